@@ -1,0 +1,46 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# pelmo_add_tests(<target> PREFIX <ctest prefix> SOURCES <files...> [LIBS <libs...>])
+# One GoogleTest program per folder; its tests show up in CTest as "<prefix><Suite>.<Test>".
+function(pelmo_add_tests target)
+  cmake_parse_arguments(T "" "PREFIX" "SOURCES;LIBS" ${ARGN})
+  if(NOT PELMO_TESTS)
+    return()
+  endif()
+  add_executable(${target} ${T_SOURCES})
+  target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${target} PRIVATE
+    PELMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PELMO_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    PELMO_MODULE_DIR="${PELMO_MODULE_DIR}")
+  gtest_discover_tests(${target} TEST_PREFIX "${T_PREFIX}" DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "PELMO_MODULE_PATH=${PELMO_MODULE_DIR}")
+endfunction()
+
+# pelmo_add_fuzzer(<name> SOURCES <files...> [LIBS <libs...>])
+# A libFuzzer target fuzz_<name> whose seeds live in the folder's corpus/<name>/.
+# Under clang with PELMO_FUZZ it is a real fuzzer, registered as the CTest "fuzz.<name>" that
+# runs for PELMO_FUZZ_SECONDS. Otherwise it replays its seed corpus as an ordinary test, so the
+# seeds stay covered under the sanitizers of the normal build.
+set(PELMO_FUZZ_SECONDS 10 CACHE STRING "How long CTest runs each fuzzer")
+function(pelmo_add_fuzzer name)
+  cmake_parse_arguments(F "" "PREFIX" "SOURCES;LIBS" ${ARGN})
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  if(PELMO_FUZZ)
+    add_executable(fuzz_${name} ${F_SOURCES})
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    add_dependencies(pelmo_fuzzers fuzz_${name})
+    target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
+    set(work ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
+    file(MAKE_DIRECTORY ${work})
+    add_test(NAME fuzz.${name}
+      COMMAND fuzz_${name} -max_total_time=${PELMO_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048 ${work} ${corpus})
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
+  elseif(PELMO_TESTS)
+    add_executable(fuzz_${name} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/fuzz_replay.cpp)
+    target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
+    if(NOT F_PREFIX)
+      set(F_PREFIX "fuzz.")
+    endif()
+    add_test(NAME ${F_PREFIX}replay.${name} COMMAND fuzz_${name} ${corpus})
+  endif()
+endfunction()

@@ -1,0 +1,68 @@
+// Time through one injectable clock. The real clock sleeps; the virtual clock of the tests
+// advances instantly, so a 10-second retry loop runs in microseconds.
+#pragma once
+
+#include "win32/types.h"
+
+void Sleep(DWORD milliseconds);
+DWORD GetTickCount();
+ULONGLONG GetTickCount64();
+void GetLocalTime(LPSYSTEMTIME time);
+void GetSystemTime(LPSYSTEMTIME time);
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
+BOOL SystemTimeToFileTime(const SYSTEMTIME* time, LPFILETIME fileTime);
+BOOL FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME time);
+
+namespace win32 {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Milliseconds since an arbitrary start.
+  virtual uint64_t NowMs() = 0;
+  virtual void SleepMs(uint32_t ms) = 0;
+  virtual SYSTEMTIME LocalTime() = 0;
+  virtual SYSTEMTIME UtcTime() = 0;
+  // A virtual clock never blocks in real time for a timeout (see the waits in sync.h).
+  virtual bool IsVirtual() const = 0;
+};
+
+Clock& GetClock();
+// nullptr restores the real clock.
+void SetClock(Clock* clock);
+
+class VirtualClock : public Clock {
+ public:
+  explicit VirtualClock(uint64_t startMs = 1000000);
+  uint64_t NowMs() override;
+  void SleepMs(uint32_t ms) override;
+  SYSTEMTIME LocalTime() override;
+  SYSTEMTIME UtcTime() override;
+  bool IsVirtual() const override { return true; }
+
+  void Advance(uint64_t ms);
+  // The wall-clock time at the clock's start; advances with it.
+  void SetLocalTime(const SYSTEMTIME& time);
+  uint64_t SleepCalls() const;
+  uint64_t SleptMs() const;
+
+ private:
+  struct State;
+  State* state_;
+ public:
+  ~VirtualClock() override;
+};
+
+// Installs a virtual clock for the lifetime of the object.
+class ScopedVirtualClock {
+ public:
+  ScopedVirtualClock();
+  ~ScopedVirtualClock();
+  VirtualClock& clock() { return clock_; }
+
+ private:
+  VirtualClock clock_;
+};
+
+}  // namespace win32

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test; then,
+# when clang is there, builds the libFuzzer targets and runs each for a short while.
+#   scripts/test.sh [ctest arguments...]     e.g. scripts/test.sh -R '^framework\.'
+# PELMO_SANITIZE=OFF builds without the sanitizers; PELMO_FUZZ_SECONDS=0 skips the fuzzers;
+# PELMO_BUILD_DIR chooses the build folder.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/setup.sh"
+
+build=${PELMO_BUILD_DIR:-$top/build/test}
+jobs=${PELMO_JOBS:-$(nproc)}
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DPELMO_SANITIZE="${PELMO_SANITIZE:-ON}" >/dev/null
+cmake --build "$build" -j "$jobs"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 300 "$@")
+
+fuzz_seconds=${PELMO_FUZZ_SECONDS:-10}
+if [ $# -eq 0 ] && [ "$fuzz_seconds" != 0 ] && command -v clang++ >/dev/null; then
+  fuzz=${PELMO_FUZZ_BUILD_DIR:-$top/build/fuzz}
+  CC=clang CXX=clang++ cmake -S "$top" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMO_FUZZ=ON \
+    -DPELMO_TESTS=OFF -DPELMO_FUZZ_SECONDS="$fuzz_seconds" >/dev/null
+  cmake --build "$fuzz" -j "$jobs" --target pelmo_fuzzers
+  (cd "$fuzz" && ctest --output-on-failure -L fuzz -j "$jobs")
+fi
