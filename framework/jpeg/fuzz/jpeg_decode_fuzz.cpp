@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case 3:
       options.flags |= JPEG_OPTION_COLOR_SPACE;
-      options.outColorSpace = extra % (JCS_RGB565 + 1);
+      options.outColorSpace = extra % (JCS_YCCK + 1);
       break;
     default:
       break;

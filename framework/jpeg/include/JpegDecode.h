@@ -48,7 +48,7 @@ struct JpegInput {
 
 struct JpegDecodeOptions {
   DWORD flags;
-  DWORD outColorSpace;  // J_COLOR_SPACE; default JCS_RGB
+  DWORD outColorSpace;  // J_COLOR_SPACE of the 6b interface (up to JCS_YCCK); default JCS_RGB
   DWORD scaleNum;
   DWORD scaleDenom;
   BYTE quantizeColors;

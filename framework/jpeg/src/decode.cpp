@@ -116,7 +116,7 @@ const char* CheckArguments(const JpegInput* input, UINT inputKind, void* output,
   if (abbreviated && input->second == nullptr) return kInvalidParameter;
   if (options != nullptr) {
     DWORD f = options->flags;
-    if ((f & JPEG_OPTION_COLOR_SPACE) && options->outColorSpace > JCS_RGB565) return kInvalidParameter;
+    if ((f & JPEG_OPTION_COLOR_SPACE) && options->outColorSpace > JCS_YCCK) return kInvalidParameter;
     if ((f & JPEG_OPTION_DCT_METHOD) && options->dctMethod > JDCT_FLOAT) return kInvalidParameter;
     if ((f & JPEG_OPTION_QUANTIZE) && options->quantizeColors) {
       if (options->ditherMode > JDITHER_FS) return kInvalidParameter;
@@ -228,6 +228,8 @@ void ReadRows(Decoder* d, BYTE* pixels) {
   bool bitmap = d->outputKind != JPEG_OUTPUT_PIXELS;
   bool flip = bitmap && d->flip;
   bool swap = bitmap && d->exchange && !d->decoderSwaps && !c.quantize_colors && c.output_components == 3;
+  size_t rowBytes = static_cast<size_t>(c.output_width) * static_cast<size_t>(c.output_components);
+  size_t padding = static_cast<size_t>(d->stride) - rowBytes;
   d->rowsDone = 0;
   d->extraRows = bitmap ? height : 0;
   while (c.output_scanline < height) {
@@ -239,8 +241,10 @@ void ReadRows(Decoder* d, BYTE* pixels) {
     }
     JDIMENSION got = jpeg_read_scanlines(&c, d->rows, count);
     if (got == 0) Fail(d, kBadInputFile);
-    if (swap)
-      for (JDIMENSION i = 0; i < got; ++i) SwapRedBlue(d->rows[i], c.output_width);
+    for (JDIMENSION i = 0; i < got; ++i) {
+      if (swap) SwapRedBlue(d->rows[i], c.output_width);
+      std::memset(d->rows[i] + rowBytes, 0, padding);
+    }
   }
   if (bitmap) {
     // The rows are in bitmap order now; count them for the progress total. libjpeg's own
@@ -316,11 +320,13 @@ void WriteInfoHeader(Decoder* d, BYTE* dib) {
   GlobalUnlock(d->palette);
 }
 
-// Makes the handle variable hold a zero-filled block of exactly `bytes`, keeping one of that size.
+// Makes the handle variable hold a block of exactly `bytes`, keeping one of that size. The block
+// is not cleared: every byte of it is written (the row padding by ReadRows), which spares a
+// page-sized memset.
 HGLOBAL EnsureBlock(Decoder* d, HGLOBAL* variable, uint64_t bytes) {
   if (*variable != nullptr && GlobalSize(*variable) != bytes) *variable = GlobalFree(*variable);
   if (*variable == nullptr) {
-    *variable = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(bytes));
+    *variable = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(bytes));
     if (*variable == nullptr) Fail(d, kNoMemory);
   }
   return *variable;
