@@ -25,7 +25,8 @@ namespace {
 
 struct Module {
   std::string name;  // the built-in name, or the file name
-  fs::path path;     // the host file (empty for built-in modules)
+  fs::path path;      // the host file as found (empty for built-in modules)
+  fs::path identity;  // the same with links resolved: one module per file, whatever its name
   void* dl = nullptr;
   bool builtin = false;
   bool program = false;
@@ -197,17 +198,19 @@ HMODULE Load(const std::string& name) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
-  file = Canonical(file);
+  std::error_code ec;
+  file = fs::absolute(file, ec);
+  const fs::path identity = Canonical(file);
   {
     std::lock_guard<std::mutex> g(t.lock);
     for (auto& [h, m] : t.modules)
-      if (!m->builtin && m->path == file) {
+      if (!m->builtin && m->identity == identity) {
         ++m->refs;
         return h;
       }
   }
   // Not under the lock: the module's constructors may call back into the loader.
-  void* dl = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* dl = dlopen(identity.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!dl) {
     const char* why = dlerror();
     OutputDebugStringA(("LoadLibrary: " + std::string(why ? why : file.string()) + "\n").c_str());
@@ -218,7 +221,7 @@ HMODULE Load(const std::string& name) {
   if (auto f = reinterpret_cast<win32::ModuleResourcesFunction>(dlsym(dl, "PelmoModuleResources"))) own = f();
   std::lock_guard<std::mutex> g(t.lock);
   for (auto& [h, m] : t.modules)
-    if (!m->builtin && m->path == file) {  // loaded by another thread meanwhile
+    if (!m->builtin && m->identity == identity) {  // loaded by another thread meanwhile
       ++m->refs;
       dlclose(dl);
       return h;
@@ -226,6 +229,7 @@ HMODULE Load(const std::string& name) {
   auto m = std::make_unique<Module>();
   m->name = file.filename().string();
   m->path = file;
+  m->identity = identity;
   m->dl = dl;
   m->own = own;
   m->refs = 1;

@@ -160,6 +160,25 @@ TEST_F(Modules, PathsAreUsedAsGiven) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
 }
 
+TEST_F(Modules, OneModulePerFileWhateverItsName) {
+  fs::path links = root_.path() / "links";
+  fs::create_directories(links);
+  fs::create_symlink(kModuleDir / "libPelmoTestModule.so", links / "libLinked.so");
+  win32::SetModuleSearchPath({links.string(), kModuleDir.string()});
+  HMODULE linked = LoadLibraryA("Linked.dll");
+  ASSERT_NE(linked, nullptr);
+  HMODULE direct = LoadLibraryA("PelmoTestModule.dll");
+  EXPECT_EQ(direct, linked);
+  // The module keeps the name it was first found under.
+  char name[MAX_PATH];
+  GetModuleFileNameA(linked, name, MAX_PATH);
+  EXPECT_EQ(fs::path(name), links / "libLinked.so");
+  EXPECT_EQ(GetModuleHandleA("Linked"), linked);
+  FreeLibrary(direct);
+  FreeLibrary(linked);
+  EXPECT_EQ(GetModuleHandleA("Linked"), nullptr);
+}
+
 TEST_F(Modules, NotAModule) {
   fs::path folder = root_.path() / "bad";
   fs::create_directories(folder);
