@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "win32/errors.h"
 #include "win32/registry.h"
 #include "win32/types.h"
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
 
 #include "win32/registry.h"
 
@@ -41,12 +42,15 @@ class Driver final : public IStiUSD {
     DWORD type = 0, size = sizeof log.matchingDeviceId - sizeof(WCHAR);
     std::memset(log.matchingDeviceId, 0, sizeof log.matchingDeviceId);
     RegQueryValueExW(key, u"MatchingDeviceId", nullptr, &type, reinterpret_cast<BYTE*>(log.matchingDeviceId), &size);
+    diagnostic_ = std::u16string(log.matchingDeviceId).find(u"&mi_01") != std::u16string::npos;
+    std::memset(log.smallBuffer, 0x55, sizeof log.smallBuffer);
+    log.smallBufferResult = control->GetMyDevicePortName(log.smallBuffer, 4);
     return log.initializeResult;
   }
   HRESULT GetCapabilities(PSTI_USD_CAPS caps) override {
     if (!caps) return E_INVALIDARG;
     caps->dwVersion = STI_VERSION_REAL;
-    caps->dwGenericCaps = log.genericCaps;
+    caps->dwGenericCaps = diagnostic_ ? STI_GENCAP_NOTIFICATIONS : log.genericCaps;
     return S_OK;
   }
   HRESULT GetStatus(PSTI_DEVICE_STATUS status) override {
@@ -98,6 +102,7 @@ class Driver final : public IStiUSD {
  private:
   ~Driver() { --log.liveObjects; }
   std::atomic<ULONG> refs_{1};
+  bool diagnostic_ = false;
 };
 
 class Factory final : public IClassFactory {

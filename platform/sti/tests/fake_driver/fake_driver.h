@@ -12,6 +12,7 @@ struct FakeDriverLog {
   HRESULT lockResult = S_OK;
   HRESULT unlockResult = S_OK;
   HRESULT escapeResult = S_OK;
+  // Reported by objects whose "MatchingDeviceId" does not contain "&mi_01"; those report 1.
   DWORD genericCaps = STI_GENCAP_NOTIFICATIONS | STI_GENCAP_WIA;
   // What the driver saw.
   int liveObjects = 0;
@@ -22,6 +23,8 @@ struct FakeDriverLog {
   DWORD openMode = 0;
   WCHAR portName[MAX_PATH] = {};
   WCHAR matchingDeviceId[MAX_PATH] = {};
+  HRESULT smallBufferResult = S_OK;  // GetMyDevicePortName into 4 characters
+  WCHAR smallBuffer[4] = {};
   STI_RAW_CONTROL_CODE escapeCode = 0;
   DWORD escapeInSize = 0;
   DWORD escapeOutSize = 0;
