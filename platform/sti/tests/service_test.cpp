@@ -14,13 +14,14 @@
 
 namespace {
 
-constexpr char16_t kFakeModule[] = u"sti_fake_driver";
+constexpr char16_t kFakeModule[] = u"PelmoStiFakeDriver";
 
 // A fresh root with the fake driver's class registered and two interfaces of one scanner, scan
 // and diagnostic, as Plug and Play would list them.
 class StiService : public ::testing::Test {
  protected:
   void SetUp() override {
+    win32::SetModuleSearchPath({PELMO_TEST_MODULE_DIR});
     HMODULE module = LoadLibraryW(kFakeModule);
     ASSERT_NE(module, nullptr);
     auto get = reinterpret_cast<FakeDriverLogFunc>(reinterpret_cast<void (*)()>(GetProcAddress(module, "GetFakeDriverLog")));
@@ -35,6 +36,7 @@ class StiService : public ::testing::Test {
   void TearDown() override {
     if (sti_) sti_->Release();
     EXPECT_EQ(log_->liveObjects, 0);  // every driver object the service made is gone
+    win32::SetModuleSearchPath({});
   }
 
   IStiDevice* create(const std::u16string& subkey, DWORD mode = STI_DEVICE_CREATE_BOTH) {
@@ -47,10 +49,24 @@ class StiService : public ::testing::Test {
   win32::ScopedSystemRoot root_;
   FakeDriverLog* log_ = nullptr;
   IStillImageW* sti_ = nullptr;
-  sti::DeviceEntry scan_{u"0000", u"Plexaris 4700", com::FormatGuid(kFakeDriverClass), u"\\\\.\\Usbscan0",
-                         u"usb\\vid_1234&pid_4700&mi_00", u"Selbrin", u"Plexaris 4700 Scanner", u"sti.dll"};
-  sti::DeviceEntry diag_{u"0001", u"Plexaris 4700 Diagnostics", com::FormatGuid(kFakeDriverClass),
-                         u"\\\\.\\Usbscan1", u"usb\\vid_1234&pid_4700&mi_01"};
+  sti::DeviceEntry scan_ = entry(u"0000", u"Plexaris 4700", u"\\\\.\\Usbscan0", u"usb\\vid_1234&pid_4700&mi_00",
+                                 u"Selbrin", u"Plexaris 4700 Scanner", u"sti.dll");
+  sti::DeviceEntry diag_ = entry(u"0001", u"Plexaris 4700 Diagnostics", u"\\\\.\\Usbscan1",
+                                 u"usb\\vid_1234&pid_4700&mi_01", u"", u"", u"");
+
+  static sti::DeviceEntry entry(std::u16string subkey, std::u16string name, std::u16string port, std::u16string id,
+                                std::u16string vendor, std::u16string description, std::u16string pages) {
+    sti::DeviceEntry e;
+    e.subkey = subkey;
+    e.friendlyName = name;
+    e.usdClass = com::FormatGuid(kFakeDriverClass);
+    e.portName = port;
+    e.matchingDeviceId = id;
+    e.vendor = vendor;
+    e.description = description;
+    e.propertyPages = pages;
+    return e;
+  }
 };
 
 TEST_F(StiService, DeviceListHoldsEveryDeviceInOneLocalBlock) {

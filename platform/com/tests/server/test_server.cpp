@@ -2,30 +2,22 @@
 // with the usual exports.
 #include <atomic>
 
+#include "answer.h"
 #include "com/combase.h"
-#include "com/unknown.h"
 
 namespace {
-
-constexpr CLSID kTestClass = com::Guid("{3C1D2E4F-5A6B-4C7D-8E9F-A0B1C2D3E4F5}");
-// The objects' own interface: one method that answers a number.
-constexpr IID kAnswerIid = com::Guid("{3C1D2E4F-5A6B-4C7D-8E9F-A0B1C2D3E4F6}");
 
 std::atomic<int> liveObjects{0};
 std::atomic<int> serverLocks{0};
 
-struct IAnswer : IUnknown {
-  virtual int Answer() = 0;
-};
-
-class Object final : public IAnswer {
+class Object final : public ITestAnswer {
  public:
   Object() { ++liveObjects; }
   ~Object() { --liveObjects; }
   HRESULT QueryInterface(REFIID iid, void** object) override {
     if (!object) return E_POINTER;
-    if (iid == IID_IUnknown || iid == kAnswerIid) {
-      *object = static_cast<IAnswer*>(this);
+    if (iid == IID_IUnknown || iid == IID_ITestAnswer) {
+      *object = static_cast<ITestAnswer*>(this);
       AddRef();
       return S_OK;
     }
@@ -85,7 +77,7 @@ class Factory final : public IClassFactory {
 extern "C" PELMO_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
   if (!object) return E_INVALIDARG;
   *object = nullptr;
-  if (!(clsid == kTestClass)) return CLASS_E_CLASSNOTAVAILABLE;
+  if (!(clsid == kTestServerClass)) return CLASS_E_CLASSNOTAVAILABLE;
   auto* f = new Factory;
   HRESULT hr = f->QueryInterface(iid, object);
   f->Release();
