@@ -52,6 +52,9 @@ BOOL ReleaseMutex(HANDLE mutex);
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
 BOOL CloseHandle(HANDLE handle);
+// Within this process only: both process handles are GetCurrentProcess().
+#define DUPLICATE_CLOSE_SOURCE 0x00000001u
+#define DUPLICATE_SAME_ACCESS 0x00000002u
 BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, LPHANDLE target,
                      DWORD access, BOOL inherit, DWORD options);
 HANDLE GetCurrentProcess();
@@ -73,7 +76,8 @@ class KernelObject {
   virtual ~KernelObject() = default;
   // For waits: whether the object is signalled now, and taking it (auto-reset events, mutexes).
   virtual bool Waitable() const { return false; }
-  virtual bool TryAcquire(bool* abandoned) { (void)abandoned; return false; }
+  // An object that nothing consumes is taken whenever it is signalled.
+  virtual bool TryAcquire(bool* abandoned) { (void)abandoned; return Waitable(); }
   // Called by CloseHandle when the last handle goes.
   virtual void OnClose() {}
 };
