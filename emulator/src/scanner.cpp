@@ -17,8 +17,7 @@ constexpr uint8_t kSend10 = 0x2A;
 bool Matches(const Fault& f, const Command& c, uint32_t page) {
   if (f.opcode >= 0 && c.cdb[0] != f.opcode) return false;
   if (f.dataType >= 0 && ((c.cdb[0] != kRead10 && c.cdb[0] != kSend10) || c.cdb[2] != f.dataType)) return false;
-  if (f.page >= 0 && (c.cdb[0] != kRead10 || c.cdb[2] != 0x00 || page != static_cast<uint32_t>(f.page)))
-    return false;
+  if (f.page >= 0 && page != static_cast<uint32_t>(f.page)) return false;
   return true;
 }
 
@@ -82,7 +81,7 @@ Reply Scanner::Execute(Transport transport, std::span<const uint8_t> cdbIn, std:
   std::optional<uint32_t> shortData;
   bool wrongHeader = false;
   for (FaultSlot& slot : s.faults) {
-    if (!Matches(slot.fault, command, CurrentPage(s))) continue;
+    if (!Matches(slot.fault, command, PageOfCommand(s, command))) continue;
     if (++slot.seen <= slot.fault.skip || slot.acted >= slot.fault.times) continue;
     ++slot.acted;
     switch (slot.fault.kind) {
@@ -205,6 +204,21 @@ std::vector<CommandRecord> Scanner::Commands() const {
 void Scanner::ClearCommands() {
   std::lock_guard<std::mutex> g(lock_);
   state_->records.clear();
+}
+
+void Scanner::LoadSheets(uint32_t sheets) {
+  std::lock_guard<std::mutex> g(lock_);
+  state_->sheetsInFeeder += sheets;
+}
+
+uint32_t Scanner::SheetsInFeeder() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return state_->sheetsInFeeder;
+}
+
+void Scanner::SetAttention(bool on) {
+  std::lock_guard<std::mutex> g(lock_);
+  state_->attention = on;
 }
 
 Sense Scanner::PendingSense() const {

@@ -58,21 +58,72 @@ struct Command {
   uint32_t allocation;  // the in-phase length the CDB announces
 };
 
+// A scan window as SET WINDOW delivered it (the multi-byte fields in host order).
+struct WindowDef {
+  uint8_t number = 0;  // bits 0-5 index, bit 6 back side
+  uint16_t xres = 0, yres = 0;
+  uint32_t ulx = 0, uly = 0, width = 0, length = 0;
+  uint8_t threshold = 0;
+  uint8_t composition = 0;  // 0 bilevel, 2 gray, 5 colour
+  uint8_t bitsPerPixel = 0;
+  bool reverse = false;
+  uint8_t compression = 0;  // 0 none, 81h/82h JPEG
+  uint8_t compressionArgument = 0;
+  bool lengthFromPaper = false;  // byte 60 bit 6: the page ends with the paper
+  bool turned = false;           // byte 61 bit 0: width and length exchanged
+  bool back() const { return (number & 0x40) != 0; }
+};
+
+// One page of the sheet being scanned: its data, how much has been read, and its header.
+struct Page {
+  uint8_t window = 0;
+  uint32_t number = 0;  // 1-based count of the pages scanned since power-on
+  std::vector<uint8_t> data;
+  size_t delivered = 0;
+  bool done = false;
+  std::vector<uint8_t> header;  // 241 bytes, big-endian fields
+};
+
 struct Scanner::State {
   Sense pending;
   bool unitAttention = false;
   bool connected = true;
   std::vector<FaultSlot> faults;
   std::vector<CommandRecord> records;
+
+  // Job set-up.
+  std::vector<WindowDef> windows;
+  bool allSheets = false;
+  uint8_t lastControl = 0;
+  std::vector<uint8_t> clock;
+  std::vector<uint8_t> multifeed;
+  std::vector<uint8_t> imprinterSettings[2];
+  std::vector<uint8_t> imprinterText[2];
+  // The feeder and the sheet in the scanner.
+  uint32_t sheetsInFeeder = 0;
+  uint32_t sheetsFed = 0;       // since power-on: the number drawn on the sheet
+  bool sheetLoaded = false;
+  bool sheetScanned = false;
+  bool sheetsInJob = false;     // a sheet was fed since the job started
+  std::vector<Page> pages;      // of the last sheet scanned
+  uint32_t pagesScanned = 0;
+  // Colour profile reads, per side: the next piece's offset, -1 before a probe.
+  int64_t profileOffset[2] = {-1, -1};
+  bool attention = false;       // READ data type A4h byte 10 bit 7
 };
 
 // Handlers of the command groups (one source file each).
 void InitCommandSet(Scanner::State& state, const ScannerConfig& config);
-// The 1-based number of the page being delivered, 0 outside a page.
-uint32_t CurrentPage(const Scanner::State& state);
+// The number of the page a READ of image data asks for, 0 for every other command.
+uint32_t PageOfCommand(const Scanner::State& state, const Command& command);
 // Every command but TEST UNIT READY, REQUEST SENSE and INQUIRY.
 Outcome HandleCommand(Scanner::State& state, const ScannerConfig& config, const Command& command, bool wrongHeader);
 Outcome HandleInquiry(const ScannerConfig& config, const Command& command);
 std::vector<uint8_t> InquiryPage(const ScannerConfig& config, uint8_t page);
+Outcome HandleRead(Scanner::State& state, const ScannerConfig& config, const Command& command, bool wrongHeader);
+Outcome HandleSend(Scanner::State& state, const ScannerConfig& config, const Command& command);
+// Renders the pages of a sheet for the windows listed by SCAN.
+void ScanSheet(Scanner::State& state, const ScannerConfig& config, const std::vector<uint8_t>& windowList);
+
 
 }  // namespace emulator

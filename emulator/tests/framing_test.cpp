@@ -138,15 +138,21 @@ TEST_P(UsbFaults, ShapeTheAnswer) {
   h.scanner->AddFault(c.fault);
   IoResult w = h.Write(CommandBlock(c.cdb));
   if (c.fault.kind == FaultKind::Disconnect && c.fault.point != DisconnectPoint::BeforeStatus) {
-    if (c.fault.point == DisconnectPoint::AtCommand) EXPECT_EQ(w.status, IoStatus::Gone);
+    if (c.fault.point == DisconnectPoint::AtCommand) {
+      EXPECT_EQ(w.status, IoStatus::Gone);
+    }
     h.Read(13, IoStatus::Gone);
     EXPECT_FALSE(h.scanner->Connected());
     return;
   }
-  if (c.dataRead) EXPECT_EQ(h.Read(c.dataRead).size(), c.expectData);
+  if (c.dataRead) {
+    EXPECT_EQ(h.Read(c.dataRead).size(), c.expectData);
+  }
   auto status = h.Read(64, c.statusRead);
   EXPECT_EQ(status.size(), c.expectStatusLength);
-  if (status.size() >= 4) EXPECT_EQ(std::memcmp(status.data(), "QXNS", 4) == 0, c.signatureOk);
+  if (status.size() >= 4) {
+    EXPECT_EQ(std::memcmp(status.data(), "QXNS", 4) == 0, c.signatureOk);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -102,9 +102,17 @@ struct ScannerConfig {
   // The feeder: sheets loaded and the seed of the synthetic documents.
   uint32_t sheets = 3;
   uint32_t seed = 1;
+  // The paper of every sheet, 1/1200 inch (US letter by default).
+  uint32_t paperWidth = 10200;
+  uint32_t paperLength = 13200;
   // A unit attention (power reset) is pending at power-on.
   bool powerOnReset = false;
 };
+
+// The largest window the scanner takes, 1/1200 inch, and the largest page it renders.
+constexpr uint32_t kMaxWindowWidth = 10200;
+constexpr uint32_t kMaxWindowLength = 16800;
+constexpr size_t kMaxPageBytes = 128u << 20;
 
 class Scanner {
  public:
@@ -146,6 +154,12 @@ class Scanner {
   void ClearCommands();
 
   Sense PendingSense() const;
+
+  // The feeder: sheets put in, and sheets still there.
+  void LoadSheets(uint32_t sheets);
+  uint32_t SheetsInFeeder() const;
+  // The attention flag the scanner reports in its status flags (READ data type A4h).
+  void SetAttention(bool on);
   const ScannerConfig& config() const { return config_; }
 
   struct State;
