@@ -34,6 +34,28 @@ constexpr DWORD kUsbCommandBlockCdbOffset = 19;
 constexpr DWORD kUsbMaxCdb = 12;
 constexpr DWORD kScsiMaxCdb = 16;
 
+// The multifeed block: a 5-byte head and room for the 7 sensor entries page F1h can announce.
+constexpr DWORD kMultifeedHeadSize = 5;
+constexpr DWORD kMultifeedEntrySize = 7;
+constexpr DWORD kMultifeedMaxEntries = 7;
+constexpr DWORD kMultifeedBlockSize = kMultifeedHeadSize + kMultifeedEntrySize * kMultifeedMaxEntries;
+constexpr DWORD kClockBlockSize = 7;
+constexpr DWORD kImageHeaderSize = 241;
+constexpr DWORD kWindowRecordSize = 136;
+constexpr DWORD kSideSettingsSize = 76;
+constexpr DWORD kIccPieceSize = 8192;
+constexpr DWORD kIccPieceHeaderSize = 8;
+constexpr DWORD kIccInitialBlockSize = 42330;
+
+// Builds the multifeed block from the settings block's byte 670, its ignore-by-size length
+// (bytes 671-672) and byte 10 of page F1h; the driver fills sensors 0 to 2.
+void BuildMultifeedBlock(BYTE flags, WORD ignoreLength, BYTE pageF1Byte10, BYTE* block);
+// Builds the clock block from a local time.
+void BuildClockBlock(const SYSTEMTIME& time, BYTE* block);
+// The bytes a READ really moved when its sense reports a residue: the residue is clamped to
+// what was asked, so a device that reports more never makes the count wrap.
+DWORD BytesBeforeResidue(DWORD asked, const BYTE* sense);
+
 class CScannerDevice {
  public:
   CScannerDevice();
@@ -71,6 +93,39 @@ class CScannerDevice {
   DeviceResult TestUnitReady();
   // Reads and discards whatever the USB pipe still holds.
   DeviceResult DrainPipe();
+
+  // The scanner command set: one function per command, each with the busy retry. Every
+  // function returns -1 while the port is not open or when given no buffer it needs.
+  // REQUEST SENSE: the 18 bytes become the kept sense; in the caller's copy bytes 3-6 (the
+  // information field) are then turned into a host-order int32.
+  DeviceResult RequestSense(BYTE* sense);
+  DeviceResult Inquiry(BYTE* data);  // 96 bytes
+  // Page 00h: copies at most *capacity page codes and sets *capacity to the page's length.
+  DeviceResult InquirySupportedPages(BYTE* pages, DWORD* capacity);
+  DeviceResult InquiryPageD0(BYTE* page);  // 64 bytes
+  DeviceResult InquiryPageD4(BYTE* page);  // 255 bytes; the uint16s at 18, 34, 50, 64 to host order
+  DeviceResult InquiryPageF1(BYTE* page);  // 56 bytes; the uint32s at 12, 16 to host order
+  DeviceResult SendClock(const BYTE* clock);  // the 7-byte ClockBlock
+  // READ data type A4h: adds 4000h or 2000h to a result of 0 or 2 when the scanner flags them.
+  DeviceResult ReadStatusFlags();
+  DeviceResult LoadObject();
+  // SEND data type ECh; the block's multi-byte fields are turned big-endian in place.
+  DeviceResult SendImprinterSettings(BYTE* sideSettings);
+  DeviceResult SendImprinterText(const BYTE* textBlock);
+  // SEND data type AEh qualifier 2; each entry's word is big-endian only during the command.
+  DeviceResult SendMultifeedSettings(BYTE* multifeed);
+  // READ data type AFh: the colour profile of one side (0 front, 1 back) in a new movable
+  // block; *size is the profile's length.
+  DeviceResult ReadIccProfile(int side, HGLOBAL* block, DWORD* size);
+  DeviceResult ReadDeviceString(BYTE qualifier, std::u16string* text);
+  // READ data type 01h: the 241-byte image header, its fields turned into host order.
+  DeviceResult ReadImageHeader(BYTE window, bool back, BYTE* header);
+  // READ of image data; *length is the bytes received afterwards.
+  DeviceResult ReadImage(BYTE window, bool back, BYTE* buffer, DWORD* length);
+  // SET WINDOW with `count` host-order 136-byte windows.
+  DeviceResult SetWindows(const BYTE* windows, DWORD count);
+  DeviceResult Scan(const BYTE* windowList, BYTE count);
+  DeviceResult ModeSelectControl(BYTE control);
 
   const BYTE* KeptSense() const { return m_KeptSense; }
   void SetKeptSense(const BYTE* sense);
