@@ -339,7 +339,7 @@ TEST_F(Sync, CriticalSectionBelongsToItsOwner) {
   EXPECT_EQ(cs.impl, nullptr);
 }
 
-TEST(Interlocked, Operations) {
+TEST_F(Sync, InterlockedOperations) {
   LONG v = 5;
   EXPECT_EQ(InterlockedIncrement(&v), 6);
   EXPECT_EQ(InterlockedDecrement(&v), 5);
@@ -363,7 +363,7 @@ TEST(Interlocked, Operations) {
   EXPECT_EQ(shared, 200000);
 }
 
-TEST(ProcessFacts, Ids) {
+TEST_F(Sync, ProcessAndThreadIds) {
   EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(getpid()));
   DWORD main = GetCurrentThreadId();
   DWORD other = 0;

@@ -130,7 +130,12 @@ TEST(RealTime, RealClockIsTheDefault) {
   EXPECT_EQ(f.QuadPart, 1000000);
 }
 
-TEST(FileTimes, ConvertBothWays) {
+class FileTimes : public ::testing::Test {
+ protected:
+  win32::ScopedSystemRoot root_;
+};
+
+TEST_F(FileTimes, ConvertBothWays) {
   struct Case {
     SYSTEMTIME time;
     uint64_t ticks;
@@ -152,7 +157,7 @@ TEST(FileTimes, ConvertBothWays) {
   }
 }
 
-TEST(FileTimes, RejectInvalidInput) {
+TEST_F(FileTimes, RejectInvalidInput) {
   const SYSTEMTIME bad[] = {
       {1600, 12, 0, 31, 0, 0, 0, 0}, {2023, 2, 0, 29, 0, 0, 0, 0}, {2024, 13, 0, 1, 0, 0, 0, 0},
       {2024, 0, 0, 1, 0, 0, 0, 0},   {2024, 4, 0, 31, 0, 0, 0, 0}, {2024, 1, 0, 1, 24, 0, 0, 0},

@@ -47,8 +47,10 @@ HANDLE OpenMutexW(DWORD access, BOOL inherit, LPCWSTR name);
 BOOL ReleaseMutex(HANDLE mutex);
 
 // With the virtual clock, a wait that is not satisfied at once waits in real time for at most
-// the clock's grace (other threads may still signal), then advances the virtual clock by the
-// time-out and returns WAIT_TIMEOUT.
+// the clock's grace (other threads may still signal, or carry virtual time past the time-out with
+// their own sleeps), then advances the virtual clock by the time-out and returns WAIT_TIMEOUT.
+// INFINITE waits really wait. Waits on a named mutex look at it again every 2 ms of real time,
+// since another process releases it without waking this one.
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
 BOOL CloseHandle(HANDLE handle);
