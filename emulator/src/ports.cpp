@@ -16,8 +16,7 @@ IoResult UsbFunction::Write(std::span<const uint8_t> data) {
     if (outData_.size() == outExpected_) {
       std::vector<uint8_t> out = std::move(outData_);
       outData_.clear();
-      Run(out);
-      if (!scanner_->Connected()) return {IoStatus::Gone, 0};
+      if (!Run(out)) return {IoStatus::Gone, 0};
     }
     return {IoStatus::Done, static_cast<uint32_t>(data.size())};
   }
@@ -35,30 +34,31 @@ IoResult UsbFunction::Write(std::span<const uint8_t> data) {
     outExpected_ = phase.length;
     outData_.clear();
   } else {
-    Run({});
-    if (!scanner_->Connected()) return {IoStatus::Gone, 0};
+    if (!Run({})) return {IoStatus::Gone, 0};
   }
   return {IoStatus::Done, static_cast<uint32_t>(data.size())};
 }
 
-void UsbFunction::Run(std::span<const uint8_t> dataOut) {
+bool UsbFunction::Run(std::span<const uint8_t> dataOut) {
   std::vector<uint8_t> cdb = std::move(cdb_);
   cdb_.clear();
   outExpected_ = 0;
   Reply reply = scanner_->Execute(Transport::Usb, cdb, dataOut);
-  if (reply.disconnect == DisconnectPoint::AtCommand || reply.disconnect == DisconnectPoint::BeforeData) return;
+  if (reply.disconnect == DisconnectPoint::AtCommand) return false;
+  if (reply.disconnect == DisconnectPoint::BeforeData) return true;
   // The in-phase is always there when the CDB announces one, even empty after busy or a
   // check condition, so that the host's data read never takes the status block.
   if (DataPhaseOf(cdb).phase == Phase::In) transfers_.push_back(std::move(reply.data));
   if (reply.disconnect == DisconnectPoint::BeforeStatus) {
     vanishWhenRead_ = true;
-    return;
+    return true;
   }
   std::vector<uint8_t> status(kUsbStatusBlockSize, 0);
   std::memcpy(status.data(), reply.badStatusSignature ? "QXNE" : "QXNS", 4);
   status[kUsbStatusOffset] = reply.status;
   status.resize(reply.statusLength, 0);
   transfers_.push_back(std::move(status));
+  return true;
 }
 
 IoResult UsbFunction::Read(std::span<uint8_t> buffer) {

@@ -50,7 +50,7 @@ void CScannerDevice::OpenTimingLog() {
   int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fchmod(fd, 0600) != 0) {
     ::close(fd);
     return;
   }
@@ -186,6 +186,8 @@ DeviceResult CScannerDevice::UsbCommand(const BYTE* cdb, DWORD cdbLength, BYTE* 
   if (length && !data) return kDeviceTransportFailure;
   std::memset(m_KeptSense, 0, sizeof m_KeptSense);
   if (timeoutMs == 0) timeoutMs = 10;
+  // Nothing has moved until a data phase says otherwise.
+  if (dataLength) *dataLength = 0;
 
   if (cdbLength) {
     BYTE block[kUsbCommandBlockSize] = {'Q', 'X', 'N', 'C'};

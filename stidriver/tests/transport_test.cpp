@@ -251,18 +251,18 @@ TEST(Drain, IsNothingOnScsi) {
 }
 
 TEST(Timeouts, StatusThatNeverComesTimesOutAfterTheCommandsTimeout) {
-  DeviceFixture f(kUsbPort);
-  ASSERT_TRUE(f.Open());
   // MODE SELECT announces nine bytes of data that never come, so the scanner never answers.
   const BYTE modeSelect[6] = {0x15, 0x10, 0, 0, 9, 0};
-  DWORD length = 0;
-  uint64_t start = f.clock().NowMs();
-  EXPECT_EQ(f.device().SendCommand(modeSelect, 6, nullptr, &length, kDataToDevice, 1000), kDeviceTransportFailure);
-  EXPECT_EQ(f.clock().NowMs() - start, 1000u);
-  // A time-out of 0 waits 10 ms.
-  start = f.clock().NowMs();
-  EXPECT_EQ(f.device().SendCommand(modeSelect, 6, nullptr, &length, kDataToDevice, 0), kDeviceTransportFailure);
-  EXPECT_EQ(f.clock().NowMs() - start, 10u);
+  for (DWORD timeout : {1000u, 0u}) {
+    DeviceFixture f(kUsbPort);
+    ASSERT_TRUE(f.Open());
+    DWORD length = 0;
+    uint64_t start = f.clock().NowMs();
+    EXPECT_EQ(f.device().SendCommand(modeSelect, 6, nullptr, &length, kDataToDevice, timeout),
+              kDeviceTransportFailure);
+    // A time-out of 0 waits 10 ms.
+    EXPECT_EQ(f.clock().NowMs() - start, timeout ? timeout : 10u);
+  }
 }
 
 TEST(Timeouts, DisconnectMidCommandFailsEveryLaterCommand) {

@@ -44,7 +44,8 @@ class UsbFunction {
   Scanner& scanner() { return *scanner_; }
 
  private:
-  void Run(std::span<const uint8_t> dataOut);
+  // Carries out the command; false when the device vanished before taking it.
+  bool Run(std::span<const uint8_t> dataOut);
 
   std::shared_ptr<Scanner> scanner_;
   std::vector<uint8_t> cdb_;           // the command waiting for its out-phase
