@@ -109,8 +109,10 @@ BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW data);
 BOOL FindClose(HANDLE find);
 
 // Buffer sizes in characters; the result is the length written, or the size needed when the
-// buffer is too small, as on Windows. The temporary folder is <root>/drives/c/Temp, private to
-// the root.
+// buffer is too small, as on Windows. The temporary folder is C:\Temp\ (<root>/drives/c/Temp),
+// private to the owner of the root (mode 0700; a link or a folder of another user there is
+// refused with ERROR_ACCESS_DENIED). The current directory starts as the host's working directory
+// and is the process's own (SetCurrentDirectory does not change the host's).
 DWORD GetTempPathA(DWORD size, LPSTR buffer);
 DWORD GetTempPathW(DWORD size, LPWSTR buffer);
 UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR buffer);
@@ -124,7 +126,19 @@ DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer);
 BOOL SetCurrentDirectoryA(LPCSTR path);
 BOOL SetCurrentDirectoryW(LPCWSTR path);
 
-// Known folders.
+// Known folders. All lie on drive C of the root and are made when first asked for, as they
+// exist on every installed machine (<user> is the host login name):
+//   CSIDL_WINDOWS C:\Windows, CSIDL_SYSTEM C:\Windows\System32, CSIDL_FONTS C:\Windows\Fonts,
+//   CSIDL_PROGRAM_FILES C:\Program Files, CSIDL_PROGRAM_FILESX86 C:\Program Files (x86),
+//   CSIDL_COMMON_APPDATA C:\ProgramData, CSIDL_COMMON_STARTMENU C:\ProgramData\Start Menu,
+//   CSIDL_COMMON_PROGRAMS C:\ProgramData\Start Menu\Programs,
+//   CSIDL_COMMON_DESKTOPDIRECTORY C:\Users\Public\Desktop,
+//   CSIDL_COMMON_DOCUMENTS C:\Users\Public\Documents,
+//   CSIDL_APPDATA C:\Users\<user>\AppData\Roaming, CSIDL_LOCAL_APPDATA C:\Users\<user>\AppData\Local,
+//   CSIDL_STARTMENU C:\Users\<user>\AppData\Roaming\Start Menu, CSIDL_PROGRAMS ...\Start Menu\Programs,
+//   CSIDL_STARTUP ...\Start Menu\Programs\Startup, CSIDL_PERSONAL C:\Users\<user>\Documents,
+//   CSIDL_DESKTOP and CSIDL_DESKTOPDIRECTORY C:\Users\<user>\Desktop.
+// Other CSIDLs give E_INVALIDARG.
 #define CSIDL_DESKTOP 0x0000
 #define CSIDL_PROGRAMS 0x0002
 #define CSIDL_PERSONAL 0x0005

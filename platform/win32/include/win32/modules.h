@@ -9,6 +9,12 @@
 
 #include "win32/types.h"
 
+// A bare name ("Foo.dll", "Foo", "quenta.ds") is looked for in each folder of ModuleSearchPath()
+// in turn, case-insensitively, as the file "Foo.dll" itself, then "libFoo.so", then "Foo.so"
+// (the last extension, whatever it is, gives way to the host's naming; a name without one is
+// taken as "Foo.dll", as Windows does). A name with a folder part is a path (mapped with MapPath)
+// and is looked for only in that folder, under the same three names. A registered built-in
+// module answers to its bare name and to its name in the Windows or System folder.
 HMODULE LoadLibraryA(LPCSTR name);
 HMODULE LoadLibraryW(LPCWSTR name);
 #define LOAD_LIBRARY_AS_DATAFILE 0x00000002u
@@ -17,9 +23,12 @@ HMODULE LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags);
 HMODULE LoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags);
 BOOL FreeLibrary(HMODULE module);
 FARPROC GetProcAddress(HMODULE module, LPCSTR name);
-// nullptr is the program itself.
+// nullptr is the program itself. A name finds a loaded module only (its count is not raised).
 HMODULE GetModuleHandleA(LPCSTR name);
 HMODULE GetModuleHandleW(LPCWSTR name);
+// The Windows form of the module's path ("C:\Windows\System32\x.dll") when it lies under the
+// system root, else its host path; a built-in module is named in the System folder. A result that
+// does not fit is cut to size - 1 characters and ERROR_INSUFFICIENT_BUFFER is set.
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 
@@ -48,7 +57,15 @@ HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 LPVOID LockResource(HGLOBAL resource);
 DWORD SizeofResource(HMODULE module, HRSRC resource);
 
+#ifndef ERROR_BAD_EXE_FORMAT
+#define ERROR_BAD_EXE_FORMAT 193L
+#endif
+
 // Version information of a module file.
+#define VS_FFI_SIGNATURE 0xFEEF04BDu
+#define VS_FFI_STRUCVERSION 0x00010000u
+#define VOS_NT_WINDOWS32 0x00040004u
+#define VFT_DLL 0x00000002u
 struct VS_FIXEDFILEINFO {
   DWORD dwSignature;
   DWORD dwStrucVersion;
@@ -64,12 +81,17 @@ struct VS_FIXEDFILEINFO {
   DWORD dwFileDateMS;
   DWORD dwFileDateLS;
 };
+static_assert(sizeof(VS_FIXEDFILEINFO) == 52);
+// The file is a module name or path as LoadLibrary takes it, or the path GetModuleFileName gave;
+// a loaded module answers from its resources, another file is opened just to read them. The block
+// is self-contained: VerQueryValue works on any copy of it.
 DWORD GetFileVersionInfoSizeA(LPCSTR file, LPDWORD handle);
 DWORD GetFileVersionInfoSizeW(LPCWSTR file, LPDWORD handle);
 BOOL GetFileVersionInfoA(LPCSTR file, DWORD handle, DWORD size, LPVOID data);
 BOOL GetFileVersionInfoW(LPCWSTR file, DWORD handle, DWORD size, LPVOID data);
 // Sub-blocks "\" (VS_FIXEDFILEINFO), "\VarFileInfo\Translation" (language and code page words),
 // "\StringFileInfo\<lang><cp>\<Name>".
+// The length is in bytes for "\" and the translation, in characters with the NUL for texts.
 BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* value, PUINT length);
 BOOL VerQueryValueW(LPCVOID block, LPCWSTR subBlock, LPVOID* value, PUINT length);
 
@@ -99,6 +121,11 @@ struct ModuleResources {
   std::vector<ResourceEntry> entries;
   const VersionInfo* version = nullptr;
 };
+// The signature of a shared library's exported "PelmoModuleResources":
+//   extern "C" PELMO_EXPORT const win32::ModuleResources* PelmoModuleResources();
+using ModuleResourcesFunction = const ModuleResources* (*)();
+// Registered resources take the place of the module's own (nullptr removes them again). Any
+// module handle can carry them, the program's (GetModuleHandle(nullptr)) included.
 void RegisterModuleResources(HMODULE module, const ModuleResources* resources);
 const ModuleResources* GetModuleResources(HMODULE module);
 
@@ -108,8 +135,17 @@ HMODULE RegisterBuiltinModule(const std::string& name, const std::map<std::strin
                               const ModuleResources* resources = nullptr);
 void UnregisterBuiltinModule(const std::string& name);
 
+// An exported function as its real type: GetProcAddress(...) gives a FARPROC, and a direct cast to
+// another function type draws -Wcast-function-type; the cast through void* does not.
+template <class F>
+F ProcAs(FARPROC proc) {
+  return reinterpret_cast<F>(reinterpret_cast<void*>(proc));
+}
+
 // The folders searched by LoadLibrary: $PELMO_MODULE_PATH (colon-separated), then the folder of
-// the running program's modules in the build, then <root>/drives/c/Windows/System32.
+// the running program's modules in the build, then <root>/drives/c/Windows/System32. Only
+// absolute folders count: an empty or relative entry (which would mean the current directory)
+// is skipped. SetModuleSearchPath replaces the list (tests); an empty list restores the default.
 std::vector<std::string> ModuleSearchPath();
 void SetModuleSearchPath(const std::vector<std::string>& folders);
 

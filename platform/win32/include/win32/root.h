@@ -9,7 +9,8 @@
 namespace win32 {
 
 std::filesystem::path SystemRoot();
-// Switches the process to another root (tests); drops every cached hive.
+// Switches the process to another root (tests); drops every cached hive and resets the current
+// directory. An empty path goes back to the default above.
 void SetSystemRoot(const std::filesystem::path& root);
 
 // Maps a Windows path to the host: "X:\dir\file" becomes <root>/drives/x/dir/file, each existing

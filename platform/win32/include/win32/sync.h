@@ -47,11 +47,16 @@ HANDLE OpenMutexW(DWORD access, BOOL inherit, LPCWSTR name);
 BOOL ReleaseMutex(HANDLE mutex);
 
 // With the virtual clock, a wait that is not satisfied at once waits in real time for at most
-// the clock's grace (other threads may still signal), then advances the virtual clock by the
-// time-out and returns WAIT_TIMEOUT.
+// the clock's grace (other threads may still signal, or carry virtual time past the time-out with
+// their own sleeps), then advances the virtual clock by the time-out and returns WAIT_TIMEOUT.
+// INFINITE waits really wait. Waits on a named mutex look at it again every 2 ms of real time,
+// since another process releases it without waking this one.
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
 BOOL CloseHandle(HANDLE handle);
+// Within this process only: both process handles are GetCurrentProcess().
+#define DUPLICATE_CLOSE_SOURCE 0x00000001u
+#define DUPLICATE_SAME_ACCESS 0x00000002u
 BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, LPHANDLE target,
                      DWORD access, BOOL inherit, DWORD options);
 HANDLE GetCurrentProcess();
@@ -73,7 +78,8 @@ class KernelObject {
   virtual ~KernelObject() = default;
   // For waits: whether the object is signalled now, and taking it (auto-reset events, mutexes).
   virtual bool Waitable() const { return false; }
-  virtual bool TryAcquire(bool* abandoned) { (void)abandoned; return false; }
+  // An object that nothing consumes is taken whenever it is signalled.
+  virtual bool TryAcquire(bool* abandoned) { (void)abandoned; return Waitable(); }
   // Called by CloseHandle when the last handle goes.
   virtual void OnClose() {}
 };

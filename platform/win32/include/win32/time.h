@@ -21,6 +21,8 @@ class Clock {
   virtual ~Clock() = default;
   // Milliseconds since an arbitrary start.
   virtual uint64_t NowMs() = 0;
+  // Microseconds since the same start, for the performance counter; the default is NowMs's.
+  virtual uint64_t NowUs() { return NowMs() * 1000; }
   virtual void SleepMs(uint32_t ms) = 0;
   virtual SYSTEMTIME LocalTime() = 0;
   virtual SYSTEMTIME UtcTime() = 0;
@@ -35,15 +37,21 @@ void SetClock(Clock* clock);
 class VirtualClock : public Clock {
  public:
   explicit VirtualClock(uint64_t startMs = 1000000);
+  VirtualClock(const VirtualClock&) = delete;
+  VirtualClock& operator=(const VirtualClock&) = delete;
   uint64_t NowMs() override;
+  uint64_t NowUs() override;
   void SleepMs(uint32_t ms) override;
   SYSTEMTIME LocalTime() override;
   SYSTEMTIME UtcTime() override;
   bool IsVirtual() const override { return true; }
 
+  // Moves time forward (waits on this clock see it at once).
   void Advance(uint64_t ms);
-  // The wall-clock time at the clock's start; advances with it.
+  // The wall-clock time now, which then advances with the clock. The virtual clock's time zone
+  // is UTC: LocalTime and UtcTime agree. Default 2024-03-01 09:00:00.000.
   void SetLocalTime(const SYSTEMTIME& time);
+  // Number of SleepMs calls and their total, so that tests can assert on retry loops.
   uint64_t SleepCalls() const;
   uint64_t SleptMs() const;
 
@@ -54,15 +62,18 @@ class VirtualClock : public Clock {
   ~VirtualClock() override;
 };
 
-// Installs a virtual clock for the lifetime of the object.
+// Installs a virtual clock for the lifetime of the object; the previous clock comes back after.
 class ScopedVirtualClock {
  public:
   ScopedVirtualClock();
   ~ScopedVirtualClock();
+  ScopedVirtualClock(const ScopedVirtualClock&) = delete;
+  ScopedVirtualClock& operator=(const ScopedVirtualClock&) = delete;
   VirtualClock& clock() { return clock_; }
 
  private:
   VirtualClock clock_;
+  Clock* previous_;
 };
 
 }  // namespace win32
