@@ -33,6 +33,7 @@ using HGDIOBJ = void*;
 using COLORREF = DWORD;
 using LPCOLORREF = DWORD*;
 using PDWORD_PTR = DWORD_PTR*;
+using LPINT = int*;
 
 using TCHAR = char;
 using LPTSTR = char*;
