@@ -18,7 +18,11 @@ void Flatten(HWND parent, std::vector<HWND>* out) {
   }
 }
 
-bool Usable(HWND hwnd) { return IsWindowVisible(hwnd) && IsWindowEnabled(hwnd); }
+// The control's own state counts, so that a dialog that is not shown yet has its tab order.
+bool Usable(HWND hwnd) {
+  DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+  return (style & WS_VISIBLE) && !(style & WS_DISABLED);
+}
 
 bool Tabbable(HWND hwnd) { return Usable(hwnd) && (GetWindowLongA(hwnd, GWL_STYLE) & WS_TABSTOP); }
 

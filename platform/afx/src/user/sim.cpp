@@ -159,8 +159,20 @@ using namespace afx::detail;
 
 namespace afx::sim {
 
+namespace {
+struct SavedSession {
+  bool session;
+  std::function<void(const std::string&)> report;
+};
+std::vector<SavedSession>& SessionStack() {
+  static std::vector<SavedSession>* s = new std::vector<SavedSession>;
+  return *s;
+}
+}  // namespace
+
 Session::Session(std::function<void(const std::string&)> reportFailure) {
   std::lock_guard<std::mutex> g(S().m);
+  SessionStack().push_back(SavedSession{S().session, S().report});
   S().actions.clear();
   S().answers.clear();
   S().boxes.clear();
@@ -185,6 +197,11 @@ Session::~Session() {
   S().answers.clear();
   S().session = false;
   S().report = nullptr;
+  if (!SessionStack().empty()) {
+    S().session = SessionStack().back().session;
+    S().report = SessionStack().back().report;
+    SessionStack().pop_back();
+  }
 }
 
 bool InSession() { return SessionActive(); }
