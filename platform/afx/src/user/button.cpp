@@ -114,7 +114,8 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       SetPushed(hwnd, b, wParam != 0);
       return 0;
     case BM_SETSTYLE:
-      w->style = (w->style & 0xFFFF0000u) | (static_cast<DWORD>(wParam) & 0xFFFFu);
+      // The type is replaced; other button styles of the word are added.
+      w->style = (w->style & ~BS_TYPEMASK) | (static_cast<DWORD>(wParam) & 0xFFFFu);
       if (lParam) InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
     case BM_CLICK:
