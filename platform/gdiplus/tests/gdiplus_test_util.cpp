@@ -1,3 +1,4 @@
+#include "win32/memory.h"
 #include "gdiplus_test_util.h"
 
 #include <tiffio.h>

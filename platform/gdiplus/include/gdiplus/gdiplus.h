@@ -3,7 +3,7 @@
 // (over libtiff, whose CCITT codecs write the compressed strips).
 #pragma once
 
-#include "gdiplus/objidl.h"
+#include "com/stream.h"
 #include "win32/types.h"
 
 enum GpStatus : int32_t {

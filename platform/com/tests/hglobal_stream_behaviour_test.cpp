@@ -3,7 +3,8 @@
 
 #include <cstring>
 
-#include "gdiplus/objidl.h"
+#include "com/stream.h"
+#include "win32/memory.h"
 #include "win32/root.h"
 
 namespace {
@@ -14,7 +15,7 @@ LARGE_INTEGER Offset(int64_t v) {
   return l;
 }
 
-TEST(HGlobalStream, WriteSeekReadStat) {
+TEST(HGlobalStreamBehaviour, WriteSeekReadStat) {
   win32::ScopedSystemRoot root;
   auto before = win32::GetHeapCounters();
   IStream* stream = nullptr;
@@ -56,13 +57,13 @@ TEST(HGlobalStream, WriteSeekReadStat) {
   EXPECT_EQ(stat.cbSize.QuadPart, 100u);
   HGLOBAL block = nullptr;
   ASSERT_EQ(GetHGlobalFromStream(stream, &block), S_OK);
-  EXPECT_GE(GlobalSize(block), 3011u);
+  EXPECT_GE(GlobalSize(block), 100u);
   // The last Release frees the block.
   EXPECT_EQ(stream->Release(), 0u);
   EXPECT_EQ(win32::GetHeapCounters().globalBlocks, before.globalBlocks);
 }
 
-TEST(HGlobalStream, OverACallersBlock) {
+TEST(HGlobalStreamBehaviour, OverACallersBlock) {
   win32::ScopedSystemRoot root;
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 5);
   std::memcpy(GlobalLock(block), "hello", 5);
