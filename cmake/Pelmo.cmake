@@ -44,3 +44,15 @@ function(pelmo_add_fuzzer name)
     add_test(NAME ${F_PREFIX}replay.${name} COMMAND fuzz_${name} ${corpus})
   endif()
 endfunction()
+
+# pelmo_add_platform_library(<target> <sources...>)
+# A platform layer stands in for a system library, of which a process has exactly one: every
+# program and every loaded module that links the layer shares its state (handles, heaps, clock,
+# registry cache, windows, class registrations). So each layer is a shared library that exports
+# its whole API, kept out of the modules folder that LoadLibrary searches.
+function(pelmo_add_platform_library target)
+  add_library(${target} SHARED ${ARGN})
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET default C_VISIBILITY_PRESET default VISIBILITY_INLINES_HIDDEN OFF
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+endfunction()

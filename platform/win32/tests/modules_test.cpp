@@ -288,7 +288,7 @@ TEST_F(Modules, BuiltinModules) {
   EXPECT_EQ(GetModuleHandleA("UxTheme"), registered);
   FARPROC f = GetProcAddress(registered, "IsThemeActive");
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(f(), 1);
+  EXPECT_EQ(win32::ProcAs<intptr_t (*)()>(f)(), 1);
   EXPECT_EQ(GetProcAddress(registered, "OpenThemeData"), nullptr);
   char text[32];
   EXPECT_EQ(LoadStringA(registered, 5, text, sizeof text), 13);

@@ -74,7 +74,8 @@ using LPHANDLE = HANDLE*;
 using HGLOBAL = HANDLE;
 using HLOCAL = HANDLE;
 using HRSRC = HANDLE;
-using FARPROC = intptr_t (*)();
+// A plain "void (*)()" so that casting it to the real function type draws no cast warning.
+using FARPROC = void (*)();
 
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
 
