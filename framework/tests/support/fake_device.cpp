@@ -1,0 +1,348 @@
+#include "fake_device.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "win32/memory.h"
+
+namespace pelmo::test {
+
+using Corvane::CTWAINArray;
+using Corvane::CTWAINContainer;
+using Corvane::CTWAINEnumeration;
+using Corvane::CTWAINOneValue;
+
+// ---- dialog ------------------------------------------------------------------------------------
+
+FakeUIWindow::~FakeUIWindow() {
+  if (m_source.dialog == this) m_source.dialog = nullptr;
+}
+
+bool FakeUIWindow::PreTranslateMessage(void* message) {
+  // The test's "window message" is an int: non-zero when it is addressed to the dialog.
+  return message != nullptr && *static_cast<int*>(message) != 0;
+}
+
+void FakeUIWindow::PressScan() { m_source.XferReady(); }
+void FakeUIWindow::PressOK() { m_source.CloseDSOK(); }
+void FakeUIWindow::PressCancel() { m_source.CloseDSReq(); }
+
+// ---- device ------------------------------------------------------------------------------------
+
+bool FakeDataSource::Called(const std::string& name) const {
+  return std::find(calls.begin(), calls.end(), name) != calls.end();
+}
+
+void FakeDataSource::InitIdentity(TW_IDENTITY& identity) {
+  MakeIdentity(identity, "Test Maker", "Test Family", "Test Scanner", 1, 5, TWLG_ENGLISH_USA, TWCY_USA, "test build",
+               2, 1, DG_CONTROL | DG_IMAGE | DF_DS2);
+}
+
+void FakeDataSource::InitPhysicalExtents(float& minimumWidth, float& minimumHeight, float& physicalWidth,
+                                         float& physicalHeight) {
+  minimumWidth = script.minimumWidth;
+  minimumHeight = script.minimumHeight;
+  physicalWidth = script.physicalWidth;
+  physicalHeight = script.physicalHeight;
+}
+
+void FakeDataSource::InitIBitDepth(TW_UINT16 pixelType, CTWAINEnumeration& list) {
+  list.RemoveAll();
+  switch (pixelType) {
+    case TWPT_BW: list.AddValue(CTWAINOneValue(1u, TWTY_UINT16), true, true); break;
+    case TWPT_GRAY:
+      list.AddValue(CTWAINOneValue(8u, TWTY_UINT16), true, true);
+      list.AddValue(CTWAINOneValue(4u, TWTY_UINT16));
+      break;
+    default: list.AddValue(CTWAINOneValue(24u, TWTY_UINT16), true, true); break;
+  }
+}
+
+void FakeDataSource::InitIPixelType(CTWAINEnumeration& list) {
+  list.RemoveAll();
+  list.AddValue(CTWAINOneValue(TWPT_BW, TWTY_UINT16), true, true);
+  list.AddValue(CTWAINOneValue(TWPT_GRAY, TWTY_UINT16));
+  list.AddValue(CTWAINOneValue(TWPT_RGB, TWTY_UINT16));
+}
+
+void FakeDataSource::InitIPlanarChunky(CTWAINEnumeration& list) {
+  list.RemoveAll();
+  list.AddValue(CTWAINOneValue(TWPC_CHUNKY, TWTY_UINT16), true, true);
+}
+
+void FakeDataSource::InitIXResolution(CTWAINEnumeration& list) {
+  list.RemoveAll();
+  list.AddValue(CTWAINOneValue(100.0f));
+  list.AddValue(CTWAINOneValue(200.0f), true, true);
+  list.AddValue(CTWAINOneValue(300.0f));
+}
+
+void FakeDataSource::InitIYResolution(CTWAINEnumeration& list) { InitIXResolution(list); }
+
+void FakeDataSource::InitSupportedCaps(CTWAINArray& list) {
+  CTWAINDataSource::InitSupportedCaps(list);
+  auto add = [&](TW_UINT16 id) {
+    CTWAINOneValue item(id, TWTY_UINT16);
+    if (!list.Contains(item)) list.Add(item);
+  };
+  for (TW_UINT16 id : script.extraCaps) add(id);
+  if (script.cameraSides) {
+    add(CAP_CAMERASIDE);
+    add(kFakePerSideCap);
+    m_PerSideCaps.RemoveAll();
+    m_PerSideCaps.Add(CTWAINOneValue(kFakePerSideCap, TWTY_UINT16));
+    m_cameraSide.RemoveAll();
+    m_cameraSide.AddValue(CTWAINOneValue(TWCS_BOTH, TWTY_UINT16), true, true);
+    m_cameraSide.AddValue(CTWAINOneValue(TWCS_TOP, TWTY_UINT16));
+    m_cameraSide.AddValue(CTWAINOneValue(TWCS_BOTTOM, TWTY_UINT16));
+  }
+}
+
+void FakeDataSource::BeginTransfer(TW_UINT16, TW_UINT32* lineLength) {
+  calls.push_back("BeginTransfer");
+  m_linesSent = 0;
+  if (lineLength != nullptr) *lineLength = script.bytesPerLine;
+}
+
+bool FakeDataSource::Transfer(BYTE* buffer, TW_UINT32 size, TW_UINT32* count, TW_UINT16) {
+  TW_UINT32 lines = std::min(size / script.bytesPerLine, script.lines - m_linesSent);
+  std::memset(buffer, 0x5A, lines * script.bytesPerLine);
+  m_linesSent += lines;
+  *count = lines * script.bytesPerLine;
+  return m_linesSent >= script.lines;
+}
+
+std::unique_ptr<Corvane::CTWAINUIWindow> FakeDataSource::CreateUIDialog(HWND, bool uiOnly) {
+  calls.push_back("CreateUIDialog");
+  auto window = std::make_unique<FakeUIWindow>(*this, uiOnly);
+  dialog = window.get();
+  return window;
+}
+
+TW_PENDINGXFERS FakeDataSource::GetPendingXfers() { return m_pending; }
+
+TW_PENDINGXFERS FakeDataSource::EndPendingXfer() {
+  calls.push_back("EndPendingXfer");
+  if (m_pending.Count > 0) --m_pending.Count;
+  return m_pending;
+}
+
+void FakeDataSource::ResetPendingXfers() {
+  calls.push_back("ResetPendingXfers");
+  m_pending.Count = 0;
+}
+
+void FakeDataSource::Open() {
+  calls.push_back("Open");
+  if (script.throwInOpen) CORVANE_THROW_FAILURE(TWCC_CHECKDEVICEONLINE);
+  CTWAINDataSource::Open();
+}
+
+void FakeDataSource::Close() { calls.push_back("Close"); }
+
+void FakeDataSource::Enable(HWND parent, bool showUI, bool uiOnly) {
+  calls.push_back("Enable");
+  m_pending.Count = script.pendingImages;
+  m_prepareCalls = 0;
+  CTWAINDataSource::Enable(parent, showUI, uiOnly);
+  if (script.throwInEnable) CORVANE_THROW_FAILURE(TWCC_CHECKDEVICEONLINE);
+}
+
+void FakeDataSource::Disable() {
+  calls.push_back("Disable");
+  CTWAINDataSource::Disable();
+}
+
+bool FakeDataSource::BeforeXferReady(TW_IMAGEINFO& info) {
+  calls.push_back("BeforeXferReady");
+  if (!CTWAINDataSource::BeforeXferReady(info)) return false;
+  size_t n = m_prepareCalls++;
+  return n < script.prepareResults.size() ? script.prepareResults[n] : true;
+}
+
+CTWAINContainer FakeDataSource::GetAvailableIFrames() {
+  CTWAINEnumeration list;
+  list.AddValue(CTWAINOneValue(m_frame), true, true);
+  return CTWAINContainer(list);
+}
+
+TW_FRAME FakeDataSource::GetDefaultIFrame() {
+  TW_FRAME frame;
+  MakeFrame(frame, 0, 0, ConvertFromInches(m_PhysicalWidth, true), ConvertFromInches(m_PhysicalHeight, false));
+  return frame;
+}
+
+float FakeDataSource::ConvertFromInches(float value, bool x) {
+  return ConvertUnits(value, TWUN_INCHES, GetCurrentIUnits(), x ? GetCurrentIXResolutionDPI() : GetCurrentIYResolutionDPI());
+}
+
+TW_FRAME FakeDataSource::ResetIFrames() {
+  m_frame = GetDefaultIFrame();
+  return m_frame;
+}
+
+void FakeDataSource::SetISupportedSizes(TW_UINT16 size) {
+  if (size != TWSS_NONE) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
+}
+
+float FakeDataSource::ResetIXResolution() {
+  m_XResolution = m_XResolutionDefault;
+  return GetCurrentIXResolution();
+}
+
+float FakeDataSource::ResetIYResolution() {
+  m_YResolution = m_YResolutionDefault;
+  return GetCurrentIYResolution();
+}
+
+void FakeDataSource::SetIXResolution(float value) {
+  bool adjusted = false;
+  if (!m_XResolution.SelectValue(CTWAINOneValue(value), adjusted)) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
+  if (adjusted) CORVANE_THROW_CHECKSTATUS(TWCC_BADVALUE);
+}
+
+void FakeDataSource::SetIYResolution(float value) {
+  bool adjusted = false;
+  if (!m_YResolution.SelectValue(CTWAINOneValue(value), adjusted)) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
+  if (adjusted) CORVANE_THROW_CHECKSTATUS(TWCC_BADVALUE);
+}
+
+CTWAINContainer FakeDataSource::GetAvailableCameraSide() {
+  if (!script.cameraSides) DefaultBadCap(CAP_CAMERASIDE);
+  return CTWAINContainer(m_cameraSide);
+}
+
+TW_UINT16 FakeDataSource::GetCurrentCameraSide() {
+  if (!script.cameraSides) DefaultBadCap(CAP_CAMERASIDE);
+  return m_cameraSide.GetCurrentValue().GetUInt16();
+}
+
+void FakeDataSource::SetCameraSide(const CTWAINEnumeration& value) {
+  calls.push_back("SetCameraSide(list)");
+  m_cameraSide = value;
+}
+
+void FakeDataSource::SetCameraSide(TW_UINT16 value) {
+  calls.push_back("SetCameraSide(" + std::to_string(value) + ")");
+  bool adjusted = false;
+  if (!m_cameraSide.SelectValue(CTWAINOneValue(value, TWTY_UINT16), adjusted)) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
+}
+
+bool FakeDataSource::CustomGetCapability(TW_UINT16 capability, CTWAINContainer& result) {
+  return CustomGetCurrentCapability(capability, result);
+}
+
+bool FakeDataSource::CustomGetCurrentCapability(TW_UINT16 capability, CTWAINContainer& result) {
+  if (capability != kFakePerSideCap) return false;
+  result.SetOneValue(CTWAINOneValue(perSideValues[GetCurrentCameraSide()], TWTY_UINT16));
+  return true;
+}
+
+bool FakeDataSource::CustomSetCapability(TW_UINT16 capability, const CTWAINContainer& value) {
+  if (capability != kFakePerSideCap) return false;
+  TW_UINT16 side = GetCurrentCameraSide();
+  if (side == script.failingSide) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
+  perSideValues[side] = value.GetOneValue().GetUInt16();
+  return true;
+}
+
+bool FakeDataSource::CustomQueryCapability(TW_UINT16 capability, TW_UINT32& mask) {
+  if (capability != kFakePerSideCap) return false;
+  mask = TWQC_GET | TWQC_GETCURRENT | TWQC_SET;
+  return true;
+}
+
+// ---- session -----------------------------------------------------------------------------------
+
+Session::Session(bool useEntryPoints) {
+  source.Initialize(nullptr);
+  MakeIdentity(app, "App Maker", "App Family", "Test Application", 3, 2, TWLG_ENGLISH_USA, TWCY_USA, "app info", 2, 2,
+               DG_CONTROL | DG_IMAGE | DF_APP2);
+  app.Id = 7;
+  if (useEntryPoints) {
+    TW_ENTRYPOINT entry = dsm.EntryPoint();
+    EXPECT_EQ(Call(DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &entry), TWRC_SUCCESS);
+  }
+}
+
+Session::~Session() {
+  for (TW_HANDLE handle : m_handles) {
+    if (dsm.Owns(handle))
+      dsm.Free(handle);
+    else
+      GlobalFree(handle);
+  }
+}
+
+TW_UINT16 Session::Call(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
+  return source.DSEntry(&app, dg, dat, msg, data);
+}
+
+TW_UINT16 Session::CallFrom(TW_IDENTITY& origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
+  return source.DSEntry(&origin, dg, dat, msg, data);
+}
+
+TW_UINT16 Session::Condition() {
+  TW_STATUS status{0xFFFF, 0xFFFF};
+  EXPECT_EQ(Call(DG_CONTROL, DAT_STATUS, MSG_GET, &status), TWRC_SUCCESS);
+  return status.ConditionCode;
+}
+
+TW_UINT16 Session::OpenDS() {
+  TW_IDENTITY identity = source.GetOwnIdentity();
+  identity.Id = 42;
+  return Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &identity);
+}
+
+TW_UINT16 Session::CloseDS() {
+  TW_IDENTITY identity = source.GetOwnIdentity();
+  return Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &identity);
+}
+
+TW_UINT16 Session::EnableDS(bool showUI) {
+  TW_USERINTERFACE ui{static_cast<TW_BOOL>(showUI ? 1 : 0), 0, reinterpret_cast<TW_HANDLE>(uintptr_t{0x1234})};
+  return Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
+}
+
+TW_UINT16 Session::DisableDS() {
+  TW_USERINTERFACE ui{0, 0, nullptr};
+  return Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+}
+
+TW_UINT16 Session::EndXfer(TW_PENDINGXFERS* pending) {
+  TW_PENDINGXFERS local{};
+  return Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, pending != nullptr ? pending : &local);
+}
+
+void Session::GoToState(TW_INT32 state) {
+  if (state >= 4) {
+    ASSERT_EQ(OpenDS(), TWRC_SUCCESS);
+  }
+  if (state >= 5) {
+    ASSERT_EQ(EnableDS(true), TWRC_SUCCESS);
+  }
+  if (state >= 6) {
+    ASSERT_NE(source.dialog, nullptr);
+    source.dialog->PressScan();
+  }
+  if (state >= 7) source.SetTwainState(7);  // as the start of an image transfer enters it
+  ASSERT_EQ(source.GetTwainState(), state);
+}
+
+TW_UINT16 Session::Capability(TW_UINT16 msg, TW_CAPABILITY& capability) {
+  TW_HANDLE before = capability.hContainer;
+  TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, msg, &capability);
+  TW_HANDLE after = capability.hContainer;
+  if (after != nullptr && after != before) m_handles.push_back(after);
+  return rc;
+}
+
+TW_HANDLE Session::AppHandle(const Corvane::CTWAINContainer& container) {
+  TW_HANDLE handle = container.ToTWAINHandle();
+  if (handle != nullptr) m_handles.push_back(handle);
+  return handle;
+}
+
+}  // namespace pelmo::test

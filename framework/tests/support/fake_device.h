@@ -1,0 +1,175 @@
+// A scripted device class over the framework and a fake dialog, for tests of the protocol core,
+// the capabilities and the transfers. The script says what the "scanner" has and does; the
+// record says what the framework asked of it.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DataSource/CorvaneDataSource.h"
+#include "fake_dsm.h"
+
+namespace pelmo::test {
+
+class FakeDataSource;
+
+// The data source's dialog: its buttons call the framework's callbacks.
+class FakeUIWindow : public Corvane::CTWAINUIWindow {
+ public:
+  explicit FakeUIWindow(FakeDataSource& source, bool uiOnly) : m_source(source), m_uiOnly(uiOnly) {}
+  ~FakeUIWindow() override;
+  void ShowWindow(bool show) override { m_visible = show; ++m_showCalls; }
+  void DestroyWindow() override { m_destroyed = true; }
+  bool PreTranslateMessage(void* message) override;
+
+  void PressScan();
+  void PressOK();
+  void PressCancel();
+  bool Visible() const { return m_visible; }
+  bool UIOnly() const { return m_uiOnly; }
+  int ShowCalls() const { return m_showCalls; }
+
+ private:
+  FakeDataSource& m_source;
+  bool m_uiOnly;
+  bool m_visible = false;
+  bool m_destroyed = false;
+  int m_showCalls = 0;
+};
+
+// A custom capability the fake keeps for each camera side: TWTY_UINT16 one-values.
+constexpr TW_UINT16 kFakePerSideCap = 0x8801;
+
+struct FakeScript {
+  TW_UINT16 pendingImages = 2;
+  bool uiControllable = true;
+  bool deviceOnline = true;
+  bool enableDSUIOnly = true;
+  bool throwInOpen = false;
+  bool throwInEnable = false;
+  // Results of successive BeforeXferReady calls of the device; true once the list is used up.
+  std::vector<bool> prepareResults;
+  // Capabilities added to the framework's supported list.
+  std::vector<TW_UINT16> extraCaps;
+  // The camera-side capability and the per-side custom capability kFakePerSideCap.
+  bool cameraSides = false;
+  // The side (TWCS_TOP or TWCS_BOTTOM) on which setting kFakePerSideCap fails with TWCC_BADVALUE.
+  TW_UINT16 failingSide = 0xFFFF;
+  // Lines the image has; each line is `bytesPerLine` bytes of `fill`.
+  TW_UINT32 lines = 4;
+  TW_UINT32 bytesPerLine = 8;
+  float physicalWidth = 8.5f, physicalHeight = 14.0f, minimumWidth = 1.0f, minimumHeight = 2.0f;
+};
+
+class FakeDataSource : public Corvane::CTWAINDataSource {
+ public:
+  FakeScript script;
+  std::vector<std::string> calls;  // lifecycle calls in order
+  FakeUIWindow* dialog = nullptr;  // the dialog while it exists
+  std::map<TW_UINT16, TW_UINT16> perSideValues;  // side -> value of kFakePerSideCap
+
+  ~FakeDataSource() override { Terminate(); }
+  bool Called(const std::string& name) const;
+
+  // The device's operations.
+  void InitIdentity(TW_IDENTITY& identity) override;
+  void InitPhysicalExtents(float& minimumWidth, float& minimumHeight, float& physicalWidth,
+                           float& physicalHeight) override;
+  void InitIBitDepth(TW_UINT16 pixelType, Corvane::CTWAINEnumeration& list) override;
+  void InitIPixelType(Corvane::CTWAINEnumeration& list) override;
+  void InitIPlanarChunky(Corvane::CTWAINEnumeration& list) override;
+  void InitIXResolution(Corvane::CTWAINEnumeration& list) override;
+  void InitIYResolution(Corvane::CTWAINEnumeration& list) override;
+  void InitSupportedCaps(Corvane::CTWAINArray& list) override;
+  void BeginTransfer(TW_UINT16 compression, TW_UINT32* lineLength) override;
+  bool Transfer(BYTE* buffer, TW_UINT32 size, TW_UINT32* count, TW_UINT16 compression) override;
+  std::unique_ptr<Corvane::CTWAINUIWindow> CreateUIDialog(HWND parent, bool uiOnly) override;
+  TW_PENDINGXFERS GetPendingXfers() override;
+  TW_PENDINGXFERS EndPendingXfer() override;
+  void ResetPendingXfers() override;
+  bool IsDeviceOnline() override { return script.deviceOnline; }
+  bool SupportsEnableDSUIOnly() override { return script.enableDSUIOnly; }
+  bool IsUIControllable() override { return script.uiControllable; }
+  void Open() override;
+  void Close() override;
+  void Enable(HWND parent, bool showUI, bool uiOnly) override;
+  void Disable() override;
+  bool BeforeXferReady(TW_IMAGEINFO& info) override;
+
+  // The scan geometry the device keeps itself: one frame, the resolution lists, no page sizes.
+  Corvane::CTWAINContainer GetAvailableIFrames() override;
+  TW_FRAME GetCurrentIFrame() override { return m_frame; }
+  TW_FRAME GetDefaultIFrame() override;
+  void SetIFrames(const TW_FRAME& frame) override { m_frame = frame; }
+  TW_FRAME ResetIFrames() override;
+  TW_UINT32 QuerySupportIFrames() override { return 31; }
+  TW_UINT16 GetCurrentISupportedSizes() override { return TWSS_NONE; }
+  TW_UINT16 ResetISupportedSizes() override { return TWSS_NONE; }
+  void SetISupportedSizes(TW_UINT16 size) override;
+  float GetCurrentIXResolution() override { return GetCurrentIXResolutionDPI(); }
+  float GetCurrentIYResolution() override { return GetCurrentIYResolutionDPI(); }
+  float ResetIXResolution() override;
+  float ResetIYResolution() override;
+  void SetIXResolution(float value) override;
+  void SetIYResolution(float value) override;
+  bool GetCurrentIUndefinedImageSize() override { return false; }
+
+  // The camera sides, when the script has them.
+  Corvane::CTWAINContainer GetAvailableCameraSide() override;
+  TW_UINT16 GetCurrentCameraSide() override;
+  void SetCameraSide(const Corvane::CTWAINEnumeration& value) override;
+  void SetCameraSide(TW_UINT16 value) override;
+  TW_UINT32 QuerySupportCameraSide() override { return 31; }
+  bool CustomGetCapability(TW_UINT16 capability, Corvane::CTWAINContainer& result) override;
+  bool CustomGetCurrentCapability(TW_UINT16 capability, Corvane::CTWAINContainer& result) override;
+  bool CustomSetCapability(TW_UINT16 capability, const Corvane::CTWAINContainer& value) override;
+  bool CustomQueryCapability(TW_UINT16 capability, TW_UINT32& mask) override;
+
+  // Test access to the framework's members.
+  Corvane::CTWAINArray& PerSideCaps() { return m_PerSideCaps; }
+  TW_IMAGEINFO& ImageInfo() { return m_ImageInfo; }
+  void ForceState(TW_INT32 state) { m_TwainState = state; }
+
+ private:
+  float ConvertFromInches(float value, bool x);
+  TW_PENDINGXFERS m_pending{0, 0};
+  TW_FRAME m_frame{};
+  size_t m_prepareCalls = 0;
+  TW_UINT32 m_linesSent = 0;
+  Corvane::CTWAINEnumeration m_cameraSide;
+};
+
+// One application talking to one data source through DS_Entry, with the fake manager.
+class Session {
+ public:
+  explicit Session(bool useEntryPoints = true);
+  FakeDSM dsm;
+  FakeDataSource source;
+  TW_IDENTITY app{};
+
+  TW_UINT16 Call(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
+  TW_UINT16 CallFrom(TW_IDENTITY& origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
+  // DAT_STATUS MSG_GET: the condition of the preceding triplet.
+  TW_UINT16 Condition();
+  TW_UINT16 OpenDS();
+  TW_UINT16 CloseDS();
+  TW_UINT16 EnableDS(bool showUI = true);
+  TW_UINT16 DisableDS();
+  TW_UINT16 EndXfer(TW_PENDINGXFERS* pending = nullptr);
+  // Drives the source from state 3 to `state` (4: open, 5: enabled, 6: transfer ready,
+  // 7: transferring, as a transfer would enter it).
+  void GoToState(TW_INT32 state);
+  // A capability triplet; the returned handle, if any, is freed by the session.
+  TW_UINT16 Capability(TW_UINT16 msg, TW_CAPABILITY& capability);
+  // A container handle from the application's side, freed by the session.
+  TW_HANDLE AppHandle(const Corvane::CTWAINContainer& container);
+  ~Session();
+
+ private:
+  std::vector<TW_HANDLE> m_handles;
+};
+
+}  // namespace pelmo::test
