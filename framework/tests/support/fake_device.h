@@ -115,6 +115,10 @@ class FakeDataSource : public Corvane::CTWAINDataSource {
   float ResetIYResolution() override;
   void SetIXResolution(float value) override;
   void SetIYResolution(float value) override;
+  TW_UINT32 QuerySupportIXResolution() override { return 31; }
+  TW_UINT32 QuerySupportIYResolution() override { return 31; }
+  Corvane::CTWAINContainer GetAvailableIXResolution() override { return Corvane::CTWAINContainer(m_XResolution); }
+  Corvane::CTWAINContainer GetAvailableIYResolution() override { return Corvane::CTWAINContainer(m_YResolution); }
   bool GetCurrentIUndefinedImageSize() override { return false; }
 
   // The camera sides, when the script has them.
