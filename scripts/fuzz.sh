@@ -17,7 +17,7 @@ target=fuzz_$name
 [[ "$name" == fuzz_* ]] && target=$name
 cmake --build "$build" -j "$(nproc)" --target "$target"
 exe=$(find "$build" -type f -name "$target" -perm -u+x | head -n 1)
-corpus_seed=$(dirname "$(grep -rl "add_executable($target" "$top" --include=CMakeLists.txt | head -n 1)")/corpus/${target#fuzz_}
+corpus_seed=$(find "$top" -path "$top/build" -prune -o -type d -path "*/corpus/${target#fuzz_}" -print | head -n 1)
 work=$build/corpus/$target
 mkdir -p "$work"
 args=("$work")

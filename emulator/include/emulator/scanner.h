@@ -1,0 +1,173 @@
+// The scanner's side of its SCSI command set: one object per emulated scanner, shared by every
+// port that reaches it. It answers each command block with a status (good, check condition,
+// busy), the data of the command's in-phase and pending sense data; a fault script can change
+// any answer, and every command is recorded so that tests can assert the exact bytes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "emulator/sense.h"
+
+namespace emulator {
+
+constexpr uint8_t kStatusGood = 0x00;
+constexpr uint8_t kStatusCheckCondition = 0x02;
+constexpr uint8_t kStatusBusy = 0x08;
+// In the command record: the device vanished before it answered.
+constexpr uint8_t kNoAnswer = 0xFF;
+
+enum class Transport : uint8_t { Usb, Scsi };
+
+// The data phase a command block announces; the USB command block carries no length, so the
+// device derives it from the CDB as a real one does.
+enum class Phase : uint8_t { None, In, Out };
+struct DataPhase {
+  Phase phase = Phase::None;
+  uint32_t length = 0;
+};
+DataPhase DataPhaseOf(std::span<const uint8_t> cdb);
+
+// What a fault does to the answer of the commands it matches.
+enum class FaultKind : uint8_t {
+  Busy,                // status 8, the command is not carried out
+  CheckCondition,      // status 2 with the given sense, the command is not carried out
+  ShortData,           // the in-phase delivers at most `length` bytes
+  BadStatusSignature,  // USB: the status block's signature is wrong
+  StatusLength,        // USB: the status block has `length` bytes (a short or long block)
+  Disconnect,          // the device vanishes (see DisconnectPoint)
+  WrongHeader,         // the image header of the page comes without its signature
+};
+
+// When a disconnect strikes: at the command block (nothing of the command arrives), after the
+// command block (the data phase never comes), or after the data phase (the status never comes).
+enum class DisconnectPoint : uint8_t { AtCommand, BeforeData, BeforeStatus };
+
+struct Fault {
+  FaultKind kind = FaultKind::Busy;
+  int opcode = -1;     // only commands with this operation code; -1 any command
+  int dataType = -1;   // READ/SEND only: only this data type code (CDB byte 2); -1 any
+  int page = -1;       // READ of image data only: only while delivering this page (1-based count)
+  uint32_t skip = 0;   // matching commands let through before the fault acts
+  uint32_t times = 1;  // matching commands the fault acts on
+  Sense sense;         // CheckCondition
+  uint32_t length = 0; // ShortData, StatusLength
+  DisconnectPoint point = DisconnectPoint::AtCommand;
+};
+
+// The answer of one command as the transports frame it.
+struct Reply {
+  uint8_t status = kStatusGood;
+  std::vector<uint8_t> data;  // the in-phase
+  bool badStatusSignature = false;
+  uint32_t statusLength = 13;
+  std::optional<DisconnectPoint> disconnect;
+};
+
+// One command as the scanner received it.
+struct CommandRecord {
+  Transport transport = Transport::Usb;
+  std::vector<uint8_t> cdb;
+  std::vector<uint8_t> dataOut;
+  uint32_t dataIn = 0;  // bytes delivered in the in-phase
+  uint8_t status = kStatusGood;  // kNoAnswer when the device vanished before answering
+  Sense sense;          // pending after the command
+  uint8_t opcode() const { return cdb.empty() ? 0xFF : cdb[0]; }
+};
+
+struct ScannerConfig {
+  // INQUIRY identity (padded with spaces on the wire).
+  std::string vendor = "PELMO";
+  std::string product = "4700";
+  std::string revision = "1.02";
+  bool duplex = true;               // page F1h byte 4 bit 6
+  bool colour = true;               // page D0h byte 16 bit 7
+  bool headerAfterFirstPiece = false;  // page D0h byte 13 bit 7
+  uint8_t windowCounts = 0x11;      // page D0h byte 30: front and back window counts
+  uint8_t multifeedSensors = 3;     // page F1h byte 10 bits 4-6
+  bool frontImprinter = true;       // page D4h byte 4 bit 7
+  bool backImprinter = false;       // page D4h byte 4 bit 4
+  uint8_t imprinterTextMax = 40;    // page D4h byte 87 is this plus 1
+  // READ data type ADh, qualifiers 0 to 5.
+  std::array<std::string, 6> deviceStrings = {"2.14.0907", "QLT 3.1", "SN 4700-000117", "A4 ADF", "IMP 1.0",
+                                              "MF 0.9"};
+  // Colour profiles (READ data type AFh); 0 for none.
+  uint32_t frontProfileSize = 20000;
+  uint32_t backProfileSize = 20000;
+  // The feeder: sheets loaded and the seed of the synthetic documents.
+  uint32_t sheets = 3;
+  uint32_t seed = 1;
+  // The paper of every sheet, 1/1200 inch (US letter by default).
+  uint32_t paperWidth = 10200;
+  uint32_t paperLength = 13200;
+  // A unit attention (power reset) is pending at power-on.
+  bool powerOnReset = false;
+};
+
+// The largest window the scanner takes, 1/1200 inch, and the largest page it renders.
+constexpr uint32_t kMaxWindowWidth = 10200;
+constexpr uint32_t kMaxWindowLength = 16800;
+constexpr size_t kMaxPageBytes = 128u << 20;
+
+class Scanner {
+ public:
+  explicit Scanner(ScannerConfig config = {});
+  ~Scanner();
+  Scanner(const Scanner&) = delete;
+  Scanner& operator=(const Scanner&) = delete;
+
+  // Carries out one command. `inLimit` bounds the in-phase (the host's buffer on the SCSI path).
+  Reply Execute(Transport transport, std::span<const uint8_t> cdb, std::span<const uint8_t> dataOut,
+                uint32_t inLimit = UINT32_MAX);
+  // The SCSI class driver's autosense: hands over the pending sense and clears it.
+  Sense TakeSense();
+
+  // Fault script.
+  void AddFault(const Fault& fault);
+  void ClearFaults();
+  // Makes the next command of any kind answer with this sense (a sense triple on demand).
+  void QueueCheckCondition(const Sense& sense) {
+    Fault f;
+    f.kind = FaultKind::CheckCondition;
+    f.sense = sense;
+    AddFault(f);
+  }
+  void QueueBusy(uint32_t answers) {
+    Fault f;
+    f.kind = FaultKind::Busy;
+    f.times = answers;
+    AddFault(f);
+  }
+
+  // The device's presence: a disconnect fault clears it; every port I/O fails while it is clear.
+  bool Connected() const;
+  void Disconnect();
+  void Reconnect();
+
+  // The record of every command received.
+  std::vector<CommandRecord> Commands() const;
+  void ClearCommands();
+
+  Sense PendingSense() const;
+
+  // The feeder: sheets put in, and sheets still there.
+  void LoadSheets(uint32_t sheets);
+  uint32_t SheetsInFeeder() const;
+  // The attention flag the scanner reports in its status flags (READ data type A4h).
+  void SetAttention(bool on);
+  const ScannerConfig& config() const { return config_; }
+
+  struct State;
+
+ private:
+  ScannerConfig config_;
+  mutable std::mutex lock_;
+  State* state_;
+};
+
+}  // namespace emulator

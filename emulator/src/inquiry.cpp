@@ -1,0 +1,103 @@
+// INQUIRY: the standard data and the vital product data pages 00h, D0h, D4h and F1h.
+#include <algorithm>
+
+#include "scanner_state.h"
+
+namespace emulator {
+
+namespace {
+
+constexpr uint8_t kDeviceTypeScanner = 0x06;
+
+void PutPadded(std::vector<uint8_t>& out, size_t offset, const std::string& text, size_t width) {
+  for (size_t i = 0; i < width; ++i) out[offset + i] = i < text.size() ? static_cast<uint8_t>(text[i]) : ' ';
+}
+
+std::vector<uint8_t> StandardData(const ScannerConfig& c) {
+  std::vector<uint8_t> d(96, 0);
+  d[0] = kDeviceTypeScanner;
+  d[2] = 0x02;  // SCSI-2
+  d[3] = 0x02;  // response data format
+  d[4] = 96 - 5;
+  d[7] = 0x10;  // synchronous transfers
+  PutPadded(d, 8, c.vendor, 8);
+  PutPadded(d, 16, c.product, 16);
+  PutPadded(d, 32, c.revision, 4);
+  return d;
+}
+
+std::vector<uint8_t> PageHead(uint8_t page, size_t size) {
+  std::vector<uint8_t> d(size, 0);
+  d[0] = kDeviceTypeScanner;
+  d[1] = page;
+  d[3] = static_cast<uint8_t>(size - 4);
+  return d;
+}
+
+}  // namespace
+
+std::vector<uint8_t> InquiryPage(const ScannerConfig& c, uint8_t page) {
+  switch (page) {
+    case 0x00: {
+      auto d = PageHead(0x00, 8);
+      d[4] = 0x00;
+      d[5] = 0xD0;
+      d[6] = 0xD4;
+      d[7] = 0xF1;
+      return d;
+    }
+    case 0xD0: {  // scanning parameters
+      auto d = PageHead(0xD0, 64);
+      PutBe16(&d[4], 50);    // lowest resolution
+      PutBe16(&d[6], 600);   // highest optical resolution
+      PutBe16(&d[8], 1200);  // highest interpolated resolution
+      d[10] = 0x07;          // compositions: bilevel, gray, colour
+      d[11] = 0x83;          // compressions: none, group 4, JPEG
+      d[13] = c.headerAfterFirstPiece ? 0x80 : 0x00;
+      d[16] = c.colour ? 0x80 : 0x00;
+      PutBe16(&d[20], 256);  // image buffer in kilobytes
+      d[30] = c.windowCounts;
+      return d;
+    }
+    case 0xF1: {  // feeder and paper path
+      auto d = PageHead(0xF1, 56);
+      d[4] = static_cast<uint8_t>(0x01 | (c.duplex ? 0x40 : 0x00));
+      d[5] = 100;  // feeder capacity in sheets
+      d[10] = static_cast<uint8_t>((c.multifeedSensors & 0x07) << 4);
+      PutBe32(&d[12], 10200);  // widest page, 1/1200 inch (8.5 inches)
+      PutBe32(&d[16], 16800);  // longest page, 1/1200 inch (14 inches)
+      return d;
+    }
+    case 0xD4: {  // features
+      auto d = PageHead(0xD4, 255);
+      d[4] = static_cast<uint8_t>((c.frontImprinter ? 0x80 : 0) | (c.backImprinter ? 0x10 : 0) | 0x01);
+      d[6] = 1;
+      d[7] = 1;
+      d[8] = 1;
+      d[12] = 1;
+      d[13] = 1;
+      PutBe16(&d[18], 0x0101);
+      PutBe16(&d[34], 600);
+      PutBe16(&d[50], 300);
+      PutBe16(&d[64], 1200);
+      d[87] = static_cast<uint8_t>(c.imprinterTextMax + 1);
+      return d;
+    }
+    default:
+      return {};
+  }
+}
+
+Outcome HandleInquiry(const ScannerConfig& config, const Command& command) {
+  const bool vpd = (command.cdb[1] & 0x01) != 0;
+  const uint8_t page = command.cdb[2];
+  if (!vpd) {
+    if (page != 0) return Outcome::Check(sense::InvalidField());
+    return Outcome::Data(StandardData(config));
+  }
+  auto data = InquiryPage(config, page);
+  if (data.empty()) return Outcome::Check(sense::InvalidField());
+  return Outcome::Data(std::move(data));
+}
+
+}  // namespace emulator

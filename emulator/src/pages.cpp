@@ -1,0 +1,254 @@
+// Synthetic documents: each side of each sheet is a page drawn from the seed, with text-like
+// lines, a chart of grey steps and colour patches, and the sheet number and side drawn large,
+// so that a person can tell the pages apart. A window samples the page at its resolution.
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "scanner_state.h"
+
+namespace emulator {
+
+namespace {
+
+constexpr uint32_t kInch = 1200;
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+
+// 5x7 glyphs for the sheet label: digits, 'F' (front) and 'B' (back).
+const uint8_t* Glyph(char c) {
+  static const uint8_t digits[10][7] = {
+      {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}, {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},
+      {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}, {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},
+      {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}, {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},
+      {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}, {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},
+      {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}};
+  static const uint8_t f[7] = {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10};
+  static const uint8_t b[7] = {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E};
+  if (c >= '0' && c <= '9') return digits[c - '0'];
+  return c == 'F' ? f : b;
+}
+
+uint32_t Mix(uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7FEB352Du;
+  x ^= x >> 15;
+  x *= 0x846CA68Bu;
+  x ^= x >> 16;
+  return x;
+}
+
+// One side of one sheet, in 1/1200 inch.
+class SheetArt {
+ public:
+  SheetArt(const ScannerConfig& c, uint32_t sheet, bool back)
+      : paperWidth_(c.paperWidth), paperLength_(c.paperLength), seed_(Mix(c.seed * 7919u + sheet * 2u + back)) {
+    label_ = std::to_string(sheet) + (back ? "B" : "F");
+    // Text lines: word spans per line, from the seed.
+    for (uint32_t line = 0; line < kLines; ++line) {
+      std::vector<std::pair<uint32_t, uint32_t>> words;
+      uint32_t r = Mix(seed_ + line);
+      uint32_t end = line % 6 == 5 ? kInch * 4 + r % (kInch * 3) : kInch * 78 / 10;  // paragraph ends short
+      uint32_t x = line % 6 == 0 ? kInch * 11 / 10 : kInch * 7 / 10;                  // first lines indent
+      while (x < end) {
+        r = Mix(r);
+        uint32_t w = kInch / 6 + r % (kInch * 7 / 10);
+        words.emplace_back(x, std::min(x + w, end));
+        x += w + kInch / 10;
+      }
+      lines_.push_back(std::move(words));
+    }
+  }
+
+  Rgb At(uint32_t x, uint32_t y) const {
+    if (x >= paperWidth_ || y >= paperLength_) return {0x30, 0x30, 0x30};  // the scanner's backing
+    const Rgb paper{0xFA, 0xFA, 0xF5}, ink{0x18, 0x18, 0x18};
+    // The label, each glyph dot 0.15 inch.
+    const uint32_t dot = kInch * 15 / 100, top = kInch * 6 / 10, left = kInch * 6 / 10;
+    if (y >= top && y < top + 7 * dot && x >= left) {
+      uint32_t col = (x - left) / dot, row = (y - top) / dot;
+      uint32_t ch = col / 6, inGlyph = col % 6;
+      if (ch < label_.size() && inGlyph < 5 && (Glyph(label_[ch])[row] >> (4 - inGlyph)) & 1) return ink;
+    }
+    // Text-like lines from 2.4 inches.
+    const uint32_t textTop = kInch * 24 / 10, pitch = kInch / 4, height = kInch * 11 / 100;
+    if (y >= textTop && y < textTop + kLines * pitch && (y - textTop) % pitch < height) {
+      for (const auto& [a, b] : lines_[(y - textTop) / pitch])
+        if (x >= a && x < b) return ink;
+      return paper;
+    }
+    // Grey steps, black to white in eleven steps.
+    const uint32_t chartLeft = kInch * 6 / 10, chartWidth = kInch * 73 / 10;
+    if (y >= kInch * 72 / 10 && y < kInch * 78 / 10 && x >= chartLeft && x < chartLeft + chartWidth) {
+      uint8_t v = static_cast<uint8_t>((x - chartLeft) * 11 / chartWidth * 255 / 10);
+      return {v, v, v};
+    }
+    // Colour patches: red, green, blue, cyan, magenta, yellow.
+    static const Rgb patches[6] = {{0xE0, 0x20, 0x20}, {0x20, 0xB0, 0x30}, {0x20, 0x40, 0xD0},
+                                   {0x20, 0xC0, 0xD0}, {0xD0, 0x30, 0xB0}, {0xF0, 0xD0, 0x20}};
+    if (y >= kInch * 81 / 10 && y < kInch * 89 / 10 && x >= chartLeft && x < chartLeft + chartWidth) {
+      uint32_t slot = (x - chartLeft) * 12 / chartWidth;
+      if (slot % 2 == 0) return patches[slot / 2];
+    }
+    return paper;
+  }
+
+ private:
+  static constexpr uint32_t kLines = 18;
+  uint32_t paperWidth_, paperLength_, seed_;
+  std::string label_;
+  std::vector<std::vector<std::pair<uint32_t, uint32_t>>> lines_;
+};
+
+struct Geometry {
+  uint32_t pixels;  // per line
+  uint32_t lines;
+};
+
+Geometry WindowGeometry(const WindowDef& w, const ScannerConfig& c) {
+  uint32_t across = w.turned ? w.length : w.width;
+  uint32_t down = w.turned ? w.width : w.length;
+  if (w.lengthFromPaper && !w.turned && w.uly < c.paperLength) down = std::min(down, c.paperLength - w.uly);
+  Geometry g{static_cast<uint32_t>(uint64_t{across} * w.xres / kInch),
+             static_cast<uint32_t>(uint64_t{down} * w.yres / kInch)};
+  g.pixels = std::max<uint32_t>(g.pixels, 1);
+  g.lines = std::max<uint32_t>(g.lines, 1);
+  return g;
+}
+
+// Renders the window as 8-bit RGB rows.
+std::vector<uint8_t> RenderRgb(const SheetArt& art, const WindowDef& w, const Geometry& g) {
+  std::vector<uint8_t> rgb(size_t{g.pixels} * g.lines * 3);
+  std::vector<uint32_t> xs(g.pixels);
+  for (uint32_t i = 0; i < g.pixels; ++i) xs[i] = w.ulx + static_cast<uint32_t>(uint64_t{i} * kInch / w.xres);
+  for (uint32_t row = 0; row < g.lines; ++row) {
+    uint32_t y = w.uly + static_cast<uint32_t>(uint64_t{row} * kInch / w.yres);
+    uint8_t* out = &rgb[size_t{row} * g.pixels * 3];
+    for (uint32_t i = 0; i < g.pixels; ++i) {
+      // A turned page is drawn along its length.
+      Rgb p = w.turned ? art.At(w.ulx + (y - w.uly), w.uly + (xs[i] - w.ulx)) : art.At(xs[i], y);
+      out[3 * i] = p.r;
+      out[3 * i + 1] = p.g;
+      out[3 * i + 2] = p.b;
+    }
+  }
+  return rgb;
+}
+
+uint8_t Luma(const uint8_t* p) { return static_cast<uint8_t>((p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000); }
+
+std::vector<uint8_t> Compress(const std::vector<uint8_t>& samples, const Geometry& g, int components, int quality) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = g.pixels;
+  cinfo.image_height = g.lines;
+  cinfo.input_components = components;
+  cinfo.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+  jpeg_set_defaults(&cinfo);
+  cinfo.density_unit = 1;
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(&samples[size_t{cinfo.next_scanline} * g.pixels * components]);
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  std::vector<uint8_t> out(buffer, buffer + size);
+  jpeg_destroy_compress(&cinfo);
+  std::free(buffer);
+  return out;
+}
+
+std::vector<uint8_t> Header(const WindowDef& w, const Geometry& g, uint32_t rowPixels, bool bilevel, bool jpeg,
+                            uint32_t bytes, uint32_t page, uint32_t sheet) {
+  std::vector<uint8_t> h(241, 0);
+  std::memcpy(h.data(), "QXNI", 4);
+  PutBe16(&h[4], 1);  // header version
+  PutBe16(&h[17], w.number);
+  PutBe16(&h[19], static_cast<uint16_t>(sheet));
+  PutBe16(&h[21], static_cast<uint16_t>(rowPixels));
+  PutBe16(&h[23], static_cast<uint16_t>(g.lines));
+  PutBe16(&h[25], static_cast<uint16_t>(g.pixels));
+  PutBe16(&h[27], static_cast<uint16_t>(g.lines));
+  PutBe16(&h[29], w.xres);
+  PutBe16(&h[31], w.yres);
+  PutBe16(&h[35], w.composition);
+  h[41] = bilevel ? 1 : 8;
+  h[42] = w.composition == 5 && !bilevel ? 3 : 1;
+  h[43] = jpeg ? w.compression : 0;
+  PutBe32(&h[55], bytes);
+  PutBe32(&h[59], page);
+  PutBe32(&h[63], sheet);
+  return h;
+}
+
+Page RenderPage(const SheetArt& art, const WindowDef& w, const ScannerConfig& c, uint32_t number, uint32_t sheet) {
+  Geometry g = WindowGeometry(w, c);
+  std::vector<uint8_t> rgb = RenderRgb(art, w, g);
+  Page page;
+  page.window = w.number;
+  page.number = number;
+  // A bilevel window is always raw bits, even when JPEG was asked for: the header says so.
+  const bool bilevel = w.composition == 0;
+  const bool jpeg = !bilevel && w.compression != 0;
+  uint32_t rowPixels = g.pixels;
+  if (bilevel) {
+    rowPixels = (g.pixels + 31) / 32 * 32;
+    const size_t stride = rowPixels / 8;
+    const uint8_t threshold = w.threshold ? w.threshold : 128;
+    page.data.assign(stride * g.lines, 0);
+    for (uint32_t row = 0; row < g.lines; ++row)
+      for (uint32_t i = 0; i < g.pixels; ++i) {
+        bool black = Luma(&rgb[(size_t{row} * g.pixels + i) * 3]) < threshold;
+        if (black != w.reverse) page.data[row * stride + i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+      }
+    // The padding of each row is white.
+    if (w.reverse)
+      for (uint32_t row = 0; row < g.lines; ++row)
+        for (uint32_t i = g.pixels; i < rowPixels; ++i)
+          page.data[row * stride + i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+  } else {
+    const int components = w.composition == 5 ? 3 : 1;
+    std::vector<uint8_t> samples;
+    if (components == 3) {
+      samples = std::move(rgb);
+    } else {
+      samples.resize(size_t{g.pixels} * g.lines);
+      for (size_t i = 0; i < samples.size(); ++i) samples[i] = Luma(&rgb[i * 3]);
+    }
+    if (w.reverse)
+      for (uint8_t& v : samples) v = static_cast<uint8_t>(255 - v);
+    page.data = jpeg ? Compress(samples, g, components, std::clamp(10 + 10 * w.compressionArgument, 10, 95))
+                     : std::move(samples);
+  }
+  page.header = Header(w, g, rowPixels, bilevel, jpeg, static_cast<uint32_t>(page.data.size()), number, sheet);
+  return page;
+}
+
+}  // namespace
+
+void ScanSheet(Scanner::State& s, const ScannerConfig& config, const std::vector<uint8_t>& windowList) {
+  s.pages.clear();
+  SheetArt front(config, s.sheetsFed, false), back(config, s.sheetsFed, true);
+  for (uint8_t number : windowList) {
+    const WindowDef& w = *std::find_if(s.windows.begin(), s.windows.end(),
+                                       [&](const WindowDef& d) { return d.number == number; });
+    s.pages.push_back(RenderPage(w.back() ? back : front, w, config, ++s.pagesScanned, s.sheetsFed));
+  }
+}
+
+}  // namespace emulator

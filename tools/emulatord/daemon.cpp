@@ -1,0 +1,156 @@
+#include "daemon.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "emulator/wire.h"
+
+namespace emulatord {
+
+namespace {
+
+bool ParseNumber(const char* text, uint32_t* value) {
+  char* end = nullptr;
+  errno = 0;
+  unsigned long v = std::strtoul(text, &end, 10);
+  if (errno || !end || *end || end == text || v > 0xFFFFFFFFul) return false;
+  *value = static_cast<uint32_t>(v);
+  return true;
+}
+
+// A path is taken over only when it is a socket nobody listens on any more.
+bool ClearStaleSocket(const std::string& path, const sockaddr_un& addr) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (!S_ISSOCK(st.st_mode)) return false;
+  int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (probe < 0) return false;
+  bool live = ::connect(probe, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+  ::close(probe);
+  return !live && ::unlink(path.c_str()) == 0;
+}
+
+}  // namespace
+
+bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](const char** out) {
+      if (i + 1 >= argc) {
+        *error = arg + " needs a value";
+        return false;
+      }
+      *out = argv[++i];
+      return true;
+    };
+    const char* v = nullptr;
+    if (arg == "--socket") {
+      if (!value(&v)) return false;
+      options->socketPath = v;
+    } else if (arg == "--sheets") {
+      if (!value(&v) || !ParseNumber(v, &options->config.sheets)) {
+        *error = "--sheets needs a number";
+        return false;
+      }
+    } else if (arg == "--seed") {
+      if (!value(&v) || !ParseNumber(v, &options->config.seed)) {
+        *error = "--seed needs a number";
+        return false;
+      }
+    } else if (arg == "--simplex") {
+      options->config.duplex = false;
+    } else {
+      *error = "unknown argument " + arg;
+      return false;
+    }
+  }
+  if (options->socketPath.empty()) {
+    *error = "--socket PATH is required";
+    return false;
+  }
+  if (options->socketPath.size() >= sizeof(sockaddr_un{}.sun_path)) {
+    *error = "socket path too long";
+    return false;
+  }
+  return true;
+}
+
+int Serve(const Options& options, std::shared_ptr<emulator::Scanner> scanner, int stopFd, void (*ready)()) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, options.socketPath.c_str(), options.socketPath.size() + 1);
+  if (!ClearStaleSocket(options.socketPath, addr)) {
+    std::fprintf(stderr, "emulatord: %s is in use\n", options.socketPath.c_str());
+    return 1;
+  }
+  int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listener < 0) return 1;
+  // Only the owner may connect: the socket is made with mode 0600.
+  mode_t old = ::umask(0177);
+  int bound = ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  ::umask(old);
+  if (bound != 0 || ::listen(listener, 8) != 0) {
+    std::fprintf(stderr, "emulatord: cannot listen on %s: %s\n", options.socketPath.c_str(), std::strerror(errno));
+    ::close(listener);
+    return 1;
+  }
+  if (ready) ready();
+
+  std::map<int, std::unique_ptr<emulator::wire::Session>> sessions;
+  auto drop = [&](int fd) {
+    ::close(fd);
+    sessions.erase(fd);
+  };
+  for (;;) {
+    std::vector<pollfd> fds{{stopFd, POLLIN, 0}, {listener, POLLIN, 0}};
+    for (auto& [fd, session] : sessions) fds.push_back({fd, POLLIN, 0});
+    if (::poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (fds[0].revents) break;
+    if (fds[1].revents & POLLIN) {
+      int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client >= 0) {
+        // A peer of another user is turned away.
+        ucred peer{};
+        socklen_t len = sizeof peer;
+        if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.uid != ::getuid()) {
+          ::close(client);
+        } else {
+          timeval tv{5, 0};
+          ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+          ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+          sessions[client] = std::make_unique<emulator::wire::Session>(scanner);
+        }
+      }
+    }
+    for (size_t i = 2; i < fds.size(); ++i) {
+      if (!fds[i].revents) continue;
+      int fd = fds[i].fd;
+      std::vector<uint8_t> request;
+      if (!emulator::wire::ReceiveFrame(fd, &request)) {
+        drop(fd);
+        continue;
+      }
+      std::vector<uint8_t> reply = sessions[fd]->Handle(request);
+      if (reply.empty() || !emulator::wire::SendFrame(fd, reply)) drop(fd);
+    }
+  }
+  for (auto& [fd, session] : sessions) ::close(fd);
+  sessions.clear();
+  ::close(listener);
+  ::unlink(options.socketPath.c_str());
+  return 0;
+}
+
+}  // namespace emulatord

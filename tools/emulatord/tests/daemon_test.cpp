@@ -1,0 +1,144 @@
+// The emulator daemon end to end: a real daemon process, the driver's device transport on a
+// port whose key names the daemon, and a second connection that sees the same scanner.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "ScannerDevice.h"
+#include "daemon.h"
+#include "emulator/wire.h"
+#include "usbscan/ports.h"
+#include "win32/root.h"
+
+extern char** environ;
+
+namespace {
+
+class Daemon {
+ public:
+  explicit Daemon(const std::string& socket) : socket_(socket) {
+    int out[2];
+    EXPECT_EQ(::pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string s = socket;
+    char* argv[] = {const_cast<char*>(EMULATORD_PATH), const_cast<char*>("--socket"), s.data(),
+                    const_cast<char*>("--simplex"), nullptr};
+    EXPECT_EQ(posix_spawn(&pid_, EMULATORD_PATH, &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    // The daemon says "ready" once it listens.
+    char line[16] = {};
+    ssize_t n = ::read(out[0], line, sizeof line - 1);
+    ::close(out[0]);
+    EXPECT_GT(n, 0);
+    EXPECT_EQ(std::string(line, 5), "ready");
+  }
+  int Stop() {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+  }
+  ~Daemon() {
+    if (pid_ > 0) Stop();
+  }
+
+ private:
+  std::string socket_;
+  pid_t pid_ = -1;
+};
+
+TEST(Daemon, ServesTheDriverTransportOnBothPathsAndStopsCleanly) {
+  win32::ScopedSystemRoot root;
+  std::string socket = (root.path() / "emulatord.sock").string();
+  Daemon daemon(socket);
+  ASSERT_TRUE(usbscan::RegisterDaemonPort(u"\\\\.\\Usbscan0", socket));
+  ASSERT_TRUE(usbscan::RegisterDaemonPort(u"\\\\.\\Scanner0", socket));
+
+  const BYTE inquiryF1[6] = {0x12, 1, 0xF1, 0, 0x40, 0};
+  for (const char16_t* port : {u"\\\\.\\Usbscan0", u"\\\\.\\Scanner0"}) {
+    CScannerDevice device;
+    device.SetPortName(port);
+    ASSERT_TRUE(device.OpenPort());
+    EXPECT_EQ(device.DrainPipe(), kDeviceGood);
+    EXPECT_EQ(device.TestUnitReady(), kDeviceGood);
+    BYTE page[56] = {};
+    DWORD length = sizeof page;
+    EXPECT_EQ(device.SendWithRetry(inquiryF1, 6, page, &length, kDataFromDevice, kUsbCommandTimeoutMs), kDeviceGood);
+    EXPECT_EQ(length, 56u);
+    EXPECT_EQ(page[1], 0xF1);
+    EXPECT_EQ(page[4] & 0x40, 0);  // the daemon was started --simplex
+  }
+
+  // A second process's view: a plain connection scripts a check condition that the driver sees.
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, socket.c_str());
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_TRUE(emulator::wire::SendFrame(fd, emulator::wire::EncodeControl("check 3 d0 3")));
+  std::vector<uint8_t> reply;
+  ASSERT_TRUE(emulator::wire::ReceiveFrame(fd, &reply));
+  bool ok = false;
+  std::string text;
+  ASSERT_TRUE(emulator::wire::DecodeControlReply(reply, &ok, &text));
+  EXPECT_TRUE(ok);
+  {
+    CScannerDevice device;
+    device.SetPortName(u"\\\\.\\Scanner0");
+    ASSERT_TRUE(device.OpenPort());
+    EXPECT_EQ(device.TestUnitReady(), kDeviceCheckCondition);
+    EXPECT_EQ(device.KeptSense()[13], 0x03);
+  }
+  ::close(fd);
+
+  int status = daemon.Stop();
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(std::filesystem::exists(socket));
+  // With the daemon gone the port has nothing behind it.
+  CScannerDevice device;
+  device.SetPortName(u"\\\\.\\Usbscan0");
+  EXPECT_FALSE(device.OpenPort());
+}
+
+TEST(Daemon, OptionsAreChecked) {
+  emulatord::Options o;
+  std::string error;
+  const char* noSocket[] = {"emulatord", "--sheets", "4"};
+  EXPECT_FALSE(emulatord::ParseOptions(3, const_cast<char**>(noSocket), &o, &error));
+  const char* badNumber[] = {"emulatord", "--socket", "/tmp/x", "--sheets", "4x"};
+  EXPECT_FALSE(emulatord::ParseOptions(5, const_cast<char**>(badNumber), &o, &error));
+  const char* good[] = {"emulatord", "--socket", "/tmp/x", "--sheets", "4", "--simplex"};
+  emulatord::Options g;
+  ASSERT_TRUE(emulatord::ParseOptions(6, const_cast<char**>(good), &g, &error));
+  EXPECT_EQ(g.config.sheets, 4u);
+  EXPECT_FALSE(g.config.duplex);
+}
+
+TEST(Daemon, RefusesASocketPathThatIsAFile) {
+  win32::ScopedSystemRoot root;
+  emulatord::Options o;
+  o.socketPath = (root.path() / "plain").string();
+  { FILE* f = std::fopen(o.socketPath.c_str(), "w"); std::fclose(f); }
+  int stop[2];
+  ASSERT_EQ(::pipe(stop), 0);
+  EXPECT_EQ(emulatord::Serve(o, std::make_shared<emulator::Scanner>(), stop[0], nullptr), 1);
+  EXPECT_TRUE(std::filesystem::exists(o.socketPath));
+  ::close(stop[0]);
+  ::close(stop[1]);
+}
+
+}  // namespace
