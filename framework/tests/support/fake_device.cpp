@@ -88,6 +88,7 @@ void FakeDataSource::InitSupportedCaps(CTWAINArray& list) {
     if (!list.Contains(item)) list.Add(item);
   };
   for (TW_UINT16 id : script.extraCaps) add(id);
+  if (!script.extendedCaps.empty()) add(CAP_EXTENDEDCAPS);
   if (script.cameraSides) {
     add(CAP_CAMERASIDE);
     add(kFakePerSideCap);
@@ -228,6 +229,13 @@ void FakeDataSource::SetCameraSide(TW_UINT16 value) {
   calls.push_back("SetCameraSide(" + std::to_string(value) + ")");
   bool adjusted = false;
   if (!m_cameraSide.SelectValue(CTWAINOneValue(value, TWTY_UINT16), adjusted)) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
+}
+
+CTWAINArray FakeDataSource::GetAvailableExtendedCaps() {
+  if (script.extendedCaps.empty()) DefaultBadCap(CAP_EXTENDEDCAPS);
+  CTWAINArray list;
+  for (TW_UINT16 id : script.extendedCaps) list.Add(CTWAINOneValue(id, TWTY_UINT16));
+  return list;
 }
 
 bool FakeDataSource::CustomGetCapability(TW_UINT16 capability, CTWAINContainer& result) {

@@ -54,6 +54,8 @@ struct FakeScript {
   std::vector<bool> prepareResults;
   // Capabilities added to the framework's supported list.
   std::vector<TW_UINT16> extraCaps;
+  // Capabilities CAP_EXTENDEDCAPS offers (listed only when not empty).
+  std::vector<TW_UINT16> extendedCaps;
   // The camera-side capability and the per-side custom capability kFakePerSideCap.
   bool cameraSides = false;
   // The side (TWCS_TOP or TWCS_BOTTOM) on which setting kFakePerSideCap fails with TWCC_BADVALUE.
@@ -106,7 +108,12 @@ class FakeDataSource : public Corvane::CTWAINDataSource {
   void SetIFrames(const TW_FRAME& frame) override { m_frame = frame; }
   TW_FRAME ResetIFrames() override;
   TW_UINT32 QuerySupportIFrames() override { return 31; }
+  Corvane::CTWAINContainer GetAvailableISupportedSizes() override {
+    return Corvane::CTWAINContainer(m_SupportedSizes);
+  }
   TW_UINT16 GetCurrentISupportedSizes() override { return TWSS_NONE; }
+  TW_UINT16 GetDefaultISupportedSizes() override { return TWSS_NONE; }
+  TW_UINT32 QuerySupportISupportedSizes() override { return 31; }
   TW_UINT16 ResetISupportedSizes() override { return TWSS_NONE; }
   void SetISupportedSizes(TW_UINT16 size) override;
   float GetCurrentIXResolution() override { return GetCurrentIXResolutionDPI(); }
@@ -115,6 +122,10 @@ class FakeDataSource : public Corvane::CTWAINDataSource {
   float ResetIYResolution() override;
   void SetIXResolution(float value) override;
   void SetIYResolution(float value) override;
+  TW_UINT32 QuerySupportIXResolution() override { return 31; }
+  TW_UINT32 QuerySupportIYResolution() override { return 31; }
+  Corvane::CTWAINContainer GetAvailableIXResolution() override { return Corvane::CTWAINContainer(m_XResolution); }
+  Corvane::CTWAINContainer GetAvailableIYResolution() override { return Corvane::CTWAINContainer(m_YResolution); }
   bool GetCurrentIUndefinedImageSize() override { return false; }
 
   // The camera sides, when the script has them.
@@ -127,6 +138,13 @@ class FakeDataSource : public Corvane::CTWAINDataSource {
   bool CustomGetCurrentCapability(TW_UINT16 capability, Corvane::CTWAINContainer& result) override;
   bool CustomSetCapability(TW_UINT16 capability, const Corvane::CTWAINContainer& value) override;
   bool CustomQueryCapability(TW_UINT16 capability, TW_UINT32& mask) override;
+
+  // What the scanner's device class offers besides: extended capabilities, its memory set-up.
+  Corvane::CTWAINArray GetAvailableExtendedCaps() override;
+  TW_UINT32 QuerySupportExtendedCaps() override { return 13; }
+  TW_SETUPMEMXFER GetDefaultSetupMemXfer() override { return {65536, 65536, 1048576}; }
+  void ResetAllCapabilities() override { ++resetAllCalls; }
+  int resetAllCalls = 0;
 
   // Test access to the framework's members.
   Corvane::CTWAINArray& PerSideCaps() { return m_PerSideCaps; }
