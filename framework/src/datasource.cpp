@@ -209,10 +209,12 @@ void CTWAINDataSource::DispatchMessageA(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 m
     }
   }
   if (dg == DG_IMAGE) {
-    // The image triplets join the routing with the transfers, the image layout and the colour
-    // data; until then the device class may answer them.
-    if (!DispatchCustomImageMessage(msg, data)) CORVANE_THROW_FAILURE(TWCC_BADPROTOCOL);
-    return;
+    switch (dat) {
+      case DAT_IMAGELAYOUT: DispatchImageLayoutMessage(msg, data); return;
+      default:
+        if (!DispatchCustomImageMessage(msg, data)) CORVANE_THROW_FAILURE(TWCC_BADPROTOCOL);
+        return;
+    }
   }
   CORVANE_THROW_FAILURE(TWCC_BADPROTOCOL);
 }

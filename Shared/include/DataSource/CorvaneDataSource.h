@@ -67,6 +67,14 @@ class CTWAINDataSource {
   [[noreturn]] void DefaultBadCap(int capability);
   TW_UINT32 QuerySupportCapability(int capability);
 
+  // ---- scan geometry (lengths kept in inches, resolutions in dots per inch) ----------------------
+  // A length in the current units, converted into `units` at the current X (Y) resolution.
+  float ConvertFromCurrentUnitsX(float value, TW_UINT16 units);
+  float ConvertFromCurrentUnitsY(float value, TW_UINT16 units);
+  // A frame in inches, widened, cut and moved to fit the scanner's minimum and physical sizes.
+  TW_FRAME ClampFrame(const TW_FRAME& frame);
+  void DispatchImageLayoutMessage(TW_UINT16 msg, TW_MEMREF data);
+
   // ---- raising outcomes ----------------------------------------------------------------------
   [[noreturn]] void ThrowFailure(TW_UINT32 condition, const char* file, const char* function, int line);
   [[noreturn]] void ThrowCheckStatus(TW_UINT32 condition, const char* file, const char* function, int line);
@@ -253,6 +261,7 @@ class CTWAINDataSource {
   CTWAINEnumeration m_XResolution, m_XResolutionDefault;
   CTWAINEnumeration m_YResolution, m_YResolutionDefault;
   CTWAINArray m_ImageDataSet;
+  TW_UINT32 m_ImageCount = 0;  // images the source can deliver: the bound of the data set
   TW_UINT32 m_FeederAlignment = TWFA_NONE;
   CTWAINArray m_PerSideCaps;
   CTWAINEnumeration m_JobControl;
