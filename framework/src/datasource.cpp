@@ -209,8 +209,9 @@ void CTWAINDataSource::DispatchMessageA(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 m
     }
   }
   if (dg == DG_IMAGE) {
-    // The image triplets join the routing with the transfers, the image layout and the colour
-    // data; until then the device class may answer them.
+    // The image triplets join the routing with the transfers and the image layout; until then
+    // the device class may answer them.
+    if (DispatchImageDataMessage(dat, msg, data)) return;
     if (!DispatchCustomImageMessage(msg, data)) CORVANE_THROW_FAILURE(TWCC_BADPROTOCOL);
     return;
   }
