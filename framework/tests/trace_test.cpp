@@ -8,6 +8,7 @@
 #include "DataSource/CorvaneTrace.h"
 #include "win32/errors.h"
 #include "win32/files.h"
+#include "win32/modules.h"
 #include "win32/registry.h"
 #include "win32/root.h"
 #include "win32/time.h"
@@ -133,6 +134,16 @@ TEST(CodeNames, TableLookups) {
       {GetOperationText(nullptr, DG_CONTROL, DAT_CAPABILITY, MSG_SET, 0), "Control/Capability/Set"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.text, c.expected);
+}
+
+TEST(CodeNames, StringResourceOfTheModuleWins) {
+  static const win32::ModuleResources resources{{{0x2001, u"Scanner trouble."}, {0x2002, u""}}, {}, nullptr};
+  HMODULE module = win32::RegisterBuiltinModule("TraceStrings", {}, &resources);
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(GetConditionCodeText(module, 1), "Scanner trouble.");
+  EXPECT_EQ(GetConditionCodeText(module, 2), "Not enough memory to perform operation.");  // empty: the table
+  EXPECT_EQ(GetConditionCodeText(module, 3), "No Data Source.");
+  win32::UnregisterBuiltinModule("TraceStrings");
 }
 
 TEST(CodeNames, FormatTWAINError) {

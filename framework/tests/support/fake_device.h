@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DataSource/CorvaneDataSource.h"
@@ -54,6 +55,8 @@ struct FakeScript {
   std::vector<bool> prepareResults;
   // Capabilities added to the framework's supported list.
   std::vector<TW_UINT16> extraCaps;
+  // Capabilities CAP_EXTENDEDCAPS offers (listed only when not empty).
+  std::vector<TW_UINT16> extendedCaps;
   // The camera-side capability and the per-side custom capability kFakePerSideCap.
   bool cameraSides = false;
   // The side (TWCS_TOP or TWCS_BOTTOM) on which setting kFakePerSideCap fails with TWCC_BADVALUE.
@@ -99,22 +102,6 @@ class FakeDataSource : public Corvane::CTWAINDataSource {
   void Disable() override;
   bool BeforeXferReady(TW_IMAGEINFO& info) override;
 
-  // The scan geometry the device keeps itself: one frame, the resolution lists, no page sizes.
-  Corvane::CTWAINContainer GetAvailableIFrames() override;
-  TW_FRAME GetCurrentIFrame() override { return m_frame; }
-  TW_FRAME GetDefaultIFrame() override;
-  void SetIFrames(const TW_FRAME& frame) override { m_frame = frame; }
-  TW_FRAME ResetIFrames() override;
-  TW_UINT32 QuerySupportIFrames() override { return 31; }
-  TW_UINT16 GetCurrentISupportedSizes() override { return TWSS_NONE; }
-  TW_UINT16 ResetISupportedSizes() override { return TWSS_NONE; }
-  void SetISupportedSizes(TW_UINT16 size) override;
-  float GetCurrentIXResolution() override { return GetCurrentIXResolutionDPI(); }
-  float GetCurrentIYResolution() override { return GetCurrentIYResolutionDPI(); }
-  float ResetIXResolution() override;
-  float ResetIYResolution() override;
-  void SetIXResolution(float value) override;
-  void SetIYResolution(float value) override;
   bool GetCurrentIUndefinedImageSize() override { return false; }
 
   // The camera sides, when the script has them.
@@ -128,19 +115,31 @@ class FakeDataSource : public Corvane::CTWAINDataSource {
   bool CustomSetCapability(TW_UINT16 capability, const Corvane::CTWAINContainer& value) override;
   bool CustomQueryCapability(TW_UINT16 capability, TW_UINT32& mask) override;
 
+  // What the scanner's device class offers besides: extended capabilities, its memory set-up.
+  Corvane::CTWAINArray GetAvailableExtendedCaps() override;
+  TW_UINT32 QuerySupportExtendedCaps() override { return 13; }
+  TW_SETUPMEMXFER GetDefaultSetupMemXfer() override { return {65536, 65536, 1048576}; }
+  void ResetAllCapabilities() override { ++resetAllCalls; }
+  int resetAllCalls = 0;
+
   // Test access to the framework's members.
   Corvane::CTWAINArray& PerSideCaps() { return m_PerSideCaps; }
   TW_IMAGEINFO& ImageInfo() { return m_ImageInfo; }
   void ForceState(TW_INT32 state) { m_TwainState = state; }
 
  private:
-  float ConvertFromInches(float value, bool x);
   TW_PENDINGXFERS m_pending{0, 0};
-  TW_FRAME m_frame{};
   size_t m_prepareCalls = 0;
   TW_UINT32 m_linesSent = 0;
   Corvane::CTWAINEnumeration m_cameraSide;
 };
+
+// Runs an operation of the source and returns the return code and condition it raised (0, 0 when
+// it raised nothing).
+using OperationOutcome = std::pair<TW_INT32, TW_UINT32>;
+OperationOutcome Outcome(const std::function<void()>& operation);
+inline const OperationOutcome kAccepted{0, 0}, kAdjusted{TWRC_CHECKSTATUS, TWCC_BADVALUE},
+    kRefused{TWRC_FAILURE, TWCC_BADVALUE};
 
 // One application talking to one data source through DS_Entry, with the fake manager.
 class Session {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "win32/errors.h"
 #include "win32/types.h"
 
 using OLECHAR = WCHAR;

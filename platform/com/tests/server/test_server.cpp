@@ -3,12 +3,12 @@
 #include <atomic>
 
 #include "answer.h"
+#include "com/class_factory.h"
 #include "com/combase.h"
 
 namespace {
 
 std::atomic<int> liveObjects{0};
-std::atomic<int> serverLocks{0};
 
 class Object final : public ITestAnswer {
  public:
@@ -36,56 +36,14 @@ class Object final : public ITestAnswer {
   std::atomic<ULONG> refs_{1};
 };
 
-class Factory final : public IClassFactory {
- public:
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-      *object = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (!n) delete this;
-    return n;
-  }
-  HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
-    if (!object) return E_INVALIDARG;
-    *object = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    auto* o = new Object;
-    HRESULT hr = o->QueryInterface(iid, object);
-    o->Release();
-    return hr;
-  }
-  HRESULT LockServer(BOOL lock) override {
-    serverLocks += lock ? 1 : -1;
-    return S_OK;
-  }
-
- private:
-  std::atomic<ULONG> refs_{1};
-};
-
 }  // namespace
 
 extern "C" PELMO_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
-  if (!object) return E_INVALIDARG;
-  *object = nullptr;
-  if (!(clsid == kTestServerClass)) return CLASS_E_CLASSNOTAVAILABLE;
-  auto* f = new Factory;
-  HRESULT hr = f->QueryInterface(iid, object);
-  f->Release();
-  return hr;
+  return com::GetClassObject<Object, ITestAnswer>(kTestServerClass, clsid, iid, object);
 }
 
 extern "C" PELMO_EXPORT HRESULT DllCanUnloadNow() {
-  return liveObjects.load() == 0 && serverLocks.load() == 0 ? S_OK : S_FALSE;
+  return liveObjects.load() == 0 ? S_OK : S_FALSE;
 }
 
 extern "C" PELMO_EXPORT int TestServerLiveObjects() { return liveObjects.load(); }

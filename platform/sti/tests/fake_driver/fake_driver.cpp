@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "com/class_factory.h"
 #include "win32/registry.h"
 
 namespace {
@@ -105,49 +106,10 @@ class Driver final : public IStiUSD {
   bool diagnostic_ = false;
 };
 
-class Factory final : public IClassFactory {
- public:
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_INVALIDARG;
-    if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-      *object = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (!n) delete this;
-    return n;
-  }
-  HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
-    if (!object) return E_INVALIDARG;
-    *object = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    auto* d = new Driver;
-    HRESULT hr = d->QueryInterface(iid, object);
-    d->Release();
-    return hr;
-  }
-  HRESULT LockServer(BOOL) override { return S_OK; }
-
- private:
-  std::atomic<ULONG> refs_{1};
-};
-
 }  // namespace
 
 extern "C" PELMO_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
-  if (!object) return E_INVALIDARG;
-  *object = nullptr;
-  if (!(clsid == kFakeDriverClass)) return CLASS_E_CLASSNOTAVAILABLE;
-  auto* f = new Factory;
-  HRESULT hr = f->QueryInterface(iid, object);
-  f->Release();
-  return hr;
+  return com::GetClassObject<Driver, IStiUSD>(kFakeDriverClass, clsid, iid, object);
 }
 
 extern "C" PELMO_EXPORT HRESULT DllCanUnloadNow() { return log.liveObjects == 0 ? S_OK : S_FALSE; }
