@@ -245,22 +245,20 @@ class RenderCache {
             w.composition, w.bitsPerPixel, w.reverse,    w.compression, w.compressionArgument, w.lengthFromPaper,
             w.turned};
   }
-  bool Find(const Key& key, std::vector<uint8_t>* data) {
+  using Data = std::shared_ptr<const std::vector<uint8_t>>;
+  Data Find(const Key& key) {
     std::lock_guard<std::mutex> g(lock_);
     for (const auto& [k, d] : entries_)
-      if (k == key) {
-        *data = d;
-        return true;
-      }
-    return false;
+      if (k == key) return d;
+    return nullptr;
   }
-  void Put(const Key& key, const std::vector<uint8_t>& data) {
-    if (data.size() > kMaxBytes / 2) return;
+  void Put(const Key& key, const Data& data) {
+    if (data->size() > kMaxBytes / 2) return;
     std::lock_guard<std::mutex> g(lock_);
     entries_.emplace_back(key, data);
-    bytes_ += data.size();
+    bytes_ += data->size();
     while (entries_.size() > kMaxEntries || bytes_ > kMaxBytes) {
-      bytes_ -= entries_.front().second.size();
+      bytes_ -= entries_.front().second->size();
       entries_.pop_front();
     }
   }
@@ -269,7 +267,7 @@ class RenderCache {
   static constexpr size_t kMaxEntries = 8;
   static constexpr size_t kMaxBytes = 64u << 20;
   std::mutex lock_;
-  std::deque<std::pair<Key, std::vector<uint8_t>>> entries_;
+  std::deque<std::pair<Key, Data>> entries_;
   size_t bytes_ = 0;
 };
 
@@ -288,11 +286,12 @@ Page RenderPage(const SheetArt& art, const WindowDef& w, const ScannerConfig& c,
   const bool jpeg = !bilevel && w.compression != 0;
   const uint32_t rowPixels = bilevel ? (g.pixels + 31) / 32 * 32 : g.pixels;
   const RenderCache::Key key = RenderCache::KeyOf(c, sheet, w);
-  if (!Cache().Find(key, &page.data)) {
-    page.data = RenderData(art, w, g, rowPixels);
+  page.data = Cache().Find(key);
+  if (!page.data) {
+    page.data = std::make_shared<const std::vector<uint8_t>>(RenderData(art, w, g, rowPixels));
     Cache().Put(key, page.data);
   }
-  page.header = Header(w, g, rowPixels, bilevel, jpeg, static_cast<uint32_t>(page.data.size()), number, sheet);
+  page.header = Header(w, g, rowPixels, bilevel, jpeg, static_cast<uint32_t>(page.data->size()), number, sheet);
   return page;
 }
 

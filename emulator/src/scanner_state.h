@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -86,7 +87,9 @@ struct WindowDef {
 struct Page {
   uint8_t window = 0;
   uint32_t number = 0;  // 1-based count of the pages scanned since power-on
-  std::vector<uint8_t> data;
+  // The image data, shared with the scanner's other pages drawn from the same document and
+  // window (it is never changed once drawn).
+  std::shared_ptr<const std::vector<uint8_t>> data;
   size_t delivered = 0;
   bool done = false;
   std::vector<uint8_t> header;  // 241 bytes, big-endian fields

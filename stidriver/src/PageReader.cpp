@@ -98,7 +98,8 @@ HRESULT CPelmo4700_STIWIA_Driver::ReadPageG4(HGLOBAL* block, DWORD* count, DWORD
   const uint64_t total = (uint64_t{pixels} + 31) / 32 * 4 * lines + 2;
   if (total > kMaxHeldPage) return E_OUTOFMEMORY;
   const DWORD size = static_cast<DWORD>(total);
-  HGLOBAL raw = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+  // Every byte is written: by the scanner's pieces, or by the zeros after the page's end.
+  HGLOBAL raw = GlobalAlloc(GMEM_MOVEABLE, size);
   if (!raw) return E_OUTOFMEMORY;
   auto* p = static_cast<BYTE*>(GlobalLock(raw));
   if (!p) {
