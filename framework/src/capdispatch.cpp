@@ -158,7 +158,10 @@ CTWAINEnumeration SingleBool(bool value) {
 #define CORVANE_ST_FRAMES(X, TY)                                                               \
   switch (in.GetKind()) {                                                                      \
     case TWON_ENUMERATION: SetIFrames(in.GetEnumeration()); break;                             \
-    case TWON_ONEVALUE: SetIFrames(in.GetOneValue().GetFrame()); break;                        \
+    case TWON_ONEVALUE:                                                                        \
+      if (in.GetOneValue().GetItemType() != TWTY_FRAME) CORVANE_THROW_FAILURE(TWCC_BADVALUE);  \
+      SetIFrames(in.GetOneValue().GetFrame());                                                 \
+      break;                                                                                   \
     CORVANE_SET_ELSE                                                                           \
   }
 #define CORVANE_ST_FILTER(X, TY) switch (in.GetKind()) { CORVANE_SET_ARRAY(X) CORVANE_SET_ONE(X, TY) CORVANE_SET_ELSE }

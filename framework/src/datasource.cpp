@@ -209,10 +209,14 @@ void CTWAINDataSource::DispatchMessageA(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 m
     }
   }
   if (dg == DG_IMAGE) {
-    // The image triplets join the routing with the transfers, the image layout and the colour
-    // data; until then the device class may answer them.
-    if (!DispatchCustomImageMessage(msg, data)) CORVANE_THROW_FAILURE(TWCC_BADPROTOCOL);
-    return;
+    switch (dat) {
+      case DAT_IMAGELAYOUT: DispatchImageLayoutMessage(msg, data); return;
+      default:
+        // The image-data triplets (colour, responses, palettes, extended information, profile).
+        if (DispatchImageDataMessage(dat, msg, data)) return;
+        if (!DispatchCustomImageMessage(msg, data)) CORVANE_THROW_FAILURE(TWCC_BADPROTOCOL);
+        return;
+    }
   }
   CORVANE_THROW_FAILURE(TWCC_BADPROTOCOL);
 }

@@ -132,18 +132,6 @@ void FillDefaults(CTWAINEnumeration& list, std::initializer_list<CTWAINOneValue>
   CORVANE_STUB(void CTWAINDataSource::Set##X(T), Id)                                \
   CORVANE_STUB(T CTWAINDataSource::Reset##X(), Id)                                  \
   CORVANE_STUB_QS(X, Id)
-#define CORVANE_STUB_RES(X, Id, T)                                                  \
-  CORVANE_STUB(CTWAINContainer CTWAINDataSource::GetAvailable##X(), Id)             \
-  CORVANE_STUB(T CTWAINDataSource::GetCurrent##X(), Id)                             \
-  T CTWAINDataSource::GetCurrent##X##DPI() { return CORVANE_RES_LIST_##X.GetCurrentValue().GetFloat(); } \
-  CORVANE_STUB(T CTWAINDataSource::GetDefault##X(), Id)                             \
-  CORVANE_STUB(void CTWAINDataSource::Set##X(const CTWAINRange&), Id)               \
-  CORVANE_STUB(void CTWAINDataSource::Set##X(const CTWAINEnumeration&), Id)         \
-  CORVANE_STUB(void CTWAINDataSource::Set##X(T), Id)                                \
-  CORVANE_STUB(T CTWAINDataSource::Reset##X(), Id)                                  \
-  CORVANE_STUB_QS(X, Id)
-#define CORVANE_RES_LIST_IXResolution m_XResolution
-#define CORVANE_RES_LIST_IYResolution m_YResolution
 #define CORVANE_STUB_A(X, Id, T)                                                    \
   CORVANE_STUB(CTWAINArray CTWAINDataSource::GetAvailable##X(), Id)                 \
   CORVANE_STUB(CTWAINArray CTWAINDataSource::GetCurrent##X(), Id)                   \
@@ -166,14 +154,6 @@ void FillDefaults(CTWAINEnumeration& list, std::initializer_list<CTWAINOneValue>
   CORVANE_STUB(void CTWAINDataSource::Set##X(T), Id)                                \
   CORVANE_STUB(CTWAINContainer CTWAINDataSource::Reset##X(), Id)                    \
   CORVANE_STUB_QS(X, Id)
-#define CORVANE_STUB_FRAMES(X, Id, T)                                               \
-  CORVANE_STUB(CTWAINContainer CTWAINDataSource::GetAvailableIFrames(), Id)         \
-  CORVANE_STUB(T CTWAINDataSource::GetCurrentIFrame(), Id)                          \
-  CORVANE_STUB(T CTWAINDataSource::GetDefaultIFrame(), Id)                          \
-  CORVANE_STUB(void CTWAINDataSource::SetIFrames(const CTWAINEnumeration&), Id)     \
-  CORVANE_STUB(void CTWAINDataSource::SetIFrames(const T&), Id)                     \
-  CORVANE_STUB(T CTWAINDataSource::ResetIFrames(), Id)                              \
-  CORVANE_STUB_QS(IFrames, Id)
 #define CORVANE_STUB_HALFTONES(X, Id, T)                                            \
   CORVANE_STUB(CTWAINContainer CTWAINDataSource::GetAvailable##X(), Id)             \
   CORVANE_STUB(T CTWAINDataSource::GetCurrent##X(), Id)                             \
@@ -188,15 +168,6 @@ void FillDefaults(CTWAINEnumeration& list, std::initializer_list<CTWAINOneValue>
   CORVANE_STUB(T CTWAINDataSource::GetCurrent##X(), Id)                             \
   CORVANE_STUB(T CTWAINDataSource::GetDefault##X(), Id)                             \
   CORVANE_STUB(void CTWAINDataSource::Set##X(const CTWAINRange&), Id)               \
-  CORVANE_STUB(void CTWAINDataSource::Set##X(T), Id)                                \
-  CORVANE_STUB(T CTWAINDataSource::Reset##X(), Id)                                  \
-  CORVANE_STUB_QS(X, Id)
-#define CORVANE_STUB_DATASET(X, Id, T)                                              \
-  CORVANE_STUB(void CTWAINDataSource::GetAvailable##X(T&, CTWAINArray&), Id)        \
-  CORVANE_STUB(CTWAINContainer CTWAINDataSource::GetCurrent##X(), Id)              \
-  CORVANE_STUB(T CTWAINDataSource::GetDefault##X(), Id)                             \
-  CORVANE_STUB(void CTWAINDataSource::Set##X(const CTWAINRange&), Id)               \
-  CORVANE_STUB(void CTWAINDataSource::Set##X(const CTWAINArray&), Id)               \
   CORVANE_STUB(void CTWAINDataSource::Set##X(T), Id)                                \
   CORVANE_STUB(T CTWAINDataSource::Reset##X(), Id)                                  \
   CORVANE_STUB_QS(X, Id)
@@ -325,11 +296,6 @@ TW_UINT32 CTWAINDataSource::QuerySupportIExtImageInfo() { return 13; }
 
 TW_UINT16 CTWAINDataSource::GetCurrentIMaxFrames() { return m_MaxFrames; }
 TW_UINT16 CTWAINDataSource::GetDefaultIMaxFrames() { return 1; }
-void CTWAINDataSource::SetIMaxFrames(TW_UINT16 value) {
-  if (value < 1 || value > GetDefaultIMaxFrames()) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
-  m_MaxFrames = value;
-  while (m_Frames.GetSize() > value) m_Frames.RemoveAt(m_Frames.GetSize() - 1);
-}
 TW_UINT16 CTWAINDataSource::ResetIMaxFrames() {
   m_MaxFrames = GetDefaultIMaxFrames();
   return m_MaxFrames;

@@ -8,6 +8,10 @@
 
 using namespace Corvane;
 using pelmo::test::FakeDataSource;
+using pelmo::test::kAccepted;
+using pelmo::test::kAdjusted;
+using pelmo::test::kRefused;
+using pelmo::test::Outcome;
 
 namespace {
 
@@ -54,23 +58,11 @@ class Families : public ::testing::Test {
     device.Initialize(nullptr);
     ASSERT_TRUE(device.InitConfiguration());
   }
-  // Runs an operation and returns the return code and condition it raised (0, 0 when none).
-  std::pair<TW_INT32, TW_UINT32> Outcome(const std::function<void()>& operation) {
-    try {
-      operation();
-    } catch (const CTWAINOperationException& e) {
-      return {e.GetReturnCode(), e.GetConditionCode()};
-    }
-    return {0, 0};
-  }
 
   win32::ScopedSystemRoot root;
   win32::ScopedVirtualClock clock;
   Device device;
 };
-
-const std::pair<TW_INT32, TW_UINT32> kAccepted{0, 0}, kAdjusted{TWRC_CHECKSTATUS, TWCC_BADVALUE},
-    kRefused{TWRC_FAILURE, TWCC_BADVALUE};
 
 TEST_F(Families, TwoListValueSetter) {
   // The current list narrowed to inches: centimetres come back from the default list.
@@ -178,8 +170,8 @@ TEST_F(Families, ReadOnlyAnswers) {
   // Minimum width 1 inch, physical width 8.5 inches, in inches and in pixels at 300 dpi.
   EXPECT_FLOAT_EQ(device.GetIMinimumWidth(), 1.0f);
   EXPECT_FLOAT_EQ(device.GetIPhysicalHeight(), 14.0f);
+  device.SetIXResolution(300.0f);  // in inches: in pixels only 1 can be set
   device.SetIUnits(TWUN_PIXELS);
-  device.SetIXResolution(300.0f);
   EXPECT_FLOAT_EQ(device.GetIMinimumWidth(), 300.0f);
   EXPECT_FLOAT_EQ(device.GetIPhysicalWidth(), 2550.0f);
   EXPECT_FLOAT_EQ(device.GetIMinimumHeight(), 400.0f);  // Y stays at 200 dpi

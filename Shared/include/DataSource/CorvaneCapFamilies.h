@@ -57,7 +57,7 @@
   CORVANE_FAMILY(HAND, E, IExtImageInfo, ICAP_EXTIMAGEINFO, bool)                     \
   CORVANE_FAMILY(STUB, FILTER, IFilter, ICAP_FILTER, TW_UINT16)                       \
   CORVANE_FAMILY(STUB, E, IFlashUsed, ICAP_FLASHUSED, bool)                           \
-  CORVANE_FAMILY(STUB, FRAMES, IFrames, ICAP_FRAMES, TW_FRAME)                        \
+  CORVANE_FAMILY(HAND, FRAMES, IFrames, ICAP_FRAMES, TW_FRAME)                        \
   CORVANE_FAMILY(STUB, V, IGamma, ICAP_GAMMA, float)                                  \
   CORVANE_FAMILY(STUB, HALFTONES, IHalftones, ICAP_HALFTONES, std::string)            \
   CORVANE_FAMILY(STUB, R, IHighlight, ICAP_HIGHLIGHT, float)                          \
@@ -78,7 +78,7 @@
   CORVANE_FAMILY(ENUM2, E, IPlanarChunky, ICAP_PLANARCHUNKY, TW_UINT16)               \
   CORVANE_FAMILY(STUB, S, IRotation, ICAP_ROTATION, float)                            \
   CORVANE_FAMILY(STUB, R, IShadow, ICAP_SHADOW, float)                                \
-  CORVANE_FAMILY(STUB, E, ISupportedSizes, ICAP_SUPPORTEDSIZES, TW_UINT16)            \
+  CORVANE_FAMILY(HAND, E, ISupportedSizes, ICAP_SUPPORTEDSIZES, TW_UINT16)            \
   CORVANE_FAMILY(STUB, R, IThreshold, ICAP_THRESHOLD, float)                          \
   CORVANE_FAMILY(STUB, E, ITile, ICAP_TILES, bool)                                    \
   CORVANE_FAMILY(STUB, S, ITimeFill, ICAP_TIMEFILL, TW_UINT16)                        \
@@ -86,10 +86,10 @@
   CORVANE_FAMILY(ENUM2, E, IUnits, ICAP_UNITS, TW_UINT16)                             \
   CORVANE_FAMILY(ENUM2, E, IXferMech, ICAP_XFERMECH, TW_UINT16)                       \
   CORVANE_FAMILY(STUB, G, IXNativeResolution, ICAP_XNATIVERESOLUTION, (float, GetIXNativeResolution)) \
-  CORVANE_FAMILY(STUB, RES, IXResolution, ICAP_XRESOLUTION, float)                    \
+  CORVANE_FAMILY(HAND, RES, IXResolution, ICAP_XRESOLUTION, float)                    \
   CORVANE_FAMILY(STUB, R, IXScaling, ICAP_XSCALING, float)                            \
   CORVANE_FAMILY(STUB, G, IYNativeResolution, ICAP_YNATIVERESOLUTION, (float, GetIYNativeResolution)) \
-  CORVANE_FAMILY(STUB, RES, IYResolution, ICAP_YRESOLUTION, float)                    \
+  CORVANE_FAMILY(HAND, RES, IYResolution, ICAP_YRESOLUTION, float)                    \
   CORVANE_FAMILY(STUB, R, IYScaling, ICAP_YSCALING, float)                            \
   CORVANE_FAMILY(STUB, G, SerialNumber, CAP_SERIALNUMBER, (std::string, GetSerialNumber)) \
   CORVANE_FAMILY(ENUM2, E, TIFFMultipage, CAP_TIFFMULTIPAGE, bool)                    \
@@ -127,7 +127,7 @@
   CORVANE_FAMILY(STUB, S, ICCProfile, ICAP_ICCPROFILE, TW_UINT16)                     \
   CORVANE_FAMILY(STUB, AUTOSIZE, IAutoSize, ICAP_AUTOSIZE, CTWAINEnumeration)         \
   CORVANE_FAMILY(STUB, E, OverScan, ICAP_OVERSCAN, TW_UINT16)                         \
-  CORVANE_FAMILY(STUB, DATASET, IImageDataSet, ICAP_IMAGEDATASET, TW_UINT32)          \
+  CORVANE_FAMILY(HAND, DATASET, IImageDataSet, ICAP_IMAGEDATASET, TW_UINT32)          \
   CORVANE_FAMILY(ENUM2, E, IAutomaticBorderDetection, ICAP_AUTOMATICBORDERDETECTION, bool) \
   CORVANE_FAMILY(ENUM2, E, ThumbnailsEnabled, CAP_THUMBNAILSENABLED, bool)
 

@@ -5,6 +5,7 @@
 // lifecycle hooks and the capability families of its scanner.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,12 @@ namespace Corvane {
 constexpr int kPixelTypeCount = 9;      // TWPT_BW to TWPT_CIEXYZ
 constexpr int kXferMechCount = 3;       // TWSX_NATIVE, TWSX_FILE, TWSX_MEMORY
 constexpr int kPrinterCount = 8;        // TWPR_IMPRINTERTOPBEFORE to TWPR_ENDORSERBOTTOMAFTER
+
+// The grey response of DAT_GRAYRESPONSE: the 256 entries of an 8-bit grey image.
+using CTWAINGrayResponse = std::array<TW_ELEMENT8, 256>;
+// The most entries a DAT_EXTIMAGEINFO request may list: far above any real request (every TWEI
+// id and hundreds of bar codes); a larger count is refused as a malformed record.
+constexpr TW_UINT32 kMaxExtImageInfos = 4096;
 
 class CTWAINDataSource {
  public:
@@ -59,6 +66,18 @@ class CTWAINDataSource {
   void CloseDSReq();
 
   void SetPalette8(const TW_PALETTE8& palette);
+
+  // ---- image-data triplets: colour data, responses, JPEG tables, palettes, extended image
+  // information and the colour profile. Each takes the message and the application's record.
+  // True when the DAT is one of them (and was served).
+  bool DispatchImageDataMessage(TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
+  void DispatchCIEColorMessage(TW_UINT16 msg, TW_MEMREF data);
+  void DispatchExtImageInfoMessage(TW_UINT16 msg, TW_MEMREF data);
+  void DispatchGrayResponseMessage(TW_UINT16 msg, TW_MEMREF data);
+  void DispatchJPEGCompressionMessage(TW_UINT16 msg, TW_MEMREF data);
+  void DispatchRGBResponseMessage(TW_UINT16 msg, TW_MEMREF data);
+  void DispatchICCProfileMessage(TW_UINT16 msg, TW_MEMREF data);
+  void DispatchPalette8Message(TW_UINT16 msg, TW_MEMREF data);
   bool SaveConfigurationToRegistry();
   bool LoadConfigurationFromRegistry();
 
@@ -66,6 +85,14 @@ class CTWAINDataSource {
   bool IsCapSupported(int capability);
   [[noreturn]] void DefaultBadCap(int capability);
   TW_UINT32 QuerySupportCapability(int capability);
+
+  // ---- scan geometry (lengths kept in inches, resolutions in dots per inch) ----------------------
+  // A length in the current units, converted into `units` at the current X (Y) resolution.
+  float ConvertFromCurrentUnitsX(float value, TW_UINT16 units);
+  float ConvertFromCurrentUnitsY(float value, TW_UINT16 units);
+  // A frame in inches, widened, cut and moved to fit the scanner's minimum and physical sizes.
+  TW_FRAME ClampFrame(const TW_FRAME& frame);
+  void DispatchImageLayoutMessage(TW_UINT16 msg, TW_MEMREF data);
 
   // ---- raising outcomes ----------------------------------------------------------------------
   [[noreturn]] void ThrowFailure(TW_UINT32 condition, const char* file, const char* function, int line);
@@ -133,7 +160,8 @@ class CTWAINDataSource {
   virtual void InitIAutomaticDeskew(CTWAINEnumeration& list);
   virtual bool AttachParentWindow(HWND parent);
   virtual void DetachParentWindow();
-  virtual void BeginExtImageInfo();
+  // Before the items of one DAT_EXTIMAGEINFO request: the number of bar codes it asks about.
+  virtual void BeginExtImageInfo(int barCodes);
   virtual bool GetCustomExtImageInfo(TW_INFO& info);
   virtual bool GetOtherExtImageInfo(TW_INFO& info);
   virtual void EndExtImageInfo();
@@ -182,8 +210,8 @@ class CTWAINDataSource {
   virtual TW_FRAME GetInfoFrame(TW_UINT16& rc);
   virtual TW_UINT16 GetInfoPixelFlavor(TW_UINT16& rc);
   virtual TW_UINT32 GetInfoPageSide(TW_UINT16& rc);
-  virtual void ResetGrayResponse(TW_GRAYRESPONSE& response);
-  virtual void SetGrayResponse(const TW_GRAYRESPONSE& response);
+  virtual void ResetGrayResponse(CTWAINGrayResponse& response);
+  virtual void SetGrayResponse(const CTWAINGrayResponse& response);
   virtual TW_IMAGEINFO GetImageInfo();
   virtual TW_IMAGELAYOUT GetImageLayout();
   virtual TW_IMAGELAYOUT GetDefaultImageLayout();
@@ -253,6 +281,7 @@ class CTWAINDataSource {
   CTWAINEnumeration m_XResolution, m_XResolutionDefault;
   CTWAINEnumeration m_YResolution, m_YResolutionDefault;
   CTWAINArray m_ImageDataSet;
+  TW_UINT32 m_ImageCount = 0;  // images the source can deliver: the bound of the data set
   TW_UINT32 m_FeederAlignment = TWFA_NONE;
   CTWAINArray m_PerSideCaps;
   CTWAINEnumeration m_JobControl;

@@ -229,3 +229,6 @@ TW_FRAME ConvertFrameUnits(const TW_FRAME& frame, TW_FRAME& out, TW_UINT16 fromU
 Corvane::CTWAINEnumeration ConvertEnumerationUnits(const Corvane::CTWAINEnumeration& enumeration,
                                                    Corvane::CTWAINEnumeration& out, TW_UINT16 fromUnits,
                                                    TW_UINT16 toUnits, float resolution);
+// The frame of a TWAIN paper size (left and top 0, right the width, bottom the height) in `units`;
+// TWSS_NONE and the ids the table does not know give the all-zero frame.
+TW_FRAME GetSupportedSizeFrame(TW_UINT16 size, TW_UINT16 units, float xResolution, float yResolution);

@@ -163,53 +163,6 @@ bool FakeDataSource::BeforeXferReady(TW_IMAGEINFO& info) {
   return n < script.prepareResults.size() ? script.prepareResults[n] : true;
 }
 
-CTWAINContainer FakeDataSource::GetAvailableIFrames() {
-  CTWAINEnumeration list;
-  list.AddValue(CTWAINOneValue(m_frame), true, true);
-  return CTWAINContainer(list);
-}
-
-TW_FRAME FakeDataSource::GetDefaultIFrame() {
-  TW_FRAME frame;
-  MakeFrame(frame, 0, 0, ConvertFromInches(m_PhysicalWidth, true), ConvertFromInches(m_PhysicalHeight, false));
-  return frame;
-}
-
-float FakeDataSource::ConvertFromInches(float value, bool x) {
-  return ConvertUnits(value, TWUN_INCHES, GetCurrentIUnits(), x ? GetCurrentIXResolutionDPI() : GetCurrentIYResolutionDPI());
-}
-
-TW_FRAME FakeDataSource::ResetIFrames() {
-  m_frame = GetDefaultIFrame();
-  return m_frame;
-}
-
-void FakeDataSource::SetISupportedSizes(TW_UINT16 size) {
-  if (size != TWSS_NONE) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
-}
-
-float FakeDataSource::ResetIXResolution() {
-  m_XResolution = m_XResolutionDefault;
-  return GetCurrentIXResolution();
-}
-
-float FakeDataSource::ResetIYResolution() {
-  m_YResolution = m_YResolutionDefault;
-  return GetCurrentIYResolution();
-}
-
-void FakeDataSource::SetIXResolution(float value) {
-  bool adjusted = false;
-  if (!m_XResolution.SelectValue(CTWAINOneValue(value), adjusted)) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
-  if (adjusted) CORVANE_THROW_CHECKSTATUS(TWCC_BADVALUE);
-}
-
-void FakeDataSource::SetIYResolution(float value) {
-  bool adjusted = false;
-  if (!m_YResolution.SelectValue(CTWAINOneValue(value), adjusted)) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
-  if (adjusted) CORVANE_THROW_CHECKSTATUS(TWCC_BADVALUE);
-}
-
 CTWAINContainer FakeDataSource::GetAvailableCameraSide() {
   if (!script.cameraSides) DefaultBadCap(CAP_CAMERASIDE);
   return CTWAINContainer(m_cameraSide);
@@ -260,6 +213,15 @@ bool FakeDataSource::CustomQueryCapability(TW_UINT16 capability, TW_UINT32& mask
   if (capability != kFakePerSideCap) return false;
   mask = TWQC_GET | TWQC_GETCURRENT | TWQC_SET;
   return true;
+}
+
+OperationOutcome Outcome(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const Corvane::CTWAINOperationException& e) {
+    return {e.GetReturnCode(), e.GetConditionCode()};
+  }
+  return {0, 0};
 }
 
 // ---- session -----------------------------------------------------------------------------------

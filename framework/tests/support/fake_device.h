@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DataSource/CorvaneDataSource.h"
@@ -101,31 +102,6 @@ class FakeDataSource : public Corvane::CTWAINDataSource {
   void Disable() override;
   bool BeforeXferReady(TW_IMAGEINFO& info) override;
 
-  // The scan geometry the device keeps itself: one frame, the resolution lists, no page sizes.
-  Corvane::CTWAINContainer GetAvailableIFrames() override;
-  TW_FRAME GetCurrentIFrame() override { return m_frame; }
-  TW_FRAME GetDefaultIFrame() override;
-  void SetIFrames(const TW_FRAME& frame) override { m_frame = frame; }
-  TW_FRAME ResetIFrames() override;
-  TW_UINT32 QuerySupportIFrames() override { return 31; }
-  Corvane::CTWAINContainer GetAvailableISupportedSizes() override {
-    return Corvane::CTWAINContainer(m_SupportedSizes);
-  }
-  TW_UINT16 GetCurrentISupportedSizes() override { return TWSS_NONE; }
-  TW_UINT16 GetDefaultISupportedSizes() override { return TWSS_NONE; }
-  TW_UINT32 QuerySupportISupportedSizes() override { return 31; }
-  TW_UINT16 ResetISupportedSizes() override { return TWSS_NONE; }
-  void SetISupportedSizes(TW_UINT16 size) override;
-  float GetCurrentIXResolution() override { return GetCurrentIXResolutionDPI(); }
-  float GetCurrentIYResolution() override { return GetCurrentIYResolutionDPI(); }
-  float ResetIXResolution() override;
-  float ResetIYResolution() override;
-  void SetIXResolution(float value) override;
-  void SetIYResolution(float value) override;
-  TW_UINT32 QuerySupportIXResolution() override { return 31; }
-  TW_UINT32 QuerySupportIYResolution() override { return 31; }
-  Corvane::CTWAINContainer GetAvailableIXResolution() override { return Corvane::CTWAINContainer(m_XResolution); }
-  Corvane::CTWAINContainer GetAvailableIYResolution() override { return Corvane::CTWAINContainer(m_YResolution); }
   bool GetCurrentIUndefinedImageSize() override { return false; }
 
   // The camera sides, when the script has them.
@@ -152,13 +128,18 @@ class FakeDataSource : public Corvane::CTWAINDataSource {
   void ForceState(TW_INT32 state) { m_TwainState = state; }
 
  private:
-  float ConvertFromInches(float value, bool x);
   TW_PENDINGXFERS m_pending{0, 0};
-  TW_FRAME m_frame{};
   size_t m_prepareCalls = 0;
   TW_UINT32 m_linesSent = 0;
   Corvane::CTWAINEnumeration m_cameraSide;
 };
+
+// Runs an operation of the source and returns the return code and condition it raised (0, 0 when
+// it raised nothing).
+using OperationOutcome = std::pair<TW_INT32, TW_UINT32>;
+OperationOutcome Outcome(const std::function<void()>& operation);
+inline const OperationOutcome kAccepted{0, 0}, kAdjusted{TWRC_CHECKSTATUS, TWCC_BADVALUE},
+    kRefused{TWRC_FAILURE, TWCC_BADVALUE};
 
 // One application talking to one data source through DS_Entry, with the fake manager.
 class Session {

@@ -26,8 +26,6 @@ constexpr REGSAM kGenericRead = 0x80000000u;
 constexpr REGSAM kGenericWrite = 0x40000000u;
 constexpr REGSAM kGenericAll = 0x10000000u;
 constexpr REGSAM kWriteAccess = KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
-constexpr size_t kMaxKeyName = 255;
-constexpr size_t kMaxValueName = 16383;
 
 struct KeyRef {
   Hive hive = Hive::LocalMachine;
@@ -95,8 +93,10 @@ LONG Split(const std::optional<std::u16string>& subKey, std::vector<std::u16stri
   while (!rest.empty()) {
     size_t cut = rest.find(u'\\');
     std::u16string_view name = rest.substr(0, cut);
-    if (name.size() > kMaxKeyName) return ERROR_INVALID_PARAMETER;
-    if (!name.empty()) names->emplace_back(name);
+    if (!name.empty()) {
+      if (!win32::detail::ValidKeyName(name)) return ERROR_INVALID_PARAMETER;
+      names->emplace_back(name);
+    }
     if (cut == std::u16string_view::npos) break;
     rest.remove_prefix(cut + 1);
   }
@@ -250,7 +250,7 @@ LONG SetValue(HKEY key, const std::optional<std::u16string>& name, DWORD type, c
   if (!(ref.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   if (!data && size) return ERROR_NOACCESS;
   std::u16string valueName = name.value_or(u"");
-  if (valueName.size() > kMaxValueName) return ERROR_INVALID_PARAMETER;
+  if (!win32::detail::ValidValueName(valueName)) return ERROR_INVALID_PARAMETER;
   std::vector<BYTE> bytes(data, data + (data ? size : 0));
   if (ansi && IsString(type)) bytes = AnsiToWideData(bytes);
   return win32::detail::WriteHive(ref.hive, [&](RegKey& root, bool* changed) -> LONG {

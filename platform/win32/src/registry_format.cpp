@@ -19,7 +19,10 @@
 // first written in. Names and strings are quoted; inside quotes \" is a quote, \\ a backslash,
 // and \xHHHH one UTF-16 code unit (for every character that is not printable); everything else
 // is UTF-8. A component of a section's path is written plain unless it starts with a quote or
-// holds a character that is not printable, then quoted. @ is the default (unnamed) value.
+// holds a character that is not printable, then quoted; a plain component runs to the next
+// backslash, the last one to the line's final ']'. @ is the default (unnamed) value. A name the
+// registry functions could not have made (a key name holding a backslash, a name holding a NUL
+// or longer than the longest name they take) makes the hive corrupt.
 //
 // Values keep their exact type and bytes: sz/expand_sz hold a string and its terminating NUL,
 // multi_sz the strings each with its NUL and the final NUL, dword and qword their little-endian
@@ -349,7 +352,10 @@ bool ParseSection(Hive hive, std::string_view line, RegKey* root, RegKey** curre
   }
   if (parts.empty() || Fold(parts[0]) != Fold(Utf8ToWide(HiveRootName(hive)))) return false;
   RegKey* key = root;
-  for (size_t i = 1; i < parts.size(); ++i) key = key->MakeChild(parts[i]);
+  for (size_t i = 1; i < parts.size(); ++i) {
+    if (!ValidKeyName(parts[i])) return false;
+    key = key->MakeChild(parts[i]);
+  }
   *current = key;
   return true;
 }
@@ -359,7 +365,7 @@ bool ParseValue(std::string_view line, RegKey* key) {
   size_t pos = 0;
   if (line[0] == '@') {
     pos = 1;
-  } else if (!ParseQuoted(line, &pos, &name) || name.empty()) {
+  } else if (!ParseQuoted(line, &pos, &name) || name.empty() || !ValidValueName(name)) {
     return false;
   }
   if (pos >= line.size() || line[pos] != '=') return false;

@@ -13,6 +13,13 @@
 
 namespace win32::detail {
 
+// The longest names the registry functions take, in UTF-16 code units. A key name holds no
+// backslash (it separates the names of a path) and no name holds a NUL.
+constexpr size_t kMaxKeyName = 255;
+constexpr size_t kMaxValueName = 16383;
+bool ValidKeyName(std::u16string_view name);
+bool ValidValueName(std::u16string_view name);  // the empty name is the default value
+
 struct RegValue {
   std::u16string name;  // as first written; empty for the default value
   DWORD type = 0;

@@ -23,6 +23,14 @@ namespace fs = std::filesystem;
 
 namespace win32::detail {
 
+bool ValidKeyName(std::u16string_view name) {
+  return !name.empty() && name.size() <= kMaxKeyName && name.find_first_of(std::u16string_view(u"\\\0", 2)) == name.npos;
+}
+
+bool ValidValueName(std::u16string_view name) {
+  return name.size() <= kMaxValueName && name.find(u'\0') == name.npos;
+}
+
 RegKey* RegKey::Child(std::u16string_view name) const {
   auto it = children.find(Fold(name));
   return it == children.end() ? nullptr : it->second.get();

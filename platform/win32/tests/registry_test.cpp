@@ -13,6 +13,7 @@
 #include "win32/errors.h"
 #include "win32/registry.h"
 #include "win32/root.h"
+#include "win32/system.h"
 
 namespace fs = std::filesystem;
 
@@ -503,8 +504,125 @@ TEST_F(Registry, KeyNamesNeverBecomePaths) {
   }
 }
 
+// Names holding what the hive text treats specially (brackets, quotes, backslashes, escapes, line
+// ends, controls, lone surrogates, the longest names) come back exactly from the hive file.
+TEST_F(Registry, AwkwardNamesSurviveTheHiveFile) {
+  struct Name {
+    std::u16string wide;  // written through the W functions
+    std::string narrow;   // else through the A functions (code page 1252)
+  };
+  auto W = [](std::u16string text) { return Name{std::move(text), {}}; };
+  auto A = [](std::string text) { return Name{{}, std::move(text)}; };
+  const Name keys[] = {
+      W(u"]"), W(u"close]bracket"), W(u"[HKEY_LOCAL_MACHINE]"), W(u"\""), W(u"\"quoted\""), W(u"mid\"quote"),
+      W(u"a\"]"), W(u"\"x0001\""), W(u"hex(Plain]x"), W(u"P|oductsz:=sz:\"the defau"), W(u"x0001"),
+      W(u"cr\r"), W(u"\rlead"), W(u"lf\nmid"), W(u"tab\t"), W(u"\x01"), W(u"\x7f\x85\u2028\uFEFF"),
+      W(u"lone \xD800"), W(u"\xDC00"), W(u"\U0001F600"), W(u" "), W(u" spaces "), W(u";comment"),
+      W(u"@"), W(u"="), W(u"caf\u00e9"), W(std::u16string(255, u'"')), W(std::u16string(254, u'x') + u']'),
+      A("a]\r"), A("\"narrow\""), A("\x80\x81\x8d\x9f\xff"),
+  };
+  const Name values[] = {
+      W(u"\\"), W(u"back\\slash"), W(u"trailing\\"), W(u"\\x0041"), W(u"\\\""), W(u"\""), W(u"]"),
+      W(u"[HKEY_LOCAL_MACHINE\\X]"), W(u"@"), W(u"="), W(u"a\"=sz:\"b"), W(u"cr\r"), W(u"\r\n"),
+      W(u";comment"), W(u" "), W(u"\xD800"), W(u"\U0001F600"), W(std::u16string(16383, u'\\')),
+      A("ansi\\\r"), A("\x80\x81"),
+  };
+  auto wideOf = [](const Name& n) { return n.narrow.empty() ? n.wide : win32::AnsiToWide(n.narrow); };
+  // The names of a key's sub-keys (or of its values) as enumeration returns them.
+  auto enumerate = [](HKEY key, bool values) {
+    std::set<std::u16string> names;
+    std::vector<WCHAR> buffer(16384);  // the longest value name and its NUL
+    for (DWORD i = 0;; ++i) {
+      DWORD size = static_cast<DWORD>(buffer.size());
+      LONG e = values ? RegEnumValueW(key, i, buffer.data(), &size, nullptr, nullptr, nullptr, nullptr)
+                      : RegEnumKeyExW(key, i, buffer.data(), &size, nullptr, nullptr, nullptr, nullptr);
+      if (e != ERROR_SUCCESS) {
+        EXPECT_EQ(e, ERROR_NO_MORE_ITEMS);
+        return names;
+      }
+      names.insert(std::u16string(buffer.data(), size));
+    }
+  };
+
+  HKEY parent = create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Awkward");
+  for (const Name& k : keys) {
+    HKEY key = nullptr;
+    // The awkward name is a component in the middle of the path, and holds a value of its own.
+    LONG e = k.narrow.empty()
+                 ? RegCreateKeyExW(parent, (k.wide + u"\\inner").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr)
+                 : RegCreateKeyExA(parent, (k.narrow + "\\inner").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    ASSERT_EQ(e, ERROR_SUCCESS);
+    const Bytes data = Wide(wideOf(k) + u'\0');
+    ASSERT_EQ(RegSetValueExW(key, nullptr, 0, REG_SZ, data.data(), static_cast<DWORD>(data.size())), ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+  HKEY holder = create(parent, "values");
+  for (DWORD i = 0; i < std::size(values); ++i) {  // each value holds its place in the table
+    const Name& v = values[i];
+    const BYTE* data = reinterpret_cast<const BYTE*>(&i);
+    ASSERT_EQ(v.narrow.empty() ? RegSetValueExW(holder, v.wide.c_str(), 0, REG_DWORD, data, 4)
+                               : RegSetValueExA(holder, v.narrow.c_str(), 0, REG_DWORD, data, 4),
+              ERROR_SUCCESS);
+  }
+  RegCloseKey(holder);
+  RegCloseKey(parent);
+
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "first read of the file" : "after writing it back");
+    reload();  // a fresh view: everything below comes from the hive file
+    parent = open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Awkward");
+    std::set<std::u16string> expected{u"values"};
+    for (const Name& k : keys) expected.insert(wideOf(k));
+    EXPECT_EQ(enumerate(parent, false), expected);
+    for (const Name& k : keys) {
+      HKEY key = nullptr;
+      ASSERT_EQ(k.narrow.empty() ? RegOpenKeyExW(parent, (k.wide + u"\\inner").c_str(), 0, KEY_READ, &key)
+                                 : RegOpenKeyExA(parent, (k.narrow + "\\inner").c_str(), 0, KEY_READ, &key),
+                ERROR_SUCCESS);
+      DWORD type = 0;
+      Bytes data;
+      ASSERT_EQ(query(key, nullptr, &type, &data), ERROR_SUCCESS);
+      EXPECT_EQ(data, Wide(wideOf(k) + u'\0'));
+      RegCloseKey(key);
+    }
+    holder = open(parent, "values", KEY_ALL_ACCESS);
+    expected.clear();
+    for (const Name& v : values) expected.insert(wideOf(v));
+    EXPECT_EQ(enumerate(holder, true), expected);
+    for (DWORD i = 0; i < std::size(values); ++i) {
+      const Name& v = values[i];
+      DWORD value = ~0u, size = 4, type = 0;
+      ASSERT_EQ(v.narrow.empty() ? RegQueryValueExW(holder, v.wide.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size)
+                                 : RegQueryValueExA(holder, v.narrow.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
+                ERROR_SUCCESS);
+      EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+      EXPECT_EQ(value, i);
+    }
+    // A change written by this view keeps everything else in the file as it was.
+    const std::string before = fileText(hive());
+    const DWORD one = 1;
+    ASSERT_EQ(RegSetValueExA(holder, "touched", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteValueA(holder, "touched"), ERROR_SUCCESS);
+    EXPECT_EQ(fileText(hive()), before);
+    RegCloseKey(holder);
+    RegCloseKey(parent);
+  }
+}
+
+TEST_F(Registry, NamesTheHiveCannotHoldAreRefused) {
+  HKEY key = nullptr;
+  EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, std::u16string(256, u'k').c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_INVALID_PARAMETER);
+  key = create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Limits");
+  const DWORD one = 1;
+  EXPECT_EQ(RegSetValueExW(key, std::u16string(16384, u'v').c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+            ERROR_INVALID_PARAMETER);
+  RegCloseKey(key);
+}
+
 TEST_F(Registry, CorruptHiveIsReportedAndLeftAlone) {
-  const char* const corrupt[] = {
+  const std::string corrupt[] = {
       "",
       "not a hive\n",
       "Pelmo4700 Registry Hive 1\n[HKEY_LOCAL_MACHINE\\SOFTWARE\n",
@@ -520,9 +638,19 @@ TEST_F(Registry, CorruptHiveIsReportedAndLeftAlone) {
       "Pelmo4700 Registry Hive 1\n[HKEY_LOCAL_MACHINE]\n\"v\"=dword:00000001\n\"V\"=dword:00000002\n",
       "Pelmo4700 Registry Hive 1\n[HKEY_LOCAL_MACHINE\\\\empty]\n",
       "Pelmo4700 Registry Hive 1\n[HKEY_LOCAL_MACHINE]\ngarbage\n",
+      // Names the registry functions could not have made.
+      "Pelmo4700 Registry Hive 1\n[HKEY_LOCAL_MACHINE\\\"\\\\x0001\"\\hex(Plain]x]\n",
+      "Pelmo4700 Registry Hive 1\n[HKEY_LOCAL_MACHINE\\\"a\\\\b\"]\n",
+      "Pelmo4700 Registry Hive 1\n[HKEY_LOCAL_MACHINE\\\"a\\x005cb\"]\n",
+      "Pelmo4700 Registry Hive 1\n[HKEY_LOCAL_MACHINE\\\"nul\\x0000\"]\n",
+      "Pelmo4700 Registry Hive 1\n[HKEY_LOCAL_MACHINE\\\"\"]\n",
+      "Pelmo4700 Registry Hive 1\n[HKEY_LOCAL_MACHINE]\n\"nul\\x0000\"=dword:00000001\n",
+      "Pelmo4700 Registry Hive 1\n[HKEY_LOCAL_MACHINE]\n\"\"=dword:00000001\n",
+      "Pelmo4700 Registry Hive 1\n[HKEY_LOCAL_MACHINE\\" + std::string(256, 'k') + "]\n",
+      "Pelmo4700 Registry Hive 1\n[HKEY_LOCAL_MACHINE]\n\"" + std::string(16384, 'v') + "\"=dword:00000001\n",
   };
-  for (const char* text : corrupt) {
-    SCOPED_TRACE(text);
+  for (const std::string& text : corrupt) {
+    SCOPED_TRACE(text.substr(0, 200));
     HKEY before = create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Before");
     writeFile(hive(), text);
     const DWORD v = 1;

@@ -306,6 +306,12 @@ static_assert(sizeof(TW_GRAYRESPONSE) == 4 && sizeof(TW_RGBRESPONSE) == 4);
 static_assert(sizeof(TW_DECODEFUNCTION) == 32 && sizeof(TW_TRANSFORMSTAGE) == 132);
 static_assert(sizeof(TW_CIECOLOR) == 326 && offsetof(TW_CIECOLOR, StageABC) == 10);
 static_assert(sizeof(TW_JPEGCOMPRESSION) == 154 && offsetof(TW_JPEGCOMPRESSION, QuantTable) == 18);
+static_assert(sizeof(TW_ELEMENT8) == 4 && offsetof(TW_ELEMENT8, Channel3) == 3);
+static_assert(offsetof(TW_CIECOLOR, StageLMN) == 142 && offsetof(TW_CIECOLOR, WhitePoint) == 274 &&
+              offsetof(TW_CIECOLOR, Samples) == 322);
+static_assert(offsetof(TW_JPEGCOMPRESSION, HuffmanMap) == 82 && offsetof(TW_JPEGCOMPRESSION, HuffmanDC) == 90 &&
+              offsetof(TW_JPEGCOMPRESSION, HuffmanAC) == 122);
+static_assert(offsetof(TW_PALETTE8, PaletteType) == 2);
 
 // Data groups and the protocol flags of SupportedGroups.
 constexpr TW_UINT32 DG_CONTROL = 0x0001;
@@ -625,6 +631,7 @@ constexpr TW_UINT16 TWCP_GROUP31DEOL = 3;
 constexpr TW_UINT16 TWCP_GROUP32D = 4;
 constexpr TW_UINT16 TWCP_GROUP4 = 5;
 constexpr TW_UINT16 TWCP_JPEG = 6;
+constexpr TW_UINT16 TWCP_LZW = 7;
 
 constexpr TW_UINT16 TWPC_CHUNKY = 0;
 constexpr TW_UINT16 TWPC_PLANAR = 1;
@@ -634,15 +641,108 @@ constexpr TW_UINT16 TWPF_CHOCOLATE = 0;
 constexpr TW_UINT16 TWPF_VANILLA = 1;
 constexpr TW_UINT16 TWJC_NONE = 0;
 constexpr TW_UINT16 TWOR_ROT0 = 0;
+constexpr TW_UINT16 TWOR_ROT90 = 1;
+constexpr TW_UINT16 TWOR_ROT180 = 2;
+constexpr TW_UINT16 TWOR_ROT270 = 3;
+constexpr TW_UINT16 TWOR_PORTRAIT = TWOR_ROT0;
+constexpr TW_UINT16 TWOR_LANDSCAPE = TWOR_ROT270;
 constexpr TW_UINT16 TWSS_NONE = 0;
 constexpr TW_UINT16 TWCS_BOTH = 0;
 constexpr TW_UINT16 TWCS_TOP = 1;
 constexpr TW_UINT16 TWCS_BOTTOM = 2;
 constexpr TW_UINT16 TWFA_NONE = 0;
+constexpr TW_UINT16 TWFA_LEFT = 1;
+constexpr TW_UINT16 TWFA_CENTER = 2;
+constexpr TW_UINT16 TWFA_RIGHT = 3;
 constexpr TW_UINT16 TWDX_NONE = 0;
 constexpr TW_UINT16 TWPR_IMPRINTERTOPBEFORE = 0;
 constexpr TW_UINT16 TWPR_ENDORSERBOTTOMAFTER = 7;
 constexpr TW_UINT16 TWBCOR_ROTX = 4;
 
+// ICAP_SUPPORTEDSIZES: the TWAIN paper sizes.
+constexpr TW_UINT16 TWSS_A4 = 1;
+constexpr TW_UINT16 TWSS_JISB5 = 2;
+constexpr TW_UINT16 TWSS_USLETTER = 3;
+constexpr TW_UINT16 TWSS_USLEGAL = 4;
+constexpr TW_UINT16 TWSS_A5 = 5;
+constexpr TW_UINT16 TWSS_ISOB4 = 6;
+constexpr TW_UINT16 TWSS_ISOB6 = 7;
+constexpr TW_UINT16 TWSS_USLEDGER = 9;
+constexpr TW_UINT16 TWSS_USEXECUTIVE = 10;
+constexpr TW_UINT16 TWSS_A3 = 11;
+constexpr TW_UINT16 TWSS_ISOB3 = 12;
+constexpr TW_UINT16 TWSS_A6 = 13;
+constexpr TW_UINT16 TWSS_C4 = 14;
+constexpr TW_UINT16 TWSS_C5 = 15;
+constexpr TW_UINT16 TWSS_C6 = 16;
+constexpr TW_UINT16 TWSS_4A0 = 17;
+constexpr TW_UINT16 TWSS_2A0 = 18;
+constexpr TW_UINT16 TWSS_A0 = 19;
+constexpr TW_UINT16 TWSS_A1 = 20;
+constexpr TW_UINT16 TWSS_A2 = 21;
+constexpr TW_UINT16 TWSS_A7 = 22;
+constexpr TW_UINT16 TWSS_A8 = 23;
+constexpr TW_UINT16 TWSS_A9 = 24;
+constexpr TW_UINT16 TWSS_A10 = 25;
+constexpr TW_UINT16 TWSS_ISOB0 = 26;
+constexpr TW_UINT16 TWSS_ISOB1 = 27;
+constexpr TW_UINT16 TWSS_ISOB2 = 28;
+constexpr TW_UINT16 TWSS_ISOB5 = 29;
+constexpr TW_UINT16 TWSS_ISOB7 = 30;
+constexpr TW_UINT16 TWSS_ISOB8 = 31;
+constexpr TW_UINT16 TWSS_ISOB9 = 32;
+constexpr TW_UINT16 TWSS_ISOB10 = 33;
+constexpr TW_UINT16 TWSS_JISB0 = 34;
+constexpr TW_UINT16 TWSS_JISB1 = 35;
+constexpr TW_UINT16 TWSS_JISB2 = 36;
+constexpr TW_UINT16 TWSS_JISB3 = 37;
+constexpr TW_UINT16 TWSS_JISB4 = 38;
+constexpr TW_UINT16 TWSS_JISB6 = 39;
+constexpr TW_UINT16 TWSS_JISB7 = 40;
+constexpr TW_UINT16 TWSS_JISB8 = 41;
+constexpr TW_UINT16 TWSS_JISB9 = 42;
+constexpr TW_UINT16 TWSS_JISB10 = 43;
+constexpr TW_UINT16 TWSS_C0 = 44;
+constexpr TW_UINT16 TWSS_C1 = 45;
+constexpr TW_UINT16 TWSS_C2 = 46;
+constexpr TW_UINT16 TWSS_C3 = 47;
+constexpr TW_UINT16 TWSS_C7 = 48;
+constexpr TW_UINT16 TWSS_C8 = 49;
+constexpr TW_UINT16 TWSS_C9 = 50;
+constexpr TW_UINT16 TWSS_C10 = 51;
+constexpr TW_UINT16 TWSS_USSTATEMENT = 52;
+constexpr TW_UINT16 TWSS_BUSINESSCARD = 53;
+
 constexpr TW_UINT16 TWLG_ENGLISH_USA = 13;
 constexpr TW_UINT16 TWCY_USA = 1;
+
+// Palette types of TW_PALETTE8.
+constexpr TW_UINT16 TWPA_RGB = 0;
+constexpr TW_UINT16 TWPA_GRAY = 1;
+constexpr TW_UINT16 TWPA_CMY = 2;
+
+// Ownership flags of TW_MEMORY.
+constexpr TW_UINT32 TWMF_APPOWNS = 0x0001;
+constexpr TW_UINT32 TWMF_DSMOWNS = 0x0002;
+constexpr TW_UINT32 TWMF_DSOWNS = 0x0004;
+constexpr TW_UINT32 TWMF_POINTER = 0x0008;
+constexpr TW_UINT32 TWMF_HANDLE = 0x0010;
+
+// Extended image information items (TW_INFO InfoID).
+constexpr TW_UINT16 TWEI_BARCODEX = 0x1200;
+constexpr TW_UINT16 TWEI_BARCODEY = 0x1201;
+constexpr TW_UINT16 TWEI_BARCODETEXT = 0x1202;
+constexpr TW_UINT16 TWEI_BARCODETYPE = 0x1203;
+constexpr TW_UINT16 TWEI_SPECKLESREMOVED = 0x1209;
+constexpr TW_UINT16 TWEI_PATCHCODE = 0x1212;
+constexpr TW_UINT16 TWEI_BARCODECOUNT = 0x1219;
+constexpr TW_UINT16 TWEI_BARCODECONFIDENCE = 0x121A;
+constexpr TW_UINT16 TWEI_BARCODEROTATION = 0x121B;
+constexpr TW_UINT16 TWEI_BARCODETEXTLENGTH = 0x121C;
+constexpr TW_UINT16 TWEI_DOCUMENTNUMBER = 0x123A;
+constexpr TW_UINT16 TWEI_PAGENUMBER = 0x123B;
+constexpr TW_UINT16 TWEI_CAMERA = 0x123C;
+constexpr TW_UINT16 TWEI_FRAMENUMBER = 0x123D;
+constexpr TW_UINT16 TWEI_FRAME = 0x123E;
+constexpr TW_UINT16 TWEI_PIXELFLAVOR = 0x123F;
+constexpr TW_UINT16 TWEI_PAGESIDE = 0x1245;
