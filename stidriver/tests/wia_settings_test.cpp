@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Escape/EscapeRecords.h"
+#include "ScannerSettings.h"
 #include "WiaSettings.h"
 #include "wia_fixture.h"
 
@@ -174,6 +175,30 @@ TEST(WiaSettingsGeometry, BytesPerLineAndItemSize) {
   EXPECT_EQ(WiaItemSize(1100, 108, 1, TYMED_CALLBACK), 118848);
   EXPECT_EQ(WiaItemSize(1100, 848, 8, TYMED_FILE), 848 * 1100 + 1064 + 14);
   EXPECT_EQ(WiaItemSize(1100, 2544, 24, TYMED_CALLBACK), 2544 * 1100 + 40);
+}
+
+TEST(WiaSettingsBlockInstall, TheDriversSettingsTakeTheBlockAsItIs) {
+  CScannerSettings settings;
+  WiaScanValues v = defaults();
+  v.documentHandlingSelect = FEEDER | DUPLEX;
+  v.dataType = WIA_DATA_GRAYSCALE;
+  BYTE* block = nullptr;
+  DWORD size = 0;
+  ASSERT_EQ(BuildWiaSettingsBlock(v, false, &block, &size), S_OK);
+  // A short block is refused and stays the caller's.
+  EXPECT_EQ(settings.Adopt(block, 900), E_INVALIDARG);
+  win32::FailNextAllocations(1);
+  EXPECT_EQ(settings.Adopt(block, size), E_OUTOFMEMORY);
+  EXPECT_EQ(settings.WindowCount(), 1u);
+  ASSERT_EQ(settings.Adopt(block, size), S_OK);
+  EXPECT_EQ(settings.Data(), block);
+  EXPECT_EQ(settings.Size(), 950u);
+  ASSERT_EQ(settings.DoneCount(), 2u);
+  EXPECT_EQ(settings.DoneTable()[0], 0x00);
+  EXPECT_EQ(settings.DoneTable()[1], 0x40);
+  // The window keeps the compression the translation chose.
+  EXPECT_EQ(settings.Window(0).compression, 0x81);
+  EXPECT_EQ(settings.Window(0).requestedCompression, 0);
 }
 
 class WiaTranslation : public WiaCoreFixture {
