@@ -1,8 +1,11 @@
 // GDI on small memory bitmaps, checked pixel by pixel: lines and pens, mix modes, fills, blits,
 // DIB sections, BMP files, regions and text with the substitute fonts.
+#include <filesystem>
 #include <vector>
 
 #include "support.h"
+#include "win32/files.h"
+#include "win32/root.h"
 
 namespace afxtest {
 namespace {
@@ -198,6 +201,25 @@ TEST(Gdi, BmpFilesDecodeAndMalformedOnesAreRefused) {
   huge[20] = 0xFF;
   huge[21] = 0x7F;
   EXPECT_EQ(afx::DecodeBmp(huge.data(), huge.size()), nullptr);
+}
+
+TEST(Gdi, BitmapsLoadFromFiles) {
+  win32::ScopedSystemRoot root;
+  std::filesystem::create_directories(win32::MapPath("C:\\Pictures"));
+  std::vector<BYTE> bmp = SmallBmp();
+  HANDLE f = CreateFileA("C:\\Pictures\\small.bmp", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(f, bmp.data(), static_cast<DWORD>(bmp.size()), &written, nullptr);
+  CloseHandle(f);
+  auto b = static_cast<HBITMAP>(LoadImageA(nullptr, "C:\\Pictures\\small.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+  ASSERT_NE(b, nullptr);
+  BITMAP bm{};
+  ASSERT_EQ(GetObjectA(b, sizeof bm, &bm), static_cast<int>(sizeof bm));
+  EXPECT_EQ(bm.bmWidth, 2);
+  EXPECT_EQ(bm.bmHeight, 2);
+  DeleteObject(b);
+  EXPECT_EQ(LoadImageA(nullptr, "C:\\Pictures\\none.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
 }
 
 TEST(Gdi, RegionsCombineAndClip) {

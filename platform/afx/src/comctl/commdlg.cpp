@@ -87,7 +87,8 @@ BOOL FileDialog(LPOPENFILENAMEA ofn, bool save) {
   record.owner = ofn->hwndOwner;
   record.title = ofn->lpstrTitle != nullptr ? ofn->lpstrTitle : "";
   record.initialDir = ofn->lpstrInitialDir != nullptr ? ofn->lpstrInitialDir : "";
-  record.initialFile = ofn->lpstrFile;
+  // The initial name is read within the buffer, terminated or not.
+  record.initialFile.assign(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile));
   record.filter = FilterText(ofn->lpstrFilter);
   record.flags = ofn->Flags;
   for (;;) {

@@ -62,8 +62,12 @@ struct DibFormat {
 
 bool ReadFormat(const BITMAPINFO* info, size_t infoSize, DibFormat* f) {
   if (info == nullptr || infoSize < 12) return false;
-  const auto* h = &info->bmiHeader;
+  // The header may lie anywhere in a file's bytes: it is copied out, not read in place.
   const auto* raw = reinterpret_cast<const BYTE*>(info);
+  BITMAPINFOHEADER header{};
+  std::memcpy(&header.biSize, raw, sizeof header.biSize);
+  if (infoSize >= sizeof header) std::memcpy(&header, raw, sizeof header);
+  const BITMAPINFOHEADER* h = &header;
   size_t colorsAt;
   if (h->biSize == 12) {  // BITMAPCOREHEADER
     WORD w, hh, planes, bits;
@@ -258,7 +262,7 @@ void BitmapData::PullDib() {
   std::memcpy(info.data(), &dibHeader, sizeof dibHeader);
   size_t at = sizeof dibHeader;
   if (dibHeader.biCompression == BI_BITFIELDS) at += 12;
-  std::memcpy(info.data() + at, dibColors.data(), dibColors.size() * sizeof(RGBQUAD));
+  if (!dibColors.empty()) std::memcpy(info.data() + at, dibColors.data(), dibColors.size() * sizeof(RGBQUAD));
   if (!ReadFormat(reinterpret_cast<const BITMAPINFO*>(info.data()), info.size(), &f)) return;
   DecodeRows(f, dibBits.data(), dibBits.size(), 0, f.height, *this);
 }

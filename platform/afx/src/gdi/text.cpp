@@ -1,4 +1,5 @@
 // Text with pango: the fixed substitute fonts, metrics, measuring, TextOut, ExtTextOut, DrawText.
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -56,7 +57,20 @@ struct Fonts {
 };
 
 // Pango contexts are not shared between threads.
+// At the end of the process the font caches of cairo and fontconfig are let go (after every
+// thread's fonts), so that leak checks find nothing of theirs.
+struct FontLibraries {
+  FontLibraries() = default;
+  ~FontLibraries() {
+    cairo_debug_reset_static_data();
+    FcFini();
+  }
+  FontLibraries(const FontLibraries&) = delete;
+  FontLibraries& operator=(const FontLibraries&) = delete;
+};
+
 Fonts& TheFonts() {
+  static FontLibraries libraries;
   thread_local Fonts fonts;
   return fonts;
 }

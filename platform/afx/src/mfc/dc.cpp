@@ -20,8 +20,12 @@ BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height) {
   return Attach(::CreateCompatibleBitmap(dc != nullptr ? dc->m_hDC : nullptr, width, height));
 }
 
-CBitmap* CBitmap::FromHandle(HBITMAP bitmap) { return static_cast<CBitmap*>(CGdiObject::FromHandle(bitmap)); }
-CRgn* CRgn::FromHandle(HRGN region) { return static_cast<CRgn*>(CGdiObject::FromHandle(region)); }
+CBitmap* CBitmap::FromHandle(HBITMAP bitmap) {
+  return ::GetObjectType(bitmap) == OBJ_BITMAP ? static_cast<CBitmap*>(CGdiObject::FromHandle(bitmap)) : nullptr;
+}
+CRgn* CRgn::FromHandle(HRGN region) {
+  return ::GetObjectType(region) == OBJ_REGION ? static_cast<CRgn*>(CGdiObject::FromHandle(region)) : nullptr;
+}
 
 CDC::~CDC() {
   if (m_hDC != nullptr) ::DeleteDC(Detach());
