@@ -217,6 +217,8 @@ void CTWAINDataSource::DispatchMessageA(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 m
       case DAT_IMAGENATIVEXFER: DispatchImageNativeXferMessage(msg, data); return;
       case DAT_IMAGEFILEXFER: DispatchImageFileXferMessage(msg, data); return;
       default:
+        // The image-data triplets (colour, responses, palettes, extended information, profile).
+        if (DispatchImageDataMessage(dat, msg, data)) return;
         if (!DispatchCustomImageMessage(msg, data)) CORVANE_THROW_FAILURE(TWCC_BADPROTOCOL);
         return;
     }

@@ -117,8 +117,8 @@ TW_UINT32 CTWAINDataSource::GetInfoPageSide(TW_UINT16& rc) {
   return m_PageSide;
 }
 
-void CTWAINDataSource::ResetGrayResponse(TW_GRAYRESPONSE&) { CORVANE_THROW_FAILURE(TWCC_BADPROTOCOL); }
-void CTWAINDataSource::SetGrayResponse(const TW_GRAYRESPONSE&) { CORVANE_THROW_FAILURE(TWCC_BADPROTOCOL); }
+void CTWAINDataSource::ResetGrayResponse(CTWAINGrayResponse&) { CORVANE_THROW_FAILURE(TWCC_BADPROTOCOL); }
+void CTWAINDataSource::SetGrayResponse(const CTWAINGrayResponse&) { CORVANE_THROW_FAILURE(TWCC_BADPROTOCOL); }
 
 TW_IMAGEINFO CTWAINDataSource::GetImageInfo() { return m_ImageInfo; }
 
@@ -157,7 +157,7 @@ TW_UINT32 CTWAINDataSource::GetXferGroup() { return DF_DS2 | DG_CONTROL | DG_IMA
 
 void CTWAINDataSource::GetICCProfile(TW_MEMORY&) { CORVANE_THROW_FAILURE(TWCC_BADPROTOCOL); }
 
-void CTWAINDataSource::BeginExtImageInfo() {}
+void CTWAINDataSource::BeginExtImageInfo(int) {}
 bool CTWAINDataSource::GetCustomExtImageInfo(TW_INFO&) { return false; }
 bool CTWAINDataSource::GetOtherExtImageInfo(TW_INFO&) { return false; }
 void CTWAINDataSource::EndExtImageInfo() {}
@@ -179,6 +179,9 @@ TW_PALETTE8 CTWAINDataSource::GetDefaultPalette8() {
   if (pixelType != TWPT_BW && pixelType != TWPT_GRAY) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
   TW_PALETTE8 palette;
   std::memset(&palette, 0, sizeof(palette));
+  // The palette announces its entries: two for black and white, the 256 grey levels for grey.
+  palette.NumColors = pixelType == TWPT_BW ? 2 : 256;
+  palette.PaletteType = TWPA_GRAY;
   const bool vanilla = GetCurrentIPixelFlavor() == TWPF_VANILLA;
   auto level = [&](int i, BYTE value) {
     palette.Colors[i].Channel1 = palette.Colors[i].Channel2 = palette.Colors[i].Channel3 = value;
@@ -201,10 +204,14 @@ TW_PALETTE8 CTWAINDataSource::ResetPalette8() {
   return palette;
 }
 
+// Only black and white and grey keep a palette; for another pixel type nothing could be adopted,
+// and the request is refused rather than answered with a success that stored nothing.
 void CTWAINDataSource::SetPalette8(const TW_PALETTE8& palette) {
-  TW_UINT16 pixelType = GetCurrentIPixelType();
-  if (pixelType == TWPT_BW) m_BWPalette = palette;
-  if (pixelType == TWPT_GRAY) m_GrayPalette = palette;
+  switch (GetCurrentIPixelType()) {
+    case TWPT_BW: m_BWPalette = palette; return;
+    case TWPT_GRAY: m_GrayPalette = palette; return;
+    default: CORVANE_THROW_FAILURE(TWCC_BADVALUE);
+  }
 }
 
 }  // namespace Corvane

@@ -5,6 +5,7 @@
 // lifecycle hooks and the capability families of its scanner.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,12 @@ namespace Corvane {
 constexpr int kPixelTypeCount = 9;      // TWPT_BW to TWPT_CIEXYZ
 constexpr int kXferMechCount = 3;       // TWSX_NATIVE, TWSX_FILE, TWSX_MEMORY
 constexpr int kPrinterCount = 8;        // TWPR_IMPRINTERTOPBEFORE to TWPR_ENDORSERBOTTOMAFTER
+
+// The grey response of DAT_GRAYRESPONSE: the 256 entries of an 8-bit grey image.
+using CTWAINGrayResponse = std::array<TW_ELEMENT8, 256>;
+// The most entries a DAT_EXTIMAGEINFO request may list: far above any real request (every TWEI
+// id and hundreds of bar codes); a larger count is refused as a malformed record.
+constexpr TW_UINT32 kMaxExtImageInfos = 4096;
 
 class CTWAINDataSource {
  public:
@@ -59,6 +66,18 @@ class CTWAINDataSource {
   void CloseDSReq();
 
   void SetPalette8(const TW_PALETTE8& palette);
+
+  // ---- image-data triplets: colour data, responses, JPEG tables, palettes, extended image
+  // information and the colour profile. Each takes the message and the application's record.
+  // True when the DAT is one of them (and was served).
+  bool DispatchImageDataMessage(TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
+  void DispatchCIEColorMessage(TW_UINT16 msg, TW_MEMREF data);
+  void DispatchExtImageInfoMessage(TW_UINT16 msg, TW_MEMREF data);
+  void DispatchGrayResponseMessage(TW_UINT16 msg, TW_MEMREF data);
+  void DispatchJPEGCompressionMessage(TW_UINT16 msg, TW_MEMREF data);
+  void DispatchRGBResponseMessage(TW_UINT16 msg, TW_MEMREF data);
+  void DispatchICCProfileMessage(TW_UINT16 msg, TW_MEMREF data);
+  void DispatchPalette8Message(TW_UINT16 msg, TW_MEMREF data);
   bool SaveConfigurationToRegistry();
   bool LoadConfigurationFromRegistry();
 
@@ -154,7 +173,8 @@ class CTWAINDataSource {
   // The image as a device-independent bitmap in a new manager block (header, palette, rows
   // bottom-up, blue-green-red); `size` receives the size of the bitmap in the block.
   virtual TW_HANDLE TransferDIB(TW_UINT32* size);
-  virtual void BeginExtImageInfo();
+  // Before the items of one DAT_EXTIMAGEINFO request: the number of bar codes it asks about.
+  virtual void BeginExtImageInfo(int barCodes);
   virtual bool GetCustomExtImageInfo(TW_INFO& info);
   virtual bool GetOtherExtImageInfo(TW_INFO& info);
   virtual void EndExtImageInfo();
@@ -203,8 +223,8 @@ class CTWAINDataSource {
   virtual TW_FRAME GetInfoFrame(TW_UINT16& rc);
   virtual TW_UINT16 GetInfoPixelFlavor(TW_UINT16& rc);
   virtual TW_UINT32 GetInfoPageSide(TW_UINT16& rc);
-  virtual void ResetGrayResponse(TW_GRAYRESPONSE& response);
-  virtual void SetGrayResponse(const TW_GRAYRESPONSE& response);
+  virtual void ResetGrayResponse(CTWAINGrayResponse& response);
+  virtual void SetGrayResponse(const CTWAINGrayResponse& response);
   virtual TW_IMAGEINFO GetImageInfo();
   virtual TW_IMAGELAYOUT GetImageLayout();
   virtual TW_IMAGELAYOUT GetDefaultImageLayout();

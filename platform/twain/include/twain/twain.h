@@ -306,6 +306,12 @@ static_assert(sizeof(TW_GRAYRESPONSE) == 4 && sizeof(TW_RGBRESPONSE) == 4);
 static_assert(sizeof(TW_DECODEFUNCTION) == 32 && sizeof(TW_TRANSFORMSTAGE) == 132);
 static_assert(sizeof(TW_CIECOLOR) == 326 && offsetof(TW_CIECOLOR, StageABC) == 10);
 static_assert(sizeof(TW_JPEGCOMPRESSION) == 154 && offsetof(TW_JPEGCOMPRESSION, QuantTable) == 18);
+static_assert(sizeof(TW_ELEMENT8) == 4 && offsetof(TW_ELEMENT8, Channel3) == 3);
+static_assert(offsetof(TW_CIECOLOR, StageLMN) == 142 && offsetof(TW_CIECOLOR, WhitePoint) == 274 &&
+              offsetof(TW_CIECOLOR, Samples) == 322);
+static_assert(offsetof(TW_JPEGCOMPRESSION, HuffmanMap) == 82 && offsetof(TW_JPEGCOMPRESSION, HuffmanDC) == 90 &&
+              offsetof(TW_JPEGCOMPRESSION, HuffmanAC) == 122);
+static_assert(offsetof(TW_PALETTE8, PaletteType) == 2);
 
 // Data groups and the protocol flags of SupportedGroups.
 constexpr TW_UINT32 DG_CONTROL = 0x0001;
@@ -709,3 +715,34 @@ constexpr TW_UINT16 TWSS_BUSINESSCARD = 53;
 
 constexpr TW_UINT16 TWLG_ENGLISH_USA = 13;
 constexpr TW_UINT16 TWCY_USA = 1;
+
+// Palette types of TW_PALETTE8.
+constexpr TW_UINT16 TWPA_RGB = 0;
+constexpr TW_UINT16 TWPA_GRAY = 1;
+constexpr TW_UINT16 TWPA_CMY = 2;
+
+// Ownership flags of TW_MEMORY.
+constexpr TW_UINT32 TWMF_APPOWNS = 0x0001;
+constexpr TW_UINT32 TWMF_DSMOWNS = 0x0002;
+constexpr TW_UINT32 TWMF_DSOWNS = 0x0004;
+constexpr TW_UINT32 TWMF_POINTER = 0x0008;
+constexpr TW_UINT32 TWMF_HANDLE = 0x0010;
+
+// Extended image information items (TW_INFO InfoID).
+constexpr TW_UINT16 TWEI_BARCODEX = 0x1200;
+constexpr TW_UINT16 TWEI_BARCODEY = 0x1201;
+constexpr TW_UINT16 TWEI_BARCODETEXT = 0x1202;
+constexpr TW_UINT16 TWEI_BARCODETYPE = 0x1203;
+constexpr TW_UINT16 TWEI_SPECKLESREMOVED = 0x1209;
+constexpr TW_UINT16 TWEI_PATCHCODE = 0x1212;
+constexpr TW_UINT16 TWEI_BARCODECOUNT = 0x1219;
+constexpr TW_UINT16 TWEI_BARCODECONFIDENCE = 0x121A;
+constexpr TW_UINT16 TWEI_BARCODEROTATION = 0x121B;
+constexpr TW_UINT16 TWEI_BARCODETEXTLENGTH = 0x121C;
+constexpr TW_UINT16 TWEI_DOCUMENTNUMBER = 0x123A;
+constexpr TW_UINT16 TWEI_PAGENUMBER = 0x123B;
+constexpr TW_UINT16 TWEI_CAMERA = 0x123C;
+constexpr TW_UINT16 TWEI_FRAMENUMBER = 0x123D;
+constexpr TW_UINT16 TWEI_FRAME = 0x123E;
+constexpr TW_UINT16 TWEI_PIXELFLAVOR = 0x123F;
+constexpr TW_UINT16 TWEI_PAGESIDE = 0x1245;

@@ -1,0 +1,124 @@
+// The class library's thread and application objects, and the functions around them. One
+// application object exists per module (program or shared library); each module links its own
+// copy of the class library, so the module state (application, resource handle, window maps) is
+// naturally the module's own.
+#pragma once
+
+#include "afx/afxwnd.h"
+
+class CWinThread : public CCmdTarget {
+ public:
+  CWnd* m_pMainWnd = nullptr;
+  CWnd* m_pActiveWnd = nullptr;
+  BOOL m_bAutoDelete = TRUE;
+  HANDLE m_hThread = nullptr;
+  DWORD m_nThreadID = 0;
+  MSG m_msgCur{};
+
+  CWinThread();
+  ~CWinThread() override;
+  virtual BOOL InitInstance();
+  virtual int ExitInstance();
+  // The message loop: pumps messages and runs OnIdle while the queue is empty; ends with
+  // ExitInstance when WM_QUIT arrives.
+  virtual int Run();
+  virtual BOOL PreTranslateMessage(MSG* msg);
+  virtual BOOL PumpMessage();
+  virtual BOOL OnIdle(LONG count);
+  virtual BOOL IsIdleMessage(MSG* msg);
+  virtual CWnd* GetMainWnd();
+};
+
+class CWinApp : public CWinThread {
+ public:
+  LPCTSTR m_pszAppName = nullptr;
+  HINSTANCE m_hInstance = nullptr;
+  HINSTANCE m_hPrevInstance = nullptr;
+  LPTSTR m_lpCmdLine = nullptr;
+  int m_nCmdShow = SW_SHOWNORMAL;
+  LPCTSTR m_pszExeName = nullptr;
+  LPCTSTR m_pszHelpFilePath = nullptr;
+  LPCTSTR m_pszProfileName = nullptr;
+  LPCTSTR m_pszRegistryKey = nullptr;
+
+  // Becomes the module's application object.
+  explicit CWinApp(LPCTSTR appName = nullptr);
+  ~CWinApp() override;
+  virtual BOOL InitApplication();
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+  int Run() override;
+  BOOL OnIdle(LONG count) override;
+  virtual int DoMessageBox(LPCTSTR prompt, UINT type, UINT helpId);
+  virtual void DoWaitCursor(int code);
+
+  HICON LoadIcon(LPCTSTR name) const;
+  HICON LoadIcon(UINT id) const;
+  HICON LoadStandardIcon(LPCTSTR name) const;
+  HCURSOR LoadCursor(LPCTSTR name) const;
+  HCURSOR LoadCursor(UINT id) const;
+  HCURSOR LoadStandardCursor(LPCTSTR name) const;
+
+ private:
+  CString appName_;
+  CString exeName_;
+  std::string commandLine_;
+  int waitCount_ = 0;
+  HCURSOR cursorBeforeWait_ = nullptr;
+  friend BOOL AfxWinInit(HINSTANCE, HINSTANCE, LPTSTR, int);
+};
+
+// The module state.
+CWinApp* AfxGetApp();
+CWinThread* AfxGetThread();
+CWnd* AfxGetMainWnd();
+LPCTSTR AfxGetAppName();
+HINSTANCE AfxGetInstanceHandle();
+HINSTANCE AfxGetResourceHandle();
+// A language module's resources take the place of the module's own.
+void AfxSetResourceHandle(HINSTANCE resource);
+// Where a resource is found: the resource handle, else the module itself.
+HINSTANCE AfxFindResourceHandle(LPCTSTR name, LPCTSTR type);
+struct AFX_MODULE_STATE;
+AFX_MODULE_STATE* AfxGetStaticModuleState();
+#define AFX_MANAGE_STATE(p) (void)(p)
+
+// Program and library start-up: what the class library's WinMain and DLL entry do.
+BOOL AfxWinInit(HINSTANCE instance, HINSTANCE previous, LPTSTR commandLine, int show);
+int AfxWinMain(HINSTANCE instance, HINSTANCE previous, LPTSTR commandLine, int show);
+// A shared library's load: AfxWinInit and the application's InitInstance; FALSE fails the load.
+BOOL AfxDllProcessAttach(HINSTANCE instance);
+// A shared library's unload: the application's ExitInstance.
+void AfxDllProcessDetach();
+
+// One message through the thread's pre-translation and dispatch; FALSE on WM_QUIT.
+BOOL AfxPumpMessage();
+BOOL AfxPreTranslateMessage(MSG* msg);
+BOOL AfxIsIdleMessage(MSG* msg);
+void AfxPostQuitMessage(int exitCode);
+
+// Message boxes with the application's name as caption.
+int AfxMessageBox(LPCTSTR text, UINT type = MB_OK, UINT helpId = 0);
+int AfxMessageBox(UINT textId, UINT type = MB_OK, UINT helpId = static_cast<UINT>(-1));
+
+// "%1" in the string-table text replaced by the argument.
+void AfxFormatString1(CString& result, UINT id, LPCTSTR text1);
+void AfxFormatString2(CString& result, UINT id, LPCTSTR text1, LPCTSTR text2);
+BOOL AfxExtractSubString(CString& result, LPCTSTR full, int index, TCHAR separator = '\n');
+
+class CWaitCursor {
+ public:
+  CWaitCursor();
+  ~CWaitCursor();
+  CWaitCursor(const CWaitCursor&) = delete;
+  CWaitCursor& operator=(const CWaitCursor&) = delete;
+  void Restore();
+};
+
+#ifndef ASSERT
+#define ASSERT(f) ((void)0)
+#endif
+#define VERIFY(f) ((void)(f))
+#define ASSERT_VALID(p) ((void)0)
+#define TRACE(...) ((void)0)
+#define AFX_IDS_APP_TITLE 0xE000

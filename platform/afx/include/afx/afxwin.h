@@ -1,0 +1,12 @@
+// The class library: what the Parts' programs and dialogs include.
+#pragma once
+
+#include "afx/afxapp.h"
+#include "afx/afxctl.h"
+#include "afx/afxdlg.h"
+#include "afx/afxgdi.h"
+#include "afx/afxmsg.h"
+#include "afx/afxstr.h"
+#include "afx/afxwnd.h"
+#include "afx/atltypes.h"
+#include "afx/windows.h"

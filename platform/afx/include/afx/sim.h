@@ -1,0 +1,133 @@
+// Driving windows as a user would, for tests: clicks, typing, keys, choices in lists; scripted
+// modal dialogs and message boxes; and reading the windows' state back.
+//
+// Input goes through the thread's message queue exactly as real input would (so pre-translation,
+// dialog keys and the controls' own handling all take part) and is then processed at once by the
+// innermost running message loop's pump, so that each call's effect is visible when it returns.
+//
+// Modal loops (DialogBox, the class library's DoModal, MessageBox) call the script whenever they
+// have nothing left to do: a message box takes the next scripted answer (or its default button),
+// a dialog runs the next queued action with its window. Inside a Session, a modal loop that goes
+// idle with no action left, or a message loop that would wait for ever, reports a failure and
+// ends instead of hanging.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "afx/dialogs.h"
+#include "afx/winuser.h"
+
+namespace afx::sim {
+
+// A scripted test session: clears the scripts and records, sets the failure reporter, and at the
+// end destroys every window the thread still has.
+class Session {
+ public:
+  explicit Session(std::function<void(const std::string&)> reportFailure = nullptr);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+};
+bool InSession();
+// Reports a script failure through the session's reporter (stderr outside a session).
+void Fail(const std::string& what);
+
+// Modal scripts.
+void OnModal(std::function<void(HWND dialog)> action);
+size_t PendingModalActions();
+void AnswerMessageBox(int button);
+size_t PendingMessageBoxAnswers();
+struct MessageBoxRecord {
+  HWND owner;
+  std::string text;
+  std::string caption;
+  UINT type;
+  int answer;
+};
+const std::vector<MessageBoxRecord>& MessageBoxes();
+void ClearMessageBoxes();
+
+// Modifier keys held during a key press.
+enum Modifiers : UINT { None = 0, Shift = 1, Ctrl = 2, Alt = 4 };
+
+// Mouse. Points are in the window's client coordinates; the default is the window's centre.
+void Click(HWND hwnd);
+void ClickAt(HWND hwnd, POINT client, UINT modifiers = None);
+void DoubleClick(HWND hwnd);
+void DoubleClickAt(HWND hwnd, POINT client);
+void RightClick(HWND hwnd);
+void RightClickAt(HWND hwnd, POINT client);
+void MouseMove(HWND hwnd, POINT client, UINT buttons = 0);
+void MouseDown(HWND hwnd, POINT client, bool right = false);
+void MouseUp(HWND hwnd, POINT client, bool right = false);
+void Drag(HWND hwnd, POINT from, POINT to, int steps = 4);
+
+// Keyboard.
+void PressKey(UINT virtualKey, UINT modifiers = None);
+// Types the characters into the window that has the focus.
+void Type(std::string_view text);
+// Moves the focus to the window as Tab would (an edit's text becomes selected), then types.
+void TypeInto(HWND hwnd, std::string_view text);
+// Pastes the text through the clipboard with the edit's own paste command (not the keyboard).
+void Paste(HWND hwnd, std::string_view text);
+// Moves the focus to the window as Tab would.
+void Focus(HWND hwnd);
+
+// Choices.
+void ChooseComboItem(HWND combo, int index);
+bool ChooseComboText(HWND combo, std::string_view text);
+void ChooseListItem(HWND list, int index);
+void DoubleClickListItem(HWND list, int index);
+// The close box of a top-level window.
+void Close(HWND hwnd);
+
+// Processes everything waiting in the queue (timers that are due included).
+void Pump();
+// Moves the virtual clock on and delivers the timers that become due on the way.
+void AdvanceTime(uint32_t ms);
+
+// Reading back.
+std::string Text(HWND hwnd);
+std::string Text(HWND dialog, int id);
+int CheckState(HWND button);
+bool Enabled(HWND hwnd);
+bool Visible(HWND hwnd);
+HWND FocusedWindow();
+std::vector<std::pair<std::string, LPARAM>> ComboItems(HWND combo);
+int ComboSelection(HWND combo);
+std::vector<std::string> ListItems(HWND list);
+int ListSelection(HWND list);
+// The name of the cursor shape last set ("cursor:arrow", "cursor:wait", ...).
+std::string CurrentCursor();
+// How many times something beeped (refused input, a disabled default button ...).
+int Beeps();
+// The first descendant whose text (without '&') equals the text, or null.
+HWND FindChildByText(HWND parent, std::string_view text);
+// Every top-level window of the thread, in z-order.
+std::vector<HWND> TopLevelWindows();
+// A textual tree of the window and its descendants (every top-level window when null).
+std::string Dump(HWND root = nullptr);
+
+// Records the messages that reach a window's procedure (sent or dispatched).
+class Spy {
+ public:
+  explicit Spy(HWND hwnd);
+  ~Spy();
+  Spy(const Spy&) = delete;
+  Spy& operator=(const Spy&) = delete;
+  const std::vector<MSG>& Messages() const { return messages_; }
+  // Only the given messages, in order.
+  std::vector<MSG> Only(std::initializer_list<UINT> kinds) const;
+  void Clear() { messages_.clear(); }
+
+ private:
+  HWND hwnd_;
+  int token_;
+  std::vector<MSG> messages_;
+};
+
+}  // namespace afx::sim

@@ -1,0 +1,465 @@
+// The edit control, single-line and multi-line. Typed characters arrive as WM_CHAR; every change
+// by the user, EM_REPLACESEL, paste, cut or clear sends EN_UPDATE then EN_CHANGE; WM_SETTEXT
+// replaces the text without regard to the limit and notifies only a single-line edit.
+// Lines of a multi-line edit are its hard line breaks ("\r\n").
+#include <algorithm>
+#include <cstring>
+
+#include "internal.h"
+
+namespace afx::detail {
+namespace {
+
+class Edit : public Control {
+ public:
+  size_t anchor = 0;
+  size_t caret = 0;
+  size_t limit = 30000;
+  bool modified = false;
+  bool canUndo = false;
+  std::string undoText;
+  size_t undoCaret = 0;
+  char passwordChar = 0;
+  WORD marginLeft = 0;
+  WORD marginRight = 0;
+  bool focused = false;
+
+  size_t SelStart() const { return std::min(anchor, caret); }
+  size_t SelEnd() const { return std::max(anchor, caret); }
+};
+
+bool Multiline(const Window& w) { return (w.style & ES_MULTILINE) != 0; }
+
+void Changed(HWND hwnd) {
+  InvalidateRect(hwnd, nullptr, FALSE);
+  NotifyCommand(hwnd, EN_UPDATE);
+  if (IsWindow(hwnd)) NotifyCommand(hwnd, EN_CHANGE);
+}
+
+void Clamp(Window& w, Edit* e) {
+  e->anchor = std::min(e->anchor, w.text.size());
+  e->caret = std::min(e->caret, w.text.size());
+}
+
+// Replaces the selection; respects the limit when asked. Returns false when nothing could change.
+bool ReplaceSelection(HWND hwnd, Window& w, Edit* e, std::string insert, bool limited, bool notify) {
+  Clamp(w, e);
+  if (!Multiline(w)) {
+    size_t cut = insert.find_first_of("\r\n");
+    if (cut != std::string::npos) insert.resize(cut);
+  }
+  size_t start = e->SelStart(), end = e->SelEnd();
+  size_t rest = w.text.size() - (end - start);
+  bool truncated = false;
+  if (limited && rest + insert.size() > e->limit) {
+    size_t room = e->limit > rest ? e->limit - rest : 0;
+    insert.resize(room);
+    truncated = true;
+  }
+  if (insert.empty() && start == end) {
+    if (truncated) NotifyCommand(hwnd, EN_MAXTEXT);
+    return false;
+  }
+  e->undoText = w.text;
+  e->undoCaret = e->caret;
+  e->canUndo = true;
+  w.text.replace(start, end - start, insert);
+  e->anchor = e->caret = start + insert.size();
+  e->modified = true;
+  if (truncated) NotifyCommand(hwnd, EN_MAXTEXT);
+  if (notify && IsWindow(hwnd)) Changed(hwnd);
+  return true;
+}
+
+// Lines of the text: start offsets; each line ends before "\r\n" (or at the end).
+std::vector<size_t> LineStarts(const std::string& text) {
+  std::vector<size_t> starts{0};
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == '\r' && text[i + 1] == '\n') {
+      starts.push_back(i + 2);
+      ++i;
+    }
+  }
+  return starts;
+}
+
+size_t LineLength(const std::string& text, size_t start) {
+  size_t end = text.find("\r\n", start);
+  return (end == std::string::npos ? text.size() : end) - start;
+}
+
+size_t LineOf(const std::vector<size_t>& starts, size_t index) {
+  size_t line = 0;
+  for (size_t i = 0; i < starts.size(); ++i)
+    if (starts[i] <= index) line = i;
+  return line;
+}
+
+void MoveCaret(Window& w, Edit* e, size_t to, bool extend) {
+  e->caret = std::min(to, w.text.size());
+  if (!extend) e->anchor = e->caret;
+}
+
+size_t Left(const std::string& t, size_t at) {
+  if (at == 0) return 0;
+  if (at >= 2 && t[at - 1] == '\n' && t[at - 2] == '\r') return at - 2;
+  return at - 1;
+}
+
+size_t Right(const std::string& t, size_t at) {
+  if (at >= t.size()) return t.size();
+  if (t[at] == '\r' && at + 1 < t.size() && t[at + 1] == '\n') return at + 2;
+  return at + 1;
+}
+
+void CopySelection(const Window& w, Edit* e) {
+  if (e->passwordChar != 0 || (w.style & ES_PASSWORD)) return;
+  size_t s = std::min(e->SelStart(), w.text.size()), end = std::min(e->SelEnd(), w.text.size());
+  if (s == end) return;
+  SetClipboardText(w.text.substr(s, end - s));
+}
+
+}  // namespace
+
+LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto w = GetQuiet(hwnd);
+  if (!w) return 0;
+  if (message == WM_NCCREATE) {
+    auto e = std::make_unique<Edit>();
+    if (w->style & ES_PASSWORD) e->passwordChar = '*';
+    w->control = std::move(e);
+  }
+  auto* e = dynamic_cast<Edit*>(w->control.get());
+  if (e == nullptr) return DefWindowProcA(hwnd, message, wParam, lParam);
+  Clamp(*w, e);
+  const bool readOnly = (w->style & ES_READONLY) != 0;
+  switch (message) {
+    case WM_GETDLGCODE: {
+      LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+      if (Multiline(*w)) {
+        code |= DLGC_WANTALLKEYS;
+        auto* m = reinterpret_cast<const MSG*>(lParam);
+        if (m != nullptr && m->message == WM_KEYDOWN &&
+            ((m->wParam == VK_RETURN && !(w->style & ES_WANTRETURN)) || m->wParam == VK_ESCAPE ||
+             m->wParam == VK_TAB))
+          code &= ~DLGC_WANTALLKEYS;
+      }
+      return code;
+    }
+    case WM_SETTEXT:
+      w->text = lParam != 0 ? reinterpret_cast<const char*>(lParam) : "";
+      e->anchor = e->caret = 0;
+      e->modified = false;
+      e->canUndo = false;
+      InvalidateRect(hwnd, nullptr, FALSE);
+      if (!Multiline(*w)) {
+        NotifyCommand(hwnd, EN_UPDATE);
+        if (IsWindow(hwnd)) NotifyCommand(hwnd, EN_CHANGE);
+      }
+      return TRUE;
+    case WM_CHAR: {
+      auto c = static_cast<unsigned char>(wParam);
+      switch (c) {
+        case 0x01:  // Ctrl+A
+          e->anchor = 0;
+          e->caret = w->text.size();
+          return 0;
+        case 0x03: SendMessageA(hwnd, WM_COPY, 0, 0); return 0;
+        case 0x16: SendMessageA(hwnd, WM_PASTE, 0, 0); return 0;
+        case 0x18: SendMessageA(hwnd, WM_CUT, 0, 0); return 0;
+        case 0x1A: SendMessageA(hwnd, WM_UNDO, 0, 0); return 0;
+        default: break;
+      }
+      if (readOnly) {
+        MessageBeep(0);
+        return 0;
+      }
+      if (c == 8) {
+        if (e->SelStart() == e->SelEnd()) {
+          if (e->caret == 0) return 0;
+          e->anchor = Left(w->text, e->caret);
+        }
+        ReplaceSelection(hwnd, *w, e, "", false, true);
+        return 0;
+      }
+      std::string insert;
+      if (c == '\r' || c == '\n') {
+        if (!Multiline(*w)) {
+          MessageBeep(0);
+          return 0;
+        }
+        insert = "\r\n";
+      } else if (c == '\t') {
+        if (!Multiline(*w)) return 0;
+        insert = "\t";
+      } else if (c < 0x20 || c == 0x7F) {
+        return 0;
+      } else {
+        char ch = static_cast<char>(c);
+        if ((w->style & ES_NUMBER) && !(c >= '0' && c <= '9')) {
+          MessageBeep(0);
+          return 0;
+        }
+        if (w->style & ES_UPPERCASE) ch = ToUpperAnsi(ch);
+        if (w->style & ES_LOWERCASE) {
+          char lower[2] = {ch, 0};
+          CharLowerA(lower);
+          ch = lower[0];
+        }
+        insert.assign(1, ch);
+      }
+      if (!ReplaceSelection(hwnd, *w, e, insert, true, true)) MessageBeep(0);
+      return 0;
+    }
+    case WM_KEYDOWN: {
+      const bool shift = GetKeyState(VK_SHIFT) < 0;
+      const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+      const std::string& t = w->text;
+      switch (wParam) {
+        case VK_DELETE:
+          if (readOnly) return 0;
+          if (shift) {
+            SendMessageA(hwnd, WM_CUT, 0, 0);
+            return 0;
+          }
+          if (e->SelStart() == e->SelEnd()) {
+            if (e->caret >= t.size()) return 0;
+            e->anchor = e->caret;
+            e->caret = Right(t, e->caret);
+          }
+          ReplaceSelection(hwnd, *w, e, "", false, true);
+          return 0;
+        case VK_INSERT:
+          if (ctrl) SendMessageA(hwnd, WM_COPY, 0, 0);
+          else if (shift) SendMessageA(hwnd, WM_PASTE, 0, 0);
+          return 0;
+        case VK_LEFT: MoveCaret(*w, e, Left(t, e->caret), shift); return 0;
+        case VK_RIGHT: MoveCaret(*w, e, Right(t, e->caret), shift); return 0;
+        case VK_HOME:
+        case VK_END:
+        case VK_UP:
+        case VK_DOWN: {
+          auto starts = LineStarts(t);
+          size_t line = LineOf(starts, e->caret);
+          size_t column = e->caret - starts[line];
+          if (ctrl && wParam == VK_HOME) {
+            MoveCaret(*w, e, 0, shift);
+          } else if (ctrl && wParam == VK_END) {
+            MoveCaret(*w, e, t.size(), shift);
+          } else if (wParam == VK_HOME) {
+            MoveCaret(*w, e, starts[line], shift);
+          } else if (wParam == VK_END) {
+            MoveCaret(*w, e, starts[line] + LineLength(t, starts[line]), shift);
+          } else if (Multiline(*w)) {
+            size_t target = wParam == VK_UP ? (line == 0 ? 0 : line - 1) : std::min(line + 1, starts.size() - 1);
+            MoveCaret(*w, e, starts[target] + std::min(column, LineLength(t, starts[target])), shift);
+          }
+          return 0;
+        }
+        default:
+          return 0;
+      }
+    }
+    case EM_GETSEL: {
+      auto s = static_cast<DWORD>(e->SelStart()), end = static_cast<DWORD>(e->SelEnd());
+      if (wParam != 0) *reinterpret_cast<DWORD*>(wParam) = s;
+      if (lParam != 0) *reinterpret_cast<DWORD*>(lParam) = end;
+      return MAKELRESULT(static_cast<WORD>(std::min<DWORD>(s, 0xFFFF)), static_cast<WORD>(std::min<DWORD>(end, 0xFFFF)));
+    }
+    case EM_SETSEL: {
+      auto start = static_cast<INT_PTR>(static_cast<int>(wParam));
+      auto end = static_cast<INT_PTR>(static_cast<int>(lParam));
+      const auto size = static_cast<INT_PTR>(w->text.size());
+      if (start < 0) {
+        e->anchor = e->caret;  // no selection
+        return 0;
+      }
+      if (end < 0) end = size;
+      start = std::min(start, size);
+      end = std::min(end, size);
+      if (start > end) std::swap(start, end);
+      e->anchor = static_cast<size_t>(start);
+      e->caret = static_cast<size_t>(end);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    }
+    case EM_REPLACESEL: {
+      std::string text = lParam != 0 ? reinterpret_cast<const char*>(lParam) : "";
+      if (!wParam) e->canUndo = false;
+      ReplaceSelection(hwnd, *w, e, text, true, true);
+      if (!wParam) e->canUndo = false;
+      return 0;
+    }
+    case EM_LIMITTEXT:
+      e->limit = wParam == 0 ? 0x7FFFFFFE : static_cast<size_t>(wParam);
+      return 0;
+    case EM_GETLIMITTEXT:
+      return static_cast<LRESULT>(e->limit);
+    case EM_GETLINECOUNT:
+      return Multiline(*w) ? static_cast<LRESULT>(LineStarts(w->text).size()) : 1;
+    case EM_LINEINDEX: {
+      if (!Multiline(*w)) return static_cast<int>(wParam) <= 0 ? 0 : -1;
+      auto starts = LineStarts(w->text);
+      auto line = static_cast<INT_PTR>(static_cast<int>(wParam));
+      if (line < 0) line = static_cast<INT_PTR>(LineOf(starts, e->caret));
+      if (static_cast<size_t>(line) >= starts.size()) return -1;
+      return static_cast<LRESULT>(starts[static_cast<size_t>(line)]);
+    }
+    case EM_LINELENGTH: {
+      auto starts = LineStarts(w->text);
+      auto index = static_cast<INT_PTR>(static_cast<int>(wParam));
+      size_t at = index < 0 ? e->caret : std::min(static_cast<size_t>(index), w->text.size());
+      if (!Multiline(*w)) return static_cast<LRESULT>(w->text.size());
+      return static_cast<LRESULT>(LineLength(w->text, starts[LineOf(starts, at)]));
+    }
+    case EM_LINEFROMCHAR: {
+      if (!Multiline(*w)) return 0;
+      auto starts = LineStarts(w->text);
+      auto index = static_cast<INT_PTR>(static_cast<int>(wParam));
+      size_t at = index < 0 ? e->caret : std::min(static_cast<size_t>(index), w->text.size());
+      return static_cast<LRESULT>(LineOf(starts, at));
+    }
+    case EM_GETLINE: {
+      auto* buffer = reinterpret_cast<char*>(lParam);
+      if (buffer == nullptr) return 0;
+      WORD room;
+      std::memcpy(&room, buffer, sizeof room);
+      std::string line;
+      if (Multiline(*w)) {
+        auto starts = LineStarts(w->text);
+        if (wParam >= starts.size()) return 0;
+        line = w->text.substr(starts[wParam], LineLength(w->text, starts[wParam]));
+      } else {
+        line = w->text;
+      }
+      size_t n = std::min<size_t>(line.size(), room);
+      std::memcpy(buffer, line.data(), n);
+      return static_cast<LRESULT>(n);
+    }
+    case EM_GETMODIFY:
+      return e->modified ? TRUE : FALSE;
+    case EM_SETMODIFY:
+      e->modified = wParam != 0;
+      return 0;
+    case EM_SETREADONLY:
+      if (wParam) w->style |= ES_READONLY;
+      else w->style &= ~static_cast<DWORD>(ES_READONLY);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return TRUE;
+    case EM_CANUNDO:
+      return e->canUndo ? TRUE : FALSE;
+    case EM_UNDO:
+    case WM_UNDO: {
+      if (!e->canUndo || readOnly) return FALSE;
+      std::string current = w->text;
+      size_t caret = e->caret;
+      w->text = e->undoText;
+      e->anchor = e->caret = std::min(e->undoCaret, w->text.size());
+      e->undoText = current;
+      e->undoCaret = caret;
+      e->modified = true;
+      Changed(hwnd);
+      return TRUE;
+    }
+    case EM_EMPTYUNDOBUFFER:
+      e->canUndo = false;
+      e->undoText.clear();
+      return 0;
+    case EM_SETPASSWORDCHAR:
+      e->passwordChar = static_cast<char>(wParam);
+      if (wParam) w->style |= ES_PASSWORD;
+      else w->style &= ~static_cast<DWORD>(ES_PASSWORD);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case EM_GETPASSWORDCHAR:
+      return static_cast<unsigned char>(e->passwordChar);
+    case EM_SETMARGINS:
+      if (wParam & EC_LEFTMARGIN) e->marginLeft = LOWORD(lParam) == EC_USEFONTINFO ? 2 : LOWORD(lParam);
+      if (wParam & EC_RIGHTMARGIN) e->marginRight = HIWORD(lParam) == EC_USEFONTINFO ? 2 : HIWORD(lParam);
+      return 0;
+    case EM_GETMARGINS:
+      return MAKELRESULT(e->marginLeft, e->marginRight);
+    case EM_GETRECT:
+      if (lParam != 0) {
+        RECT r = ClientRectOf(hwnd);
+        r.left += e->marginLeft;
+        r.right -= e->marginRight;
+        *reinterpret_cast<RECT*>(lParam) = r;
+      }
+      return 0;
+    case EM_SCROLLCARET:
+    case EM_SETTABSTOPS:
+    case EM_LINESCROLL:
+      return TRUE;
+    case EM_GETFIRSTVISIBLELINE:
+      return 0;
+    case WM_COPY:
+      CopySelection(*w, e);
+      return 0;
+    case WM_CUT:
+      if (readOnly) return 0;
+      CopySelection(*w, e);
+      if (e->SelStart() != e->SelEnd()) ReplaceSelection(hwnd, *w, e, "", false, true);
+      return 0;
+    case WM_CLEAR:
+      if (readOnly || e->SelStart() == e->SelEnd()) return 0;
+      ReplaceSelection(hwnd, *w, e, "", false, true);
+      return 0;
+    case WM_PASTE: {
+      if (readOnly || !IsClipboardFormatAvailable(CF_TEXT)) return 0;
+      std::string text = ClipboardText();
+      if (w->style & ES_NUMBER) {
+        for (char c : text) {
+          if (c < '0' || c > '9') {
+            MessageBeep(0);
+            return 0;
+          }
+        }
+      }
+      ReplaceSelection(hwnd, *w, e, text, true, true);
+      return 0;
+    }
+    case WM_SETFOCUS:
+      e->focused = true;
+      InvalidateRect(hwnd, nullptr, FALSE);
+      NotifyCommand(hwnd, EN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      e->focused = false;
+      InvalidateRect(hwnd, nullptr, FALSE);
+      NotifyCommand(hwnd, EN_KILLFOCUS);
+      return 0;
+    case WM_LBUTTONDOWN:
+      if (GetFocus() != hwnd) SetFocus(hwnd);
+      e->anchor = e->caret = w->text.size();
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      e->anchor = 0;
+      e->caret = w->text.size();
+      return 0;
+    case WM_SETFONT:
+      w->font = reinterpret_cast<HFONT>(wParam);
+      if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(w->font);
+    case WM_ENABLE:
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    default:
+      return DefWindowProcA(hwnd, message, wParam, lParam);
+  }
+}
+
+// What the painter shows: the selection and the focus.
+bool EditPaintState(HWND hwnd, size_t* selStart, size_t* selEnd, bool* focused, char* passwordChar) {
+  auto* e = ControlOf<Edit>(hwnd);
+  if (e == nullptr) return false;
+  *selStart = e->SelStart();
+  *selEnd = e->SelEnd();
+  *focused = e->focused;
+  *passwordChar = e->passwordChar;
+  return true;
+}
+
+}  // namespace afx::detail
