@@ -3,12 +3,13 @@
 #include "Escape/ScannerStatusTable.h"
 
 const win32::ModuleResources& DriverResources() {
-  static const win32::ModuleResources* resources = [] {
-    auto* r = new win32::ModuleResources;
-    for (const auto& t : Escape::ScannerStatusEnglishTexts) r->strings.push_back({t.id, t.text});
+  // Owned by the module: released with it when it is unloaded.
+  static const win32::ModuleResources resources = [] {
+    win32::ModuleResources r;
+    for (const auto& t : Escape::ScannerStatusEnglishTexts) r.strings.push_back({t.id, t.text});
     return r;
   }();
-  return *resources;
+  return resources;
 }
 
 std::u16string ScannerStatusMessage(HINSTANCE module, int32_t code) {
