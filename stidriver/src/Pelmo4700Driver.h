@@ -2,10 +2,10 @@
 // faces: its own (non-delegating) unknown, IStiUSD and IWiaMiniDrv; it may be aggregated, and
 // then the two interface faces hand QueryInterface, AddRef and Release to the outer object. It
 // holds the scanner's device transport, its identity (read at the first lock of the scan
-// interface), the settings block and the scan session. A scan session runs one job: it sends the job's
-// settings, starts the feeder, reads each sheet's pages window by window, turns each page into
-// the form the client asked for (streamed as it comes, the scanner's JPEG decoded to a DIB, or
-// raw bilevel rows encoded as CCITT group 4) and hands it out in pieces.
+// interface), the settings block and the scan session. A scan session runs one job: it sends
+// the job's settings, starts the feeder, reads each sheet's pages window by window, turns each
+// page into the form the client asked for (streamed as it comes, the scanner's JPEG decoded to
+// a DIB, or raw bilevel rows encoded as CCITT group 4) and hands it out in pieces.
 #pragma once
 
 #include <atomic>
