@@ -5,6 +5,8 @@
 // raw bilevel rows encoded as CCITT group 4) and hands it out in pieces.
 #pragma once
 
+#include <cstring>
+
 #include "Escape/EscapeRecords.h"
 #include "EscapeDispatcher.h"
 #include "ScannerDevice.h"
@@ -79,6 +81,11 @@ class CPelmo4700_STIWIA_Driver : public IEscapeHandler {
   const ScannerIdentity& Identity() const override { return m_Identity; }
   bool SessionActive() const override { return m_SessionState != kSessionIdle; }
   const Escape::ImageHeaderBlock& ImageHeader() const override { return m_ImageHeader; }
+
+  // A WIA acquisition runs its own session whatever the escape side left open, and reads each
+  // page's header afresh.
+  void AbandonSession() { m_SessionState = kSessionIdle; }
+  void ClearImageHeader() { std::memset(&m_ImageHeader, 0, sizeof m_ImageHeader); }
 
   CScannerDevice& Device() { return m_Device; }
   const CScannerSettings& Settings() const { return m_Settings; }
