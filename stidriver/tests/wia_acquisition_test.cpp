@@ -504,3 +504,25 @@ TEST_F(Wia1DirectAcquisition, MissingArgumentsAreRefused) {
   EXPECT_EQ(driver_.drvAcquireItemData(feeder_->Context(), 0, nullptr, &error), E_POINTER);
   EXPECT_EQ(driver_.drvAcquireItemData(feeder_->Context(), 0, &t, nullptr), E_POINTER);
 }
+
+TEST_F(Wia2Acquisition, AJpegPageThatDoesNotDecodeClosesTheScan) {
+  for (bool wia2 : {true, false}) {
+    device_.reset();
+    Open(wia2);
+    SetJob(false, 1);
+    if (!wia2) ASSERT_EQ(feeder_->WriteLong(WIA_IPA_TYMED, TYMED_CALLBACK), S_OK);
+    ASSERT_EQ(feeder_->WriteLong(WIA_IPA_DATATYPE, WIA_DATA_GRAYSCALE), S_OK);
+    // The page's first piece loses all but its first bytes: the JPEG's tables are gone.
+    Fault cut = ReadFault(FaultKind::ShortData, 0x00);
+    cut.length = 10;
+    f_.scanner().AddFault(cut);
+    f_.scanner().ClearCommands();
+    wia::TransferResult r = Acquire();
+    EXPECT_EQ(r.result, E_UNEXPECTED) << wia2;
+    EXPECT_TRUE(Filled(r).empty());
+    std::vector<std::string> all = ScanAndMode();
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(all[all.size() - 2], "MODE 20");
+    EXPECT_EQ(all.back(), "MODE 80");
+  }
+}
