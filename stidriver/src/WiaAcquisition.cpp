@@ -8,7 +8,9 @@
 #include <new>
 
 #include "DriverStatus.h"
+#include "Pelmo4700Driver.h"
 #include "WiaHelpers.h"
+#include "WiaMiniDriverCore.h"
 #include "com/combase.h"
 #include "wia/properties.h"
 #include "wia/wias.h"

@@ -5,13 +5,15 @@
 // status message after every write. The driver object's drvAcquireItemData calls this.
 #pragma once
 
-#include "Pelmo4700Driver.h"
+#include "Escape/EscapeRecords.h"
 #include "WiaDriverHost.h"
-#include "WiaMiniDriverCore.h"
 #include "com/stream.h"
 #include "wia/minidrv.h"
 #include "wia/types.h"
 #include "win32/types.h"
+
+class CPelmo4700_STIWIA_Driver;
+class CWiaMiniDriverCore;
 
 // A failure inside an acquisition; caught at the edge of the operation.
 struct WiaFailure {
