@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstring>
 
 #include "Escape/EscapeRecords.h"
 #include "EscapeDispatcher.h"
@@ -165,6 +166,11 @@ class CPelmo4700_STIWIA_Driver : public INonDelegatingUnknown,
   const ScannerIdentity& Identity() const override { return m_Identity; }
   bool SessionActive() const override { return m_SessionState != kSessionIdle; }
   const Escape::ImageHeaderBlock& ImageHeader() const override { return m_ImageHeader; }
+
+  // A WIA acquisition runs its own session whatever the escape side left open, and reads each
+  // page's header afresh.
+  void AbandonSession() { m_SessionState = kSessionIdle; }
+  void ClearImageHeader() { std::memset(&m_ImageHeader, 0, sizeof m_ImageHeader); }
 
   CScannerDevice& Device() { return m_Device; }
   bool IsDiagnostic() const { return m_Diagnostic != 0; }
