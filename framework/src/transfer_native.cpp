@@ -3,6 +3,7 @@
 // for a page of known length and for one whose length the device tells only at the end.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "transfer_internal.h"
 
@@ -80,19 +81,14 @@ void SwapRB(BYTE* row, size_t n) {
   for (size_t i = 0; i + 3 <= n; i += 3) std::swap(row[i], row[i + 2]);
 }
 
-GlobalBuffer::GlobalBuffer(SIZE_T size, bool zero) {
-  m_handle = GlobalAlloc(zero ? GPTR : GMEM_FIXED, size);
-  if (m_handle != nullptr) {
-    m_data = static_cast<BYTE*>(GlobalLock(m_handle));
-    m_size = size;
+TransferBuffer::TransferBuffer(std::vector<BYTE>& store, size_t size) {
+  try {
+    if (store.size() < size) store.resize(size);
+  } catch (const std::bad_alloc&) {
+    return;
   }
-}
-
-GlobalBuffer::~GlobalBuffer() {
-  if (m_handle != nullptr) {
-    GlobalUnlock(m_handle);
-    GlobalFree(m_handle);
-  }
+  m_data = store.data();
+  m_size = size;
 }
 
 DsmBlock::~DsmBlock() {
@@ -154,28 +150,6 @@ TW_HANDLE DsmBlock::Release() {
 using namespace transfer;
 
 namespace {
-
-// Calls Transfer until it reports the end of the image and hands every whole source line to
-// `take`; a part line at the end of a delivery is kept for the next one. False when the device
-// reports more bytes than it was given room for.
-template <class Take>
-bool ReadLines(CTWAINDataSource& source, const GlobalBuffer& buffer, TW_UINT32 line, Take take) {
-  const size_t room = buffer.size() / line * line;
-  size_t carried = 0;
-  bool done = false;
-  while (!done) {
-    TW_UINT32 count = 0;
-    const auto request = static_cast<TW_UINT32>(room - carried);
-    done = source.Transfer(buffer.data() + carried, request, &count, TWCP_NONE);
-    if (count > request) return false;
-    const BYTE* at = buffer.data();
-    size_t available = carried + count;
-    for (; available >= line; available -= line, at += line) take(at);
-    if (available > 0 && at != buffer.data()) std::memmove(buffer.data(), at, available);
-    carried = available;
-  }
-  return true;
-}
 
 // A device line into a bitmap row: at most the row's bytes, the rest of the row zero.
 void PutRow(BYTE* row, uint64_t stride, const BYTE* line, TW_UINT32 lineLength, bool swap) {
@@ -244,7 +218,7 @@ TW_HANDLE CTWAINDataSource::TransferDIB(TW_UINT32* outSize) {
   if (bitsPerPixel < 1 || bitsPerPixel > 64 || line == 0 || line > (1u << 30)) CORVANE_THROW_FAILURE(TWCC_BUMMER);
   const TW_UINT32 header = DibHeaderSize(bitsPerPixel);
   const TW_UINT32 preferred = GetDefaultSetupMemXfer().Preferred;
-  GlobalBuffer buffer(std::max(preferred, line), false);
+  TransferBuffer buffer(m_TransferBuffer, std::max(preferred, line));
   if (buffer.data() == nullptr) CORVANE_THROW_FAILURE(TWCC_LOWMEMORY);
 
   DsmBlock block;

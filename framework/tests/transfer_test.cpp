@@ -87,7 +87,9 @@ TEST_F(Transfers, NativeBitmapsOfEveryDepth) {
     EXPECT_EQ(dib.sizeImage, c.stride * static_cast<uint32_t>(c.page.length));
     EXPECT_EQ(dib.xPelsPerMeter, 7874);  // 200 dots per inch
     EXPECT_EQ(dib.clrUsed, c.page.bitsPerPixel <= 8 ? 1u << c.page.bitsPerPixel : 0u);
-    if (!c.palette.empty()) EXPECT_EQ(dib.palette, c.palette);
+    if (!c.palette.empty()) {
+      EXPECT_EQ(dib.palette, c.palette);
+    }
     if (c.page.pixelType == TWPT_GRAY) {
       ASSERT_EQ(dib.palette.size(), 1u << c.page.bitsPerPixel);
       EXPECT_EQ(dib.palette.front(), 0x000000u);
@@ -362,7 +364,9 @@ TEST_F(Transfers, MemoryRowsTheDeviceGetsWrong) {
                                                          : std::vector<BYTE>(8, 0xFF);
       EXPECT_EQ(rows[y], expected) << y;
     }
-    if (c.lines > 12) EXPECT_GT(s.source.TransferCalls(), 4);  // the four strips, then the rest drained
+    if (c.lines > 12) {
+      EXPECT_GT(s.source.TransferCalls(), 4);  // the four strips, then the rest drained
+    }
   }
 }
 
