@@ -139,7 +139,8 @@ uint32_t PageOfCommand(const Scanner::State& state, const Command& command) {
   return 0;
 }
 
-Outcome HandleCommand(Scanner::State& state, const ScannerConfig& config, const Command& command, bool wrongHeader) {
+Outcome HandleCommand(Scanner::State& state, const ScannerConfig& config, const Command& command,
+                      const HeaderFault& headerFault) {
   switch (command.cdb[0]) {
     case 0x15:
       return ModeSelect(state, command);
@@ -150,7 +151,7 @@ Outcome HandleCommand(Scanner::State& state, const ScannerConfig& config, const 
     case 0x1B:
       return Scan(state, config, command);
     case 0x28:
-      return HandleRead(state, config, command, wrongHeader);
+      return HandleRead(state, config, command, headerFault);
     case 0x2A:
       return HandleSend(state, config, command);
     default:

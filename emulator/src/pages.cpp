@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <tuple>
 
 #include "scanner_state.h"
 
@@ -196,46 +199,99 @@ std::vector<uint8_t> Header(const WindowDef& w, const Geometry& g, uint32_t rowP
   return h;
 }
 
+// The image data of a window on one side of a sheet, as the scanner sends it.
+std::vector<uint8_t> RenderData(const SheetArt& art, const WindowDef& w, const Geometry& g, uint32_t rowPixels) {
+  std::vector<uint8_t> rgb = RenderRgb(art, w, g);
+  std::vector<uint8_t> data;
+  if (w.composition == 0) {
+    const size_t stride = rowPixels / 8;
+    const uint8_t threshold = w.threshold ? w.threshold : 128;
+    data.assign(stride * g.lines, 0);
+    for (uint32_t row = 0; row < g.lines; ++row)
+      for (uint32_t i = 0; i < g.pixels; ++i) {
+        bool black = Luma(&rgb[(size_t{row} * g.pixels + i) * 3]) < threshold;
+        if (black != w.reverse) data[row * stride + i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+      }
+    // The padding of each row is white.
+    if (w.reverse)
+      for (uint32_t row = 0; row < g.lines; ++row)
+        for (uint32_t i = g.pixels; i < rowPixels; ++i) data[row * stride + i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+    return data;
+  }
+  const int components = w.composition == 5 ? 3 : 1;
+  std::vector<uint8_t> samples;
+  if (components == 3) {
+    samples = std::move(rgb);
+  } else {
+    samples.resize(size_t{g.pixels} * g.lines);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = Luma(&rgb[i * 3]);
+  }
+  if (w.reverse)
+    for (uint8_t& v : samples) v = static_cast<uint8_t>(255 - v);
+  if (w.compression == 0) return samples;
+  return Compress(samples, g, components, std::clamp(10 + 10 * w.compressionArgument, 10, 95));
+}
+
+// Drawing a page costs far more than moving it: the pages drawn last are kept, keyed by all that
+// decides their bytes, so that a host scanning the same document again (benchmarks, repeated
+// tests) gets it without drawing it anew. Bounded in count and bytes.
+class RenderCache {
+ public:
+  using Key = std::tuple<uint32_t, uint32_t, uint32_t, uint32_t, bool, uint16_t, uint16_t, uint32_t, uint32_t, uint32_t,
+                         uint32_t, uint8_t, uint8_t, uint8_t, bool, uint8_t, uint8_t, bool, bool>;
+  static Key KeyOf(const ScannerConfig& c, uint32_t sheet, const WindowDef& w) {
+    return {c.seed,      c.paperWidth,    c.paperLength, sheet,     w.back(),        w.xres,
+            w.yres,      w.ulx,           w.uly,         w.width,   w.length,        w.threshold,
+            w.composition, w.bitsPerPixel, w.reverse,    w.compression, w.compressionArgument, w.lengthFromPaper,
+            w.turned};
+  }
+  using Data = std::shared_ptr<const std::vector<uint8_t>>;
+  Data Find(const Key& key) {
+    std::lock_guard<std::mutex> g(lock_);
+    for (const auto& [k, d] : entries_)
+      if (k == key) return d;
+    return nullptr;
+  }
+  void Put(const Key& key, const Data& data) {
+    if (data->size() > kMaxBytes / 2) return;
+    std::lock_guard<std::mutex> g(lock_);
+    entries_.emplace_back(key, data);
+    bytes_ += data->size();
+    while (entries_.size() > kMaxEntries || bytes_ > kMaxBytes) {
+      bytes_ -= entries_.front().second->size();
+      entries_.pop_front();
+    }
+  }
+
+ private:
+  static constexpr size_t kMaxEntries = 8;
+  static constexpr size_t kMaxBytes = 64u << 20;
+  std::mutex lock_;
+  std::deque<std::pair<Key, Data>> entries_;
+  size_t bytes_ = 0;
+};
+
+RenderCache& Cache() {
+  static RenderCache* cache = new RenderCache;  // shared by every scanner of the process
+  return *cache;
+}
+
 Page RenderPage(const SheetArt& art, const WindowDef& w, const ScannerConfig& c, uint32_t number, uint32_t sheet) {
   Geometry g = WindowGeometry(w, c);
-  std::vector<uint8_t> rgb = RenderRgb(art, w, g);
   Page page;
   page.window = w.number;
   page.number = number;
   // A bilevel window is always raw bits, even when JPEG was asked for: the header says so.
   const bool bilevel = w.composition == 0;
   const bool jpeg = !bilevel && w.compression != 0;
-  uint32_t rowPixels = g.pixels;
-  if (bilevel) {
-    rowPixels = (g.pixels + 31) / 32 * 32;
-    const size_t stride = rowPixels / 8;
-    const uint8_t threshold = w.threshold ? w.threshold : 128;
-    page.data.assign(stride * g.lines, 0);
-    for (uint32_t row = 0; row < g.lines; ++row)
-      for (uint32_t i = 0; i < g.pixels; ++i) {
-        bool black = Luma(&rgb[(size_t{row} * g.pixels + i) * 3]) < threshold;
-        if (black != w.reverse) page.data[row * stride + i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
-      }
-    // The padding of each row is white.
-    if (w.reverse)
-      for (uint32_t row = 0; row < g.lines; ++row)
-        for (uint32_t i = g.pixels; i < rowPixels; ++i)
-          page.data[row * stride + i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
-  } else {
-    const int components = w.composition == 5 ? 3 : 1;
-    std::vector<uint8_t> samples;
-    if (components == 3) {
-      samples = std::move(rgb);
-    } else {
-      samples.resize(size_t{g.pixels} * g.lines);
-      for (size_t i = 0; i < samples.size(); ++i) samples[i] = Luma(&rgb[i * 3]);
-    }
-    if (w.reverse)
-      for (uint8_t& v : samples) v = static_cast<uint8_t>(255 - v);
-    page.data = jpeg ? Compress(samples, g, components, std::clamp(10 + 10 * w.compressionArgument, 10, 95))
-                     : std::move(samples);
+  const uint32_t rowPixels = bilevel ? (g.pixels + 31) / 32 * 32 : g.pixels;
+  const RenderCache::Key key = RenderCache::KeyOf(c, sheet, w);
+  page.data = Cache().Find(key);
+  if (!page.data) {
+    page.data = std::make_shared<const std::vector<uint8_t>>(RenderData(art, w, g, rowPixels));
+    Cache().Put(key, page.data);
   }
-  page.header = Header(w, g, rowPixels, bilevel, jpeg, static_cast<uint32_t>(page.data.size()), number, sheet);
+  page.header = Header(w, g, rowPixels, bilevel, jpeg, static_cast<uint32_t>(page.data->size()), number, sheet);
   return page;
 }
 

@@ -79,7 +79,7 @@ Reply Scanner::Execute(Transport transport, std::span<const uint8_t> cdbIn, std:
   // The fault script: every fault that matches counts the command; those past their skip act.
   std::optional<Outcome> forced;
   std::optional<uint32_t> shortData;
-  bool wrongHeader = false;
+  HeaderFault headerFault;
   for (FaultSlot& slot : s.faults) {
     if (!Matches(slot.fault, command, PageOfCommand(s, command))) continue;
     if (++slot.seen <= slot.fault.skip || slot.acted >= slot.fault.times) continue;
@@ -109,7 +109,12 @@ Reply Scanner::Execute(Transport transport, std::span<const uint8_t> cdbIn, std:
         reply.disconnect = slot.fault.point;
         break;
       case FaultKind::WrongHeader:
-        wrongHeader = true;
+        headerFault.wrongSignature = true;
+        break;
+      case FaultKind::LyingHeader:
+        headerFault.lying = true;
+        headerFault.pixels = slot.fault.headerPixels;
+        headerFault.lines = slot.fault.headerLines;
         break;
     }
   }
@@ -142,7 +147,7 @@ Reply Scanner::Execute(Transport transport, std::span<const uint8_t> cdbIn, std:
         outcome = HandleInquiry(config_, command);
         break;
       default:
-        outcome = HandleCommand(s, config_, command, wrongHeader);
+        outcome = HandleCommand(s, config_, command, headerFault);
         break;
     }
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -51,6 +52,14 @@ struct Outcome {
   }
 };
 
+// What the fault script does to an image header read by the command.
+struct HeaderFault {
+  bool wrongSignature = false;
+  bool lying = false;
+  uint16_t pixels = 0;
+  uint16_t lines = 0;
+};
+
 struct Command {
   Transport transport;
   std::span<const uint8_t> cdb;  // at least 16 bytes, zero-padded
@@ -78,7 +87,9 @@ struct WindowDef {
 struct Page {
   uint8_t window = 0;
   uint32_t number = 0;  // 1-based count of the pages scanned since power-on
-  std::vector<uint8_t> data;
+  // The image data, shared with the scanner's other pages drawn from the same document and
+  // window (it is never changed once drawn).
+  std::shared_ptr<const std::vector<uint8_t>> data;
   size_t delivered = 0;
   bool done = false;
   std::vector<uint8_t> header;  // 241 bytes, big-endian fields
@@ -117,10 +128,12 @@ void InitCommandSet(Scanner::State& state, const ScannerConfig& config);
 // The number of the page a READ of image data asks for, 0 for every other command.
 uint32_t PageOfCommand(const Scanner::State& state, const Command& command);
 // Every command but TEST UNIT READY, REQUEST SENSE and INQUIRY.
-Outcome HandleCommand(Scanner::State& state, const ScannerConfig& config, const Command& command, bool wrongHeader);
+Outcome HandleCommand(Scanner::State& state, const ScannerConfig& config, const Command& command,
+                      const HeaderFault& headerFault);
 Outcome HandleInquiry(const ScannerConfig& config, const Command& command);
 std::vector<uint8_t> InquiryPage(const ScannerConfig& config, uint8_t page);
-Outcome HandleRead(Scanner::State& state, const ScannerConfig& config, const Command& command, bool wrongHeader);
+Outcome HandleRead(Scanner::State& state, const ScannerConfig& config, const Command& command,
+                   const HeaderFault& headerFault);
 Outcome HandleSend(Scanner::State& state, const ScannerConfig& config, const Command& command);
 // Renders the pages of a sheet for the windows listed by SCAN.
 void ScanSheet(Scanner::State& state, const ScannerConfig& config, const std::vector<uint8_t>& windowList);

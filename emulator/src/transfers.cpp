@@ -76,11 +76,17 @@ Page* FindPage(Scanner::State& s, uint8_t window) {
   return nullptr;
 }
 
-Outcome ImageHeader(Scanner::State& s, const Command& c, bool wrongHeader) {
+Outcome ImageHeader(Scanner::State& s, const Command& c, const HeaderFault& fault) {
   Page* page = FindPage(s, c.cdb[5]);
   if (!page) return Outcome::Check(sense::InvalidSequence());
   std::vector<uint8_t> header = page->header;
-  if (wrongHeader) std::memcpy(header.data(), "XXXX", 4);
+  if (fault.wrongSignature) std::memcpy(header.data(), "XXXX", 4);
+  if (fault.lying) {
+    PutBe16(&header[21], fault.pixels);
+    PutBe16(&header[25], fault.pixels);
+    PutBe16(&header[23], fault.lines);
+    PutBe16(&header[27], fault.lines);
+  }
   return Outcome::Data(std::move(header));
 }
 
@@ -88,11 +94,12 @@ Outcome ImageData(Scanner::State& s, const Command& c) {
   Page* page = FindPage(s, c.cdb[5]);
   if (!page) return Outcome::Check(sense::InvalidSequence());
   const uint32_t asked = c.allocation;
-  const size_t left = page->data.size() - page->delivered;
+  const std::vector<uint8_t>& data = *page->data;
+  const size_t left = data.size() - page->delivered;
   const size_t n = std::min<size_t>(left, asked);
   Outcome o;
-  o.data.assign(page->data.begin() + static_cast<std::ptrdiff_t>(page->delivered),
-                page->data.begin() + static_cast<std::ptrdiff_t>(page->delivered + n));
+  o.data.assign(data.begin() + static_cast<std::ptrdiff_t>(page->delivered),
+                data.begin() + static_cast<std::ptrdiff_t>(page->delivered + n));
   page->delivered += n;
   if (n == asked) return o;
   // The page ends within this READ: end of medium with the residue.
@@ -107,12 +114,12 @@ Outcome ImageData(Scanner::State& s, const Command& c) {
 
 }  // namespace
 
-Outcome HandleRead(Scanner::State& s, const ScannerConfig& config, const Command& c, bool wrongHeader) {
+Outcome HandleRead(Scanner::State& s, const ScannerConfig& config, const Command& c, const HeaderFault& headerFault) {
   switch (c.cdb[2]) {
     case 0x00:
       return ImageData(s, c);
     case 0x01:
-      return ImageHeader(s, c, wrongHeader);
+      return ImageHeader(s, c, headerFault);
     case 0xA4:
       return StatusFlags(s);
     case 0xAD:

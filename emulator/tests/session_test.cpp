@@ -187,6 +187,43 @@ TEST(Pages, HeaderCarriesTheGeometryBigEndian) {
   EXPECT_NE(std::string(wrong.begin(), wrong.begin() + 4), "QXNI");
   auto right = h.Read(0x01, 0x00, 241).data;
   EXPECT_EQ(std::string(right.begin(), right.begin() + 4), "QXNI");
+  // The lying-header fault changes the geometry the header claims, not the page.
+  Fault lie;
+  lie.kind = FaultKind::LyingHeader;
+  lie.dataType = 0x01;
+  lie.headerPixels = 5000;
+  lie.headerLines = 7;
+  h.scanner.AddFault(lie);
+  auto lying = h.Read(0x01, 0x00, 241).data;
+  EXPECT_EQ(std::string(lying.begin(), lying.begin() + 4), "QXNI");
+  EXPECT_EQ(Be16(lying, 21), 5000);
+  EXPECT_EQ(Be16(lying, 25), 5000);
+  EXPECT_EQ(Be16(lying, 23), 7);
+  EXPECT_EQ(Be16(lying, 27), 7);
+  EXPECT_EQ(Be32(lying, 55), 416u / 8 * 300);
+}
+
+TEST(Pages, TheSameSheetScannedAgainGivesTheSameBytes) {
+  // Two scanners with the same documents: the second draws nothing new, the bytes are the same,
+  // and the headers still count their own pages.
+  std::vector<uint8_t> pages[2];
+  std::vector<uint8_t> headers[2];
+  for (int i = 0; i < 2; ++i) {
+    Host h;
+    ASSERT_EQ(h.SetWindows({{0, 150, 2400, 2400, 5, 0x81}}), kStatusGood);
+    ASSERT_EQ(h.Scan({0}), kStatusGood);
+    headers[i] = h.Read(0x01, 0x00, 241).data;
+    pages[i] = h.ReadPage(0x00);
+  }
+  EXPECT_EQ(pages[0], pages[1]);
+  EXPECT_EQ(headers[0], headers[1]);
+  // Another sheet of the same scanner is another page.
+  Host h;
+  ASSERT_EQ(h.SetWindows({{0, 150, 2400, 2400, 5, 0x81}}), kStatusGood);
+  ASSERT_EQ(h.Scan({0}), kStatusGood);
+  h.ReadPage(0x00);
+  ASSERT_EQ(h.Scan({0}), kStatusGood);
+  EXPECT_NE(h.ReadPage(0x00), pages[0]);
 }
 
 TEST(Pages, LengthFromPaperAndTurnedWindows) {

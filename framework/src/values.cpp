@@ -271,7 +271,9 @@ CTWAINOneValue& CTWAINOneValue::operator+=(const CTWAINOneValue& other) {
     case TWTY_INT16:
     case TWTY_INT32: {
       CTWAINOneValue mine(m_Value, m_ItemType), theirs(other.m_Value, m_ItemType);
-      m_Value = static_cast<TW_UINT32>(static_cast<int32_t>(mine.GetInteger()) + static_cast<int32_t>(theirs.GetInteger()));
+      // Two's-complement wrap, as the 32-bit value would on the device; computed unsigned so that
+      // an overflow is defined.
+      m_Value = static_cast<TW_UINT32>(mine.GetInteger()) + static_cast<TW_UINT32>(theirs.GetInteger());
       break;
     }
     case TWTY_BOOL: m_Value = ((m_Value & 0xFFFF) != 0 || (other.m_Value & 0xFFFF) != 0) ? 1 : 0; break;

@@ -1,11 +1,13 @@
 #include "DriverStrings.h"
 
 #include "Escape/ScannerStatusTable.h"
+#include "WiaStrings.h"
 
 const win32::ModuleResources& DriverResources() {
   static const win32::ModuleResources* resources = [] {
     auto* r = new win32::ModuleResources;
     for (const auto& t : Escape::ScannerStatusEnglishTexts) r->strings.push_back({t.id, t.text});
+    AppendWiaDriverStrings(r->strings);
     return r;
   }();
   return *resources;

@@ -117,14 +117,21 @@ HRESULT CScannerSettings::Replace(const BYTE* block, DWORD size) {
       return E_INVALIDARG;
     }
   }
-  WORD* done = BuildDoneTable(copy, windows);
-  if (!done) {
-    GlobalFree(copy);
-    return E_OUTOFMEMORY;
-  }
+  HRESULT hr = Adopt(copy, needed);
+  if (FAILED(hr)) GlobalFree(copy);
+  return hr;
+}
+
+HRESULT CScannerSettings::Adopt(BYTE* block, DWORD size) {
+  if (!block || size < Escape::kSettingsHeadSize) return E_INVALIDARG;
+  const DWORD windows = block[offsetof(ScannerSettingsBlock, windowCount)];
+  const DWORD needed = Escape::SettingsBlockSize(windows);
+  if (size < needed) return E_INVALIDARG;
+  WORD* done = BuildDoneTable(block, windows);
+  if (!done) return E_OUTOFMEMORY;
   if (m_Block) GlobalFree(m_Block);
   if (m_Done) GlobalFree(m_Done);
-  m_Block = copy;
+  m_Block = block;
   m_Size = needed;
   m_Done = done;
   m_DoneCount = windows;

@@ -33,6 +33,10 @@ class CScannerSettings {
   // Code 4: takes a new block with the compression rule applied; the old block and table stay
   // in force on E_INVALIDARG (short block, group 4 on a non-bilevel window) or E_OUTOFMEMORY.
   HRESULT Replace(const BYTE* block, DWORD size);
+  // Takes over a block built by the driver itself (a fixed global block of `size` bytes, the
+  // WIA settings translation): no compression rule is applied. On E_INVALIDARG (short block) or
+  // E_OUTOFMEMORY the block stays the caller's and the current one stays in force.
+  HRESULT Adopt(BYTE* block, DWORD size);
   // Code 3: the whole block when it fits (each window's byte 32 showing byte 30 again), else
   // the head alone; returns the bytes written.
   DWORD CopyOut(BYTE* out, DWORD outSize) const;

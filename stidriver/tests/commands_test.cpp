@@ -18,7 +18,6 @@ struct CommandCase {
 };
 
 BYTE g_side[76];
-BYTE g_text[260];
 BYTE g_multifeed[kMultifeedBlockSize];
 BYTE g_windows[2 * kWindowRecordSize];
 

@@ -42,6 +42,7 @@ enum class FaultKind : uint8_t {
   StatusLength,        // USB: the status block has `length` bytes (a short or long block)
   Disconnect,          // the device vanishes (see DisconnectPoint)
   WrongHeader,         // the image header of the page comes without its signature
+  LyingHeader,         // the image header claims `headerPixels` per line and `headerLines` lines
 };
 
 // When a disconnect strikes: at the command block (nothing of the command arrives), after the
@@ -58,6 +59,8 @@ struct Fault {
   Sense sense;         // CheckCondition
   uint32_t length = 0; // ShortData, StatusLength
   DisconnectPoint point = DisconnectPoint::AtCommand;
+  uint16_t headerPixels = 0;  // LyingHeader: both pixels-per-line fields
+  uint16_t headerLines = 0;   // LyingHeader: both line counts
 };
 
 // The answer of one command as the transports frame it.

@@ -401,3 +401,22 @@ TEST_F(DialogTest, AModalDialogWithoutAScriptIsReportedAndEnded) {
 
 }  // namespace
 }  // namespace afxtest
+
+namespace afxtest {
+namespace {
+
+TEST_F(DialogTest, DumpShowsTheWindowTree) {
+  HWND dialog = CreateDialogIndirectParamA(nullptr, &Form(), nullptr, FormProc, 0);
+  CheckDlgButton(dialog, kCheck, BST_CHECKED);
+  EnableWindow(GetDlgItem(dialog, kApply), FALSE);
+  std::string dump = afx::sim::Dump(dialog);
+  EXPECT_NE(dump.find("#32770 \"Form\""), std::string::npos) << dump;
+  EXPECT_NE(dump.find("  Button #120 \"Check\" (105,49 75x16) checked"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("Button #102 \"&Apply\" (210,8 75x23) disabled"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("Edit #100 \"\" (75,8 120x20) focus"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("hidden"), std::string::npos) << dump;  // the dialog was not shown
+  DestroyWindow(dialog);
+}
+
+}  // namespace
+}  // namespace afxtest

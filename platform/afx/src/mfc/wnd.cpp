@@ -99,6 +99,26 @@ CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
   return it == m.permanent.end() ? nullptr : it->second;
 }
 
+namespace {
+
+// A temporary object has the class library's type for the window's class, so that the usual
+// cast of GetDlgItem's result to the control's class is sound.
+std::unique_ptr<CWnd> MakeTemporary(HWND hwnd) {
+  char name[64] = {};
+  ::GetClassNameA(hwnd, name, sizeof name);
+  CString cls(name);
+  if (cls.CompareNoCase(WC_BUTTONA) == 0) return std::make_unique<CButton>();
+  if (cls.CompareNoCase(WC_EDITA) == 0) return std::make_unique<CEdit>();
+  if (cls.CompareNoCase(WC_STATICA) == 0) return std::make_unique<CStatic>();
+  if (cls.CompareNoCase(WC_COMBOBOXA) == 0) return std::make_unique<CComboBox>();
+  if (cls.CompareNoCase(WC_LISTBOXA) == 0) return std::make_unique<CListBox>();
+  if (cls.CompareNoCase(WC_DIALOGNAME) == 0) return std::make_unique<CDialog>();
+  if (auto more = afx::mfc::MakeCommonControlTemporary(cls)) return more;
+  return std::make_unique<CWnd>();
+}
+
+}  // namespace
+
 CWnd* CWnd::FromHandle(HWND hwnd) {
   if (hwnd == nullptr || !::IsWindow(hwnd)) return nullptr;
   if (CWnd* p = FromHandlePermanent(hwnd)) return p;
@@ -107,7 +127,7 @@ CWnd* CWnd::FromHandle(HWND hwnd) {
   std::lock_guard<std::recursive_mutex> g(m.m);
   auto& slot = m.temporary[hwnd];
   if (!slot) {
-    slot = std::make_unique<CWnd>();
+    slot = MakeTemporary(hwnd);
     slot->m_hWnd = hwnd;
   }
   return slot.get();

@@ -48,7 +48,9 @@ void ActivateAfterLoss(HWND gone) {
       }
     }
   }
-  SetActiveWindow(next);
+  // With no other window to take it, the activation stays where it is (a hidden modal dialog
+  // whose owner is still disabled stays active until its owner is enabled and activated).
+  if (next != nullptr) SetActiveWindow(next);
 }
 
 }  // namespace afx::detail
