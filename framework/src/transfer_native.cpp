@@ -53,13 +53,39 @@ void CopySwapRBFrom(BYTE* to, const BYTE* from, size_t i, size_t n) {
 // Four pixels per 16-byte shuffle; each store writes 4 bytes past the pixels, which the next
 // store (or the tail) overwrites, and never past the row.
 __attribute__((target("ssse3"))) void CopySwapRBShuffled(BYTE* to, const BYTE* from, size_t n) {
-  const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
+  // Output byte j is input byte j + 2 - 2 (j mod 3). A block of 16 output bytes at i needs the
+  // input from i - 2 to i + 17: two loads and two shuffles. Three blocks make 48 bytes, after
+  // which the pattern repeats, so the six masks stay in registers.
+  const size_t whole = n - n % 3;
   size_t i = 0;
-  for (; i + 16 <= n; i += 12) {
-    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_shuffle_epi8(pixels, order));
+  auto scalar = [&](size_t end) {
+    for (; i < end; ++i) to[i] = from[i + 2 - 2 * (i % 3)];
+  };
+  scalar(std::min<size_t>(3, whole));
+  if (whole >= 3 + 48 + 2) {
+    __m128i low[3], high[3];
+    for (int r = 0; r < 3; ++r) {
+      alignas(16) BYTE lowMask[16], highMask[16];
+      for (int k = 0; k < 16; ++k) {
+        const int index = k + 4 - 2 * ((r + k) % 3);  // counted from the block's start - 2
+        lowMask[k] = static_cast<BYTE>(index < 16 ? index : 0x80);
+        highMask[k] = static_cast<BYTE>(index >= 16 ? index - 4 : 0x80);
+      }
+      low[r] = _mm_load_si128(reinterpret_cast<const __m128i*>(lowMask));
+      high[r] = _mm_load_si128(reinterpret_cast<const __m128i*>(highMask));
+    }
+    // i is 3 here, a multiple of 3: the blocks at i, i + 16, i + 32 have phases 0, 1, 2.
+    for (; i + 48 + 2 <= whole; i += 48) {
+      for (int b = 0; b < 3; ++b) {
+        const BYTE* at = from + i + 16 * b;
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 2));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 16 * b),
+                         _mm_or_si128(_mm_shuffle_epi8(a, low[b]), _mm_shuffle_epi8(c, high[b])));
+      }
+    }
   }
-  CopySwapRBFrom(to, from, i, n);
+  CopySwapRBFrom(to, from, i, n);  // i is a multiple of 3: whole pixels so far
 }
 
 const bool kHasShuffle = __builtin_cpu_supports("ssse3");

@@ -69,6 +69,8 @@ TEST_F(Transfers, NativeBitmapsOfEveryDepth) {
       {"colour 5 wide", {TWPT_RGB, 24, 5, 3, 3}, 16, {}},
       {"colour 1 wide", {TWPT_RGB, 24, 1, 4, 4}, 4, {}},
       {"colour 7 wide", {TWPT_RGB, 24, 7, 2, 2}, 24, {}},
+      {"colour 70 wide", {TWPT_RGB, 24, 70, 3, 3}, 212, {}},
+      {"colour 333 wide", {TWPT_RGB, 24, 333, 2, 2}, 1000, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
