@@ -11,10 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
-#include "DataSource/CorvaneDataSource.h"
+#include "held_page.h"
 #include "win32/memory.h"
 #include "win32/root.h"
 
@@ -22,111 +21,26 @@ namespace {
 
 constexpr int kWidth = 2480;  // A4 at 300 dpi
 constexpr int kHeight = 3508;
-constexpr TW_UINT32 kLine = kWidth * 3;
 constexpr int kRounds = 15;
 
-class NoWindow : public Corvane::CTWAINUIWindow {
- public:
-  void ShowWindow(bool) override {}
-  void DestroyWindow() override {}
-  bool PreTranslateMessage(void*) override { return false; }
-};
-
-// A scanner whose page is already decoded in memory.
-class HeldPageSource : public Corvane::CTWAINDataSource {
- public:
-  explicit HeldPageSource(const std::vector<uint8_t>& page) : m_page(page) {}
-  void InitIdentity(TW_IDENTITY& identity) override {
-    MakeIdentity(identity, "Bench", "Bench", "Held page", 1, 0, TWLG_ENGLISH_USA, TWCY_USA, "", 2, 0,
-                 DG_CONTROL | DG_IMAGE | DF_DS2);
-  }
-  void InitPhysicalExtents(float& minimumWidth, float& minimumHeight, float& physicalWidth,
-                           float& physicalHeight) override {
-    minimumWidth = minimumHeight = 1;
-    physicalWidth = 8.27f;
-    physicalHeight = 11.69f;
-  }
-  void InitIBitDepth(TW_UINT16, Corvane::CTWAINEnumeration& list) override { One(list, 24); }
-  void InitIPixelType(Corvane::CTWAINEnumeration& list) override { One(list, TWPT_RGB); }
-  void InitIPlanarChunky(Corvane::CTWAINEnumeration& list) override { One(list, TWPC_CHUNKY); }
-  void InitIXResolution(Corvane::CTWAINEnumeration& list) override {
-    list.RemoveAll();
-    list.AddValue(Corvane::CTWAINOneValue(300.0f), true, true);
-  }
-  void InitIYResolution(Corvane::CTWAINEnumeration& list) override { InitIXResolution(list); }
-  bool BeforeXferReady(TW_IMAGEINFO& info) override {
-    if (!CTWAINDataSource::BeforeXferReady(info)) return false;
-    info.ImageWidth = kWidth;
-    info.ImageLength = kHeight;
-    return true;
-  }
-  void BeginTransfer(TW_UINT16, TW_UINT32* lineLength) override {
-    m_sent = 0;
-    *lineLength = kLine;
-  }
-  bool Transfer(BYTE* buffer, TW_UINT32 size, TW_UINT32* count, TW_UINT16) override {
-    const size_t n = std::min<size_t>(size / kLine * kLine, m_page.size() - m_sent);
-    std::memcpy(buffer, m_page.data() + m_sent, n);
-    m_sent += n;
-    *count = static_cast<TW_UINT32>(n);
-    return m_sent >= m_page.size();
-  }
-  std::unique_ptr<Corvane::CTWAINUIWindow> CreateUIDialog(HWND, bool) override { return std::make_unique<NoWindow>(); }
-  TW_PENDINGXFERS GetPendingXfers() override { return {1000, 0}; }
-  TW_PENDINGXFERS EndPendingXfer() override { return {1000, 0}; }
-  void ResetPendingXfers() override {}
-  bool IsDeviceOnline() override { return true; }
-  bool SupportsEnableDSUIOnly() override { return false; }
-  bool IsUIControllable() override { return true; }
-  TW_SETUPMEMXFER GetDefaultSetupMemXfer() override { return {65536, 65536, 1048576}; }
-
- private:
-  static void One(Corvane::CTWAINEnumeration& list, TW_UINT16 value) {
-    list.RemoveAll();
-    list.AddValue(Corvane::CTWAINOneValue(value, TWTY_UINT16), true, true);
-  }
-  const std::vector<uint8_t>& m_page;
-  size_t m_sent = 0;
-};
-
-std::vector<uint8_t> MakePage() {
-  std::vector<uint8_t> page(static_cast<size_t>(kLine) * kHeight);
-  uint32_t seed = 11;
-  for (auto& byte : page) {
-    seed = seed * 1103515245 + 12345;
-    byte = static_cast<uint8_t>(seed >> 16);
-  }
-  return page;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-void Check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "%s failed\n", what);
-  std::exit(1);
-}
+std::vector<uint8_t> MakePage() { return bench::NoisyBytes(static_cast<size_t>(kWidth) * 3 * kHeight, 11); }
 
 }  // namespace
 
 int main() {
+  using bench::Check;
   win32::ScopedSystemRoot root;
-  const std::vector<uint8_t> page = MakePage();
-  HeldPageSource source(page);
-  source.Initialize(nullptr);
+  bench::HeldPage held;
+  held.width = kWidth;
+  held.height = kHeight;
+  held.bytes = MakePage();
+  const std::vector<uint8_t>& page = held.bytes;
+  bench::HeldPageSource source(held);
   TW_IDENTITY app{};
   MakeIdentity(app, "Bench", "Bench", "Application", 1, 0, TWLG_ENGLISH_USA, TWCY_USA, "", 2, 0,
                DG_CONTROL | DG_IMAGE | DF_APP2);
   app.Id = 1;
-  TW_IDENTITY own = source.GetOwnIdentity();
-  own.Id = 2;
-  Check(source.DSEntry(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &own) == TWRC_SUCCESS, "MSG_OPENDS");
-  TW_USERINTERFACE ui{0, 0, nullptr};
-  Check(source.DSEntry(&app, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) == TWRC_SUCCESS, "MSG_ENABLEDS");
-  Check(source.GetTwainState() == 6, "transfer ready");
+  source.Start(app, TWSX_NATIVE);
 
   auto native = [&] {
     TW_HANDLE handle = nullptr;
@@ -185,7 +99,8 @@ int main() {
     tStanding.push_back(ms(t2, t3));
     tMemory.push_back(ms(t3, t4));
   }
-  const double n = Median(tNative), nb = Median(tNewBlock), m = Median(tMemory), sb = Median(tStanding);
+  const double n = bench::Median(tNative), nb = bench::Median(tNewBlock), m = bench::Median(tMemory),
+               sb = bench::Median(tStanding);
   std::printf("page %dx%d colour, %zu bytes\n", kWidth, kHeight, page.size());
   std::printf("memcpy into a new block:        %.2f ms (median of %d)\n", nb, kRounds);
   std::printf("native transfer (bitmap):       %.2f ms\n", n);

@@ -376,6 +376,8 @@ void CTWAINDataSource::DispatchEntryPointMessage(TW_UINT16 msg, TW_MEMREF data) 
 
 void CTWAINDataSource::SetTwainState(TW_INT32 state) {
   if (state == m_TwainState) return;
+  // The end of the transfers ends a multi-page TIFF file.
+  if (m_TwainState >= 6 && state <= 5 && m_TIFFFile.IsOpen()) m_TIFFFile.Close();
   m_TwainState = state;
   if (state == 7) m_TimeDate = LocalDateTimeText();
   m_bTransferDone = false;

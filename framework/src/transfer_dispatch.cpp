@@ -118,17 +118,20 @@ void CTWAINDataSource::DispatchSetupFileXferMessage(TW_UINT16 msg, TW_MEMREF dat
       // The format is checked before the file is touched, so a refusal leaves no file behind.
       if (!GetAvailableIImageFileFormat().Contains(CTWAINOneValue(setup.Format, TWTY_UINT16)))
         CORVANE_THROW_FAILURE(TWCC_BADVALUE);
-      // The name must be one the source can write: an existing file, or a new one it creates.
+      // The name must be one the source can write: an existing file, or a new one it creates;
+      // the multi-page TIFF file that is open is not touched.
       bool created = false;
-      HANDLE file = CreateFileA(setup.FileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (file == INVALID_HANDLE_VALUE) {
-        file = CreateFileA(setup.FileName, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
-        created = file != INVALID_HANDLE_VALUE;
+      if (!ContinuesOpenTIFFFile(setup)) {
+        HANDLE file = CreateFileA(setup.FileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+          file = CreateFileA(setup.FileName, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+          created = file != INVALID_HANDLE_VALUE;
+        }
+        if (file == INVALID_HANDLE_VALUE) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
+        CloseHandle(file);
       }
-      if (file == INVALID_HANDLE_VALUE) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
-      CloseHandle(file);
       try {
         SetIImageFileFormat(setup.Format);
         SetSetupFileXfer(setup);

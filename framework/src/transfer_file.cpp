@@ -29,17 +29,7 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
-  bool Write(const void* data, size_t n) {
-    const BYTE* at = static_cast<const BYTE*>(data);
-    while (n > 0) {
-      const auto piece = static_cast<DWORD>(std::min<size_t>(n, 0x40000000u));
-      DWORD written = 0;
-      if (!WriteFile(m_handle, at, piece, &written, nullptr) || written != piece) return false;
-      at += piece;
-      n -= piece;
-    }
-    return true;
-  }
+  bool Write(const void* data, size_t n) { return WriteWhole(m_handle, data, n); }
   bool Close() {
     HANDLE handle = m_handle;
     m_handle = INVALID_HANDLE_VALUE;
@@ -50,9 +40,13 @@ class OutputFile {
   HANDLE m_handle;
 };
 
+}  // namespace
+
+namespace transfer {
+
 // The JFIF marker segment with the density in dots per inch, placed right behind the start of
 // image: an existing JFIF segment gets the density, a stream without one gets the segment.
-std::vector<BYTE> WithDensity(const std::vector<BYTE>& head, float xDpi, float yDpi) {
+std::vector<BYTE> JfifWithDensity(const std::vector<BYTE>& head, float xDpi, float yDpi) {
   auto density = [](float dpi) {
     const long rounded = std::lround(dpi);
     return static_cast<uint16_t>(std::clamp<long>(rounded, 1, 65535));
@@ -60,6 +54,7 @@ std::vector<BYTE> WithDensity(const std::vector<BYTE>& head, float xDpi, float y
   const uint16_t x = density(xDpi), y = density(yDpi);
   static const BYTE kJfif[] = {'J', 'F', 'I', 'F', 0};
   std::vector<BYTE> out = head;
+  if (head.size() < 2) return out;  // no start of image to follow
   const bool hasJfif = head.size() >= 18 && head[2] == 0xFF && head[3] == 0xE0 && (head[4] << 8 | head[5]) >= 16 &&
                        std::memcmp(&head[6], kJfif, 5) == 0;
   if (hasJfif) {
@@ -76,7 +71,20 @@ std::vector<BYTE> WithDensity(const std::vector<BYTE>& head, float xDpi, float y
   return out;
 }
 
-}  // namespace
+
+bool WriteWhole(HANDLE file, const void* data, size_t n) {
+  const BYTE* at = static_cast<const BYTE*>(data);
+  while (n > 0) {
+    const auto piece = static_cast<DWORD>(std::min<size_t>(n, 0x40000000u));
+    DWORD written = 0;
+    if (!WriteFile(file, at, piece, &written, nullptr) || written != piece) return false;
+    at += piece;
+    n -= piece;
+  }
+  return true;
+}
+
+}  // namespace transfer
 
 void CTWAINDataSource::TransferFile() {
   PresetFillByte();
@@ -116,7 +124,7 @@ void CTWAINDataSource::TransferFile() {
       if (!file.IsOpen()) CORVANE_THROW_FAILURE(TWCC_FILEWRITEERROR);
       m_LineLength = kUnsetLineLength;
       BeginTransfer(compression, &m_LineLength);
-      GlobalBuffer buffer(std::max<TW_UINT32>(GetDefaultSetupMemXfer().Preferred, 64), true);
+      TransferBuffer buffer(m_TransferBuffer, std::max<TW_UINT32>(GetDefaultSetupMemXfer().Preferred, 64));
       if (buffer.data() == nullptr) CORVANE_THROW_FAILURE(TWCC_LOWMEMORY);
       const auto size = static_cast<TW_UINT32>(buffer.size());
       // The head of the stream is held until its markers can be read.
@@ -134,7 +142,7 @@ void CTWAINDataSource::TransferFile() {
           count -= static_cast<TW_UINT32>(take);
           if (head.size() < 20 && !done) continue;
           if (head.size() < 2 || head[0] != 0xFF || head[1] != 0xD8) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
-          const std::vector<BYTE> marked = WithDensity(head, ImageDotsPerInch(info, true), ImageDotsPerInch(info, false));
+          const std::vector<BYTE> marked = JfifWithDensity(head, ImageDotsPerInch(info, true), ImageDotsPerInch(info, false));
           if (!file.Write(marked.data(), marked.size())) CORVANE_THROW_FAILURE(TWCC_FILEWRITEERROR);
           headWritten = true;
         }
@@ -150,9 +158,6 @@ void CTWAINDataSource::TransferFile() {
     default: CORVANE_THROW_FAILURE(TWCC_BADVALUE);
   }
 }
-
-// TIFF pages come with the TIFF writer.
-void CTWAINDataSource::TransferTIFFPage(bool, const char*) { CORVANE_THROW_FAILURE(TWCC_BADVALUE); }
 
 bool CTWAINDataSource::DecodeJpegFile(const std::string& path, HGLOBAL* handle, int (*progress)(int percent),
                                       std::string& message) {

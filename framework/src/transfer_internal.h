@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "DataSource/CorvaneDataSource.h"
 #include "win32/memory.h"
@@ -54,26 +56,37 @@ uint64_t RoundRow(uint64_t lineLength);
 // Pixels per metre of a resolution in dots per inch.
 int32_t PelsPerMeter(float dotsPerInch);
 
+// Writes all `n` bytes to a file, in pieces the file layer takes; false when a write fails or
+// falls short.
+bool WriteWhole(HANDLE file, const void* data, size_t n);
+
+// The head of a JPEG stream (at least its first 20 bytes when it has them) with the density in
+// dots per inch in its JFIF marker segment, which is added behind the start of image when the
+// stream has none.
+std::vector<BYTE> JfifWithDensity(const std::vector<BYTE>& head, float xDpi, float yDpi);
+// The YCbCr subsampling of a colour JPEG stream from the frame header in its head: its
+// luminance sampling over its chrominance's. False when the head has no such frame header or its
+// sampling is none TIFF can say.
+bool JpegSubsampling(const std::vector<BYTE>& head, uint16_t& horizontal, uint16_t& vertical);
+
 // Copies `n` bytes of a row of red-green-blue pixels, exchanging the first and third byte of every
 // whole 3-byte pixel; the bytes after the last whole pixel are copied as they are.
 void CopySwapRB(BYTE* to, const BYTE* from, size_t n);
 // The same exchange in place.
 void SwapRB(BYTE* row, size_t n);
 
-// A fixed global block the transfer owns until it ends.
-class GlobalBuffer {
+// The buffer a transfer hands to Transfer. The data source keeps one and lends it to every
+// transfer, so the pages of a batch do not each allocate and touch a fresh block.
+class TransferBuffer {
  public:
-  GlobalBuffer(SIZE_T size, bool zero);
-  ~GlobalBuffer();
-  GlobalBuffer(const GlobalBuffer&) = delete;
-  GlobalBuffer& operator=(const GlobalBuffer&) = delete;
+  // At least `size` bytes of the store; data() is null when memory runs out.
+  TransferBuffer(std::vector<BYTE>& store, size_t size);
   BYTE* data() const { return m_data; }
-  SIZE_T size() const { return m_size; }
+  size_t size() const { return m_size; }
 
  private:
-  HGLOBAL m_handle = nullptr;
   BYTE* m_data = nullptr;
-  SIZE_T m_size = 0;
+  size_t m_size = 0;
 };
 
 // A manager block the transfer owns, unlocked and freed unless it is released to the caller.
@@ -101,5 +114,27 @@ class DsmBlock {
   BYTE* m_data = nullptr;
   uint64_t m_size = 0;
 };
+
+// Calls Transfer until it reports the end of the image and hands every whole source line to
+// `take`; a part line at the end of a delivery is kept for the next one. False when the device
+// reports more bytes than it was given room for.
+template <class Take>
+bool ReadLines(CTWAINDataSource& source, const TransferBuffer& buffer, TW_UINT32 line, Take take) {
+  const size_t room = buffer.size() / line * line;
+  size_t carried = 0;
+  bool done = false;
+  while (!done) {
+    TW_UINT32 count = 0;
+    const auto request = static_cast<TW_UINT32>(room - carried);
+    done = source.Transfer(buffer.data() + carried, request, &count, TWCP_NONE);
+    if (count > request) return false;
+    const BYTE* at = buffer.data();
+    size_t available = carried + count;
+    for (; available >= line; available -= line, at += line) take(at);
+    if (available > 0 && at != buffer.data()) std::memmove(buffer.data(), at, available);
+    carried = available;
+  }
+  return true;
+}
 
 }  // namespace Corvane::transfer

@@ -3,6 +3,7 @@
 // for a page of known length and for one whose length the device tells only at the end.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "transfer_internal.h"
 
@@ -52,13 +53,39 @@ void CopySwapRBFrom(BYTE* to, const BYTE* from, size_t i, size_t n) {
 // Four pixels per 16-byte shuffle; each store writes 4 bytes past the pixels, which the next
 // store (or the tail) overwrites, and never past the row.
 __attribute__((target("ssse3"))) void CopySwapRBShuffled(BYTE* to, const BYTE* from, size_t n) {
-  const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
+  // Output byte j is input byte j + 2 - 2 (j mod 3). A block of 16 output bytes at i needs the
+  // input from i - 2 to i + 17: two loads and two shuffles. Three blocks make 48 bytes, after
+  // which the pattern repeats, so the six masks stay in registers.
+  const size_t whole = n - n % 3;
   size_t i = 0;
-  for (; i + 16 <= n; i += 12) {
-    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_shuffle_epi8(pixels, order));
+  auto scalar = [&](size_t end) {
+    for (; i < end; ++i) to[i] = from[i + 2 - 2 * (i % 3)];
+  };
+  scalar(std::min<size_t>(3, whole));
+  if (whole >= 3 + 48 + 2) {
+    __m128i low[3], high[3];
+    for (int r = 0; r < 3; ++r) {
+      alignas(16) BYTE lowMask[16], highMask[16];
+      for (int k = 0; k < 16; ++k) {
+        const int index = k + 4 - 2 * ((r + k) % 3);  // counted from the block's start - 2
+        lowMask[k] = static_cast<BYTE>(index < 16 ? index : 0x80);
+        highMask[k] = static_cast<BYTE>(index >= 16 ? index - 4 : 0x80);
+      }
+      low[r] = _mm_load_si128(reinterpret_cast<const __m128i*>(lowMask));
+      high[r] = _mm_load_si128(reinterpret_cast<const __m128i*>(highMask));
+    }
+    // i is 3 here, a multiple of 3: the blocks at i, i + 16, i + 32 have phases 0, 1, 2.
+    for (; i + 48 + 2 <= whole; i += 48) {
+      for (int b = 0; b < 3; ++b) {
+        const BYTE* at = from + i + 16 * b;
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 2));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 16 * b),
+                         _mm_or_si128(_mm_shuffle_epi8(a, low[b]), _mm_shuffle_epi8(c, high[b])));
+      }
+    }
   }
-  CopySwapRBFrom(to, from, i, n);
+  CopySwapRBFrom(to, from, i, n);  // i is a multiple of 3: whole pixels so far
 }
 
 const bool kHasShuffle = __builtin_cpu_supports("ssse3");
@@ -80,19 +107,14 @@ void SwapRB(BYTE* row, size_t n) {
   for (size_t i = 0; i + 3 <= n; i += 3) std::swap(row[i], row[i + 2]);
 }
 
-GlobalBuffer::GlobalBuffer(SIZE_T size, bool zero) {
-  m_handle = GlobalAlloc(zero ? GPTR : GMEM_FIXED, size);
-  if (m_handle != nullptr) {
-    m_data = static_cast<BYTE*>(GlobalLock(m_handle));
-    m_size = size;
+TransferBuffer::TransferBuffer(std::vector<BYTE>& store, size_t size) {
+  try {
+    if (store.size() < size) store.resize(size);
+  } catch (const std::bad_alloc&) {
+    return;
   }
-}
-
-GlobalBuffer::~GlobalBuffer() {
-  if (m_handle != nullptr) {
-    GlobalUnlock(m_handle);
-    GlobalFree(m_handle);
-  }
+  m_data = store.data();
+  m_size = size;
 }
 
 DsmBlock::~DsmBlock() {
@@ -154,28 +176,6 @@ TW_HANDLE DsmBlock::Release() {
 using namespace transfer;
 
 namespace {
-
-// Calls Transfer until it reports the end of the image and hands every whole source line to
-// `take`; a part line at the end of a delivery is kept for the next one. False when the device
-// reports more bytes than it was given room for.
-template <class Take>
-bool ReadLines(CTWAINDataSource& source, const GlobalBuffer& buffer, TW_UINT32 line, Take take) {
-  const size_t room = buffer.size() / line * line;
-  size_t carried = 0;
-  bool done = false;
-  while (!done) {
-    TW_UINT32 count = 0;
-    const auto request = static_cast<TW_UINT32>(room - carried);
-    done = source.Transfer(buffer.data() + carried, request, &count, TWCP_NONE);
-    if (count > request) return false;
-    const BYTE* at = buffer.data();
-    size_t available = carried + count;
-    for (; available >= line; available -= line, at += line) take(at);
-    if (available > 0 && at != buffer.data()) std::memmove(buffer.data(), at, available);
-    carried = available;
-  }
-  return true;
-}
 
 // A device line into a bitmap row: at most the row's bytes, the rest of the row zero.
 void PutRow(BYTE* row, uint64_t stride, const BYTE* line, TW_UINT32 lineLength, bool swap) {
@@ -244,7 +244,7 @@ TW_HANDLE CTWAINDataSource::TransferDIB(TW_UINT32* outSize) {
   if (bitsPerPixel < 1 || bitsPerPixel > 64 || line == 0 || line > (1u << 30)) CORVANE_THROW_FAILURE(TWCC_BUMMER);
   const TW_UINT32 header = DibHeaderSize(bitsPerPixel);
   const TW_UINT32 preferred = GetDefaultSetupMemXfer().Preferred;
-  GlobalBuffer buffer(std::max(preferred, line), false);
+  TransferBuffer buffer(m_TransferBuffer, std::max(preferred, line));
   if (buffer.data() == nullptr) CORVANE_THROW_FAILURE(TWCC_LOWMEMORY);
 
   DsmBlock block;

@@ -77,18 +77,8 @@ void Scan(Session& s) {
 
 TW_UINT16 FileTransfer(Session& s) { return s.Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr); }
 
-// A JPEG made by cjpeg from a grey ramp, black at the top and white at the bottom, with cjpeg's
-// JFIF marker (no density).
 std::vector<BYTE> MakeJpeg(const std::filesystem::path& folder, int width, int height) {
-  const std::string ppm = (folder / "page.pgm").string(), jpg = (folder / "page.jpg").string();
-  {
-    std::ofstream out(ppm, std::ios::binary);
-    out << "P5\n" << width << " " << height << "\n255\n";
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) out.put(static_cast<char>((y * 255) / std::max(height - 1, 1)));
-  }
-  EXPECT_EQ(std::system(("cjpeg -quality 95 '" + ppm + "' > '" + jpg + "'").c_str()), 0);
-  return ReadFile(jpg);
+  return pelmo::test::CjpegPage(folder.string(), width, height, false);
 }
 
 TEST_F(FileTransfers, BmpFilesOfEveryDepth) {
@@ -267,14 +257,18 @@ TEST_F(FileTransfers, SetupByStateAndMechanism) {
       Session s;
       s.GoToState(4);
       s.source.SetIXferMech(TWSX_FILE);
-      if (state >= 5) ASSERT_EQ(s.EnableDS(true), TWRC_SUCCESS);
+      if (state >= 5) {
+        ASSERT_EQ(s.EnableDS(true), TWRC_SUCCESS);
+      }
       if (state >= 6) s.source.dialog->PressScan();
       if (state == 7) s.source.SetTwainState(7);
       TW_SETUPFILEXFER record = FileSetup(TempName("page.bmp"), TWFF_BMP);
       const bool allowed = std::find(c.states.begin(), c.states.end(), state) != c.states.end();
       EXPECT_EQ(s.Call(DG_CONTROL, DAT_SETUPFILEXFER, c.msg, &record), allowed ? TWRC_SUCCESS : TWRC_FAILURE);
       EXPECT_EQ(s.Condition(), allowed ? 0 : TWCC_SEQERROR);
-      if (allowed && c.msg != MSG_SET) EXPECT_STREQ(record.FileName, TempName("TWAIN.BMP").c_str());
+      if (allowed && c.msg != MSG_SET) {
+        EXPECT_STREQ(record.FileName, TempName("TWAIN.BMP").c_str());
+      }
     }
   }
   // Another mechanism: a sequence error while files could be chosen, else a protocol error.

@@ -69,6 +69,8 @@ TEST_F(Transfers, NativeBitmapsOfEveryDepth) {
       {"colour 5 wide", {TWPT_RGB, 24, 5, 3, 3}, 16, {}},
       {"colour 1 wide", {TWPT_RGB, 24, 1, 4, 4}, 4, {}},
       {"colour 7 wide", {TWPT_RGB, 24, 7, 2, 2}, 24, {}},
+      {"colour 70 wide", {TWPT_RGB, 24, 70, 3, 3}, 212, {}},
+      {"colour 333 wide", {TWPT_RGB, 24, 333, 2, 2}, 1000, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,7 +89,9 @@ TEST_F(Transfers, NativeBitmapsOfEveryDepth) {
     EXPECT_EQ(dib.sizeImage, c.stride * static_cast<uint32_t>(c.page.length));
     EXPECT_EQ(dib.xPelsPerMeter, 7874);  // 200 dots per inch
     EXPECT_EQ(dib.clrUsed, c.page.bitsPerPixel <= 8 ? 1u << c.page.bitsPerPixel : 0u);
-    if (!c.palette.empty()) EXPECT_EQ(dib.palette, c.palette);
+    if (!c.palette.empty()) {
+      EXPECT_EQ(dib.palette, c.palette);
+    }
     if (c.page.pixelType == TWPT_GRAY) {
       ASSERT_EQ(dib.palette.size(), 1u << c.page.bitsPerPixel);
       EXPECT_EQ(dib.palette.front(), 0x000000u);
@@ -362,7 +366,9 @@ TEST_F(Transfers, MemoryRowsTheDeviceGetsWrong) {
                                                          : std::vector<BYTE>(8, 0xFF);
       EXPECT_EQ(rows[y], expected) << y;
     }
-    if (c.lines > 12) EXPECT_GT(s.source.TransferCalls(), 4);  // the four strips, then the rest drained
+    if (c.lines > 12) {
+      EXPECT_GT(s.source.TransferCalls(), 4);  // the four strips, then the rest drained
+    }
   }
 }
 

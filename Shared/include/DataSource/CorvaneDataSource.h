@@ -8,11 +8,13 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DataSource/CorvaneCapFamilies.h"
 #include "DataSource/CorvaneExceptions.h"
 #include "DataSource/CorvaneMemory.h"
 #include "DataSource/CorvaneStorage.h"
+#include "DataSource/CorvaneTIFF.h"
 #include "DataSource/CorvaneTrace.h"
 #include "DataSource/CorvaneValues.h"
 #include "DataSource/CorvaneWindow.h"
@@ -120,6 +122,7 @@ class CTWAINDataSource {
   CTWAINUIWindow* GetUIDialog() const { return m_pUIDialog.get(); }
   HWND GetParentWindow() const { return m_pParentWindow ? m_pParentWindow->GetSafeHwnd() : nullptr; }
   TW_UINT32 GetStripCounter() const { return m_StripCounter; }
+  const CTIFFFile& GetTIFFFile() const { return m_TIFFFile; }
   // Both sides declare TWAIN 2: the application DF_APP2, the source DF_DS2.
   bool IsTWAIN2Session();
 
@@ -277,6 +280,8 @@ class CTWAINDataSource {
   // One page of a TIFF file transfer into the file `name`, appended to an open file in multi-page
   // mode.
   void TransferTIFFPage(bool multipage, const char* name);
+  // The file set-up names the multi-page TIFF file that is open, to which pages go on.
+  bool ContinuesOpenTIFFFile(const TW_SETUPFILEXFER& setup);
   // The four Get-type messages share one dispatcher.
   void DispatchGetTypeMessage(int kind, TW_CAPABILITY& capability);
   // The lists behind the enumeration families (keyed families pick their pair here).
@@ -304,6 +309,8 @@ class CTWAINDataSource {
   // the device ended early and the remaining rows are made up.
   TW_UINT32 m_LineLength = 0xFFFFFFFFu;
   BYTE m_FillByte = 0xFF;
+  CTIFFFile m_TIFFFile;
+  std::vector<BYTE> m_TransferBuffer;  // lent to each transfer for the device's data
   TW_UINT32 m_RowsDelivered = 0;
   bool m_bFillIn = false;
   CTWAINArray m_SupportedCaps;

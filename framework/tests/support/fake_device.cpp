@@ -151,6 +151,11 @@ void FakeDataSource::InitIImageFileFormat(CTWAINEnumeration& list) {
   for (TW_UINT16 format : script.moreFileFormats) list.AddValue(CTWAINOneValue(format, TWTY_UINT16));
 }
 
+void FakeDataSource::InitTIFFMultipage(CTWAINEnumeration& list) {
+  CTWAINDataSource::InitTIFFMultipage(list);
+  if (script.multipageTIFF) list.AddValue(CTWAINOneValue(1u, TWTY_BOOL));
+}
+
 void FakeDataSource::InitIPixelFlavor(CTWAINEnumeration& list) {
   CTWAINDataSource::InitIPixelFlavor(list);
   if (script.bothFlavors) list.AddValue(CTWAINOneValue(TWPF_VANILLA, TWTY_UINT16));

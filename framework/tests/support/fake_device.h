@@ -83,6 +83,8 @@ struct FakeScript {
   bool bothFlavors = false;
   // Centimetres and pixels besides inches in ICAP_UNITS.
   bool moreUnits = false;
+  // TRUE besides FALSE in the framework's multi-page TIFF capability.
+  bool multipageTIFF = false;
   // File formats besides the framework's TWFF_BMP and TWFF_TIFF.
   std::vector<TW_UINT16> moreFileFormats;
   // The device's memory set-up.
@@ -129,6 +131,7 @@ class FakeDataSource : public Corvane::CTWAINDataSource {
   void InitIPixelFlavor(Corvane::CTWAINEnumeration& list) override;
   void InitIUnits(Corvane::CTWAINEnumeration& list) override;
   void InitIImageFileFormat(Corvane::CTWAINEnumeration& list) override;
+  void InitTIFFMultipage(Corvane::CTWAINEnumeration& list) override;
   // Calls of Transfer for the current image.
   int TransferCalls() const { return m_transferCalls; }
 

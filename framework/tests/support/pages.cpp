@@ -107,6 +107,40 @@ void WriteBmpFile(const std::string& path, const BYTE* dib, size_t size) {
   out.write(reinterpret_cast<const char*>(dib), static_cast<std::streamsize>(size));
 }
 
+std::vector<BYTE> CjpegPage(const std::string& folder, int width, int height, bool colour, const std::string& options) {
+  const std::string source = folder + (colour ? "/page.ppm" : "/page.pgm"), jpeg = folder + "/page.jpg";
+  {
+    std::ofstream out(source, std::ios::binary);
+    out << (colour ? "P6\n" : "P5\n") << width << " " << height << "\n255\n";
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const int down = y * 255 / std::max(height - 1, 1), across = x * 255 / std::max(width - 1, 1);
+        if (colour) {
+          out.put(static_cast<char>(across));
+          out.put(static_cast<char>(128));
+          out.put(static_cast<char>(down));
+        } else {
+          out.put(static_cast<char>(down));
+        }
+      }
+    }
+  }
+  EXPECT_EQ(std::system(("cjpeg " + options + " '" + source + "' > '" + jpeg + "'").c_str()), 0);
+  std::ifstream in(jpeg, std::ios::binary);
+  return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<BYTE> DjpegPixels(const std::string& jpegPath) {
+  const std::string pnm = jpegPath + ".pnm";
+  EXPECT_EQ(std::system(("djpeg -pnm '" + jpegPath + "' > '" + pnm + "'").c_str()), 0);
+  std::ifstream in(pnm, std::ios::binary);
+  std::string magic;
+  int width = 0, height = 0, maximum = 0;
+  in >> magic >> width >> height >> maximum;
+  in.get();
+  return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 std::string RunTool(const std::string& command) {
   std::string output;
   FILE* pipe = popen(command.c_str(), "r");

@@ -49,6 +49,13 @@ Dib ReadBmpFile(const std::string& path, uint32_t* offBits = nullptr);
 // Writes a bitmap block as a BMP file.
 void WriteBmpFile(const std::string& path, const BYTE* dib, size_t size);
 
+// A JPEG page made by cjpeg (with its JFIF marker, no density) from a ramp: grey from black at the
+// top to white at the bottom, or colour with red across and blue down. `options` go to cjpeg.
+std::vector<BYTE> CjpegPage(const std::string& folder, int width, int height, bool colour,
+                            const std::string& options = "-quality 95");
+// The pixels djpeg decodes from a JPEG file (PNM body: grey or red-green-blue rows).
+std::vector<BYTE> DjpegPixels(const std::string& jpegPath);
+
 // The standard output of a shell command, without the white space at its end.
 std::string RunTool(const std::string& command);
 // The host path of a file name of the system root.
