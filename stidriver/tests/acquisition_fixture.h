@@ -110,6 +110,29 @@ inline std::string Identify(const std::vector<BYTE>& bmp, const std::string& nam
   return out;
 }
 
+// Whether a BMP shows its page upright: the emulator's documents carry their label and text at
+// the top and leave the bottom blank, so the top rows vary and the bottom rows do not.
+inline bool Upright(const std::vector<BYTE>& bmp, const std::string& name) {
+  const std::string path = ::testing::TempDir() + name + "_upright.bmp";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+  }
+  auto spread = [&](const char* side) {
+    const std::string command = std::string("convert '") + path + "' -gravity " + side +
+                                " -crop 100%x15%+0+0 +repage -format '%[fx:standard_deviation]' info: 2>/dev/null";
+    double value = -1;
+    if (FILE* p = popen(command.c_str(), "r")) {
+      if (std::fscanf(p, "%lf", &value) != 1) value = -1;
+      pclose(p);
+    }
+    return value;
+  };
+  const double top = spread("North"), bottom = spread("South");
+  std::remove(path.c_str());
+  return top > 0.05 && bottom >= 0 && bottom < 0.01;
+}
+
 // One WIA generation over the emulated scanner.
 class AcquisitionFixture : public ::testing::Test {
  protected:

@@ -85,6 +85,7 @@ TEST_F(Wia2Acquisition, SimplexPagesAreBilevelBmpFiles) {
     EXPECT_EQ(U32(bmp, 54), 0u) << "black first";
     EXPECT_EQ(U32(bmp, 58), 0x00FFFFFFu) << "then white";
     EXPECT_EQ(Identify(bmp, "wia2_simplex"), "848 1100 1 100 100");
+    EXPECT_TRUE(Upright(bmp, "wia2_simplex"));
   }
   // Progress after every write: the head, then the rows in pieces of 64 KB, up to 100.
   ASSERT_EQ(r.messages.size(), 2u * 3u);
@@ -156,6 +157,7 @@ TEST_P(Wia2Colour, DecodedPagesKeepTheirHeaderAndPalette) {
   EXPECT_EQ(U32(bmp, 10), GetParam().headSize);
   EXPECT_EQ(U32(bmp, 2), bmp.size());
   EXPECT_EQ(U32(bmp, 2), GetParam().headSize + U32(bmp, 14 + 20));
+  EXPECT_TRUE(Upright(bmp, "wia2_colour"));
   const std::string id = Identify(bmp, "wia2_colour");
   EXPECT_EQ(id.substr(0, id.find(' ', id.find(' ', id.find(' ') + 1) + 1)), std::string("848 1100 ") + GetParam().depth);
 }
@@ -279,6 +281,7 @@ TEST_F(Wia1Acquisition, CallbackPagesAreMemoryBitmaps) {
     EXPECT_EQ(U32(page, 24), 3938u);
     EXPECT_EQ(U32(page, 28), 3938u);
     EXPECT_EQ(Identify(AsFile(page), "wia1_callback"), "848 1100 1 100 100");
+    EXPECT_TRUE(Upright(AsFile(page), "wia1_callback"));
   }
   // Each page: the header at percent 0, the data in pieces with a rising percent below 96, and
   // the service's end of page with the page count.
@@ -312,6 +315,17 @@ TEST_F(Wia1Acquisition, DuplexCallbackPagesComeFromOneScan) {
   EXPECT_EQ(std::count(all.begin(), all.end(), "SCAN 00 40"), 1);
   EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const std::string& s) { return s.rfind("SCAN", 0) == 0; }), 1);
   for (const auto& page : r.pages) EXPECT_EQ(Identify(AsFile(page), "wia1_duplex"), "848 1100 1 100 100");
+}
+
+TEST_F(Wia1Acquisition, GreyPagesAreUpright) {
+  SetTymed(TYMED_CALLBACK);
+  SetJob(false, 1);
+  ASSERT_EQ(feeder_->WriteLong(WIA_IPA_DATATYPE, WIA_DATA_GRAYSCALE), S_OK);
+  wia::TransferResult r = Acquire();
+  EXPECT_EQ(r.result, S_OK);
+  ASSERT_EQ(r.pages.size(), 1u);
+  EXPECT_EQ(Identify(AsFile(r.pages[0]), "wia1_grey"), "848 1100 8 100 100");
+  EXPECT_TRUE(Upright(AsFile(r.pages[0]), "wia1_grey"));
 }
 
 TEST_F(Wia1Acquisition, TheDriversOwnBufferIsFreedAgain) {
