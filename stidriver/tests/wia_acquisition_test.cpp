@@ -14,7 +14,6 @@ namespace {
 constexpr LONG kRawImageSize = 1100 * 108;  // 848 x 1100 bilevel rows of 108 bytes
 
 uint32_t U32(const std::vector<BYTE>& b, size_t at) { return Escape::Load<uint32_t>(b.data() + at); }
-uint16_t U16(const std::vector<BYTE>& b, size_t at) { return Escape::Load<uint16_t>(b.data() + at); }
 
 // A memory bitmap (information header first) with a file header in front.
 std::vector<BYTE> AsFile(const std::vector<BYTE>& memoryBitmap) {
@@ -248,7 +247,9 @@ TEST_F(EmptyFeederAcquisition, PaperEmptyAtTheFirstPageIsAnError) {
     device_.reset();
     Open(wia2);
     SetJob(false, 1);
-    if (!wia2) ASSERT_EQ(feeder_->WriteLong(WIA_IPA_TYMED, TYMED_CALLBACK), S_OK);
+    if (!wia2) {
+      ASSERT_EQ(feeder_->WriteLong(WIA_IPA_TYMED, TYMED_CALLBACK), S_OK);
+    }
     wia::TransferResult r = Acquire();
     EXPECT_EQ(r.result, DriverStatus::kPaperEmpty) << wia2;
     EXPECT_TRUE(Filled(r).empty());
@@ -524,7 +525,9 @@ TEST_F(Wia2Acquisition, AJpegPageThatDoesNotDecodeClosesTheScan) {
     device_.reset();
     Open(wia2);
     SetJob(false, 1);
-    if (!wia2) ASSERT_EQ(feeder_->WriteLong(WIA_IPA_TYMED, TYMED_CALLBACK), S_OK);
+    if (!wia2) {
+      ASSERT_EQ(feeder_->WriteLong(WIA_IPA_TYMED, TYMED_CALLBACK), S_OK);
+    }
     ASSERT_EQ(feeder_->WriteLong(WIA_IPA_DATATYPE, WIA_DATA_GRAYSCALE), S_OK);
     // The page's first piece loses all but its first bytes: the JPEG's tables are gone.
     Fault cut = ReadFault(FaultKind::ShortData, 0x00);
