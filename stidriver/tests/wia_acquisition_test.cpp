@@ -451,7 +451,7 @@ class Wia1DirectAcquisition : public Wia1Acquisition {
     MINIDRV_TRANSFER_CONTEXT t{};
     t.lSize = sizeof t;
     LONG error = 0;
-    EXPECT_EQ(driver_.drvWriteItemProperties(feeder_->Context(), 0, &t, &error), S_OK);
+    EXPECT_EQ(f_.driver().drvWriteItemProperties(feeder_->Context(), 0, &t, &error), S_OK);
     EXPECT_EQ(wiasGetImageInformation(feeder_->Context(), WIAS_INIT_CONTEXT, &t), S_OK);
     t.pIWiaMiniDrvCallBack = &recorder_;
     t.hFile = reinterpret_cast<LONG_PTR>(INVALID_HANDLE_VALUE);
@@ -472,7 +472,7 @@ TEST_F(Wia1DirectAcquisition, AShortPageInAFileBufferLeavesNoStaleRows) {
   t.lBufferSize = static_cast<LONG>(buffer.size());
   t.bClassDrvAllocBuf = TRUE;
   LONG error = -1;
-  EXPECT_EQ(driver_.drvAcquireItemData(feeder_->Context(), 0, &t, &error), S_OK);
+  EXPECT_EQ(f_.driver().drvAcquireItemData(feeder_->Context(), 0, &t, &error), S_OK);
   EXPECT_EQ(error, 0);
   const size_t header = static_cast<size_t>(t.lHeaderSize);
   ASSERT_EQ(header, 62u);
@@ -491,7 +491,7 @@ TEST_F(Wia1DirectAcquisition, ALongPageLosesItsFirstRows) {
   t.lBufferSize = static_cast<LONG>(buffer.size());
   t.bClassDrvAllocBuf = TRUE;
   LONG error = -1;
-  EXPECT_EQ(driver_.drvAcquireItemData(feeder_->Context(), 0, &t, &error), S_OK);
+  EXPECT_EQ(f_.driver().drvAcquireItemData(feeder_->Context(), 0, &t, &error), S_OK);
   LONG data = 0;
   for (const auto& [reason, length] : recorder_.calls)
     if (reason == IT_MSG_DATA) data += length;
@@ -507,7 +507,7 @@ TEST_F(Wia1DirectAcquisition, AServiceBufferThatIsNotThereFailsBeforeTheScan) {
   t.bClassDrvAllocBuf = TRUE;
   f_.scanner().ClearCommands();
   LONG error = 0;
-  EXPECT_EQ(driver_.drvAcquireItemData(feeder_->Context(), 0, &t, &error), E_INVALIDARG);
+  EXPECT_EQ(f_.driver().drvAcquireItemData(feeder_->Context(), 0, &t, &error), E_INVALIDARG);
   EXPECT_TRUE(recorder_.calls.empty());
   EXPECT_EQ(ScanAndMode(), (std::vector<std::string>{"MODE 20", "MODE 80"}));
 }
@@ -515,9 +515,9 @@ TEST_F(Wia1DirectAcquisition, AServiceBufferThatIsNotThereFailsBeforeTheScan) {
 TEST_F(Wia1DirectAcquisition, MissingArgumentsAreRefused) {
   MINIDRV_TRANSFER_CONTEXT t{};
   LONG error = 0;
-  EXPECT_EQ(driver_.drvAcquireItemData(nullptr, 0, &t, &error), E_POINTER);
-  EXPECT_EQ(driver_.drvAcquireItemData(feeder_->Context(), 0, nullptr, &error), E_POINTER);
-  EXPECT_EQ(driver_.drvAcquireItemData(feeder_->Context(), 0, &t, nullptr), E_POINTER);
+  EXPECT_EQ(f_.driver().drvAcquireItemData(nullptr, 0, &t, &error), E_POINTER);
+  EXPECT_EQ(f_.driver().drvAcquireItemData(feeder_->Context(), 0, nullptr, &error), E_POINTER);
+  EXPECT_EQ(f_.driver().drvAcquireItemData(feeder_->Context(), 0, &t, nullptr), E_POINTER);
 }
 
 TEST_F(Wia2Acquisition, AJpegPageThatDoesNotDecodeClosesTheScan) {
