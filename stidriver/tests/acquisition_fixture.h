@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -14,9 +16,15 @@
 #include "driver_fixture.h"
 #include "wia_fixture.h"
 
+// A file name of its own for this process: tests run in parallel processes.
+inline std::string ScratchPath(const std::string& name) {
+  static int counter = 0;
+  return ::testing::TempDir() + name + "_" + std::to_string(getpid()) + "_" + std::to_string(++counter) + ".bmp";
+}
+
 // What ImageMagick's identify says of a BMP: "width height depth xres yres".
 inline std::string Identify(const std::vector<BYTE>& bmp, const std::string& name) {
-  const std::string path = ::testing::TempDir() + name + ".bmp";
+  const std::string path = ScratchPath(name);
   {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
@@ -41,7 +49,7 @@ inline std::string Identify(const std::vector<BYTE>& bmp, const std::string& nam
 // Whether a BMP shows its page upright: the emulator's documents carry their label and text at
 // the top and leave the bottom blank, so the top rows vary and the bottom rows do not.
 inline bool Upright(const std::vector<BYTE>& bmp, const std::string& name) {
-  const std::string path = ::testing::TempDir() + name + "_upright.bmp";
+  const std::string path = ScratchPath(name + "_upright");
   {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));

@@ -345,7 +345,7 @@ TEST_F(Wia1Acquisition, AFileTransferIsOnePageWithStatusMessages) {
   SetTymed(TYMED_FILE);
   SetJob(true, 2);
   wia::TransferOptions options;
-  const std::string path = ::testing::TempDir() + "wia1_file_transfer.bmp";
+  const std::string path = ScratchPath("wia1_file_transfer");
   options.file = std::u16string(path.begin(), path.end());
   f_.scanner().ClearCommands();
   wia::TransferResult r = Acquire(options);
