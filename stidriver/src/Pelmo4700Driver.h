@@ -15,6 +15,9 @@
 #include "EscapeDispatcher.h"
 #include "ScannerDevice.h"
 #include "ScannerSettings.h"
+#include "WiaAcquisition.h"
+#include "WiaDriverHost.h"
+#include "WiaMiniDriverCore.h"
 #include "sti/sti.h"
 #include "wia/minidrv.h"
 #include "win32/errors.h"
@@ -64,7 +67,8 @@ constexpr BYTE kNoWindow = 0xFF;
 class CPelmo4700_STIWIA_Driver : public INonDelegatingUnknown,
                                  public IStiUSD,
                                  public IWiaMiniDrv,
-                                 public IEscapeHandler {
+                                 public IEscapeHandler,
+                                 public IWiaDriverHost {
  public:
   // The object of an outer object that aggregates it, or (outer null) an object of its own.
   // The reference count starts at 1.
@@ -105,7 +109,8 @@ class CPelmo4700_STIWIA_Driver : public INonDelegatingUnknown,
   HRESULT UnSubscribe() override;
   HRESULT GetLastErrorInfo(STI_ERROR_INFO* info) override;
 
-  // IWiaMiniDrv: the WIA mini-driver (its item tree, properties and transfers).
+  // IWiaMiniDrv: the WIA mini-driver; the item tree, properties and validation are the WIA
+  // core's, the transfers the acquisition's.
   HRESULT drvInitializeWia(BYTE* pWiasContext, LONG lFlags, BSTR bstrDeviceID, BSTR bstrRootFullItemName,
                            IUnknown* pStiDevice, IUnknown* pIUnknownOuter, IWiaDrvItem** ppIDrvItemRoot,
                            IUnknown** ppIUnknownInner, LONG* plDevErrVal) override;
@@ -179,8 +184,17 @@ class CPelmo4700_STIWIA_Driver : public INonDelegatingUnknown,
   ScanSessionState SessionState() const { return m_SessionState; }
   BYTE CurrentWindow() const { return m_CurrentWindow; }
   DWORD SheetsDelivered() const { return m_SheetsDelivered; }
-  HINSTANCE Module() const { return m_Module; }
+  HINSTANCE Module() const override { return m_Module; }
   void SetModule(HINSTANCE module) { m_Module = module; }
+
+  // IWiaDriverHost: what the WIA side reads of the driver object.
+  IWiaMiniDrv* MiniDriver() override { return this; }
+  bool IsWia2() const override { return m_Wia2 != 0; }
+  bool DuplexSupported() const override { return m_DuplexSupport != 0; }
+  bool ColourSupported() const override { return m_ColourSupport != 0; }
+  // The first string of READ data type ADh.
+  std::u16string FirmwareText() const override { return m_Identity.strings[3]; }
+  HRESULT InstallSettingsBlock(BYTE* block, DWORD size) override { return m_Settings.Adopt(block, size); }
 
   // The module handle that DllMain recorded (null until then); Initialize takes it over.
   static HINSTANCE s_ModuleHandle;
@@ -254,6 +268,8 @@ class CPelmo4700_STIWIA_Driver : public INonDelegatingUnknown,
   ScanSessionState m_SessionState = kSessionIdle;
   DWORD m_SheetsDelivered = 0;
   HANDLE m_Mutex = nullptr;
+  CWiaMiniDriverCore m_WiaCore{*this};
+  CWiaAcquisition m_WiaAcquisition{*this, m_WiaCore, *this};
 };
 
 // The class factory of the driver's class.

@@ -115,6 +115,10 @@ BYTE CWiaAcquisition::Composition() const {
   return s.HasBlock() && s.WindowCount() > 0 ? s.Window(0).composition : 0;
 }
 
+bool CWiaAcquisition::RowsTopDown(bool decoded) const {
+  return !decoded || (m_Driver.Settings().HasBlock() && (m_Driver.Settings().Head().flags & 0x01));
+}
+
 void CWiaAcquisition::ToggleSide() {
   if (TwoWindows()) m_BackSide = !m_BackSide;
 }
@@ -288,7 +292,7 @@ HRESULT CWiaAcquisition::AcquireWithCallback(BYTE* item, PMINIDRV_TRANSFER_CONTE
             }
           }
         }
-        if (hr == S_OK && rows.height > 1) {
+        if (hr == S_OK && rows.height > 1 && RowsTopDown(composition != 0)) {
           auto* temp = static_cast<BYTE*>(CoTaskMemAlloc(static_cast<SIZE_T>(rowBytes)));
           if (!temp) Fail(E_OUTOFMEMORY);
           ReverseRows(rows.data, rows.height, rowBytes, temp);

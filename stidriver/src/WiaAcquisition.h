@@ -80,6 +80,9 @@ class CWiaAcquisition {
   // of two windows and nothing before its back page. The HRESULT of the result.
   HRESULT StartPage();
   bool TwoWindows() const;
+  // Whether the page's rows lie top-down and need reversing for a bitmap: raw rows always, a
+  // decoded bitmap only when the settings asked the decoder for top-down rows.
+  bool RowsTopDown(bool decoded) const;
   int32_t SheetCount() const;
   BYTE Composition() const;
   void CloseScan(bool failed);

@@ -186,7 +186,7 @@ HRESULT CWiaAcquisition::AcquirePage(HGLOBAL* page, BYTE* infoHeader, bool* deco
       Store<uint32_t>(bytes + 20, static_cast<uint32_t>(height * rowBytes));
     }
 
-    if (readHr == S_OK && height > 1) {
+    if (readHr == S_OK && height > 1 && RowsTopDown(composition != 0)) {
       auto* temp = static_cast<BYTE*>(CoTaskMemAlloc(static_cast<SIZE_T>(rowBytes)));
       if (!temp) throw WiaFailure{E_OUTOFMEMORY};
       ReverseRows(rows, height, rowBytes, temp);

@@ -1,9 +1,10 @@
-// A driver object for acquisitions through the WIA service stand-in: the scan session over the
-// scanner emulator, the WIA side (CWiaMiniDriverCore) and the acquisition, with the driver
-// object's host part played by the test.
+// The driver object's WIA face behind the WIA service stand-in, with its scan session over the
+// scanner emulator; the test chooses the WIA generation.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -15,80 +16,15 @@
 #include "driver_fixture.h"
 #include "wia_fixture.h"
 
-class AcquiringDriver final : public IWiaMiniDrv, public IWiaDriverHost {
- public:
-  explicit AcquiringDriver(CPelmo4700_STIWIA_Driver& session)
-      : session_(session), core(*this), acquisition(session, core, *this) {}
-
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    return AnswerQuery(static_cast<IWiaMiniDrv*>(this), IID_IWiaMiniDrv, iid, object);
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override { return --refs_; }  // the test owns it
-
-  // IWiaDriverHost
-  IWiaMiniDrv* MiniDriver() override { return this; }
-  HINSTANCE Module() const override { return kDriverModule; }
-  bool IsWia2() const override { return wia2; }
-  bool DuplexSupported() const override { return true; }
-  bool ColourSupported() const override { return true; }
-  std::u16string FirmwareText() const override { return u"2.14.0907"; }
-  HRESULT InstallSettingsBlock(BYTE* block, DWORD size) override {
-    return DriverTestAccess::Settings(session_).Adopt(block, size);
-  }
-
-  // IWiaMiniDrv
-  HRESULT drvInitializeWia(BYTE* c, LONG f, BSTR id, BSTR root, IUnknown* sti, IUnknown* outer, IWiaDrvItem** item,
-                           IUnknown** inner, LONG* e) override {
-    return core.drvInitializeWia(c, f, id, root, sti, outer, item, inner, e);
-  }
-  HRESULT drvAcquireItemData(BYTE* c, LONG f, PMINIDRV_TRANSFER_CONTEXT t, LONG* e) override {
-    return acquisition.drvAcquireItemData(c, f, t, e);
-  }
-  HRESULT drvInitItemProperties(BYTE* c, LONG f, LONG* e) override { return core.drvInitItemProperties(c, f, e); }
-  HRESULT drvValidateItemProperties(BYTE* c, LONG f, ULONG n, const PROPSPEC* s, LONG* e) override {
-    return core.drvValidateItemProperties(c, f, n, s, e);
-  }
-  HRESULT drvWriteItemProperties(BYTE* c, LONG f, PMINIDRV_TRANSFER_CONTEXT t, LONG* e) override {
-    return core.drvWriteItemProperties(c, f, t, e);
-  }
-  HRESULT drvReadItemProperties(BYTE* c, LONG f, ULONG n, const PROPSPEC* s, LONG* e) override {
-    return core.drvReadItemProperties(c, f, n, s, e);
-  }
-  HRESULT drvLockWiaDevice(BYTE* c, LONG f, LONG* e) override { return core.drvLockWiaDevice(c, f, e); }
-  HRESULT drvUnLockWiaDevice(BYTE* c, LONG f, LONG* e) override { return core.drvUnLockWiaDevice(c, f, e); }
-  HRESULT drvAnalyzeItem(BYTE* c, LONG f, LONG* e) override { return core.drvAnalyzeItem(c, f, e); }
-  HRESULT drvGetDeviceErrorStr(LONG f, LONG v, LPOLESTR* s, LONG* e) override {
-    return core.drvGetDeviceErrorStr(f, v, s, e);
-  }
-  HRESULT drvDeviceCommand(BYTE* c, LONG f, const GUID* g, IWiaDrvItem** i, LONG* e) override {
-    return core.drvDeviceCommand(c, f, g, i, e);
-  }
-  HRESULT drvGetCapabilities(BYTE* c, LONG f, LONG* n, WIA_DEV_CAP_DRV** caps, LONG* e) override {
-    return core.drvGetCapabilities(c, f, n, caps, e);
-  }
-  HRESULT drvDeleteItem(BYTE* c, LONG f, LONG* e) override { return core.drvDeleteItem(c, f, e); }
-  HRESULT drvFreeDrvItemContext(LONG f, BYTE* c, LONG* e) override { return core.drvFreeDrvItemContext(f, c, e); }
-  HRESULT drvGetWiaFormatInfo(BYTE* c, LONG f, LONG* n, WIA_FORMAT_INFO** list, LONG* e) override {
-    return core.drvGetWiaFormatInfo(c, f, n, list, e);
-  }
-  HRESULT drvNotifyPnpEvent(const GUID* g, BSTR id, ULONG r) override { return core.drvNotifyPnpEvent(g, id, r); }
-  HRESULT drvUnInitializeWia(BYTE* c) override { return core.drvUnInitializeWia(c); }
-
-  bool wia2 = true;
-
- private:
-  CPelmo4700_STIWIA_Driver& session_;
-  std::atomic<ULONG> refs_{1};
-
- public:
-  CWiaMiniDriverCore core;
-  CWiaAcquisition acquisition;
-};
+// A file name of its own for this process: tests run in parallel processes.
+inline std::string ScratchPath(const std::string& name) {
+  static int counter = 0;
+  return ::testing::TempDir() + name + "_" + std::to_string(getpid()) + "_" + std::to_string(++counter) + ".bmp";
+}
 
 // What ImageMagick's identify says of a BMP: "width height depth xres yres".
 inline std::string Identify(const std::vector<BYTE>& bmp, const std::string& name) {
-  const std::string path = ::testing::TempDir() + name + ".bmp";
+  const std::string path = ScratchPath(name);
   {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
@@ -110,11 +46,34 @@ inline std::string Identify(const std::vector<BYTE>& bmp, const std::string& nam
   return out;
 }
 
+// Whether a BMP shows its page upright: the emulator's documents carry their label and text at
+// the top and leave the bottom blank, so the top rows vary and the bottom rows do not.
+inline bool Upright(const std::vector<BYTE>& bmp, const std::string& name) {
+  const std::string path = ScratchPath(name + "_upright");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+  }
+  auto spread = [&](const char* side) {
+    const std::string command = std::string("convert '") + path + "' -gravity " + side +
+                                " -crop 100%x15%+0+0 +repage -format '%[fx:standard_deviation]' info: 2>/dev/null";
+    double value = -1;
+    if (FILE* p = popen(command.c_str(), "r")) {
+      if (std::fscanf(p, "%lf", &value) != 1) value = -1;
+      pclose(p);
+    }
+    return value;
+  };
+  const double top = spread("North"), bottom = spread("South");
+  std::remove(path.c_str());
+  return top > 0.05 && bottom >= 0 && bottom < 0.01;
+}
+
 // One WIA generation over the emulated scanner.
 class AcquisitionFixture : public ::testing::Test {
  protected:
   explicit AcquisitionFixture(emulator::ScannerConfig config = WithSheets(3))
-      : f_(kUsbPort, config), driver_(f_.driver()) {}
+      : f_(kUsbPort, config) {}
 
   void SetUp() override {
     wia::RegisterServiceModule();
@@ -123,22 +82,23 @@ class AcquisitionFixture : public ::testing::Test {
   void TearDown() override { device_.reset(); }
 
   void Open(bool wia2) {
-    driver_.wia2 = wia2;
-    ASSERT_EQ(wia::Device::OpenDriver(&driver_, &sti_, kWiaDeviceId, &device_), S_OK);
+    wia2_ = wia2;
+    DriverTestAccess::SetWia2(f_.driver(), wia2);
+    ASSERT_EQ(wia::Device::OpenDriver(&f_.driver(), &sti_, kWiaDeviceId, &device_), S_OK);
     root_ = device_->Root();
     feeder_ = device_->Find(kFeederName);
     ASSERT_NE(feeder_, nullptr);
   }
   // Document handling and the page count: on the feeder under WIA 2.0, on the root under 1.0.
   void SetJob(bool duplex, LONG pages) {
-    wia::Item* item = driver_.wia2 ? feeder_ : root_;
-    const PROPID select = driver_.wia2 ? WIA_IPS_DOCUMENT_HANDLING_SELECT : WIA_DPS_DOCUMENT_HANDLING_SELECT;
-    const LONG simplex = driver_.wia2 ? FRONT_ONLY : FEEDER;
-    ASSERT_EQ(item->WriteLong(select, duplex ? (driver_.wia2 ? DUPLEX : FEEDER | DUPLEX) : simplex), S_OK);
-    ASSERT_EQ(item->WriteLong(driver_.wia2 ? WIA_IPS_PAGES : WIA_DPS_PAGES, pages), S_OK);
+    wia::Item* item = wia2_ ? feeder_ : root_;
+    const PROPID select = wia2_ ? WIA_IPS_DOCUMENT_HANDLING_SELECT : WIA_DPS_DOCUMENT_HANDLING_SELECT;
+    const LONG simplex = wia2_ ? FRONT_ONLY : FEEDER;
+    ASSERT_EQ(item->WriteLong(select, duplex ? (wia2_ ? DUPLEX : FEEDER | DUPLEX) : simplex), S_OK);
+    ASSERT_EQ(item->WriteLong(wia2_ ? WIA_IPS_PAGES : WIA_DPS_PAGES, pages), S_OK);
   }
   wia::TransferResult Acquire(wia::TransferOptions options = {}) {
-    options.generation = driver_.wia2 ? wia::Generation::Wia2 : wia::Generation::Wia1;
+    options.generation = wia2_ ? wia::Generation::Wia2 : wia::Generation::Wia1;
     wia::TransferResult result;
     device_->Acquire(feeder_, options, &result);
     return result;
@@ -164,7 +124,7 @@ class AcquisitionFixture : public ::testing::Test {
   }
 
   DriverFixture f_;
-  AcquiringDriver driver_;
+  bool wia2_ = true;
   FakeStiDevice sti_;
   std::unique_ptr<wia::Device> device_;
   wia::Item* root_ = nullptr;

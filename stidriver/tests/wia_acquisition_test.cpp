@@ -14,7 +14,6 @@ namespace {
 constexpr LONG kRawImageSize = 1100 * 108;  // 848 x 1100 bilevel rows of 108 bytes
 
 uint32_t U32(const std::vector<BYTE>& b, size_t at) { return Escape::Load<uint32_t>(b.data() + at); }
-uint16_t U16(const std::vector<BYTE>& b, size_t at) { return Escape::Load<uint16_t>(b.data() + at); }
 
 // A memory bitmap (information header first) with a file header in front.
 std::vector<BYTE> AsFile(const std::vector<BYTE>& memoryBitmap) {
@@ -85,6 +84,7 @@ TEST_F(Wia2Acquisition, SimplexPagesAreBilevelBmpFiles) {
     EXPECT_EQ(U32(bmp, 54), 0u) << "black first";
     EXPECT_EQ(U32(bmp, 58), 0x00FFFFFFu) << "then white";
     EXPECT_EQ(Identify(bmp, "wia2_simplex"), "848 1100 1 100 100");
+    EXPECT_TRUE(Upright(bmp, "wia2_simplex"));
   }
   // Progress after every write: the head, then the rows in pieces of 64 KB, up to 100.
   ASSERT_EQ(r.messages.size(), 2u * 3u);
@@ -156,6 +156,7 @@ TEST_P(Wia2Colour, DecodedPagesKeepTheirHeaderAndPalette) {
   EXPECT_EQ(U32(bmp, 10), GetParam().headSize);
   EXPECT_EQ(U32(bmp, 2), bmp.size());
   EXPECT_EQ(U32(bmp, 2), GetParam().headSize + U32(bmp, 14 + 20));
+  EXPECT_TRUE(Upright(bmp, "wia2_colour"));
   const std::string id = Identify(bmp, "wia2_colour");
   EXPECT_EQ(id.substr(0, id.find(' ', id.find(' ', id.find(' ') + 1) + 1)), std::string("848 1100 ") + GetParam().depth);
 }
@@ -246,7 +247,9 @@ TEST_F(EmptyFeederAcquisition, PaperEmptyAtTheFirstPageIsAnError) {
     device_.reset();
     Open(wia2);
     SetJob(false, 1);
-    if (!wia2) ASSERT_EQ(feeder_->WriteLong(WIA_IPA_TYMED, TYMED_CALLBACK), S_OK);
+    if (!wia2) {
+      ASSERT_EQ(feeder_->WriteLong(WIA_IPA_TYMED, TYMED_CALLBACK), S_OK);
+    }
     wia::TransferResult r = Acquire();
     EXPECT_EQ(r.result, DriverStatus::kPaperEmpty) << wia2;
     EXPECT_TRUE(Filled(r).empty());
@@ -279,6 +282,7 @@ TEST_F(Wia1Acquisition, CallbackPagesAreMemoryBitmaps) {
     EXPECT_EQ(U32(page, 24), 3938u);
     EXPECT_EQ(U32(page, 28), 3938u);
     EXPECT_EQ(Identify(AsFile(page), "wia1_callback"), "848 1100 1 100 100");
+    EXPECT_TRUE(Upright(AsFile(page), "wia1_callback"));
   }
   // Each page: the header at percent 0, the data in pieces with a rising percent below 96, and
   // the service's end of page with the page count.
@@ -314,6 +318,17 @@ TEST_F(Wia1Acquisition, DuplexCallbackPagesComeFromOneScan) {
   for (const auto& page : r.pages) EXPECT_EQ(Identify(AsFile(page), "wia1_duplex"), "848 1100 1 100 100");
 }
 
+TEST_F(Wia1Acquisition, GreyPagesAreUpright) {
+  SetTymed(TYMED_CALLBACK);
+  SetJob(false, 1);
+  ASSERT_EQ(feeder_->WriteLong(WIA_IPA_DATATYPE, WIA_DATA_GRAYSCALE), S_OK);
+  wia::TransferResult r = Acquire();
+  EXPECT_EQ(r.result, S_OK);
+  ASSERT_EQ(r.pages.size(), 1u);
+  EXPECT_EQ(Identify(AsFile(r.pages[0]), "wia1_grey"), "848 1100 8 100 100");
+  EXPECT_TRUE(Upright(AsFile(r.pages[0]), "wia1_grey"));
+}
+
 TEST_F(Wia1Acquisition, TheDriversOwnBufferIsFreedAgain) {
   SetTymed(TYMED_CALLBACK);
   SetJob(false, 1);
@@ -330,7 +345,7 @@ TEST_F(Wia1Acquisition, AFileTransferIsOnePageWithStatusMessages) {
   SetTymed(TYMED_FILE);
   SetJob(true, 2);
   wia::TransferOptions options;
-  const std::string path = ::testing::TempDir() + "wia1_file_transfer.bmp";
+  const std::string path = ScratchPath("wia1_file_transfer");
   options.file = std::u16string(path.begin(), path.end());
   f_.scanner().ClearCommands();
   wia::TransferResult r = Acquire(options);
@@ -436,7 +451,7 @@ class Wia1DirectAcquisition : public Wia1Acquisition {
     MINIDRV_TRANSFER_CONTEXT t{};
     t.lSize = sizeof t;
     LONG error = 0;
-    EXPECT_EQ(driver_.drvWriteItemProperties(feeder_->Context(), 0, &t, &error), S_OK);
+    EXPECT_EQ(f_.driver().drvWriteItemProperties(feeder_->Context(), 0, &t, &error), S_OK);
     EXPECT_EQ(wiasGetImageInformation(feeder_->Context(), WIAS_INIT_CONTEXT, &t), S_OK);
     t.pIWiaMiniDrvCallBack = &recorder_;
     t.hFile = reinterpret_cast<LONG_PTR>(INVALID_HANDLE_VALUE);
@@ -457,7 +472,7 @@ TEST_F(Wia1DirectAcquisition, AShortPageInAFileBufferLeavesNoStaleRows) {
   t.lBufferSize = static_cast<LONG>(buffer.size());
   t.bClassDrvAllocBuf = TRUE;
   LONG error = -1;
-  EXPECT_EQ(driver_.drvAcquireItemData(feeder_->Context(), 0, &t, &error), S_OK);
+  EXPECT_EQ(f_.driver().drvAcquireItemData(feeder_->Context(), 0, &t, &error), S_OK);
   EXPECT_EQ(error, 0);
   const size_t header = static_cast<size_t>(t.lHeaderSize);
   ASSERT_EQ(header, 62u);
@@ -476,7 +491,7 @@ TEST_F(Wia1DirectAcquisition, ALongPageLosesItsFirstRows) {
   t.lBufferSize = static_cast<LONG>(buffer.size());
   t.bClassDrvAllocBuf = TRUE;
   LONG error = -1;
-  EXPECT_EQ(driver_.drvAcquireItemData(feeder_->Context(), 0, &t, &error), S_OK);
+  EXPECT_EQ(f_.driver().drvAcquireItemData(feeder_->Context(), 0, &t, &error), S_OK);
   LONG data = 0;
   for (const auto& [reason, length] : recorder_.calls)
     if (reason == IT_MSG_DATA) data += length;
@@ -492,7 +507,7 @@ TEST_F(Wia1DirectAcquisition, AServiceBufferThatIsNotThereFailsBeforeTheScan) {
   t.bClassDrvAllocBuf = TRUE;
   f_.scanner().ClearCommands();
   LONG error = 0;
-  EXPECT_EQ(driver_.drvAcquireItemData(feeder_->Context(), 0, &t, &error), E_INVALIDARG);
+  EXPECT_EQ(f_.driver().drvAcquireItemData(feeder_->Context(), 0, &t, &error), E_INVALIDARG);
   EXPECT_TRUE(recorder_.calls.empty());
   EXPECT_EQ(ScanAndMode(), (std::vector<std::string>{"MODE 20", "MODE 80"}));
 }
@@ -500,9 +515,9 @@ TEST_F(Wia1DirectAcquisition, AServiceBufferThatIsNotThereFailsBeforeTheScan) {
 TEST_F(Wia1DirectAcquisition, MissingArgumentsAreRefused) {
   MINIDRV_TRANSFER_CONTEXT t{};
   LONG error = 0;
-  EXPECT_EQ(driver_.drvAcquireItemData(nullptr, 0, &t, &error), E_POINTER);
-  EXPECT_EQ(driver_.drvAcquireItemData(feeder_->Context(), 0, nullptr, &error), E_POINTER);
-  EXPECT_EQ(driver_.drvAcquireItemData(feeder_->Context(), 0, &t, nullptr), E_POINTER);
+  EXPECT_EQ(f_.driver().drvAcquireItemData(nullptr, 0, &t, &error), E_POINTER);
+  EXPECT_EQ(f_.driver().drvAcquireItemData(feeder_->Context(), 0, nullptr, &error), E_POINTER);
+  EXPECT_EQ(f_.driver().drvAcquireItemData(feeder_->Context(), 0, &t, nullptr), E_POINTER);
 }
 
 TEST_F(Wia2Acquisition, AJpegPageThatDoesNotDecodeClosesTheScan) {
@@ -510,7 +525,9 @@ TEST_F(Wia2Acquisition, AJpegPageThatDoesNotDecodeClosesTheScan) {
     device_.reset();
     Open(wia2);
     SetJob(false, 1);
-    if (!wia2) ASSERT_EQ(feeder_->WriteLong(WIA_IPA_TYMED, TYMED_CALLBACK), S_OK);
+    if (!wia2) {
+      ASSERT_EQ(feeder_->WriteLong(WIA_IPA_TYMED, TYMED_CALLBACK), S_OK);
+    }
     ASSERT_EQ(feeder_->WriteLong(WIA_IPA_DATATYPE, WIA_DATA_GRAYSCALE), S_OK);
     // The page's first piece loses all but its first bytes: the JPEG's tables are gone.
     Fault cut = ReadFault(FaultKind::ShortData, 0x00);

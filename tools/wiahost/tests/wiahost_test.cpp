@@ -1,5 +1,7 @@
 // The WIA host's scans through the WIA service with the driver's acquisition over the emulated
 // scanner: the BMP files it writes, its lines, and its failures.
+#include <unistd.h>
+
 #include <filesystem>
 #include <sstream>
 
@@ -20,7 +22,8 @@ class WiaHostScan : public AcquisitionFixture {
   void SetUp() override {
     AcquisitionFixture::SetUp();
     dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("wiahost_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("wiahost_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(getpid()));
     std::filesystem::remove_all(dir_);
     options_.outDir = dir_.string();
   }
