@@ -93,7 +93,7 @@ struct AFX_CMDHANDLERINFO {
 
 // Commands and control notifications.
 #define ON_COMMAND(id, fn) AFX_MAP_ENTRY(WM_COMMAND, CN_COMMAND, id, id, p->fn(); return true;)
-#define ON_COMMAND_EX(id, fn) AFX_MAP_ENTRY(WM_COMMAND, CN_COMMAND, id, id, return p->fn(c.id) != FALSE;)
+#define ON_COMMAND_EX(ctlId, fn) AFX_MAP_ENTRY(WM_COMMAND, CN_COMMAND, ctlId, ctlId, return p->fn(c.id) != FALSE;)
 #define ON_COMMAND_RANGE(first, last, fn) AFX_MAP_ENTRY(WM_COMMAND, CN_COMMAND, first, last, p->fn(c.id); return true;)
 #define ON_COMMAND_EX_RANGE(first, last, fn) \
   AFX_MAP_ENTRY(WM_COMMAND, CN_COMMAND, first, last, return p->fn(c.id) != FALSE;)
@@ -129,7 +129,8 @@ struct AFX_CMDHANDLERINFO {
 #define ON_NOTIFY(code, id, fn) AFX_MAP_ENTRY(WM_NOTIFY, code, id, id, p->fn(c.notify, c.pResult); return true;)
 #define ON_NOTIFY_RANGE(code, first, last, fn) \
   AFX_MAP_ENTRY(WM_NOTIFY, code, first, last, p->fn(c.id, c.notify, c.pResult); return true;)
-#define ON_NOTIFY_EX(code, id, fn) AFX_MAP_ENTRY(WM_NOTIFY, code, id, id, return p->fn(c.id, c.notify, c.pResult) != FALSE;)
+#define ON_NOTIFY_EX(code, ctlId, fn) \
+  AFX_MAP_ENTRY(WM_NOTIFY, code, ctlId, ctlId, return p->fn(c.id, c.notify, c.pResult) != FALSE;)
 #define ON_NOTIFY_EX_RANGE(code, first, last, fn) \
   AFX_MAP_ENTRY(WM_NOTIFY, code, first, last, return p->fn(c.id, c.notify, c.pResult) != FALSE;)
 
@@ -176,6 +177,34 @@ struct AFX_CMDHANDLERINFO {
 #define ON_WM_KILLFOCUS() AFX_WM(WM_KILLFOCUS, p->OnKillFocus(AFX_WND_ARG(c.wParam));)
 #define ON_WM_ENABLE() AFX_WM(WM_ENABLE, p->OnEnable(static_cast<BOOL>(c.wParam));)
 #define ON_WM_PAINT() AFX_WM(WM_PAINT, p->OnPaint();)
+// The WM_CTLCOLOR* messages all come to OnCtlColor, with their CTLCOLOR_* kind.
+#define ON_WM_CTLCOLOR()                                                                                     \
+  AFX_WM(WM_CTLCOLOR, c.result = reinterpret_cast<LRESULT>(p->OnCtlColor(                                    \
+                          CDC::FromHandle(reinterpret_cast<HDC>(c.wParam)), AFX_WND_ARG(c.lParam),           \
+                          c.message - WM_CTLCOLORMSGBOX));)
+#define ON_WM_CTLCOLOR_REFLECT()                                                                             \
+  AFX_WM(WM_REFLECT_BASE + WM_CTLCOLOR,                                                                     \
+         c.result = reinterpret_cast<LRESULT>(p->CtlColor(CDC::FromHandle(reinterpret_cast<HDC>(c.wParam)), \
+                                                          c.message - (WM_REFLECT_BASE + WM_CTLCOLORMSGBOX)));)
+#define ON_WM_ERASEBKGND() \
+  AFX_WM(WM_ERASEBKGND, c.result = p->OnEraseBkgnd(CDC::FromHandle(reinterpret_cast<HDC>(c.wParam)));)
+#define AFX_SCROLL_ARGS \
+  LOWORD(c.wParam), HIWORD(c.wParam), reinterpret_cast<CScrollBar*>(AFX_WND_ARG(c.lParam))
+#define ON_WM_HSCROLL() AFX_WM(WM_HSCROLL, p->OnHScroll(AFX_SCROLL_ARGS);)
+#define ON_WM_VSCROLL() AFX_WM(WM_VSCROLL, p->OnVScroll(AFX_SCROLL_ARGS);)
+#define ON_WM_HSCROLL_REFLECT() \
+  AFX_WM(WM_REFLECT_BASE + WM_HSCROLL, p->HScroll(LOWORD(c.wParam), HIWORD(c.wParam));)
+#define ON_WM_VSCROLL_REFLECT() \
+  AFX_WM(WM_REFLECT_BASE + WM_VSCROLL, p->VScroll(LOWORD(c.wParam), HIWORD(c.wParam));)
+#define ON_WM_INITMENU() AFX_WM(WM_INITMENU, p->OnInitMenu(CMenu::FromHandle(reinterpret_cast<HMENU>(c.wParam)));)
+#define ON_WM_INITMENUPOPUP()                                                                         \
+  AFX_WM(WM_INITMENUPOPUP, p->OnInitMenuPopup(CMenu::FromHandle(reinterpret_cast<HMENU>(c.wParam)), \
+                                              LOWORD(c.lParam), HIWORD(c.lParam) != 0);)
+#define ON_WM_MENUSELECT() \
+  AFX_WM(WM_MENUSELECT, p->OnMenuSelect(LOWORD(c.wParam), HIWORD(c.wParam), reinterpret_cast<HMENU>(c.lParam));)
+#define ON_WM_MENUCHAR()                                                                 \
+  AFX_WM(WM_MENUCHAR, c.result = p->OnMenuChar(LOWORD(c.wParam), HIWORD(c.wParam),   \
+                                               CMenu::FromHandle(reinterpret_cast<HMENU>(c.lParam)));)
 #define ON_WM_NCPAINT() AFX_WM(WM_NCPAINT, p->OnNcPaint();)
 #define AFX_KEY_ARGS static_cast<UINT>(c.wParam), LOWORD(c.lParam), HIWORD(c.lParam)
 #define ON_WM_CHAR() AFX_WM(WM_CHAR, p->OnChar(AFX_KEY_ARGS);)

@@ -3,6 +3,8 @@
 
 #include "afx/afxmsg.h"
 #include "afx/afxstr.h"
+#include "afx/commctrl.h"
+#include "afx/menus.h"
 #include "afx/atltypes.h"
 #include "afx/dialogs.h"
 #include "afx/wingdi.h"
@@ -11,6 +13,10 @@
 class CObject;
 class CFont;
 class CDataExchange;
+class CDC;
+class CMenu;
+class CRgn;
+class CScrollBar;
 
 // Run-time class information: the class name, the base, and a creator for dynamic creation.
 struct CRuntimeClass {
@@ -98,6 +104,7 @@ class CCmdTarget : public CObject {
 #define MLF_SHOWONIDLE 0x0004u
 #define WF_CONTINUEMODAL 0x0001u
 #define WF_MODALLOOP 0x0002u
+#define WF_TOOLTIPS 0x0004u
 #define MSGF_DIALOGBOX 0
 #define MSGF_MESSAGEBOX 1
 #define MSGF_MENU 2
@@ -259,6 +266,33 @@ class CWnd : public CCmdTarget {
   UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr);
   BOOL KillTimer(UINT_PTR id);
 
+  // Painting, menus and scroll bars.
+  CDC* GetDC();
+  CDC* GetWindowDC();
+  int ReleaseDC(CDC* dc);
+  BOOL RedrawWindow(LPCRECT rect = nullptr, CRgn* region = nullptr,
+                    UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+  CMenu* GetMenu() const;
+  BOOL SetMenu(CMenu* menu);
+  CMenu* GetSystemMenu(BOOL revert) const;
+  void DrawMenuBar();
+  int SetScrollPos(int bar, int pos, BOOL redraw = TRUE);
+  int GetScrollPos(int bar) const;
+  void SetScrollRange(int bar, int minPos, int maxPos, BOOL redraw = TRUE);
+  void GetScrollRange(int bar, LPINT minPos, LPINT maxPos) const;
+  BOOL SetScrollInfo(int bar, LPSCROLLINFO info, BOOL redraw = TRUE);
+  BOOL GetScrollInfo(int bar, LPSCROLLINFO info, UINT mask = SIF_ALL);
+  void ShowScrollBar(UINT bar, BOOL show = TRUE);
+  void ScrollWindow(int dx, int dy, LPCRECT rect = nullptr, LPCRECT clip = nullptr);
+
+  // Tool tips for the window's children: with EnableToolTips the mouse messages that pass
+  // PreTranslateMessage are shown to a tool tip of the thread, whose tools come from
+  // OnToolHitTest; the texts are asked for with TTN_NEEDTEXT.
+  BOOL EnableToolTips(BOOL enable = TRUE);
+  virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFO* info) const;
+  static void CancelToolTips(BOOL keys = FALSE);
+  void FilterToolTipMessage(MSG* msg);
+
  protected:
   WNDPROC m_pfnSuper = nullptr;  // the procedure a subclassed window had
   UINT m_nFlags = 0;
@@ -330,6 +364,14 @@ class CWnd : public CCmdTarget {
   afx_msg void OnEnterMenuLoop(BOOL trackPopup);
   afx_msg void OnExitMenuLoop(BOOL trackPopup);
   afx_msg void OnStyleChanged(int type, LPSTYLESTRUCT style);
+  afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
+  afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+  afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+  afx_msg void OnInitMenu(CMenu* menu);
+  afx_msg void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
+  afx_msg void OnMenuSelect(UINT item, UINT flags, HMENU menu);
+  afx_msg LRESULT OnMenuChar(UINT ch, UINT flags, CMenu* menu);
 };
 
 inline HWND AfxGetSafeHwnd(const CWnd* wnd) { return wnd != nullptr ? wnd->m_hWnd : nullptr; }

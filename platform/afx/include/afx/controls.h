@@ -10,6 +10,7 @@
 #define WC_STATICA "Static"
 #define WC_COMBOBOXA "ComboBox"
 #define WC_LISTBOXA "ListBox"
+#define WC_MENUCLASS "#32768"
 #define WC_SCROLLBARA "ScrollBar"
 #define WC_DIALOG MAKEINTRESOURCEA(0x8002)  // "#32770"
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "afx/dialogs.h"
+#include "afx/wingdi.h"
 #include "afx/winuser.h"
 
 namespace afx::sim {
@@ -50,6 +51,63 @@ struct MessageBoxRecord {
 };
 const std::vector<MessageBoxRecord>& MessageBoxes();
 void ClearMessageBoxes();
+
+// Popup menus (TrackPopupMenu): each one shown takes the next scripted choice, a command (which
+// must be enabled to be chosen; its submenus are opened on the way) or 0 to close the menu. An
+// unscripted menu closes with nothing chosen. Every menu shown is recorded with its items.
+void ChooseMenuCommand(UINT command);
+// Runs with the menu's window while it is shown (a test can take its picture) and returns the choice.
+void OnMenu(std::function<UINT(HWND menuWindow)> action);
+size_t PendingMenuChoices();
+struct MenuItemRecord {
+  UINT id = 0;
+  std::string text;
+  bool grayed = false;
+  bool checked = false;
+  bool separator = false;
+  bool popup = false;
+  bool ownerDrawn = false;
+  ULONG_PTR data = 0;
+  int level = 0;  // 0 for the menu's own items, 1 for those of its submenus ...
+};
+struct MenuRecord {
+  HWND owner = nullptr;
+  POINT position{0, 0};
+  std::vector<MenuItemRecord> items;
+  UINT chosen = 0;
+  UINT refused = 0;  // a scripted command that was greyed or missing
+};
+const std::vector<MenuRecord>& Menus();
+void ClearMenus();
+// Picks a command from the window's menu bar as a user would (WM_INITMENU, WM_INITMENUPOPUP,
+// then WM_COMMAND) and processes it; false when the command is missing or greyed.
+bool MenuCommand(HWND hwnd, UINT command);
+
+// Common dialogs (GetOpenFileName, GetSaveFileName, ChooseFont, SHBrowseForFolder): each one shown
+// takes the next scripted answer. An unscripted one inside a session is a failure and is cancelled.
+struct CommonDialogAnswer {
+  enum Kind { Ok, Cancel, Error } kind = Ok;
+  std::vector<std::string> paths;  // the chosen files (several for a multi-select list) or folder
+  LOGFONTA font{};
+  COLORREF color = 0;
+  DWORD error = 0;  // CommDlgExtendedError's code for Error
+};
+void AnswerFileDialog(std::vector<std::string> paths);
+void AnswerFolderDialog(const std::string& path);
+void AnswerFontDialog(const LOGFONTA& font, COLORREF color = 0);
+void CancelCommonDialog();
+void FailCommonDialog(DWORD error);
+size_t PendingCommonDialogAnswers();
+struct CommonDialogRecord {
+  std::string kind;  // "open", "save", "font", "folder"
+  HWND owner = nullptr;
+  std::string title;
+  std::string initialDir;
+  std::string initialFile;
+  std::string filter;  // a file dialog's filter, its pairs joined with '|'
+  DWORD flags = 0;
+};
+const std::vector<CommonDialogRecord>& CommonDialogs();
 
 // Modifier keys held during a key press.
 enum Modifiers : UINT { None = 0, Shift = 1, Ctrl = 2, Alt = 4 };

@@ -99,6 +99,28 @@ HGDIOBJ InsertGdi(std::shared_ptr<GdiObject> object) {
   return InsertLocked(std::move(object));
 }
 
+void EraseGdi(HGDIOBJ handle) {
+  std::lock_guard<std::mutex> g(G().m);
+  G().objects.erase(reinterpret_cast<uintptr_t>(handle));
+}
+
+std::shared_ptr<BitmapData> BitmapOf(HBITMAP bitmap) {
+  auto o = GetGdi(bitmap);
+  return o && o->type == OBJ_BITMAP ? o->bitmap : nullptr;
+}
+
+std::shared_ptr<DCData> DCOf(HDC hdc) {
+  auto o = GetGdi(hdc);
+  return o ? o->dc : nullptr;
+}
+
+HBITMAP MakeBitmap(std::shared_ptr<BitmapData> data) {
+  auto o = std::make_shared<GdiObject>();
+  o->type = OBJ_BITMAP;
+  o->bitmap = std::move(data);
+  return static_cast<HBITMAP>(InsertGdi(std::move(o)));
+}
+
 }  // namespace afx::detail
 
 using namespace afx::detail;
@@ -188,6 +210,18 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF color) {
   return CreateBrushIndirect(&b);
 }
 
+HBRUSH CreatePatternBrush(HBITMAP bitmap) {
+  if (!BitmapOf(bitmap)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  auto o = std::make_shared<GdiObject>();
+  o->type = OBJ_BRUSH;
+  o->brush = LOGBRUSH{BS_PATTERN, 0, reinterpret_cast<ULONG_PTR>(bitmap)};
+  o->pattern = bitmap;
+  return static_cast<HBRUSH>(InsertGdi(std::move(o)));
+}
+
 HPEN CreatePenIndirect(const LOGPEN* pen) {
   if (pen == nullptr) return nullptr;
   auto o = std::make_shared<GdiObject>();
@@ -210,6 +244,12 @@ BOOL DeleteObject(HGDIOBJ object) {
     return FALSE;
   }
   if (it->second->stock) return TRUE;
+  // A DC goes with DeleteDC; a bitmap that a DC holds stays.
+  if (it->second->type == OBJ_DC || it->second->type == OBJ_MEMDC) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (it->second->bitmap && it->second->bitmap->selectedInto != nullptr) return FALSE;
   G().objects.erase(it);
   return TRUE;
 }
@@ -240,6 +280,19 @@ int GetObjectA(HGDIOBJ object, int size, LPVOID buffer) {
     case OBJ_FONT: return copy(&o->font, sizeof(LOGFONTA));
     case OBJ_BRUSH: return copy(&o->brush, sizeof(LOGBRUSH));
     case OBJ_PEN: return copy(&o->pen, sizeof(LOGPEN));
+    case OBJ_BITMAP: {
+      auto& b = *o->bitmap;
+      b.PushDib();
+      if (b.isDib && size >= static_cast<int>(sizeof(DIBSECTION))) {
+        DIBSECTION ds{};
+        ds.dsBm = BITMAP{0, b.width, b.height, ((b.width * b.bpp + 31) / 32) * 4, 1, static_cast<WORD>(b.bpp), b.dibBits.data()};
+        ds.dsBmih = b.dibHeader;
+        return copy(&ds, sizeof ds);
+      }
+      BITMAP bm{0, b.width, b.height, ((b.width * b.bpp + 15) / 16) * 2, 1, static_cast<WORD>(b.bpp),
+                b.isDib ? b.dibBits.data() : nullptr};
+      return copy(&bm, sizeof bm);
+    }
     default: return 0;
   }
 }

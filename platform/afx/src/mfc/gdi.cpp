@@ -42,7 +42,17 @@ BOOL CGdiObject::DeleteObject() {
 
 BOOL CGdiObject::CreateStockObject(int index) { return Attach(::GetStockObject(index)); }
 
-CGdiObject* CGdiObject::FromHandle(HGDIOBJ object) { return Temporary<CGdiObject>(object, 0); }
+// The temporary object has the class of the handle's kind, so that the usual casts are sound.
+CGdiObject* CGdiObject::FromHandle(HGDIOBJ object) {
+  switch (::GetObjectType(object)) {
+    case OBJ_PEN: return Temporary<CPen>(object, OBJ_PEN);
+    case OBJ_BRUSH: return Temporary<CBrush>(object, OBJ_BRUSH);
+    case OBJ_FONT: return Temporary<CFont>(object, OBJ_FONT);
+    case OBJ_BITMAP: return Temporary<CBitmap>(object, OBJ_BITMAP);
+    case OBJ_REGION: return Temporary<CRgn>(object, OBJ_REGION);
+    default: return Temporary<CGdiObject>(object, 0);
+  }
+}
 
 BOOL CFont::CreateFontIndirect(const LOGFONT* font) { return Attach(::CreateFontIndirectA(font)); }
 

@@ -51,13 +51,16 @@ void FreeTemporaryObjects() {
   ModuleState& m = Module();
   std::unordered_map<HWND, std::unique_ptr<CWnd>> windows;
   std::map<std::pair<HGDIOBJ, int>, std::unique_ptr<CGdiObject>> objects;
+  std::map<std::pair<const void*, int>, ModuleState::Temporary> others;
   {
     std::lock_guard<std::recursive_mutex> g(m.m);
     windows.swap(m.temporary);
     objects.swap(m.temporaryGdi);
+    others.swap(m.temporaryObjects);
   }
   for (auto& [h, w] : windows) w->m_hWnd = nullptr;
   for (auto& [h, o] : objects) o->m_hObject = nullptr;
+  for (auto& [h, o] : others) o.detach(o.object.get());
 }
 
 const char* BuiltinText(UINT id) {

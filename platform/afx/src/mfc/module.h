@@ -21,13 +21,43 @@ struct ModuleState {
   std::unordered_map<HWND, CWnd*> permanent;
   std::unordered_map<HWND, std::unique_ptr<CWnd>> temporary;
   std::map<std::pair<HGDIOBJ, int>, std::unique_ptr<CGdiObject>> temporaryGdi;  // by handle and kind
+  // Temporary device contexts, menus and image lists, by handle and kind; `detach` lets go of the
+  // handle before the wrapper is deleted.
+  struct Temporary {
+    std::unique_ptr<CObject> object;
+    void (*detach)(CObject*) = nullptr;
+  };
+  std::map<std::pair<const void*, int>, Temporary> temporaryObjects;
+  std::unordered_map<HMENU, CMenu*> permanentMenus;
 };
 ModuleState& Module();
+
+// The temporary wrapper of a handle: an object of type T whose member Field holds the handle,
+// made on first use and deleted at idle time without touching the handle.
+template <class T, class H, H T::*Field>
+T* TemporaryObject(H handle, int kind) {
+  if (handle == nullptr) return nullptr;
+  ModuleState& m = Module();
+  std::lock_guard<std::recursive_mutex> g(m.m);
+  auto& e = m.temporaryObjects[{static_cast<const void*>(handle), kind}];
+  if (!e.object) {
+    auto o = std::make_unique<T>();
+    o.get()->*Field = handle;
+    e.object = std::move(o);
+    e.detach = [](CObject* p) { static_cast<T*>(p)->*Field = nullptr; };
+  }
+  return static_cast<T*>(e.object.get());
+}
 
 struct ThreadData {
   std::vector<MSG> current;     // the messages being handled, innermost last (for Default)
   HWND lockout = nullptr;       // a window whose control notifications UpdateData holds back
   MSG msgCur{};                 // the message of the pump when there is no thread object
+  // The tool tip of EnableToolTips, and the tool it shows.
+  HWND toolTip = nullptr;
+  HWND toolOwner = nullptr;
+  INT_PTR lastHit = -1;
+  TOOLINFO lastInfo{};
 };
 ThreadData& Thread();
 

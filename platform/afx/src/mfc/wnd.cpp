@@ -278,7 +278,12 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     call.lParam = lParam;
     LRESULT dummy = 0;
     call.pResult = result != nullptr ? result : &dummy;
-    if (!DispatchMap(message, 0, 0, call)) return FALSE;
+    // The WM_CTLCOLOR* messages share one handler (and its reflected form).
+    UINT key = message;
+    if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) key = WM_CTLCOLOR;
+    if (message >= WM_REFLECT_BASE + WM_CTLCOLORMSGBOX && message <= WM_REFLECT_BASE + WM_CTLCOLORSTATIC)
+      key = WM_REFLECT_BASE + WM_CTLCOLOR;
+    if (!DispatchMap(key, 0, 0, call)) return FALSE;
     r = call.result;
   }
   if (result != nullptr) *result = r;
@@ -348,20 +353,29 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     case WM_VKEYTOITEM:
     case WM_CHARTOITEM:
     case WM_COMPAREITEM:
+      return CWnd::OnWndMsg(WM_REFLECT_BASE + message, wParam, lParam, result);
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-      return CWnd::OnWndMsg(WM_REFLECT_BASE + message, wParam, lParam, result);
+    case WM_CTLCOLORSTATIC: {
+      // A control that gives no brush leaves the colours to its parent.
+      LRESULT brush = 0;
+      if (!CWnd::OnWndMsg(WM_REFLECT_BASE + message, wParam, lParam, &brush) || brush == 0) return FALSE;
+      if (result != nullptr) *result = brush;
+      return TRUE;
+    }
     default:
       return FALSE;
   }
 }
 
-BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CWnd::PreTranslateMessage(MSG* msg) {
+  if (m_nFlags & WF_TOOLTIPS) FilterToolTipMessage(msg);
+  return FALSE;
+}
 
 BOOL CWnd::WalkPreTranslateTree(HWND stop, MSG* msg) {
   for (HWND h = msg->hwnd; h != nullptr; h = ::GetParent(h)) {
@@ -718,6 +732,9 @@ BOOL CWnd::KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
 // The base message map and the default handlers.
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
+  ON_WM_CTLCOLOR()
+  ON_WM_HSCROLL()
+  ON_WM_VSCROLL()
   ON_WM_DRAWITEM()
   ON_WM_MEASUREITEM()
   ON_WM_DELETEITEM()
@@ -743,11 +760,34 @@ void CWnd::OnNcDestroy() {
 }
 
 void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT item) {
+  if (item != nullptr && item->CtlType == ODT_MENU) {
+    if (CMenu* menu = CMenu::FromHandlePermanent(reinterpret_cast<HMENU>(item->hwndItem))) {
+      menu->DrawItem(item);
+      return;
+    }
+  }
   if (item != nullptr && item->CtlType != ODT_MENU && ReflectLastMsg(item->hwndItem)) return;
   Default();
 }
 
 void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT item) {
+  if (item != nullptr && item->CtlType == ODT_MENU) {
+    // The menu object that holds the item measures it.
+    CMenu* owner = nullptr;
+    {
+      auto& m = afx::mfc::Module();
+      std::lock_guard<std::recursive_mutex> g(m.m);
+      for (auto& [handle, menu] : m.permanentMenus) {
+        for (int i = 0, n = ::GetMenuItemCount(handle); i < n && owner == nullptr; ++i)
+          if (::GetSubMenu(handle, i) == nullptr && ::GetMenuItemID(handle, i) == item->itemID) owner = menu;
+        if (owner != nullptr) break;
+      }
+    }
+    if (owner != nullptr) {
+      owner->MeasureItem(item);
+      return;
+    }
+  }
   if (item != nullptr && item->CtlType != ODT_MENU) {
     HWND control = ::GetDlgItem(m_hWnd, static_cast<int>(item->CtlID));
     if (control != nullptr && ReflectLastMsg(control)) return;

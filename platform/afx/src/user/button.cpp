@@ -1,6 +1,7 @@
 // The button control: push buttons, check boxes, 3-state boxes, radio buttons, group boxes and
 // owner-drawn buttons. BM_SETCHECK and BM_GETCHECK notify nobody; a click (mouse, space bar,
 // BM_CLICK, a mnemonic) changes an automatic button's state first and then sends BN_CLICKED.
+#include "../render/painters.h"
 #include "internal.h"
 
 namespace afx::detail {
@@ -208,6 +209,9 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(w->font);
+    case WM_PAINT:
+      PaintWith(hwnd, PaintButton);
+      return 0;
     default:
       return DefWindowProcA(hwnd, message, wParam, lParam);
   }

@@ -15,6 +15,9 @@ void RegisterSystemClasses() {
     RegisterBuiltinClass(WC_COMBOBOXA, ComboBoxProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, 0, IDC_ARROW);
     RegisterBuiltinClass(WC_LISTBOXA, ListBoxProc, CS_DBLCLKS | CS_PARENTDC, 0, IDC_ARROW);
     RegisterBuiltinClass(WC_DIALOGNAME, DefDlgProcA, CS_DBLCLKS | CS_SAVEBITS, DLGWINDOWEXTRA, IDC_ARROW);
+    RegisterBuiltinClass(WC_SCROLLBARA, ScrollBarProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, 0, IDC_ARROW);
+    RegisterMenuClass();
+    RegisterCommonControlClasses();
   });
 }
 

@@ -4,6 +4,7 @@
 // closing the list without a choice sends CBN_SELENDCANCEL, CBN_CLOSEUP.
 #include <algorithm>
 
+#include "../render/painters.h"
 #include "itemlist.h"
 
 namespace afx::detail {
@@ -457,6 +458,9 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(w->font);
+    case WM_PAINT:
+      PaintWith(hwnd, PaintComboBox);
+      return 0;
     default:
       return DefWindowProcA(hwnd, message, wParam, lParam);
   }

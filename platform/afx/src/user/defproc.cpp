@@ -1,4 +1,5 @@
 // The default window procedure.
+#include "../render/painters.h"
 #include "internal.h"
 
 using namespace afx::detail;
@@ -137,7 +138,25 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (w->redraw) w->invalid = true;
       return 0;
     case WM_ERASEBKGND:
-      return w->cls->background != nullptr ? 1 : 0;
+      if (w->cls->background == nullptr) return 0;
+      EraseWithClassBrush(hwnd, reinterpret_cast<HDC>(wParam));
+      return 1;
+    case WM_NCPAINT: {
+      HDC hdc = GetWindowDC(hwnd);
+      if (hdc != nullptr) {
+        PaintNonClient(hwnd, hdc);
+        ReleaseDC(hwnd, hdc);
+      }
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      return 0;
+    case WM_NCLBUTTONDOWN:
+      if (wParam == HTVSCROLL || wParam == HTHSCROLL)
+        ClickWindowScrollBar(hwnd, static_cast<int>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      else if (wParam == HTCLOSE)
+        PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+      return 0;
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
@@ -145,6 +164,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC:
+      if (wParam != 0) {
+        SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX ? COLOR_WINDOW : COLOR_3DFACE));
+      }
       return reinterpret_cast<LRESULT>(ControlColorBrush(message));
     case WM_PAINT:
       w->invalid = false;

@@ -72,8 +72,15 @@ void SaveFocus(HWND dialog, DialogState* st) {
 
 LRESULT DefaultDialogHandling(HWND dialog, DialogState* st, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_ERASEBKGND:
+    case WM_ERASEBKGND: {
+      // The dialog's background is the brush its WM_CTLCOLORDLG gives.
+      HDC hdc = reinterpret_cast<HDC>(wParam);
+      HBRUSH brush = reinterpret_cast<HBRUSH>(SendMessageA(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog)));
+      if (brush == nullptr) brush = GetSysColorBrush(COLOR_3DFACE);
+      RECT r = ClientRectOf(dialog);
+      if (hdc != nullptr) FillRect(hdc, &r, brush);
       return 1;
+    }
     case WM_SHOWWINDOW:
       if (!wParam) SaveFocus(dialog, st);
       return DefWindowProcA(dialog, message, wParam, lParam);
@@ -230,6 +237,7 @@ HWND CreateDialogImpl(HINSTANCE instance, const afx::DialogTemplate& t, HWND par
       std::memcpy(w.extra.data() + DWLP_DLGPROC, &v, sizeof v);
     }
   };
+  if (!child && t.menuId != 0) p.menu = LoadMenuA(instance, MAKEINTRESOURCEA(t.menuId));
   HWND dialog = CreateWindowImpl(p);
   if (dialog == nullptr) {
     if (ownsFont) DeleteObject(font);
@@ -267,6 +275,13 @@ HWND CreateDialogImpl(HINSTANCE instance, const afx::DialogTemplate& t, HWND par
       continue;
     }
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (image && (item.style & SS_TYPEMASK) == SS_BITMAP) {
+      HBITMAP bitmap = LoadBitmapA(instance, MAKEINTRESOURCEA(ordinal));
+      if (bitmap != nullptr) {
+        SendMessageA(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+        StaticOwnsImage(control);
+      }
+    }
     if (image && (item.style & SS_TYPEMASK) == SS_ICON) {
       SendMessageA(control, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconA(instance, MAKEINTRESOURCEA(ordinal))), 0);
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "../render/painters.h"
 #include "internal.h"
 
 namespace afx::detail {
@@ -445,6 +446,9 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return reinterpret_cast<LRESULT>(w->font);
     case WM_ENABLE:
       InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case WM_PAINT:
+      PaintWith(hwnd, PaintEdit);
       return 0;
     default:
       return DefWindowProcA(hwnd, message, wParam, lParam);

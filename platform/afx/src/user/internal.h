@@ -14,6 +14,8 @@
 #include "afx/controls.h"
 #include "afx/dialogs.h"
 #include "afx/hooks.h"
+#include "afx/menus.h"
+#include "afx/sim.h"
 #include "afx/wingdi.h"
 #include "afx/winuser.h"
 #include "win32/sync.h"
@@ -231,6 +233,9 @@ char ToUpperAnsi(char c);
 
 // Records for the tests: beeps, message boxes.
 void RecordBeep();
+void RecordMenu(afx::sim::MenuRecord record);
+// The next scripted common dialog answer, the dialog recorded; false when none is queued.
+bool TakeCommonDialogAnswer(afx::sim::CommonDialogRecord record, afx::sim::CommonDialogAnswer* answer);
 size_t RecordMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type);
 void SetMessageBoxAnswer(size_t index, int answer);
 std::string CursorNameOf(HCURSOR cursor);
@@ -244,6 +249,8 @@ UINT ButtonPaintState(HWND hwnd);
 HANDLE ButtonImage(HWND hwnd, UINT* type);
 bool EditPaintState(HWND hwnd, size_t* selStart, size_t* selEnd, bool* focused, char* passwordChar);
 HANDLE StaticImage(HWND hwnd, UINT* type);
+// The static's image was loaded for it from a dialog template: it deletes it when destroyed.
+void StaticOwnsImage(HWND hwnd);
 bool ListBoxPaintState(HWND hwnd, std::vector<std::pair<std::string, bool>>* rows, int* top, int* itemHeight,
                        int* caret, bool* focused);
 bool ComboPaintState(HWND hwnd, std::vector<std::string>* texts, int* cursel, int* hot, bool* dropped,
@@ -255,6 +262,23 @@ LRESULT EditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT StaticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ListBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ScrollBarProc(HWND, UINT, WPARAM, LPARAM);
+void ClickWindowScrollBar(HWND hwnd, int hit, POINT screen);
+// Where a scroll bar's parts lie along its length: the arrows' size, the thumb's start and size
+// (0 when there is nothing to scroll).
+void ScrollBarLayout(const SCROLLINFO& si, int length, int across, int* arrow, int* thumbStart, int* thumb);
+
+// Menus.
+void RegisterMenuClass();
+void ForgetWindowMenus(HWND hwnd);
+// As a user picks the command from the window's menu bar: the menu messages, then WM_COMMAND
+// posted; false when the command is not there or greyed.
+bool ChooseFromMenuBar(HWND hwnd, UINT command);
+// The scripted choice for a popup menu being shown (0 closes it); false when nothing is scripted.
+bool RunMenuScript(HWND menuWindow, UINT* command);
+
+// The common controls (registered with the system classes).
+void RegisterCommonControlClasses();
 
 template <class T>
 T* ControlOf(HWND hwnd) {

@@ -2,6 +2,7 @@
 // the selection silently; the user's clicks and keys send LBN_SELCHANGE (with LBS_NOTIFY).
 #include <algorithm>
 
+#include "../render/painters.h"
 #include "itemlist.h"
 
 namespace afx::detail {
@@ -207,6 +208,35 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       lb->top = static_cast<int>(index);
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
+    case WM_NCPAINT:
+      if (w->style & WS_VSCROLL) {
+        // The scroll bar shows the rows in view among all of them.
+        SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, lb->list.Count() - 1),
+                      static_cast<UINT>(VisibleRows(hwnd, lb)), lb->top, 0};
+        SetScrollInfo(hwnd, SB_VERT, &si, FALSE);
+      }
+      return DefWindowProcA(hwnd, message, wParam, lParam);
+    case WM_VSCROLL: {
+      const int rows = VisibleRows(hwnd, lb), last = std::max(0, lb->list.Count() - rows);
+      int top = lb->top;
+      switch (LOWORD(wParam)) {
+        case SB_LINEUP: --top; break;
+        case SB_LINEDOWN: ++top; break;
+        case SB_PAGEUP: top -= rows; break;
+        case SB_PAGEDOWN: top += rows; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: top = HIWORD(wParam); break;
+        case SB_TOP: top = 0; break;
+        case SB_BOTTOM: top = last; break;
+        default: return 0;
+      }
+      top = std::clamp(top, 0, last);
+      if (top != lb->top) {
+        lb->top = top;
+        InvalidateRect(hwnd, nullptr, FALSE);
+      }
+      return 0;
+    }
     case LB_GETITEMHEIGHT:
       return lb->itemHeight;
     case LB_SETITEMHEIGHT:
@@ -363,6 +393,9 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(w->font);
+    case WM_PAINT:
+      PaintWith(hwnd, PaintListBox);
+      return 0;
     default:
       return DefWindowProcA(hwnd, message, wParam, lParam);
   }

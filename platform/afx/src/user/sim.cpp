@@ -17,6 +17,10 @@ struct Script {
   std::deque<std::function<void(HWND)>> actions;
   std::deque<int> answers;
   std::vector<afx::sim::MessageBoxRecord> boxes;
+  std::deque<std::function<UINT(HWND)>> menuChoices;
+  std::vector<afx::sim::MenuRecord> menus;
+  std::deque<afx::sim::CommonDialogAnswer> dialogAnswers;
+  std::vector<afx::sim::CommonDialogRecord> dialogs;
   bool session = false;
   std::function<void(const std::string&)> report;
   int spyToken = 0;
@@ -148,6 +152,32 @@ size_t RecordMessageBox(HWND owner, const std::string& text, const std::string& 
   return S().boxes.size() - 1;
 }
 
+bool RunMenuScript(HWND menuWindow, UINT* command) {
+  std::function<UINT(HWND)> choice;
+  {
+    std::lock_guard<std::mutex> g(S().m);
+    if (S().menuChoices.empty()) return false;
+    choice = std::move(S().menuChoices.front());
+    S().menuChoices.pop_front();
+  }
+  *command = choice(menuWindow);
+  return true;
+}
+
+void RecordMenu(afx::sim::MenuRecord record) {
+  std::lock_guard<std::mutex> g(S().m);
+  S().menus.push_back(std::move(record));
+}
+
+bool TakeCommonDialogAnswer(afx::sim::CommonDialogRecord record, afx::sim::CommonDialogAnswer* answer) {
+  std::lock_guard<std::mutex> g(S().m);
+  S().dialogs.push_back(std::move(record));
+  if (S().dialogAnswers.empty()) return false;
+  *answer = std::move(S().dialogAnswers.front());
+  S().dialogAnswers.pop_front();
+  return true;
+}
+
 void SetMessageBoxAnswer(size_t index, int answer) {
   std::lock_guard<std::mutex> g(S().m);
   if (index < S().boxes.size()) S().boxes[index].answer = answer;
@@ -176,6 +206,10 @@ Session::Session(std::function<void(const std::string&)> reportFailure) {
   S().actions.clear();
   S().answers.clear();
   S().boxes.clear();
+  S().menuChoices.clear();
+  S().menus.clear();
+  S().dialogAnswers.clear();
+  S().dialogs.clear();
   S().session = true;
   S().report = std::move(reportFailure);
 }
@@ -184,17 +218,23 @@ Session::~Session() {
   for (HWND h : TopLevelWindows())
     if (IsWindow(h)) DestroyWindow(h);
   ClearThreadQueue();
-  size_t actions, answers;
+  size_t actions, answers, menus, dialogs;
   {
     std::lock_guard<std::mutex> g(S().m);
     actions = S().actions.size();
     answers = S().answers.size();
+    menus = S().menuChoices.size();
+    dialogs = S().dialogAnswers.size();
   }
   if (actions > 0) Fail(std::to_string(actions) + " scripted dialog action(s) were never run");
   if (answers > 0) Fail(std::to_string(answers) + " scripted message box answer(s) were never used");
+  if (menus > 0) Fail(std::to_string(menus) + " scripted menu choice(s) were never used");
+  if (dialogs > 0) Fail(std::to_string(dialogs) + " scripted common dialog answer(s) were never used");
   std::lock_guard<std::mutex> g(S().m);
   S().actions.clear();
   S().answers.clear();
+  S().menuChoices.clear();
+  S().dialogAnswers.clear();
   S().session = false;
   S().report = nullptr;
   if (!SessionStack().empty()) {
@@ -245,6 +285,76 @@ void ClearMessageBoxes() {
   std::lock_guard<std::mutex> g(S().m);
   S().boxes.clear();
 }
+
+void ChooseMenuCommand(UINT command) {
+  OnMenu([command](HWND) { return command; });
+}
+
+void OnMenu(std::function<UINT(HWND)> action) {
+  std::lock_guard<std::mutex> g(S().m);
+  S().menuChoices.push_back(std::move(action));
+}
+
+size_t PendingMenuChoices() {
+  std::lock_guard<std::mutex> g(S().m);
+  return S().menuChoices.size();
+}
+
+const std::vector<MenuRecord>& Menus() { return S().menus; }
+
+void ClearMenus() {
+  std::lock_guard<std::mutex> g(S().m);
+  S().menus.clear();
+}
+
+bool MenuCommand(HWND hwnd, UINT command) {
+  CheckTarget(hwnd, "menu command");
+  bool sent = ChooseFromMenuBar(hwnd, command);
+  PumpAll();
+  return sent;
+}
+
+namespace {
+void QueueDialogAnswer(CommonDialogAnswer a) {
+  std::lock_guard<std::mutex> g(S().m);
+  S().dialogAnswers.push_back(std::move(a));
+}
+}  // namespace
+
+void AnswerFileDialog(std::vector<std::string> paths) {
+  CommonDialogAnswer a;
+  a.paths = std::move(paths);
+  QueueDialogAnswer(std::move(a));
+}
+
+void AnswerFolderDialog(const std::string& path) { AnswerFileDialog({path}); }
+
+void AnswerFontDialog(const LOGFONTA& font, COLORREF color) {
+  CommonDialogAnswer a;
+  a.font = font;
+  a.color = color;
+  QueueDialogAnswer(std::move(a));
+}
+
+void CancelCommonDialog() {
+  CommonDialogAnswer a;
+  a.kind = CommonDialogAnswer::Cancel;
+  QueueDialogAnswer(std::move(a));
+}
+
+void FailCommonDialog(DWORD error) {
+  CommonDialogAnswer a;
+  a.kind = CommonDialogAnswer::Error;
+  a.error = error;
+  QueueDialogAnswer(std::move(a));
+}
+
+size_t PendingCommonDialogAnswers() {
+  std::lock_guard<std::mutex> g(S().m);
+  return S().dialogAnswers.size();
+}
+
+const std::vector<CommonDialogRecord>& CommonDialogs() { return S().dialogs; }
 
 void ClickAt(HWND hwnd, POINT client, UINT modifiers) {
   CheckTarget(hwnd, "click");

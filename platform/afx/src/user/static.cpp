@@ -1,5 +1,6 @@
 // The static control: text, frames and rectangles, icons and bitmaps. Without SS_NOTIFY it is
 // transparent to the mouse (clicks go to the window beneath).
+#include "../render/painters.h"
 #include "internal.h"
 
 namespace afx::detail {
@@ -9,6 +10,10 @@ class Static : public Control {
  public:
   HANDLE image = nullptr;
   UINT imageType = IMAGE_BITMAP;
+  bool ownsImage = false;
+  ~Static() override {
+    if (ownsImage && image != nullptr) DeleteObject(static_cast<HGDIOBJ>(image));
+  }
 };
 
 }  // namespace
@@ -31,8 +36,18 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
           ((wParam == IMAGE_ICON || wParam == IMAGE_CURSOR) && type != SS_ICON))
         return 0;
       HANDLE old = s->image;
+      if (s->ownsImage && old != nullptr && old != reinterpret_cast<HANDLE>(lParam)) {
+        DeleteObject(static_cast<HGDIOBJ>(old));
+        old = nullptr;
+      }
+      s->ownsImage = false;
       s->image = reinterpret_cast<HANDLE>(lParam);
       s->imageType = static_cast<UINT>(wParam);
+      // A bitmap static takes the size of its bitmap, unless it centres the image.
+      BITMAP bm{};
+      if (type == SS_BITMAP && !(w->style & (SS_CENTERIMAGE | SS_REALSIZECONTROL)) && s->image != nullptr &&
+          GetObjectA(static_cast<HGDIOBJ>(s->image), sizeof bm, &bm) != 0)
+        SetWindowPos(hwnd, nullptr, 0, 0, bm.bmWidth, bm.bmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       InvalidateRect(hwnd, nullptr, TRUE);
       return reinterpret_cast<LRESULT>(old);
     }
@@ -64,9 +79,16 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(w->font);
+    case WM_PAINT:
+      PaintWith(hwnd, PaintStatic);
+      return 0;
     default:
       return DefWindowProcA(hwnd, message, wParam, lParam);
   }
+}
+
+void StaticOwnsImage(HWND hwnd) {
+  if (auto* s = ControlOf<Static>(hwnd)) s->ownsImage = true;
 }
 
 HANDLE StaticImage(HWND hwnd, UINT* type) {

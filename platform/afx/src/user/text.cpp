@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "../gdi/gdi_internal.h"
 #include "internal.h"
 #include "win32/memory.h"
 #include "win32/modules.h"
@@ -122,6 +123,8 @@ namespace {
 struct Shapes {
   std::mutex m;
   std::map<uintptr_t, std::string> names;
+  std::map<uintptr_t, const afx::IconResource*> pictures;
+  std::map<uintptr_t, HBITMAP> decoded;
   uintptr_t next = 0x20010;
   HCURSOR current = nullptr;
   int showCount = 0;
@@ -200,7 +203,12 @@ HICON LoadShape(HINSTANCE instance, LPCSTR name, bool cursor) {
   }
   char module[32];
   std::snprintf(module, sizeof module, "%p", static_cast<void*>(instance));
-  return ShapeHandle(std::string(cursor ? "cursor:" : "icon:") + module + ":" + ResourceName(name));
+  HICON h = ShapeHandle(std::string(cursor ? "cursor:" : "icon:") + module + ":" + ResourceName(name));
+  if (const void* data = LockResource(LoadResource(instance, res))) {
+    std::lock_guard<std::mutex> g(TheShapes().m);
+    TheShapes().pictures[reinterpret_cast<uintptr_t>(h)] = static_cast<const afx::IconResource*>(data);
+  }
+  return h;
 }
 
 }  // namespace
@@ -220,6 +228,22 @@ void RecordBeep() {
 }  // namespace afx::detail
 
 using namespace afx::detail;
+
+namespace afx {
+HBITMAP IconBitmap(HICON icon, COLORREF* transparent) {
+  auto& s = TheShapes();
+  std::lock_guard<std::mutex> g(s.m);
+  auto key = reinterpret_cast<uintptr_t>(icon);
+  auto p = s.pictures.find(key);
+  if (p == s.pictures.end() || p->second == nullptr || p->second->image == nullptr) return nullptr;
+  if (transparent != nullptr) *transparent = p->second->transparent;
+  auto d = s.decoded.find(key);
+  if (d != s.decoded.end()) return d->second;
+  HBITMAP b = BitmapFromResource(*p->second->image);
+  s.decoded[key] = b;
+  return b;
+}
+}  // namespace afx
 
 namespace afx::sim {
 std::string CurrentCursor() { return CursorNameOf(GetCursor()); }

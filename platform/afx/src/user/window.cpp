@@ -121,6 +121,8 @@ void Finalize(HWND hwnd) {
   if (ts.capture == hwnd) ts.capture = nullptr;
   if (ts.active == hwnd) ts.active = nullptr;
   Unlink(w);
+  ForgetWindowMenus(hwnd);
+  if (!(w->style & WS_CHILD) && w->id != 0) DestroyMenu(reinterpret_cast<HMENU>(w->id));
   for (WindowGoneFn fn : GoneListeners()) fn(hwnd);
 }
 
@@ -247,6 +249,12 @@ HWND CreateWindowImpl(const CreateParams& p) {
   } else {
     w->owner = parent != nullptr ? GetAncestor(parent, GA_ROOT) : nullptr;
     w->id = reinterpret_cast<UINT_PTR>(p.menu);
+    // The class's menu, when the window is given none.
+    if (p.menu == nullptr && !cls->menuName.empty()) {
+      const std::string& n = cls->menuName;
+      HMENU m = n[0] == '#' ? LoadMenuA(p.instance, MAKEINTRESOURCEA(std::stoi(n.substr(1)))) : LoadMenuA(p.instance, n.c_str());
+      w->id = reinterpret_cast<UINT_PTR>(m);
+    }
   }
   {
     std::lock_guard<std::recursive_mutex> g(T().m);
