@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -88,7 +89,8 @@ class AcquiringDriver final : public IWiaMiniDrv, public IWiaDriverHost {
 
 // What ImageMagick's identify says of a BMP: "width height depth xres yres".
 inline std::string Identify(const std::vector<BYTE>& bmp, const std::string& name) {
-  const std::string path = ::testing::TempDir() + name + ".bmp";
+  // The process id keeps the cases of one test, which CTest runs side by side, apart.
+  const std::string path = ::testing::TempDir() + name + "_" + std::to_string(::getpid()) + ".bmp";
   {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
