@@ -226,6 +226,40 @@ TEST(Pages, TheSameSheetScannedAgainGivesTheSameBytes) {
   EXPECT_NE(h.ReadPage(0x00), pages[0]);
 }
 
+TEST(Pages, SharedImageDataIsTheSameBytesAndBoundsAsACopy) {
+  // The ports take image data as a stretch of the drawn page; the host's limit and a short-data
+  // fault cut it as they cut a copy, and the record counts what was handed out.
+  Fault shortData;
+  shortData.kind = FaultKind::ShortData;
+  shortData.opcode = 0x28;
+  shortData.dataType = 0x00;
+  shortData.skip = 1;
+  shortData.length = 700;
+  std::vector<uint8_t> pieces[2];
+  std::vector<uint32_t> sizes[2];
+  for (int shared = 0; shared < 2; ++shared) {
+    Host h;
+    h.scanner.AddFault(shortData);
+    ASSERT_EQ(h.SetWindows({{0, 100, 1200, 1200, 2}}), kStatusGood);  // 10000 bytes
+    ASSERT_EQ(h.Scan({0}), kStatusGood);
+    const std::vector<uint8_t> cdb = {0x28, 0, 0x00, 0, 0, 0x00, 0x00, 0x10, 0x00, 0};  // 4096 bytes asked
+    for (uint32_t limit : {4096u, 1000u, 4096u, 4096u, 4096u}) {
+      Reply r = h.scanner.Execute(Transport::Scsi, cdb, {}, limit, shared != 0);
+      if (!shared) {
+        EXPECT_EQ(r.page, nullptr);
+      } else if (!r.In().empty()) {
+        EXPECT_NE(r.page, nullptr);
+      }
+      pieces[shared].insert(pieces[shared].end(), r.In().begin(), r.In().end());
+      sizes[shared].push_back(static_cast<uint32_t>(r.In().size()));
+      EXPECT_EQ(h.scanner.Commands().back().dataIn, r.In().size());
+    }
+  }
+  EXPECT_EQ(sizes[0], (std::vector<uint32_t>{4096, 700, 1808, 0, 0}));
+  EXPECT_EQ(sizes[1], sizes[0]);
+  EXPECT_EQ(pieces[1], pieces[0]);
+}
+
 TEST(Pages, LengthFromPaperAndTurnedWindows) {
   ScannerConfig c;
   c.paperLength = 1200 * 5;
