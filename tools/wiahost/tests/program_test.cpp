@@ -27,8 +27,8 @@ HostRun RunHost(const std::filesystem::path& root, const std::string& args) {
   return run;
 }
 
-std::string Identify(const std::filesystem::path& file) {
-  const std::string command = "identify -format '%w %h %z' '" + file.string() + "' 2>/dev/null";
+std::string Identify(const std::filesystem::path& file, const std::string& format = "%w %h %z") {
+  const std::string command = "identify -format '" + format + "' '" + file.string() + "' 2>/dev/null";
   std::string text;
   if (FILE* p = popen(command.c_str(), "r")) {
     char buffer[256];
@@ -62,6 +62,31 @@ TEST(WiaHostProgram, ScansDuplexSheetsOfTheEmulatedScanner) {
   EXPECT_EQ(run.output.find("set up"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("3 pages, "), std::string::npos) << run.output;
   EXPECT_EQ(Identify(root_path / "grey" / "page-003.bmp"), "848 1100 8");
+}
+
+// Grey and colour pages come from the scanner as JPEG: every page has the window's size and depth,
+// and the paper is light (a grey page is not delivered as a negative).
+TEST(WiaHostProgram, ScansGreyAndColourPagesAtTwoHundredDpi) {
+  win32::ScopedSystemRoot root;
+  const std::filesystem::path root_path = win32::SystemRoot();
+  struct Case {
+    const char* type;
+    const char* identity;  // width, height, bits per channel, image type
+  };
+  for (const Case& c : {Case{"grey", "1696 2200 8 Grayscale"}, Case{"colour", "1696 2200 8 TrueColor"}}) {
+    const std::filesystem::path out = root_path / c.type;
+    const HostRun run = RunHost(root_path, "--out '" + out.string() + "' --type " + c.type + " --resolution 200");
+    ASSERT_EQ(run.code, 0) << c.type << "\n" << run.output;
+    EXPECT_NE(run.output.find("3 pages, "), std::string::npos) << run.output;
+    for (int page = 1; page <= 3; ++page) {
+      char name[32];
+      std::snprintf(name, sizeof name, "page-%03d.bmp", page);
+      EXPECT_EQ(Identify(out / name, "%w %h %z %[type]"), c.identity) << c.type << " " << name;
+      const std::string mean = Identify(out / name, "%[fx:mean]");
+      ASSERT_FALSE(mean.empty()) << c.type << " " << name;
+      EXPECT_GT(std::stod(mean), 0.5) << c.type << " " << name;
+    }
+  }
 }
 
 TEST(WiaHostProgram, ABadCommandLineShowsTheUsage) {
