@@ -29,8 +29,10 @@ bool ParseWindow(const uint8_t* w, const ScannerConfig& config, WindowDef* out) 
   d.turned = (w[61] & 0x01) != 0;
   if (d.number & 0x80) return false;
   if (d.back() && !config.duplex) return false;
+  // Colour windows give the bits of one sample (8), as both the data source and the driver send
+  // them; the full pixel depth (24) is taken as well.
   const bool pixelOk = (d.composition == 0 && d.bitsPerPixel == 1) || (d.composition == 2 && d.bitsPerPixel == 8) ||
-                       (d.composition == 5 && d.bitsPerPixel == 24 && config.colour);
+                       (d.composition == 5 && (d.bitsPerPixel == 8 || d.bitsPerPixel == 24) && config.colour);
   if (!pixelOk) return false;
   if (d.xres < 50 || d.xres > 1200 || d.yres < 50 || d.yres > 1200) return false;
   if (d.width == 0 || d.length == 0 || d.ulx >= kMaxWindowWidth || d.uly >= kMaxWindowLength ||
@@ -38,7 +40,7 @@ bool ParseWindow(const uint8_t* w, const ScannerConfig& config, WindowDef* out) 
     return false;
   if (d.compression != 0 && d.compression != 0x81 && d.compression != 0x82) return false;
   uint64_t pixels = uint64_t{d.width} * d.xres / 1200 * (uint64_t{d.length} * d.yres / 1200);
-  if (pixels * std::max<uint8_t>(d.bitsPerPixel, 8) / 8 > kMaxPageBytes) return false;
+  if (pixels * (d.composition == 5 ? 3 : 1) > kMaxPageBytes) return false;
   *out = d;
   return true;
 }

@@ -226,8 +226,8 @@ std::vector<uint8_t> RenderData(const SheetArt& art, const WindowDef& w, const G
     samples.resize(size_t{g.pixels} * g.lines);
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = Luma(&rgb[i * 3]);
   }
-  if (w.reverse)
-    for (uint8_t& v : samples) v = static_cast<uint8_t>(255 - v);
+  // The reverse-image bit acts on black-and-white data only: grey and colour samples are sent as
+  // scanned whatever the bit says.
   if (w.compression == 0) return samples;
   return Compress(samples, g, components, std::clamp(10 + 10 * w.compressionArgument, 10, 95));
 }

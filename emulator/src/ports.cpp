@@ -43,12 +43,13 @@ bool UsbFunction::Run(std::span<const uint8_t> dataOut) {
   std::vector<uint8_t> cdb = std::move(cdb_);
   cdb_.clear();
   outExpected_ = 0;
-  Reply reply = scanner_->Execute(Transport::Usb, cdb, dataOut);
+  Reply reply = scanner_->Execute(Transport::Usb, cdb, dataOut, UINT32_MAX, true);
   if (reply.disconnect == DisconnectPoint::AtCommand) return false;
   if (reply.disconnect == DisconnectPoint::BeforeData) return true;
   // The in-phase is always there when the CDB announces one, even empty after busy or a
   // check condition, so that the host's data read never takes the status block.
-  if (DataPhaseOf(cdb).phase == Phase::In) transfers_.push_back(std::move(reply.data));
+  if (DataPhaseOf(cdb).phase == Phase::In)
+    transfers_.push_back(Transfer{std::move(reply.data), std::move(reply.page), reply.pageOffset, reply.pageLength});
   if (reply.disconnect == DisconnectPoint::BeforeStatus) {
     vanishWhenRead_ = true;
     return true;
@@ -57,7 +58,7 @@ bool UsbFunction::Run(std::span<const uint8_t> dataOut) {
   std::memcpy(status.data(), reply.badStatusSignature ? "QXNE" : "QXNS", 4);
   status[kUsbStatusOffset] = reply.status;
   status.resize(reply.statusLength, 0);
-  transfers_.push_back(std::move(status));
+  transfers_.push_back(Transfer{std::move(status)});
   return true;
 }
 
@@ -70,7 +71,7 @@ IoResult UsbFunction::Read(std::span<uint8_t> buffer) {
     }
     return {IoStatus::NothingPending, 0};
   }
-  std::vector<uint8_t>& front = transfers_.front();
+  const std::span<const uint8_t> front = transfers_.front().Bytes();
   size_t n = std::min(buffer.size(), front.size() - frontOffset_);
   if (n) std::memcpy(buffer.data(), front.data() + frontOffset_, n);
   frontOffset_ += n;
@@ -90,7 +91,7 @@ ScsiExchange ExecuteScsi(Scanner& scanner, std::span<const uint8_t> cdb, bool da
   }
   std::span<const uint8_t> out;
   if (!dataIn && buffer) out = std::span<const uint8_t>(buffer, length);
-  Reply reply = scanner.Execute(Transport::Scsi, cdb, out, dataIn && buffer ? length : 0);
+  Reply reply = scanner.Execute(Transport::Scsi, cdb, out, dataIn && buffer ? length : 0, true);
   if (reply.disconnect) {
     scanner.Disconnect();
     ex.gone = true;
@@ -98,8 +99,9 @@ ScsiExchange ExecuteScsi(Scanner& scanner, std::span<const uint8_t> cdb, bool da
   }
   ex.status = reply.status;
   if (dataIn && buffer) {
-    ex.transferred = static_cast<uint32_t>(std::min<size_t>(reply.data.size(), length));
-    if (ex.transferred) std::memcpy(buffer, reply.data.data(), ex.transferred);
+    const std::span<const uint8_t> in = reply.In();
+    ex.transferred = static_cast<uint32_t>(std::min<size_t>(in.size(), length));
+    if (ex.transferred) std::memcpy(buffer, in.data(), ex.transferred);
   } else if (buffer) {
     DataPhase phase = DataPhaseOf(cdb);
     ex.transferred = phase.phase == Phase::Out ? std::min(length, phase.length) : 0;

@@ -62,7 +62,7 @@ Scanner::Scanner(ScannerConfig config) : config_(std::move(config)), state_(new 
 Scanner::~Scanner() { delete state_; }
 
 Reply Scanner::Execute(Transport transport, std::span<const uint8_t> cdbIn, std::span<const uint8_t> dataOut,
-                       uint32_t inLimit) {
+                       uint32_t inLimit, bool shareData) {
   std::lock_guard<std::mutex> g(lock_);
   State& s = *state_;
   std::array<uint8_t, 16> cdb{};
@@ -153,16 +153,23 @@ Reply Scanner::Execute(Transport transport, std::span<const uint8_t> cdbIn, std:
   }
   // A busy answer leaves the sense as it was; every other answer replaces it.
   s.pending = outcome.sense;
-  if (outcome.data.size() > command.allocation) outcome.data.resize(command.allocation);
-  if (outcome.data.size() > inLimit) outcome.data.resize(inLimit);
-  if (shortData && outcome.data.size() > *shortData) outcome.data.resize(*shortData);
+  outcome.Truncate(std::min(command.allocation, inLimit));
+  if (shortData) outcome.Truncate(*shortData);
+  if (outcome.page && !shareData) {
+    const uint8_t* bytes = outcome.page->data() + outcome.pageOffset;
+    outcome.data.assign(bytes, bytes + outcome.pageLength);
+    outcome.page.reset();
+  }
   reply.status = outcome.status;
   reply.data = std::move(outcome.data);
+  reply.page = std::move(outcome.page);
+  reply.pageOffset = outcome.pageOffset;
+  reply.pageLength = outcome.pageLength;
   // A scanner that vanishes after its data phase is still there until the host has read it;
   // the transport lets it go then.
   if (reply.disconnect && *reply.disconnect != DisconnectPoint::BeforeStatus) s.connected = false;
 
-  record.dataIn = static_cast<uint32_t>(reply.data.size());
+  record.dataIn = static_cast<uint32_t>(reply.In().size());
   record.status = reply.status;
   record.sense = s.pending;
   s.records.push_back(std::move(record));

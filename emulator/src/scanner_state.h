@@ -1,6 +1,7 @@
 // The scanner's inner state, shared by the command handlers of the emulator's source files.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -37,7 +38,19 @@ struct FaultSlot {
 struct Outcome {
   uint8_t status = kStatusGood;
   std::vector<uint8_t> data;
+  // Image data: a stretch of the drawn page instead of `data` (see Reply::page).
+  std::shared_ptr<const std::vector<uint8_t>> page;
+  size_t pageOffset = 0;
+  size_t pageLength = 0;
   Sense sense;
+  size_t InSize() const { return page ? pageLength : data.size(); }
+  void Truncate(size_t n) {
+    if (page) {
+      pageLength = std::min(pageLength, n);
+    } else if (data.size() > n) {
+      data.resize(n);
+    }
+  }
   static Outcome Good() { return {}; }
   static Outcome Data(std::vector<uint8_t> bytes) {
     Outcome o;

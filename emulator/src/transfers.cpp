@@ -94,12 +94,12 @@ Outcome ImageData(Scanner::State& s, const Command& c) {
   Page* page = FindPage(s, c.cdb[5]);
   if (!page) return Outcome::Check(sense::InvalidSequence());
   const uint32_t asked = c.allocation;
-  const std::vector<uint8_t>& data = *page->data;
-  const size_t left = data.size() - page->delivered;
+  const size_t left = page->data->size() - page->delivered;
   const size_t n = std::min<size_t>(left, asked);
   Outcome o;
-  o.data.assign(data.begin() + static_cast<std::ptrdiff_t>(page->delivered),
-                data.begin() + static_cast<std::ptrdiff_t>(page->delivered + n));
+  o.page = page->data;
+  o.pageOffset = page->delivered;
+  o.pageLength = n;
   page->delivered += n;
   if (n == asked) return o;
   // The page ends within this READ: end of medium with the residue.

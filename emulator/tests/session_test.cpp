@@ -33,6 +33,7 @@ struct WindowSpec {
   uint8_t compression = 0;
   uint8_t byte60 = 0, byte61 = 0;
   bool reverse = false;
+  uint8_t bits = 0;  // byte 26; 0 takes the usual depth of the composition
 };
 
 std::vector<uint8_t> Window(const WindowSpec& w) {
@@ -43,7 +44,7 @@ std::vector<uint8_t> Window(const WindowSpec& w) {
   Be32(b, 14, w.width);
   Be32(b, 18, w.length);
   b[25] = w.composition;
-  b[26] = w.composition == 0 ? 1 : w.composition == 2 ? 8 : 24;
+  b[26] = w.bits ? w.bits : w.composition == 0 ? 1 : w.composition == 2 ? 8 : 24;
   b[29] = w.reverse ? 0x80 : 0;
   b[32] = w.compression;
   b[33] = w.compression ? 7 : 0;
@@ -226,6 +227,40 @@ TEST(Pages, TheSameSheetScannedAgainGivesTheSameBytes) {
   EXPECT_NE(h.ReadPage(0x00), pages[0]);
 }
 
+TEST(Pages, SharedImageDataIsTheSameBytesAndBoundsAsACopy) {
+  // The ports take image data as a stretch of the drawn page; the host's limit and a short-data
+  // fault cut it as they cut a copy, and the record counts what was handed out.
+  Fault shortData;
+  shortData.kind = FaultKind::ShortData;
+  shortData.opcode = 0x28;
+  shortData.dataType = 0x00;
+  shortData.skip = 1;
+  shortData.length = 700;
+  std::vector<uint8_t> pieces[2];
+  std::vector<uint32_t> sizes[2];
+  for (int shared = 0; shared < 2; ++shared) {
+    Host h;
+    h.scanner.AddFault(shortData);
+    ASSERT_EQ(h.SetWindows({{0, 100, 1200, 1200, 2}}), kStatusGood);  // 10000 bytes
+    ASSERT_EQ(h.Scan({0}), kStatusGood);
+    const std::vector<uint8_t> cdb = {0x28, 0, 0x00, 0, 0, 0x00, 0x00, 0x10, 0x00, 0};  // 4096 bytes asked
+    for (uint32_t limit : {4096u, 1000u, 4096u, 4096u, 4096u}) {
+      Reply r = h.scanner.Execute(Transport::Scsi, cdb, {}, limit, shared != 0);
+      if (!shared) {
+        EXPECT_EQ(r.page, nullptr);
+      } else if (!r.In().empty()) {
+        EXPECT_NE(r.page, nullptr);
+      }
+      pieces[shared].insert(pieces[shared].end(), r.In().begin(), r.In().end());
+      sizes[shared].push_back(static_cast<uint32_t>(r.In().size()));
+      EXPECT_EQ(h.scanner.Commands().back().dataIn, r.In().size());
+    }
+  }
+  EXPECT_EQ(sizes[0], (std::vector<uint32_t>{4096, 700, 1808, 0, 0}));
+  EXPECT_EQ(sizes[1], sizes[0]);
+  EXPECT_EQ(pieces[1], pieces[0]);
+}
+
 TEST(Pages, LengthFromPaperAndTurnedWindows) {
   ScannerConfig c;
   c.paperLength = 1200 * 5;
@@ -287,6 +322,49 @@ TEST(Pages, JpegPageDecodesToTheHeadersSize) {
   EXPECT_EQ(width, 375);
   EXPECT_EQ(height, 300);
   std::filesystem::remove_all(dir);
+}
+
+TEST(Pages, ColourWindowsGiveBitsPerSampleOrPerPixel) {
+  for (uint8_t bits : {8, 24}) {
+    Host h;
+    WindowSpec w{0, 100, 1200, 1200, 5};
+    w.bits = bits;
+    ASSERT_EQ(h.SetWindows({w}), kStatusGood) << int{bits};
+    ASSERT_EQ(h.Scan({0}), kStatusGood);
+    EXPECT_EQ(h.ReadPage(0).size(), 100u * 100 * 3) << int{bits};
+  }
+  for (uint8_t bits : {1, 16}) {
+    Host h;
+    WindowSpec w{0, 100, 1200, 1200, 5};
+    w.bits = bits;
+    EXPECT_EQ(h.SetWindows({w}), kStatusCheckCondition) << int{bits};
+  }
+}
+
+// The reverse-image bit inverts black-and-white data only; grey and colour samples ignore it.
+TEST(Pages, ReverseImageActsOnBilevelDataOnly) {
+  struct Case {
+    uint8_t composition;
+    bool inverted;
+  };
+  for (const Case& c : {Case{0, true}, Case{2, false}, Case{5, false}}) {
+    auto scan = [&](bool reverse) {
+      Host h;
+      WindowSpec w{0, 100, 1200, 1200, c.composition};
+      w.reverse = reverse;
+      EXPECT_EQ(h.SetWindows({w}), kStatusGood);
+      EXPECT_EQ(h.Scan({0}), kStatusGood);
+      return h.ReadPage(0);
+    };
+    const std::vector<uint8_t> plain = scan(false), reversed = scan(true);
+    ASSERT_EQ(plain.size(), reversed.size());
+    ASSERT_FALSE(plain.empty());
+    if (!c.inverted) {
+      EXPECT_EQ(plain, reversed) << int{c.composition};
+      continue;
+    }
+    for (size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(plain[i] ^ reversed[i], 0xFF) << "byte " << i;
+  }
 }
 
 TEST(Pages, BilevelWindowAskingForJpegGetsRawBits) {

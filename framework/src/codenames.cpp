@@ -469,16 +469,27 @@ std::string GetTripletText(HMODULE module, TW_UINT32 dg, TW_UINT32 dat, TW_UINT3
 
 std::string GetOperationText(HMODULE module, TW_UINT32 dg, TW_UINT32 dat, TW_UINT32 msg, TW_UINT32 capability) {
   std::string text = GetTripletText(module, dg, dat, msg);
-  if (dg == DG_CONTROL && dat == DAT_CAPABILITY && capability != 0) text += " " + GetCapabilityText(module, capability);
+  if (dg == DG_CONTROL && dat == DAT_CAPABILITY && capability != 0) {
+    text += ' ';
+    text += GetCapabilityText(module, capability);
+  }
   return text;
 }
 
 std::string FormatTWAINError(HMODULE module, TW_INT32 returnCode, TW_UINT32 dg, TW_UINT32 dat, TW_UINT32 msg,
                              TW_UINT32 conditionCode, TW_UINT32 capability) {
   std::string text = GetReturnCodeText(module, static_cast<TW_UINT32>(returnCode));
-  if (conditionCode != 0) text += ":\n" + GetConditionCodeText(module, conditionCode);
-  text += "\n" + GetTripletText(module, dg, dat, msg);
-  if (dg == DG_CONTROL && dat == DAT_CAPABILITY && capability != 0) text += "\n" + GetCapabilityText(module, capability);
+  // Appended piece by piece: g++ 12 warns falsely about `"literal" + string` here.
+  if (conditionCode != 0) {
+    text += ":\n";
+    text += GetConditionCodeText(module, conditionCode);
+  }
+  text += '\n';
+  text += GetTripletText(module, dg, dat, msg);
+  if (dg == DG_CONTROL && dat == DAT_CAPABILITY && capability != 0) {
+    text += '\n';
+    text += GetCapabilityText(module, capability);
+  }
   return text;
 }
 

@@ -197,20 +197,25 @@ void CTWAINDataSource::DispatchMessageA(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 m
       case DAT_IDENTITY: DispatchIdentityMessage(msg, data); return;
       case DAT_PARENT: CORVANE_THROW_FAILURE(TWCC_BADPROTOCOL);
       case DAT_PENDINGXFERS: DispatchPendingXfersMessage(msg, data); return;
+      case DAT_SETUPMEMXFER: DispatchSetupMemXferMessage(msg, data); return;
+      case DAT_SETUPFILEXFER: DispatchSetupFileXferMessage(msg, data); return;
       case DAT_STATUS: DispatchStatusMessage(msg, data); return;
       case DAT_USERINTERFACE: DispatchUserInterfaceMessage(msg, data); return;
       case DAT_XFERGROUP: DispatchXferGroupMessage(msg, data); return;
       case DAT_CUSTOMDSDATA: DispatchCustomDSDataMessage(msg, data); return;
       case DAT_ENTRYPOINT: DispatchEntryPointMessage(msg, data); return;
       default:
-        // The transfer set-up DATs join the routing with the transfers themselves.
         if (!DispatchCustomControlMessage(dat, msg, data)) CORVANE_THROW_FAILURE(TWCC_BADPROTOCOL);
         return;
     }
   }
   if (dg == DG_IMAGE) {
     switch (dat) {
+      case DAT_IMAGEINFO: DispatchImageInfoMessage(msg, data); return;
       case DAT_IMAGELAYOUT: DispatchImageLayoutMessage(msg, data); return;
+      case DAT_IMAGEMEMXFER: DispatchImageMemXferMessage(msg, data); return;
+      case DAT_IMAGENATIVEXFER: DispatchImageNativeXferMessage(msg, data); return;
+      case DAT_IMAGEFILEXFER: DispatchImageFileXferMessage(msg, data); return;
       default:
         // The image-data triplets (colour, responses, palettes, extended information, profile).
         if (DispatchImageDataMessage(dat, msg, data)) return;
@@ -371,6 +376,8 @@ void CTWAINDataSource::DispatchEntryPointMessage(TW_UINT16 msg, TW_MEMREF data) 
 
 void CTWAINDataSource::SetTwainState(TW_INT32 state) {
   if (state == m_TwainState) return;
+  // The end of the transfers ends a multi-page TIFF file.
+  if (m_TwainState >= 6 && state <= 5 && m_TIFFFile.IsOpen()) m_TIFFFile.Close();
   m_TwainState = state;
   if (state == 7) m_TimeDate = LocalDateTimeText();
   m_bTransferDone = false;

@@ -4,13 +4,14 @@
 #include "WiaStrings.h"
 
 const win32::ModuleResources& DriverResources() {
-  static const win32::ModuleResources* resources = [] {
-    auto* r = new win32::ModuleResources;
-    for (const auto& t : Escape::ScannerStatusEnglishTexts) r->strings.push_back({t.id, t.text});
-    AppendWiaDriverStrings(r->strings);
+  // Owned by the module: released with it when it is unloaded.
+  static const win32::ModuleResources resources = [] {
+    win32::ModuleResources r;
+    for (const auto& t : Escape::ScannerStatusEnglishTexts) r.strings.push_back({t.id, t.text});
+    AppendWiaDriverStrings(r.strings);
     return r;
   }();
-  return *resources;
+  return resources;
 }
 
 std::u16string ScannerStatusMessage(HINSTANCE module, int32_t code) {

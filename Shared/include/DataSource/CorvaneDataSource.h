@@ -8,11 +8,13 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DataSource/CorvaneCapFamilies.h"
 #include "DataSource/CorvaneExceptions.h"
 #include "DataSource/CorvaneMemory.h"
 #include "DataSource/CorvaneStorage.h"
+#include "DataSource/CorvaneTIFF.h"
 #include "DataSource/CorvaneTrace.h"
 #include "DataSource/CorvaneValues.h"
 #include "DataSource/CorvaneWindow.h"
@@ -94,6 +96,16 @@ class CTWAINDataSource {
   TW_FRAME ClampFrame(const TW_FRAME& frame);
   void DispatchImageLayoutMessage(TW_UINT16 msg, TW_MEMREF data);
 
+  // ---- image transfers and their set-up ------------------------------------------------------
+  void DispatchImageInfoMessage(TW_UINT16 msg, TW_MEMREF data);
+  void DispatchImageNativeXferMessage(TW_UINT16 msg, TW_MEMREF data);
+  void DispatchImageMemXferMessage(TW_UINT16 msg, TW_MEMREF data);
+  void DispatchImageFileXferMessage(TW_UINT16 msg, TW_MEMREF data);
+  void DispatchSetupMemXferMessage(TW_UINT16 msg, TW_MEMREF data);
+  void DispatchSetupFileXferMessage(TW_UINT16 msg, TW_MEMREF data);
+  // The byte that stands for image data the device did not deliver (white).
+  BYTE GetFillByte() const { return m_FillByte; }
+
   // ---- raising outcomes ----------------------------------------------------------------------
   [[noreturn]] void ThrowFailure(TW_UINT32 condition, const char* file, const char* function, int line);
   [[noreturn]] void ThrowCheckStatus(TW_UINT32 condition, const char* file, const char* function, int line);
@@ -110,6 +122,7 @@ class CTWAINDataSource {
   CTWAINUIWindow* GetUIDialog() const { return m_pUIDialog.get(); }
   HWND GetParentWindow() const { return m_pParentWindow ? m_pParentWindow->GetSafeHwnd() : nullptr; }
   TW_UINT32 GetStripCounter() const { return m_StripCounter; }
+  const CTIFFFile& GetTIFFFile() const { return m_TIFFFile; }
   // Both sides declare TWAIN 2: the application DF_APP2, the source DF_DS2.
   bool IsTWAIN2Session();
 
@@ -160,6 +173,9 @@ class CTWAINDataSource {
   virtual void InitIAutomaticDeskew(CTWAINEnumeration& list);
   virtual bool AttachParentWindow(HWND parent);
   virtual void DetachParentWindow();
+  // The image as a device-independent bitmap in a new manager block (header, palette, rows
+  // bottom-up, blue-green-red); `size` receives the size of the bitmap in the block.
+  virtual TW_HANDLE TransferDIB(TW_UINT32* size);
   // Before the items of one DAT_EXTIMAGEINFO request: the number of bar codes it asks about.
   virtual void BeginExtImageInfo(int barCodes);
   virtual bool GetCustomExtImageInfo(TW_INFO& info);
@@ -217,6 +233,11 @@ class CTWAINDataSource {
   virtual TW_IMAGELAYOUT GetDefaultImageLayout();
   virtual TW_IMAGELAYOUT ResetImageLayout();
   virtual void SetImageLayout(const TW_IMAGELAYOUT& layout);
+  // One strip of a memory transfer; true when the image is complete.
+  virtual bool TransferMemory(TW_IMAGEMEMXFER* strip, TW_UINT32 stripIndex);
+  virtual TW_HANDLE TransferNative();
+  // Writes the image to the file of the current file set-up.
+  virtual void TransferFile();
   virtual void GetJPEGCompression(TW_JPEGCOMPRESSION& compression);
   virtual void GetDefaultJPEGCompression(TW_JPEGCOMPRESSION& compression);
   virtual void ResetJPEGCompression(TW_JPEGCOMPRESSION& compression);
@@ -240,10 +261,27 @@ class CTWAINDataSource {
   virtual bool CustomResetCapability(TW_UINT16 capability, CTWAINContainer& result);
   virtual bool CustomQueryCapability(TW_UINT16 capability, TW_UINT32& mask);
 
+  // Decodes a JPEG file: to a BMP file at the file set-up's name when the transfer mechanism is
+  // TWSX_FILE, else to a bitmap in a new global block (rows top-down and red-green-blue for
+  // TWSX_MEMORY). On failure `message` receives the decoder's text.
+  virtual bool DecodeJpegFile(const std::string& path, HGLOBAL* handle, int (*progress)(int percent),
+                              std::string& message);
+
  protected:
   // The end-of-transfer step of MSG_ENDXFER and MSG_DISABLEDS.
   TW_PENDINGXFERS EndTransfer();
   [[noreturn]] void ThrowOutcome(TW_INT32 returnCode, TW_UINT32 condition);
+  // ICAP_UNDEFINEDIMAGESIZE is supported and on: the device tells the length at the end.
+  bool IsUndefinedImageSize();
+  // The resolution of an image in dots per inch, whatever the units of its description.
+  float ImageDotsPerInch(const TW_IMAGEINFO& info, bool horizontal);
+  // The white of the current pixel flavour, where data the device did not deliver is made up.
+  void PresetFillByte();
+  // One page of a TIFF file transfer into the file `name`, appended to an open file in multi-page
+  // mode.
+  void TransferTIFFPage(bool multipage, const char* name);
+  // The file set-up names the multi-page TIFF file that is open, to which pages go on.
+  bool ContinuesOpenTIFFFile(const TW_SETUPFILEXFER& setup);
   // The four Get-type messages share one dispatcher.
   void DispatchGetTypeMessage(int kind, TW_CAPABILITY& capability);
   // The lists behind the enumeration families (keyed families pick their pair here).
@@ -266,6 +304,15 @@ class CTWAINDataSource {
   TW_UINT32 m_CurrentCap = 0;
   std::string m_HelpFilePath;
   TW_UINT32 m_StripCounter = 0;
+  // Transfers: the bytes per line of the data Transfer delivers (BeginTransfer sets it), the fill
+  // byte, and the rows of the current memory transfer delivered so far, with the flag that says
+  // the device ended early and the remaining rows are made up.
+  TW_UINT32 m_LineLength = 0xFFFFFFFFu;
+  BYTE m_FillByte = 0xFF;
+  CTIFFFile m_TIFFFile;
+  std::vector<BYTE> m_TransferBuffer;  // lent to each transfer for the device's data
+  TW_UINT32 m_RowsDelivered = 0;
+  bool m_bFillIn = false;
   CTWAINArray m_SupportedCaps;
   TW_IMAGEINFO m_ImageInfo;
   float m_MinimumWidth = 0, m_MinimumHeight = 0, m_PhysicalWidth = 0, m_PhysicalHeight = 0;

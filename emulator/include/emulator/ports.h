@@ -51,7 +51,17 @@ class UsbFunction {
   std::vector<uint8_t> cdb_;           // the command waiting for its out-phase
   uint32_t outExpected_ = 0;
   std::vector<uint8_t> outData_;
-  std::deque<std::vector<uint8_t>> transfers_;
+  // One transfer of the bulk-in pipe: bytes of its own, or a stretch of a drawn page.
+  struct Transfer {
+    std::vector<uint8_t> own;
+    std::shared_ptr<const std::vector<uint8_t>> page;
+    size_t offset = 0;
+    size_t length = 0;
+    std::span<const uint8_t> Bytes() const {
+      return page ? std::span<const uint8_t>(page->data() + offset, length) : std::span<const uint8_t>(own);
+    }
+  };
+  std::deque<Transfer> transfers_;
   size_t frontOffset_ = 0;
   bool vanishWhenRead_ = false;  // the status will never come
 };

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -67,6 +68,14 @@ struct Fault {
 struct Reply {
   uint8_t status = kStatusGood;
   std::vector<uint8_t> data;  // the in-phase
+  // Image data asked for with `shareData` comes instead as a stretch of the drawn page, which
+  // is never changed once drawn; `page` keeps it alive. In() is the in-phase either way.
+  std::shared_ptr<const std::vector<uint8_t>> page;
+  size_t pageOffset = 0;
+  size_t pageLength = 0;
+  std::span<const uint8_t> In() const {
+    return page ? std::span<const uint8_t>(page->data() + pageOffset, pageLength) : std::span<const uint8_t>(data);
+  }
   bool badStatusSignature = false;
   uint32_t statusLength = 13;
   std::optional<DisconnectPoint> disconnect;
@@ -125,8 +134,9 @@ class Scanner {
   Scanner& operator=(const Scanner&) = delete;
 
   // Carries out one command. `inLimit` bounds the in-phase (the host's buffer on the SCSI path).
+  // With `shareData` image data is handed out without a copy (see Reply::page).
   Reply Execute(Transport transport, std::span<const uint8_t> cdb, std::span<const uint8_t> dataOut,
-                uint32_t inLimit = UINT32_MAX);
+                uint32_t inLimit = UINT32_MAX, bool shareData = false);
   // The SCSI class driver's autosense: hands over the pending sense and clears it.
   Sense TakeSense();
 

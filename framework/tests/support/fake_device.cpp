@@ -104,15 +104,61 @@ void FakeDataSource::InitSupportedCaps(CTWAINArray& list) {
 void FakeDataSource::BeginTransfer(TW_UINT16, TW_UINT32* lineLength) {
   calls.push_back("BeginTransfer");
   m_linesSent = 0;
+  m_streamSent = 0;
+  m_transferCalls = 0;
   if (lineLength != nullptr) *lineLength = script.bytesPerLine;
 }
 
-bool FakeDataSource::Transfer(BYTE* buffer, TW_UINT32 size, TW_UINT32* count, TW_UINT16) {
-  TW_UINT32 lines = std::min(size / script.bytesPerLine, script.lines - m_linesSent);
-  std::memset(buffer, 0x5A, lines * script.bytesPerLine);
-  m_linesSent += lines;
-  *count = lines * script.bytesPerLine;
-  return m_linesSent >= script.lines;
+bool FakeDataSource::Transfer(BYTE* buffer, TW_UINT32 size, TW_UINT32* count, TW_UINT16 compression) {
+  const int call = m_transferCalls++;
+  if (call == script.cancelAtCall) CORVANE_THROW_CANCEL();
+  if (call == script.failAtCall) CORVANE_THROW_FAILURE(script.failCondition);
+  if (script.maxChunk != 0) size = std::min(size, script.maxChunk);
+  bool done;
+  if (compression != TWCP_NONE) {
+    const size_t n = std::min<size_t>(size, script.image.size() - m_streamSent);
+    if (n > 0) std::memcpy(buffer, script.image.data() + m_streamSent, n);
+    m_streamSent += n;
+    *count = static_cast<TW_UINT32>(n);
+    done = m_streamSent >= script.image.size();
+  } else {
+    TW_UINT32 lines = std::min(size / script.bytesPerLine, script.lines - m_linesSent);
+    for (TW_UINT32 i = 0; i < lines; ++i) {
+      BYTE* to = buffer + static_cast<size_t>(i) * script.bytesPerLine;
+      const size_t from = static_cast<size_t>(m_linesSent + i) * script.bytesPerLine;
+      if (from + script.bytesPerLine <= script.image.size())
+        std::memcpy(to, script.image.data() + from, script.bytesPerLine);
+      else
+        std::memset(to, 0x5A, script.bytesPerLine);
+    }
+    m_linesSent += lines;
+    *count = lines * script.bytesPerLine;
+    done = m_linesSent >= script.lines;
+  }
+  if (done && script.describeAtEnd) script.describeAtEnd(m_ImageInfo);
+  return done;
+}
+
+void FakeDataSource::InitIUnits(CTWAINEnumeration& list) {
+  CTWAINDataSource::InitIUnits(list);
+  if (!script.moreUnits) return;
+  list.AddValue(CTWAINOneValue(TWUN_CENTIMETERS, TWTY_UINT16));
+  list.AddValue(CTWAINOneValue(TWUN_PIXELS, TWTY_UINT16));
+}
+
+void FakeDataSource::InitIImageFileFormat(CTWAINEnumeration& list) {
+  CTWAINDataSource::InitIImageFileFormat(list);
+  for (TW_UINT16 format : script.moreFileFormats) list.AddValue(CTWAINOneValue(format, TWTY_UINT16));
+}
+
+void FakeDataSource::InitTIFFMultipage(CTWAINEnumeration& list) {
+  CTWAINDataSource::InitTIFFMultipage(list);
+  if (script.multipageTIFF) list.AddValue(CTWAINOneValue(1u, TWTY_BOOL));
+}
+
+void FakeDataSource::InitIPixelFlavor(CTWAINEnumeration& list) {
+  CTWAINDataSource::InitIPixelFlavor(list);
+  if (script.bothFlavors) list.AddValue(CTWAINOneValue(TWPF_VANILLA, TWTY_UINT16));
 }
 
 std::unique_ptr<Corvane::CTWAINUIWindow> FakeDataSource::CreateUIDialog(HWND, bool uiOnly) {
@@ -159,6 +205,7 @@ void FakeDataSource::Disable() {
 bool FakeDataSource::BeforeXferReady(TW_IMAGEINFO& info) {
   calls.push_back("BeforeXferReady");
   if (!CTWAINDataSource::BeforeXferReady(info)) return false;
+  if (script.describe) script.describe(info);
   size_t n = m_prepareCalls++;
   return n < script.prepareResults.size() ? script.prepareResults[n] : true;
 }

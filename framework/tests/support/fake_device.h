@@ -61,9 +61,34 @@ struct FakeScript {
   bool cameraSides = false;
   // The side (TWCS_TOP or TWCS_BOTTOM) on which setting kFakePerSideCap fails with TWCC_BADVALUE.
   TW_UINT16 failingSide = 0xFFFF;
-  // Lines the image has; each line is `bytesPerLine` bytes of `fill`.
+  // Lines the image has, each `bytesPerLine` bytes: taken from `image` when it is not empty, else
+  // 0x5A. A compressed page (a non-zero compression asked of Transfer) is `image` as a stream.
   TW_UINT32 lines = 4;
   TW_UINT32 bytesPerLine = 8;
+  std::vector<BYTE> image;
+  // At most this many bytes per Transfer call (0: as many whole lines as fit).
+  TW_UINT32 maxChunk = 0;
+  // Changes the image description after the framework made it, as a device would; `describeAtEnd`
+  // when the device has delivered the last data (for pages whose length it learns at the end).
+  std::function<void(TW_IMAGEINFO&)> describe;
+  std::function<void(TW_IMAGEINFO&)> describeAtEnd;
+  // The device's ICAP_UNDEFINEDIMAGESIZE value (listed through extraCaps).
+  bool undefinedSize = false;
+  // The Transfer call, counted from 0 for each image, that the user cancels, or that fails with
+  // `failCondition`.
+  int cancelAtCall = -1;
+  int failAtCall = -1;
+  TW_UINT32 failCondition = 0x8001;
+  // TWPF_VANILLA besides TWPF_CHOCOLATE in ICAP_PIXELFLAVOR.
+  bool bothFlavors = false;
+  // Centimetres and pixels besides inches in ICAP_UNITS.
+  bool moreUnits = false;
+  // TRUE besides FALSE in the framework's multi-page TIFF capability.
+  bool multipageTIFF = false;
+  // File formats besides the framework's TWFF_BMP and TWFF_TIFF.
+  std::vector<TW_UINT16> moreFileFormats;
+  // The device's memory set-up.
+  TW_SETUPMEMXFER memorySetup{65536, 65536, 1048576};
   float physicalWidth = 8.5f, physicalHeight = 14.0f, minimumWidth = 1.0f, minimumHeight = 2.0f;
 };
 
@@ -102,7 +127,13 @@ class FakeDataSource : public Corvane::CTWAINDataSource {
   void Disable() override;
   bool BeforeXferReady(TW_IMAGEINFO& info) override;
 
-  bool GetCurrentIUndefinedImageSize() override { return false; }
+  bool GetCurrentIUndefinedImageSize() override { return script.undefinedSize; }
+  void InitIPixelFlavor(Corvane::CTWAINEnumeration& list) override;
+  void InitIUnits(Corvane::CTWAINEnumeration& list) override;
+  void InitIImageFileFormat(Corvane::CTWAINEnumeration& list) override;
+  void InitTIFFMultipage(Corvane::CTWAINEnumeration& list) override;
+  // Calls of Transfer for the current image.
+  int TransferCalls() const { return m_transferCalls; }
 
   // The camera sides, when the script has them.
   Corvane::CTWAINContainer GetAvailableCameraSide() override;
@@ -118,7 +149,7 @@ class FakeDataSource : public Corvane::CTWAINDataSource {
   // What the scanner's device class offers besides: extended capabilities, its memory set-up.
   Corvane::CTWAINArray GetAvailableExtendedCaps() override;
   TW_UINT32 QuerySupportExtendedCaps() override { return 13; }
-  TW_SETUPMEMXFER GetDefaultSetupMemXfer() override { return {65536, 65536, 1048576}; }
+  TW_SETUPMEMXFER GetDefaultSetupMemXfer() override { return script.memorySetup; }
   void ResetAllCapabilities() override { ++resetAllCalls; }
   int resetAllCalls = 0;
 
@@ -131,6 +162,8 @@ class FakeDataSource : public Corvane::CTWAINDataSource {
   TW_PENDINGXFERS m_pending{0, 0};
   size_t m_prepareCalls = 0;
   TW_UINT32 m_linesSent = 0;
+  size_t m_streamSent = 0;
+  int m_transferCalls = 0;
   Corvane::CTWAINEnumeration m_cameraSide;
 };
 

@@ -113,10 +113,15 @@ bool WriteTiff(TIFF* tiff, const gdiplus::BilevelBitmap& bitmap, uint16_t compre
             TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
             TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
   if (!ok) return false;
+  // Row by row through one row of scratch (libtiff may change the row it is given, and the
+  // bitmap's bits are the caller's): the strip comes out the same as from a copy of the whole
+  // page, without that copy.
   size_t rowBytes = (size_t{width} + 7) / 8;
-  std::vector<BYTE> strip(rowBytes * height);
-  for (uint32_t y = 0; y < height; ++y) std::memcpy(&strip[y * rowBytes], bitmap.Row(static_cast<INT>(y)), rowBytes);
-  if (TIFFWriteEncodedStrip(tiff, 0, strip.data(), static_cast<tmsize_t>(strip.size())) < 0) return false;
+  std::vector<BYTE> row(rowBytes);
+  for (uint32_t y = 0; y < height; ++y) {
+    std::memcpy(row.data(), bitmap.Row(static_cast<INT>(y)), rowBytes);
+    if (TIFFWriteScanline(tiff, row.data(), y, 0) < 0) return false;
+  }
   return TIFFWriteDirectory(tiff) != 0;
 }
 

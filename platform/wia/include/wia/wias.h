@@ -31,7 +31,7 @@ HRESULT wiasSetItemPropNames(BYTE* pWiasContext, LONG cItemProps, PROPID* ppId, 
 // Access flags and valid values; the lists are copied.
 HRESULT wiasSetItemPropAttribs(BYTE* pWiasContext, LONG cPropSpec, PROPSPEC* pPropSpec, PWIA_PROPERTY_INFO pwpi);
 
-// Validation. A property context holds the properties of the specifications (marked changed),
+// Validation. A property context holds the properties named by the PROPSPECs (marked changed),
 // the ids given, and the standard scan settings that validation rules read and write.
 HRESULT wiasCreatePropContext(ULONG cPropSpec, PROPSPEC* pPropSpec, ULONG cProps, PROPID* pProps,
                               WIA_PROPERTY_CONTEXT* pContext);

@@ -1,0 +1,26 @@
+// devsetup [--usb | --scsi] [--daemon SOCKET]
+// Registers the Plexaris 4700 driver and one emulated scanner in the system root
+// ($PELMO_SYSTEM_ROOT, or the default root), as Plug and Play does when the scanner is plugged
+// in: on the USB path (the default) or the SCSI path, with the in-process scanner emulator or
+// the emulator daemon at SOCKET behind its ports.
+#include <cstdio>
+
+#include "devsetup.h"
+#include "win32/errors.h"
+#include "win32/root.h"
+
+int main(int argc, char** argv) {
+  devsetup::Options options;
+  std::string message;
+  if (!devsetup::ParseOptions(argc, argv, &options, &message)) {
+    std::fprintf(stderr, "devsetup: %s\nusage: devsetup [--usb | --scsi] [--daemon SOCKET]\n", message.c_str());
+    return 2;
+  }
+  if (FAILED(devsetup::Install(options, &message))) {
+    std::fprintf(stderr, "devsetup: %s\n", message.c_str());
+    return 1;
+  }
+  std::printf("Plexaris 4700 (%s path) registered in %s\n", options.scsi ? "SCSI" : "USB",
+              win32::SystemRoot().string().c_str());
+  return 0;
+}

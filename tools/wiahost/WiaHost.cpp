@@ -1,0 +1,207 @@
+#include "WiaHost.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <vector>
+
+#include "wia/properties.h"
+#include "wia/types.h"
+#include "win32/time.h"
+
+namespace wiahost {
+
+const char kUsage[] =
+    "usage: wiahost --out DIR [--resolution DPI] [--type bw|grey|colour] [--duplex] [--sheets N]\n"
+    "  Scans the feeder's sheets (N sheets, 0 or none for all) into DIR/page-001.bmp ...";
+
+namespace {
+
+bool ParseLong(const char* text, LONG min, LONG max, LONG* value) {
+  char* end = nullptr;
+  const long long v = std::strtoll(text, &end, 10);
+  if (!*text || *end || v < min || v > max) return false;
+  *value = static_cast<LONG>(v);
+  return true;
+}
+
+uint32_t U32(const std::vector<BYTE>& b, size_t at) {
+  return at + 4 <= b.size() ? uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 |
+                                  uint32_t{b[at + 3]} << 24
+                            : 0;
+}
+uint16_t U16(const std::vector<BYTE>& b, size_t at) {
+  return at + 2 <= b.size() ? static_cast<uint16_t>(b[at] | b[at + 1] << 8) : 0;
+}
+
+// A WIA 1.0 memory bitmap (information header first) as a BMP file.
+std::vector<BYTE> WithFileHeader(const std::vector<BYTE>& bitmap) {
+  const uint16_t bits = U16(bitmap, 14);
+  const uint32_t palette = bits == 1 ? 8 : bits == 8 ? 1024 : 0;
+  const uint32_t size = static_cast<uint32_t>(14 + bitmap.size());
+  const uint32_t offset = 14 + 40 + palette;
+  std::vector<BYTE> file = {'B', 'M'};
+  for (uint32_t v : {size, 0u, offset})
+    for (int i = 0; i < 4; ++i) file.push_back(static_cast<BYTE>(v >> (8 * i)));
+  file.insert(file.end(), bitmap.begin(), bitmap.end());
+  return file;
+}
+
+}  // namespace
+
+bool ParseArguments(int argc, const char* const* argv, Options* options, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](const char** out) {
+      if (i + 1 >= argc) {
+        *error = "missing value after " + arg;
+        return false;
+      }
+      *out = argv[++i];
+      return true;
+    };
+    const char* v = nullptr;
+    if (arg == "--duplex") {
+      options->duplex = true;
+    } else if (arg == "--out") {
+      if (!value(&v)) return false;
+      options->outDir = v;
+    } else if (arg == "--resolution") {
+      if (!value(&v)) return false;
+      if (!ParseLong(v, 1, 1200, &options->resolution)) {
+        *error = std::string("bad resolution: ") + v;
+        return false;
+      }
+    } else if (arg == "--sheets") {
+      if (!value(&v)) return false;
+      if (!ParseLong(v, 0, 300, &options->sheets)) {
+        *error = std::string("bad number of sheets (0 to 300): ") + v;
+        return false;
+      }
+    } else if (arg == "--type") {
+      if (!value(&v)) return false;
+      const std::string t = v;
+      if (t == "bw" || t == "bilevel") options->type = DataType::Bilevel;
+      else if (t == "grey" || t == "gray") options->type = DataType::Grey;
+      else if (t == "colour" || t == "color") options->type = DataType::Colour;
+      else {
+        *error = "bad data type: " + t;
+        return false;
+      }
+    } else {
+      *error = "unknown argument: " + arg;
+      return false;
+    }
+  }
+  if (options->outDir.empty()) {
+    *error = "--out DIR is required";
+    return false;
+  }
+  return true;
+}
+
+std::string FailureText(HRESULT hr) {
+  char code[16];
+  std::snprintf(code, sizeof code, "%08X", static_cast<uint32_t>(hr));
+  switch (static_cast<uint32_t>(hr)) {
+    case 0x80210002u: return "paper jam: clear the feeder and scan again";
+    case 0x80210003u: return "no paper: put the sheets into the feeder";
+    case 0x80210004u: return "paper problem: check the sheets in the feeder";
+    case 0x80210006u: return "the scanner is busy";
+    case 0x80210010u:
+    case 0x80210016u: return "the scanner's cover is open";
+    case 0x80210005u:
+    case 0x8021000Au: return "the scanner is gone: no answer from the device";
+    default: return std::string("the scan failed (") + code + ")";
+  }
+}
+
+HRESULT SetScanProperties(wia::Device& device, wia::Generation generation, const Options& o) {
+  wia::Item* root = device.Root();
+  std::vector<wia::Item*> children = root ? root->Children() : std::vector<wia::Item*>{};
+  if (children.empty()) return E_FAIL;
+  wia::Item* feeder = children.front();
+  const bool wia2 = generation == wia::Generation::Wia2;
+  const LONG type = o.type == DataType::Bilevel ? WIA_DATA_THRESHOLD
+                    : o.type == DataType::Grey  ? WIA_DATA_GRAYSCALE
+                                                : WIA_DATA_COLOR;
+  const LONG pages = o.sheets * (o.duplex ? 2 : 1);
+  HRESULT hr = feeder->WriteLong(WIA_IPA_DATATYPE, type);
+  if (SUCCEEDED(hr)) hr = feeder->WriteLong(WIA_IPS_XRES, o.resolution);
+  if (FAILED(hr)) return hr;
+  if (wia2) {
+    hr = feeder->WriteLong(WIA_IPS_DOCUMENT_HANDLING_SELECT, o.duplex ? DUPLEX : FRONT_ONLY);
+    if (SUCCEEDED(hr)) hr = feeder->WriteLong(WIA_IPS_PAGES, pages);
+  } else {
+    hr = feeder->WriteLong(WIA_IPA_TYMED, TYMED_CALLBACK);
+    if (SUCCEEDED(hr)) hr = root->WriteLong(WIA_DPS_DOCUMENT_HANDLING_SELECT, o.duplex ? FEEDER | DUPLEX : FEEDER);
+    if (SUCCEEDED(hr)) hr = root->WriteLong(WIA_DPS_PAGES, pages);
+  }
+  return hr;
+}
+
+int Scan(wia::Device& device, wia::Generation generation, const Options& options, std::ostream& out,
+         std::ostream& err) {
+  HRESULT hr = SetScanProperties(device, generation, options);
+  if (FAILED(hr)) {
+    char code[16];
+    std::snprintf(code, sizeof code, "%08X", static_cast<uint32_t>(hr));
+    err << "wiahost: the scanner refused the settings (" << code << ")\n";
+    return kExitUsage;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(options.outDir, ec);
+  if (ec) {
+    err << "wiahost: cannot make " << options.outDir << ": " << ec.message() << "\n";
+    return kExitWriteFailed;
+  }
+
+  const ULONGLONG start = GetTickCount64();
+  wia::TransferOptions transfer;
+  transfer.generation = generation;
+  if (generation == wia::Generation::Wia1) transfer.tymed = TYMED_CALLBACK;
+  wia::TransferResult result;
+  device.Acquire(device.Root()->Children().front(), transfer, &result);
+  const double seconds = static_cast<double>(GetTickCount64() - start) / 1000.0;
+
+  // The pages that arrived are written even when the scan then failed.
+  int written = 0;
+  uint64_t bytes = 0;
+  for (const auto& page : result.pages) {
+    if (page.empty()) continue;  // a stream the feeder's end left empty
+    const std::vector<BYTE> file = generation == wia::Generation::Wia1 ? WithFileHeader(page) : page;
+    char name[32];
+    std::snprintf(name, sizeof name, "page-%03d.bmp", written + 1);
+    const std::filesystem::path path = std::filesystem::path(options.outDir) / name;
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    f.close();
+    if (!f) {
+      err << "wiahost: cannot write " << path.string() << "\n";
+      return kExitWriteFailed;
+    }
+    ++written;
+    bytes += file.size();
+    const int32_t height = static_cast<int32_t>(U32(file, 22));
+    out << "page " << written << ": " << U32(file, 18) << " x " << (height < 0 ? -height : height) << " pixels, "
+        << U16(file, 28) << " bits, " << file.size() << " bytes -> " << path.string() << "\n";
+  }
+  char summary[160];
+  std::snprintf(summary, sizeof summary, "%d page%s, %llu bytes, %.2f seconds\n", written, written == 1 ? "" : "s",
+                static_cast<unsigned long long>(bytes), seconds);
+  out << summary;
+  if (result.result == S_FALSE) {
+    err << "wiahost: the scan was cancelled\n";
+    return kExitScanFailed;
+  }
+  if (FAILED(result.result)) {
+    err << "wiahost: " << FailureText(result.result) << "\n";
+    return kExitScanFailed;
+  }
+  return kExitOk;
+}
+
+}  // namespace wiahost

@@ -1,0 +1,98 @@
+// The wiahost program from end to end: a fresh system root, the emulated scanner set up on the
+// first run, the driver module loaded through the WIA service, the pages written as BMP files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "win32/root.h"
+
+namespace {
+
+struct HostRun {
+  int code = -1;
+  std::string output;
+};
+
+HostRun RunHost(const std::filesystem::path& root, const std::string& args) {
+  const std::string command = "PELMO_SYSTEM_ROOT='" + root.string() + "' '" WIAHOST_PATH "' " + args + " 2>&1";
+  HostRun run;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, p)) run.output += buffer;
+    const int status = pclose(p);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  return run;
+}
+
+std::string Identify(const std::filesystem::path& file, const std::string& format = "%w %h %z") {
+  const std::string command = "identify -format '" + format + "' '" + file.string() + "' 2>/dev/null";
+  std::string text;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, p)) text += buffer;
+    pclose(p);
+  }
+  return text;
+}
+
+}  // namespace
+
+TEST(WiaHostProgram, ScansDuplexSheetsOfTheEmulatedScanner) {
+  win32::ScopedSystemRoot root;
+  const std::filesystem::path root_path = win32::SystemRoot();
+  const std::filesystem::path out = root_path / "scans";
+  HostRun run = RunHost(root_path, "--out '" + out.string() + "' --duplex --sheets 2");
+  ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("set up the emulated scanner"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("page 4: 848 x 1100 pixels, 1 bits, 118862 bytes"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("4 pages, 475448 bytes, "), std::string::npos) << run.output;
+  for (int page = 1; page <= 4; ++page) {
+    char name[32];
+    std::snprintf(name, sizeof name, "page-%03d.bmp", page);
+    EXPECT_EQ(Identify(out / name), "848 1100 1") << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(out / "page-005.bmp"));
+
+  // The scanner stays registered: the next run scans at once, here every sheet in grey.
+  run = RunHost(root_path, "--out '" + (root_path / "grey").string() + "' --type grey");
+  ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_EQ(run.output.find("set up"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("3 pages, "), std::string::npos) << run.output;
+  EXPECT_EQ(Identify(root_path / "grey" / "page-003.bmp"), "848 1100 8");
+}
+
+// Grey and colour pages come from the scanner as JPEG: every page has the window's size and depth,
+// and the paper is light (a grey page is not delivered as a negative).
+TEST(WiaHostProgram, ScansGreyAndColourPagesAtTwoHundredDpi) {
+  win32::ScopedSystemRoot root;
+  const std::filesystem::path root_path = win32::SystemRoot();
+  struct Case {
+    const char* type;
+    const char* identity;  // width, height, bits per channel, image type
+  };
+  for (const Case& c : {Case{"grey", "1696 2200 8 Grayscale"}, Case{"colour", "1696 2200 8 TrueColor"}}) {
+    const std::filesystem::path out = root_path / c.type;
+    const HostRun run = RunHost(root_path, "--out '" + out.string() + "' --type " + c.type + " --resolution 200");
+    ASSERT_EQ(run.code, 0) << c.type << "\n" << run.output;
+    EXPECT_NE(run.output.find("3 pages, "), std::string::npos) << run.output;
+    for (int page = 1; page <= 3; ++page) {
+      char name[32];
+      std::snprintf(name, sizeof name, "page-%03d.bmp", page);
+      EXPECT_EQ(Identify(out / name, "%w %h %z %[type]"), c.identity) << c.type << " " << name;
+      const std::string mean = Identify(out / name, "%[fx:mean]");
+      ASSERT_FALSE(mean.empty()) << c.type << " " << name;
+      EXPECT_GT(std::stod(mean), 0.5) << c.type << " " << name;
+    }
+  }
+}
+
+TEST(WiaHostProgram, ABadCommandLineShowsTheUsage) {
+  win32::ScopedSystemRoot root;
+  HostRun run = RunHost(win32::SystemRoot(), "--sheets many --out x");
+  EXPECT_EQ(run.code, 2);
+  EXPECT_NE(run.output.find("bad number of sheets"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("usage: wiahost"), std::string::npos) << run.output;
+}

@@ -1,0 +1,143 @@
+// The WIA host's scans through the WIA service with the driver's acquisition over the emulated
+// scanner: the BMP files it writes, its lines, and its failures.
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "WiaHost.h"
+#include "acquisition_fixture.h"
+
+namespace {
+
+std::vector<BYTE> ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+class WiaHostScan : public AcquisitionFixture {
+ protected:
+  void SetUp() override {
+    AcquisitionFixture::SetUp();
+    dir_ = std::filesystem::path(::testing::TempDir()) /
+           ("wiahost_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(getpid()));
+    std::filesystem::remove_all(dir_);
+    options_.outDir = dir_.string();
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir_);
+    AcquisitionFixture::TearDown();
+  }
+  int Run(bool wia2) {
+    Open(wia2);
+    return wiahost::Scan(*device_, wia2 ? wia::Generation::Wia2 : wia::Generation::Wia1, options_, out_, err_);
+  }
+  std::vector<std::string> Files() {
+    std::vector<std::string> names;
+    if (!std::filesystem::exists(dir_)) return names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::filesystem::path dir_;
+  wiahost::Options options_;
+  std::ostringstream out_, err_;
+};
+
+TEST_F(WiaHostScan, DuplexSheetsBecomeTwoFilesEach) {
+  options_.duplex = true;
+  options_.sheets = 2;
+  EXPECT_EQ(Run(true), wiahost::kExitOk) << err_.str();
+  EXPECT_EQ(Files(), (std::vector<std::string>{"page-001.bmp", "page-002.bmp", "page-003.bmp", "page-004.bmp"}));
+  for (const auto& name : Files()) EXPECT_EQ(Identify(ReadFile(dir_ / name), name), "848 1100 1 100 100");
+  const std::string text = out_.str();
+  EXPECT_NE(text.find("page 1: 848 x 1100 pixels, 1 bits, 118862 bytes"), std::string::npos) << text;
+  EXPECT_NE(text.find("page 4: "), std::string::npos) << text;
+  EXPECT_NE(text.find("4 pages, 475448 bytes, "), std::string::npos) << text;
+  EXPECT_TRUE(err_.str().empty());
+}
+
+TEST_F(WiaHostScan, Wia1ScansEverySheetInGrey) {
+  options_.type = wiahost::DataType::Grey;
+  options_.resolution = 200;
+  EXPECT_EQ(Run(false), wiahost::kExitOk) << err_.str();
+  ASSERT_EQ(Files().size(), 3u);
+  for (const auto& name : Files()) {
+    const std::string id = Identify(ReadFile(dir_ / name), name);
+    EXPECT_EQ(id.substr(id.find(' ', id.find(' ') + 1) + 1), "8 200 200") << id;
+  }
+  EXPECT_NE(out_.str().find("3 pages, "), std::string::npos) << out_.str();
+}
+
+TEST_F(WiaHostScan, APaperJamKeepsThePagesBeforeIt) {
+  options_.sheets = 3;
+  emulator::Fault jam;
+  jam.kind = emulator::FaultKind::CheckCondition;
+  jam.opcode = 0x1B;
+  jam.skip = 1;
+  jam.sense = emulator::sense::PaperJam();
+  f_.scanner().AddFault(jam);
+  EXPECT_EQ(Run(true), wiahost::kExitScanFailed);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"page-001.bmp"}));
+  EXPECT_NE(err_.str().find("paper jam"), std::string::npos) << err_.str();
+  EXPECT_NE(out_.str().find("1 page, "), std::string::npos) << out_.str();
+}
+
+TEST_F(WiaHostScan, AScannerThatVanishesIsReported) {
+  options_.sheets = 1;
+  f_.scanner().Disconnect();
+  EXPECT_EQ(Run(true), wiahost::kExitScanFailed);
+  EXPECT_TRUE(Files().empty());
+  EXPECT_NE(err_.str().find("the scanner is gone"), std::string::npos) << err_.str();
+}
+
+TEST_F(WiaHostScan, NoPaperIsReported) {
+  f_.scanner().AddFault([] {
+    emulator::Fault f;
+    f.kind = emulator::FaultKind::CheckCondition;
+    f.opcode = 0x31;  // LOAD finds the feeder empty
+    f.sense = emulator::sense::PaperEmpty();
+    return f;
+  }());
+  EXPECT_EQ(Run(true), wiahost::kExitScanFailed);
+  EXPECT_TRUE(Files().empty());
+  EXPECT_NE(err_.str().find("no paper"), std::string::npos) << err_.str();
+  EXPECT_NE(out_.str().find("0 pages, 0 bytes"), std::string::npos) << out_.str();
+}
+
+struct ArgumentCase {
+  std::vector<const char*> args;
+  bool ok;
+  const char* error;  // a part of the message
+};
+
+class WiaHostArguments : public ::testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(WiaHostArguments, AreCheckedBeforeAnyScan) {
+  std::vector<const char*> argv = {"wiahost"};
+  argv.insert(argv.end(), GetParam().args.begin(), GetParam().args.end());
+  wiahost::Options o;
+  std::string error;
+  EXPECT_EQ(wiahost::ParseArguments(static_cast<int>(argv.size()), argv.data(), &o, &error), GetParam().ok);
+  EXPECT_NE(error.find(GetParam().error), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WiaHostArguments,
+    ::testing::Values(ArgumentCase{{"--out", "d", "--duplex", "--sheets", "3", "--type", "grey"}, true, ""},
+                      ArgumentCase{{"--duplex"}, false, "--out DIR is required"},
+                      ArgumentCase{{"--out", "d", "--sheets", "-1"}, false, "bad number of sheets"},
+                      ArgumentCase{{"--out", "d", "--resolution", "12x"}, false, "bad resolution"},
+                      ArgumentCase{{"--out", "d", "--type", "sepia"}, false, "bad data type"},
+                      ArgumentCase{{"--out", "d", "--resolution"}, false, "missing value"},
+                      ArgumentCase{{"--out", "d", "--colour"}, false, "unknown argument"}));
+
+TEST(WiaHostMessages, NameTheFailure) {
+  EXPECT_EQ(wiahost::FailureText(static_cast<HRESULT>(0x80210002u)), "paper jam: clear the feeder and scan again");
+  EXPECT_EQ(wiahost::FailureText(static_cast<HRESULT>(0x80210003u)), "no paper: put the sheets into the feeder");
+  EXPECT_EQ(wiahost::FailureText(static_cast<HRESULT>(0x80004005u)), "the scan failed (80004005)");
+}
