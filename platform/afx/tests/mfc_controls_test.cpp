@@ -197,6 +197,106 @@ TEST_F(ClassLibraryControls, DialogWithCommonControls) {
   EXPECT_TRUE(ran);
 }
 
+// A tree whose state images have tips of their own, as the settings dialog's tree has.
+class TipTree : public CTreeCtrl {
+ public:
+  void PreSubclassWindow() override {
+    CTreeCtrl::PreSubclassWindow();
+    EnableToolTips(TRUE);
+  }
+  INT_PTR OnToolHitTest(CPoint point, TOOLINFO* info) const override {
+    UINT flags = 0;
+    HTREEITEM item = HitTest(point, &flags);
+    if (item == nullptr || !(flags & TVHT_ONITEMSTATEICON)) return -1;
+    info->hwnd = m_hWnd;
+    info->uId = reinterpret_cast<UINT_PTR>(item);
+    GetItemRect(item, &info->rect, FALSE);
+    info->lpszText = LPSTR_TEXTCALLBACK;
+    return reinterpret_cast<INT_PTR>(item);
+  }
+  BOOL OnToolTipText(UINT, NMHDR* nm, LRESULT* result) {
+    auto item = reinterpret_cast<HTREEITEM>(nm->idFrom);
+    if (GetItemData(item) != 7) return FALSE;
+    std::strncpy(reinterpret_cast<TOOLTIPTEXTA*>(nm)->szText, "A checkmark enables the option", 79);
+    *result = 0;
+    return TRUE;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(TipTree, CTreeCtrl)
+  ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipText)
+END_MESSAGE_MAP()
+
+class TreePage : public CDialog {
+ public:
+  TreePage() { InitModalIndirect(&Page()); }
+  TipTree m_tree;
+  CImageList m_states;
+  void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, kTree, m_tree); }
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    m_states.Create(16, 16, ILC_COLOR24 | ILC_MASK, 4, 6);
+    CBitmap strip;
+    CClientDC screen(nullptr);
+    strip.CreateCompatibleBitmap(&screen, 48, 16);
+    m_states.Add(&strip, RGB(255, 255, 255));
+    m_tree.SetImageList(&m_states, TVSIL_STATE);
+    HTREEITEM item = m_tree.InsertItem(TVIF_TEXT | TVIF_STATE | TVIF_PARAM, "Window 1", 0, 0, INDEXTOSTATEIMAGEMASK(1),
+                                       TVIS_STATEIMAGEMASK, 7, TVI_ROOT, TVI_LAST);
+    (void)item;
+    return TRUE;
+  }
+};
+
+TEST_F(ClassLibraryControls, TreeStateImagesHaveTipsOfTheirOwn) {
+  TreePage page;
+  afx::sim::OnModal([&](HWND h) {
+    HTREEITEM item = page.m_tree.GetRootItem();
+    CRect label;
+    ASSERT_TRUE(page.m_tree.GetItemRect(item, &label, TRUE));
+    HWND tree = page.m_tree.GetSafeHwnd();
+    auto findTip = [] {
+      for (HWND top : afx::sim::TopLevelWindows()) {
+        char cls[64] = {};
+        ::GetClassNameA(top, cls, sizeof cls);
+        if (std::strcmp(cls, TOOLTIPS_CLASSA) == 0) return top;
+      }
+      return static_cast<HWND>(nullptr);
+    };
+    // On the label: no tip.
+    afx::sim::MouseMove(tree, CPoint(label.left + 4, label.top + 4));
+    afx::sim::AdvanceTime(600);
+    HWND tip = findTip();
+    EXPECT_TRUE(tip == nullptr || !::IsWindowVisible(tip));
+    // On the state image: the tree's own text.
+    afx::sim::MouseMove(tree, CPoint(label.left - 8, label.top + 4));
+    afx::sim::AdvanceTime(600);
+    tip = findTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(tip));
+    EXPECT_EQ(afx::sim::Text(tip), "A checkmark enables the option");
+    (void)h;
+    page.EndDialog(IDOK);
+  });
+  EXPECT_EQ(page.DoModal(), IDOK);
+}
+
+TEST_F(ClassLibraryControls, ALoopThatIsNeverToldToEndIsReportedNotHung) {
+  std::vector<std::string> failures;
+  {
+    afx::sim::Session inner([&](const std::string& what) { failures.push_back(what); });
+    TreePage page;
+    // The system's EndDialog does not tell the class library's loop.
+    afx::sim::OnModal([](HWND h) { ::EndDialog(h, IDOK); });
+    EXPECT_EQ(page.DoModal(), -1);
+  }
+  ASSERT_FALSE(failures.empty());
+  EXPECT_NE(failures.front().find("goes on after its dialog was ended"), std::string::npos);
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
 // A window that paints itself with the device context classes.
 class Painted : public CWnd {
  public:

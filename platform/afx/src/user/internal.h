@@ -175,6 +175,7 @@ struct ModalFrame {
   ModalKind kind;
   PumpFn pump;
   bool scriptRan = false;
+  int idleAfterEnd = 0;  // idle moments after the dialog was ended
 };
 struct ThreadState {
   DWORD id = 0;

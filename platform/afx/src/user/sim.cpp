@@ -122,7 +122,13 @@ bool RunIdleScript() {
   HWND h = frame.hwnd;
   if (!IsWindow(h)) return false;
   DialogState* st = DialogOf(h);
-  if (st != nullptr && st->ended) return true;  // the loop is about to end
+  if (st != nullptr && st->ended) {
+    // The loop is about to end; one that goes on idling was not told (a class library loop whose
+    // dialog was ended with the system's EndDialog) and would never end.
+    if (++ts.modal.back().idleAfterEnd < 1000) return true;
+    ReportStall("a modal loop goes on after its dialog was ended");
+    return false;
+  }
   if (frame.kind == ModalKind::MessageBox && st != nullptr) {
     AnswerMessageBoxNow(h, st);
     return true;
