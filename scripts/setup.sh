@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libjpeg62-turbo-dev libtiff-dev libcairo2-dev libpango1.0-dev
+  libjpeg62-turbo-dev libtiff-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core
   libtiff-tools libjpeg-turbo-progs imagemagick python3
   clang libclang-rt-14-dev
 )
