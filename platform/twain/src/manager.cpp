@@ -161,7 +161,7 @@ TW_UINT16 CallSource(const Application& app, const OpenSource& source, TW_UINT32
 
 TW_UINT16 SourceCondition(const Application& app, const OpenSource& source) {
   TW_STATUS status{};
-  if (CallSource(app, source, DG_CONTROL, DAT_STATUS, MSG_GET, &status) != TWRC_SUCCESS) return TWCC_BUMMER;
+  if (CallSource(app, source, DG_CONTROL, DAT_STATUS, MSG_GET, &status) != TWRC_SUCCESS) return TWCC_OPERATIONERROR;
   return status.ConditionCode;
 }
 
@@ -183,8 +183,9 @@ TW_UINT16 OpenSourceOf(Application& app, TW_IDENTITY* requested) {
   if ((open.source.identity.SupportedGroups & DF_DS2) != 0) {
     TW_ENTRYPOINT entry = EntryPoints();
     if (CallSource(app, open, DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &entry) != TWRC_SUCCESS) {
+      TW_UINT16 condition = SourceCondition(app, open);
       dlclose(open.dl);
-      return Fail(&app.condition, TWCC_OPERATIONERROR);
+      return Fail(&app.condition, condition != TWCC_SUCCESS ? condition : TWCC_OPERATIONERROR);
     }
   }
   *requested = open.source.identity;

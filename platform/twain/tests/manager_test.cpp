@@ -167,7 +167,7 @@ TEST_F(Manager, SourcesOfTheFirstProtocolGetNoEntryPointsAndRefusalFailsTheOpen)
   ClearLog();
   TW_IDENTITY refusing{};
   EXPECT_EQ(OpenSource("Refusing Source", &refusing), TWRC_FAILURE);
-  EXPECT_EQ(ManagerCondition(), TWCC_OPERATIONERROR);
+  EXPECT_EQ(ManagerCondition(), TWCC_BADPROTOCOL) << "the source's own condition";
   std::vector<std::string> lines = LogLines();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "Refusing Source unload");
