@@ -4,6 +4,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -77,11 +79,7 @@ class Application {
 
 class Quenta : public ::testing::Test {
  protected:
-  Quenta() { twain::SetMemoryModel(twain::MemoryModel::Global); }
-  ~Quenta() override {
-    twain::SetSourceFolder("");
-    twain::SetMemoryModel(twain::MemoryModel::Linux);
-  }
+  ~Quenta() override { twain::SetSourceFolder(""); }
   // quenta.ds (and, when asked, the test's language library) in a sources folder of the root.
   fs::path InstallSource(ScannerRoot& root, bool withLanguage) {
     fs::path folder = root.path() / "twain" / "pelmo";
@@ -127,6 +125,55 @@ TEST_F(Quenta, ListedOpenedEnabledAndClosedThroughTheManager) {
   EXPECT_NE(trace.find(" CPelmo4700DataSource::Enable Param1=0x0, Param3=0x0, Param3=0x0\r\n"), std::string::npos);
   EXPECT_NE(trace.find("LockDevice returned hRes=0x0\r\n"), std::string::npos);
   EXPECT_NE(trace.find(" CPelmo4700DataSource::Close\r\n"), std::string::npos);
+}
+
+// What the Linux manager expects of a source: an x86-64 library, containers read by their header
+// from plain heap memory, every answer allocated through the manager's calloc, and a dialog's
+// snapshot of the settings that survives that memory.
+TEST_F(Quenta, WorksWithTheLinuxManagersPlainHeapMemory) {
+  ScannerRoot root;
+  const fs::path file = InstallSource(root, false);
+  FILE* pipe = popen(("file -L '" + file.string() + "'").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char report[512] = {};
+  size_t n = fread(report, 1, sizeof report - 1, pipe);
+  pclose(pipe);
+  EXPECT_NE(std::string(report, n).find("x86-64"), std::string::npos) << report;
+
+  ASSERT_EQ(twain::GetMemoryModel(), twain::MemoryModel::Linux);
+  Application app("Test Application");
+  ASSERT_EQ(app.OpenDSM(), TWRC_SUCCESS);
+  ASSERT_EQ(app.Open(), TWRC_SUCCESS);
+  auto* set = static_cast<BYTE*>(std::calloc(1, 6));
+  const TW_UINT16 type = TWTY_UINT16;
+  const TW_UINT32 memory = TWSX_MEMORY;
+  std::memcpy(set, &type, 2);
+  std::memcpy(set + 2, &memory, 4);
+  TW_CAPABILITY capability{ICAP_XFERMECH, TWON_ONEVALUE, set};
+  EXPECT_EQ(app.Call(&app.source(), DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability), TWRC_SUCCESS)
+      << app.SourceCondition();
+  std::free(set);
+  capability = {ICAP_XFERMECH, TWON_DONTCARE16, nullptr};
+  ASSERT_EQ(app.Call(&app.source(), DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &capability), TWRC_SUCCESS);
+  TW_HANDLE container = capability.hContainer;  // packed: read out first
+  ASSERT_NE(container, nullptr);
+  const auto* answer = static_cast<const BYTE*>(container);
+  TW_UINT32 current = 0;
+  std::memcpy(&current, answer + 2, 4);
+  EXPECT_EQ(current, TWSX_MEMORY);
+  std::free(container);  // the application frees the manager's memory with free()
+
+  TW_USERINTERFACE ui{1, 0, nullptr};
+  EXPECT_EQ(app.Call(&app.source(), DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+  EXPECT_EQ(app.Call(&app.source(), DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+  TW_CUSTOMDSDATA custom{};
+  ASSERT_EQ(app.Call(&app.source(), DG_CONTROL, DAT_CUSTOMDSDATA, MSG_GET, &custom), TWRC_SUCCESS);
+  TW_HANDLE data = custom.hData;
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(app.Call(&app.source(), DG_CONTROL, DAT_CUSTOMDSDATA, MSG_SET, &custom), TWRC_SUCCESS)
+      << app.SourceCondition();
+  std::free(data);
+  EXPECT_EQ(app.Close(), TWRC_SUCCESS);
 }
 
 TEST_F(Quenta, ASecondApplicationAndAScannerThatIsGoneAreRefused) {
