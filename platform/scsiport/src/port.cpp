@@ -145,9 +145,7 @@ struct PortDriver::Impl {
   bool Claimed(INTERFACE_TYPE type, ULONG bus, ULONG slot, uint32_t start) const {
     for (const auto& a : port.adapters_) {
       if (a->interfaceType != type) continue;
-      if (type == PCIBus ? (a->bus == bus && a->slot == slot)
-                         : (!a->ranges.empty() && a->ranges[0].RangeStart.LowPart == start))
-        return true;
+      if (type == PCIBus ? (a->bus == bus && a->slot == slot) : a->placeStart == start) return true;
     }
     return false;
   }
@@ -183,6 +181,7 @@ struct PortDriver::Impl {
 
   void FillConfig(Adapter& a, const Place& p, const HW_INITIALIZATION_DATA* hw) {
     a.interfaceType = p.type;
+    a.placeStart = p.start;
     a.bus = p.bus;
     a.slot = p.slot;
     a.hw = *hw;
@@ -277,9 +276,9 @@ struct PortDriver::Impl {
     if (!hw->HwFindAdapter || !hw->HwInitialize || !hw->HwStartIo) return STATUS_INVALID_PARAMETER;
     bool started = false;
     for (const Place& p : Places(hw)) {
+      if (Claimed(p.type, p.bus, p.slot, p.start)) continue;
       unsigned calls = p.type == PCIBus ? 1 : port.options_.maxAgainCalls;
       for (unsigned n = 0; n < calls; ++n) {
-        if (Claimed(p.type, p.bus, p.slot, p.start)) break;
         BOOLEAN again = FALSE;
         started |= TryPlace(p, hw, context, &again);
         if (!again) break;
@@ -513,7 +512,8 @@ struct PortDriver::Impl {
     uint64_t next = machine().NextEventTime();
     for (auto& [srb, st] : srbs) {
       if (st.state == State::Waiting) next = std::min(next, st.resubmitAt);
-      if (st.state == State::Outstanding) next = std::min(next, st.deadline);
+      // A deadline already passed is being dealt with (a reset, or its retries).
+      if (st.state == State::Outstanding && st.deadline > machine().Now()) next = std::min(next, st.deadline);
     }
     for (auto& [i, rs] : resets)
       if (rs.active) next = std::min(next, rs.retryAt);

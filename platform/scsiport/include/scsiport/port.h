@@ -78,6 +78,7 @@ struct Adapter {
   int index = 0;
   INTERFACE_TYPE interfaceType = Internal;
   ULONG bus = 0, slot = 0;
+  ULONG placeStart = 0;  // where the port library looked (the miniport may move the range)
   void* deviceExtension = nullptr;
   PORT_CONFIGURATION_INFORMATION config{};
   std::vector<ACCESS_RANGE> ranges;
