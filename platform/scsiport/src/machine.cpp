@@ -362,7 +362,7 @@ bool Machine::Translate(const void* address, size_t limit, uint32_t* physical, u
   return true;
 }
 
-uint8_t* Machine::HostOf(uint32_t physical) const {
+uint8_t* Machine::HostOf(uint32_t physical, size_t* room) const {
   uint32_t frame = physical & ~(kPageSize - 1);
   uint32_t page;
   if (auto it = pages_.find(frame); it != pages_.end()) {
@@ -373,26 +373,35 @@ uint8_t* Machine::HostOf(uint32_t physical) const {
     if (page >= arena::Size() / kPageSize || frames_.count(page)) return nullptr;
   }
   auto* host = reinterpret_cast<uint8_t*>(arena::Base() + uintptr_t{page} * kPageSize + (physical % kPageSize));
-  // Devices reach only memory that a block holds.
-  return FindBlock(host) ? host : nullptr;
+  // Devices reach only memory that a block holds, up to the block's end or the page's.
+  const Block* b = FindBlock(host);
+  if (!b) return nullptr;
+  *room = std::min<size_t>(kPageSize - physical % kPageSize, b->start + b->size - reinterpret_cast<uintptr_t>(host));
+  return host;
 }
 
 bool Machine::DmaRead(uint32_t physical, void* out, size_t bytes) const {
   auto* o = static_cast<uint8_t*>(out);
-  for (size_t done = 0; done < bytes; ++done) {
-    const uint8_t* h = HostOf(static_cast<uint32_t>(physical + done));
+  for (size_t done = 0; done < bytes;) {
+    size_t room;
+    const uint8_t* h = HostOf(static_cast<uint32_t>(physical + done), &room);
     if (!h) return false;
-    o[done] = *h;
+    size_t n = std::min(room, bytes - done);
+    std::memcpy(o + done, h, n);
+    done += n;
   }
   return true;
 }
 
 bool Machine::DmaWrite(uint32_t physical, const void* in, size_t bytes) {
   const auto* i = static_cast<const uint8_t*>(in);
-  for (size_t done = 0; done < bytes; ++done) {
-    uint8_t* h = HostOf(static_cast<uint32_t>(physical + done));
+  for (size_t done = 0; done < bytes;) {
+    size_t room;
+    uint8_t* h = HostOf(static_cast<uint32_t>(physical + done), &room);
     if (!h) return false;
-    *h = i[done];
+    size_t n = std::min(room, bytes - done);
+    std::memcpy(h, i + done, n);
+    done += n;
   }
   return true;
 }

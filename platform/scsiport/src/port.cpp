@@ -242,6 +242,7 @@ struct PortDriver::Impl {
       DropAdapter(a);
       return false;
     }
+    a->found = true;
     BOOLEAN ok;
     {
       CallScope call(&port, this, a, "HwInitialize");
@@ -839,7 +840,7 @@ SCSI_PHYSICAL_ADDRESS ScsiPortGetPhysicalAddress(PVOID HwDeviceExtension, PSCSI_
                VirtualAddress, static_cast<void*>(Srb), frame->name);
     return result;
   }
-  if (!a->config.Dma32BitAddresses && a->started) {
+  if (!a->config.Dma32BitAddresses && a->found) {
     if (physical >= scsiport::kIsaDmaLimit) {
       RaiseFault(FaultKind::BadTranslation, "adapter %d without 32-bit DMA got physical address 0x%08X", a->index,
                  physical);

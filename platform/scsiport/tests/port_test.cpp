@@ -199,6 +199,51 @@ TEST_F(PortTest, IsaAdapterDmaStaysBelow16MB) {
   EXPECT_EQ(Kinds(TakeFaults()), std::vector<FaultKind>{FaultKind::BadTranslation});
 }
 
+// An entry point inside the test that registers a record the port library must refuse.
+enum class BadRecord { Size32Bit, NoCallbacks, OtherDriverObject };
+BadRecord gBadRecord;
+
+ULONG BadRecordEntry(PVOID driverObject, PVOID argument2) {
+  HW_INITIALIZATION_DATA hw{};
+  hw.HwInitializationDataSize = sizeof hw;
+  hw.AdapterInterfaceType = PCIBus;
+  hw.HwFindAdapter = [](PVOID, PVOID, PVOID, PCHAR, PPORT_CONFIGURATION_INFORMATION, PBOOLEAN) -> ULONG {
+    return SP_RETURN_NOT_FOUND;
+  };
+  hw.HwInitialize = [](PVOID) -> BOOLEAN { return TRUE; };
+  hw.HwStartIo = [](PVOID, PSCSI_REQUEST_BLOCK) -> BOOLEAN { return TRUE; };
+  switch (gBadRecord) {
+    case BadRecord::Size32Bit:
+      hw.HwInitializationDataSize = 76;
+      break;
+    case BadRecord::NoCallbacks:
+      hw.HwStartIo = nullptr;
+      break;
+    case BadRecord::OtherDriverObject:
+      driverObject = &hw;
+      break;
+  }
+  return ScsiPortInitialize(driverObject, argument2, &hw, nullptr);
+}
+
+TEST_F(PortTest, InitializeRefusesABadRegistration) {
+  machine_.AddPciFunction(0, 4, 0, kVendor, 0x0001, 0xE001, 11);
+  port_ = std::make_unique<PortDriver>(machine_, options_);
+  const std::pair<BadRecord, ULONG> cases[] = {{BadRecord::Size32Bit, STATUS_REVISION_MISMATCH},
+                                               {BadRecord::NoCallbacks, STATUS_INVALID_PARAMETER},
+                                               {BadRecord::OtherDriverObject, STATUS_INVALID_PARAMETER}};
+  for (const auto& [record, status] : cases) {
+    gBadRecord = record;
+    EXPECT_EQ(port_->Run(BadRecordEntry), status) << static_cast<int>(record);
+  }
+  EXPECT_EQ(port_->AdapterCount(), 0u);
+  // Outside DriverEntry there is no driver to register.
+  HW_INITIALIZATION_DATA hw{};
+  hw.HwInitializationDataSize = sizeof hw;
+  EXPECT_EQ(ScsiPortInitialize(nullptr, nullptr, &hw, nullptr), STATUS_INVALID_PARAMETER);
+  EXPECT_EQ(Kinds(TakeFaults()), std::vector<FaultKind>{FaultKind::BadCall});
+}
+
 // ---------------------------------------------------------------- translation and limits
 
 TEST_F(PortTest, TranslationFollowsBreaksAndDeviceDmaUsesTheSameMap) {

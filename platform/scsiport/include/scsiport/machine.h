@@ -153,7 +153,7 @@ class Machine {
   // false for an address outside the arena.
   bool Translate(const void* address, size_t limit, uint32_t* physical, uint32_t* run) const;
   // Device DMA through the same map; false (nothing moved past the failure) when any byte has no
-  // arena page behind it.
+  // block of the arena behind it.
   bool DmaRead(uint32_t physical, void* out, size_t bytes) const;
   bool DmaWrite(uint32_t physical, const void* in, size_t bytes);
 
@@ -166,7 +166,7 @@ class Machine {
   bool PciConfigPort(uint16_t port, unsigned width, bool write, uint32_t* value);
   void Log(uint16_t port, unsigned width, bool write, uint32_t value, const char* caller);
   uint32_t FrameOf(uint32_t page) const;
-  uint8_t* HostOf(uint32_t physical) const;
+  uint8_t* HostOf(uint32_t physical, size_t* room) const;
 
   std::vector<Range> ranges_;
   std::deque<IoAccess> ioLog_;

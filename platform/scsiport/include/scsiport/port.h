@@ -83,7 +83,8 @@ struct Adapter {
   PORT_CONFIGURATION_INFORMATION config{};
   std::vector<ACCESS_RANGE> ranges;
   HW_INITIALIZATION_DATA hw{};
-  bool started = false;
+  bool found = false;    // HwFindAdapter said FOUND
+  bool started = false;  // and HwInitialize TRUE
   void* uncached = nullptr;
   ULONG uncachedSize = 0;
   std::array<std::vector<uint8_t>, 16> inquiry;  // LUN 0 INQUIRY data of each target that answered
