@@ -20,6 +20,13 @@ constexpr unsigned kMaxEventsPerAdvance = 1000000;
 
 uint32_t OnesOf(unsigned width) { return width == 1 ? 0xFFu : width == 2 ? 0xFFFFu : 0xFFFFFFFFu; }
 
+template <class Map>
+std::vector<typename Map::key_type> KeysOf(const Map& map) {
+  std::vector<typename Map::key_type> keys;
+  for (const auto& entry : map) keys.push_back(entry.first);
+  return keys;
+}
+
 uint32_t PciKey(uint32_t bus, uint32_t device, uint32_t function) {
   return (bus & 0xFF) << 8 | (device & 0x1F) << 3 | (function & 7);
 }
@@ -210,11 +217,9 @@ uint32_t Machine::WritePciConfig(uint32_t bus, uint32_t slotNumber, const void* 
 
 std::vector<Machine::PciLocation> Machine::PciFunctions() const {
   std::vector<PciLocation> out;
-  for (const auto& [key, f] : pci_) {
-    (void)f;
+  for (uint32_t key : KeysOf(pci_))
     out.push_back({static_cast<uint8_t>(key >> 8), static_cast<uint8_t>((key >> 3) & 0x1F),
                    static_cast<uint8_t>(key & 7)});
-  }
   return out;
 }
 
@@ -227,14 +232,7 @@ void Machine::AddEisaSlot(unsigned slot, uint32_t productId) {
   MapIo(static_cast<uint16_t>(slot << 12 | 0xC80), 4, eisaIds_.back().get());
 }
 
-std::vector<unsigned> Machine::EisaSlots() const {
-  std::vector<unsigned> out;
-  for (const auto& [slot, id] : eisa_) {
-    (void)id;
-    out.push_back(slot);
-  }
-  return out;
-}
+std::vector<unsigned> Machine::EisaSlots() const { return KeysOf(eisa_); }
 
 // ---------------------------------------------------------------- interrupt lines
 
@@ -249,14 +247,7 @@ void Machine::SetLine(unsigned line, const void* source, bool raised) {
 
 bool Machine::LineRaised(unsigned line) const { return lines_.count(line) != 0; }
 
-std::vector<unsigned> Machine::RaisedLines() const {
-  std::vector<unsigned> out;
-  for (const auto& [line, sources] : lines_) {
-    (void)sources;
-    out.push_back(line);
-  }
-  return out;
-}
+std::vector<unsigned> Machine::RaisedLines() const { return KeysOf(lines_); }
 
 // ---------------------------------------------------------------- clock
 

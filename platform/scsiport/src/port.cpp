@@ -509,6 +509,23 @@ struct PortDriver::Impl {
     return any;
   }
 
+  // Interrupts first, then starts, then what is due; else the clock moves to the next thing to
+  // happen. Ends when nothing is left (true), at the time limit, or when the SRB completed.
+  bool Run(uint64_t limit, const SCSI_REQUEST_BLOCK* until) {
+    for (uint64_t step = 0; step < port.options_.maxPumpSteps; ++step) {
+      if (until && port.Completed(until)) return false;
+      if (ServiceInterrupts() || StartRequests() || HandleDue()) continue;
+      uint64_t next = NextDue();
+      if (next == UINT64_MAX) return true;
+      if (next > limit) {
+        if (!until) machine().AdvanceTo(limit);
+        return false;
+      }
+      machine().AdvanceTo(next);
+    }
+    return false;
+  }
+
   uint64_t NextDue() {
     uint64_t next = machine().NextEventTime();
     for (auto& [srb, st] : srbs) {
@@ -652,34 +669,11 @@ void PortDriver::Submit(size_t adapter, SCSI_REQUEST_BLOCK* srb) {
   a.pending.push_back(srb);
 }
 
-bool PortDriver::Pump(uint64_t maxUs) {
-  uint64_t limit = machine_.Now() + maxUs;
-  for (uint64_t step = 0; step < options_.maxPumpSteps; ++step) {
-    if (impl_->ServiceInterrupts()) continue;
-    if (impl_->StartRequests()) continue;
-    if (impl_->HandleDue()) continue;
-    uint64_t next = impl_->NextDue();
-    if (next == UINT64_MAX) return true;
-    if (next > limit) {
-      machine_.AdvanceTo(limit);
-      return false;
-    }
-    machine_.AdvanceTo(next);
-  }
-  return false;
-}
+bool PortDriver::Pump(uint64_t maxUs) { return impl_->Run(machine_.Now() + maxUs, nullptr); }
 
 UCHAR PortDriver::Execute(size_t adapter, SCSI_REQUEST_BLOCK* srb, uint64_t maxUs) {
   Submit(adapter, srb);
-  uint64_t limit = machine_.Now() + maxUs;
-  for (uint64_t step = 0; step < options_.maxPumpSteps && !Completed(srb); ++step) {
-    if (impl_->ServiceInterrupts()) continue;
-    if (impl_->StartRequests()) continue;
-    if (impl_->HandleDue()) continue;
-    uint64_t next = impl_->NextDue();
-    if (next == UINT64_MAX || next > limit) break;
-    machine_.AdvanceTo(next);
-  }
+  impl_->Run(machine_.Now() + maxUs, srb);
   return Completed(srb) ? srb->SrbStatus : static_cast<UCHAR>(SRB_STATUS_PENDING);
 }
 

@@ -26,6 +26,14 @@ std::vector<FaultKind> Kinds(const std::vector<Fault>& faults) {
   return out;
 }
 
+// Names parameterised cases by their name field.
+struct CaseName {
+  template <class T>
+  std::string operator()(const ::testing::TestParamInfo<T>& info) const {
+    return info.param.name;
+  }
+};
+
 class PortTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -185,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{"IsaAgain", 1, true, {0x300, 0x310}, 4},
                       PlaceCase{"EisaOnce", 2, false, {0x2C00}, 2},
                       PlaceCase{"EisaAgain", 2, true, {0x2C00, 0x2C10}, 3}),
-    [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(PortTest, IsaAdapterDmaStaysBelow16MB) {
   machine_.AddIsaAdapter({0x300, 0x20, 10, 5});
@@ -301,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{"TooLong", 2, 0x1000, 3, 0x800, false, false},
                       LimitCase{"Misaligned", 2, 0x10000, 3, 0x801, false, false},
                       LimitCase{"LetOnePast", 1, 0x10000, 3, 0x800, true, true}),
-    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct ScopeCase {
   const char* name;
@@ -322,7 +330,7 @@ TEST_P(ScopeTest, TranslationOutsideItsScopeIsAFault) {
 INSTANTIATE_TEST_SUITE_P(Scope, ScopeTest,
                          ::testing::Values(ScopeCase{"DataBufferWithNullSrb", "dataWithoutSrb"},
                                            ScopeCase{"StackAddress", "badTranslation"}),
-                         [](const ::testing::TestParamInfo<ScopeCase>& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // ---------------------------------------------------------------- request flow
 
@@ -398,7 +406,7 @@ TEST_P(BusyTest, BusyIsResubmittedAfterADelayABoundedNumberOfTimes) {
 INSTANTIATE_TEST_SUITE_P(Busy, BusyTest,
                          ::testing::Values(BusyCase{"ThenGood", 2, 20, SRB_STATUS_SUCCESS, 3},
                                            BusyCase{"GivesUp", 100, 3, SRB_STATUS_BUSY, 4}),
-                         [](const ::testing::TestParamInfo<BusyCase>& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(PortTest, CompleteRequestCompletesMatchingHeldSrbsButNotTheOneStarting) {
   set_("multiLu", 1);
@@ -427,6 +435,21 @@ TEST_F(PortTest, SecondCompletionIsCaught) {
   EXPECT_EQ(port_->Execute(0, srb), SRB_STATUS_SUCCESS);
   EXPECT_EQ(Kinds(TakeFaults()), std::vector<FaultKind>{FaultKind::SecondCompletion});
   EXPECT_EQ(CompletionsSince(mark, srb), 1u);
+}
+
+TEST_F(PortTest, CompletionOfAnSrbNotHeldIsCaught) {
+  set_("gate", 1);
+  OneAdapter();
+  set_("completeNextSrb", 1);
+  SCSI_REQUEST_BLOCK* queued = Read(0, 0x100);
+  SCSI_REQUEST_BLOCK* srb = Read(0, 0x100);
+  srb->NextSrb = queued;
+  port_->Submit(0, srb);
+  port_->Submit(0, queued);
+  EXPECT_TRUE(port_->Pump());
+  EXPECT_EQ(Kinds(TakeFaults()), std::vector<FaultKind>{FaultKind::UnknownCompletion});
+  EXPECT_EQ(srb->SrbStatus, SRB_STATUS_SUCCESS);
+  EXPECT_EQ(queued->SrbStatus, SRB_STATUS_SUCCESS) << "the queued SRB still ran";
 }
 
 struct ResetCase {
@@ -465,7 +488,7 @@ TEST_P(ResetTest, TimeoutResetsTheBusAndARefusalIsRetried) {
 INSTANTIATE_TEST_SUITE_P(Reset, ResetTest,
                          ::testing::Values(ResetCase{"Accepted", 0, {true}},
                                            ResetCase{"RefusedTwice", 2, {false, false, true}}),
-                         [](const ::testing::TestParamInfo<ResetCase>& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(PortTest, ResetBusRequestReachesTheMiniport) {
   TestChip& chip = OneAdapter();

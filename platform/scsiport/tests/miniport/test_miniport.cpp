@@ -24,13 +24,14 @@ enum Knob {
   kAlignment,
   kLogError,          // log an error at each HwFindAdapter
   kFindCalls,         // read: HwFindAdapter calls
+  kCompleteNextSrb,   // complete the SRB that NextSrb names, which it was never given
   kKnobCount
 };
 
 const char* const kNames[kKnobCount] = {"interfaces", "again", "nextLu", "gate", "multiLu", "overrun",
                                         "completeTwice", "refuseReset", "completeAllOpcode", "badTranslation",
                                         "dataWithoutSrb", "maxTransfer", "breaks", "alignment", "logError",
-                                        "findCalls"};
+                                        "findCalls", "completeNextSrb"};
 ULONG gKnobs[kKnobCount];
 
 void ResetKnobs() {
@@ -170,6 +171,11 @@ BOOLEAN HwStartIo(PVOID deviceExtension, PSCSI_REQUEST_BLOCK srb) {
     ScsiPortCompleteRequest(e, srb->PathId, srb->TargetId, 0xFF, SRB_STATUS_ABORTED);
     Finish(e, srb, SRB_STATUS_SUCCESS);
     return TRUE;
+  }
+  if (gKnobs[kCompleteNextSrb] && srb->NextSrb) {
+    gKnobs[kCompleteNextSrb] = 0;
+    srb->NextSrb->SrbStatus = SRB_STATUS_ABORTED;
+    ScsiPortNotification(RequestComplete, e, srb->NextSrb);
   }
   auto* record = static_cast<PUCHAR>(srb->SrbExtension);
   if (gKnobs[kOverrun]) {
