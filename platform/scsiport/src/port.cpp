@@ -790,7 +790,8 @@ PVOID ScsiPortGetUncachedExtension(PVOID HwDeviceExtension, PPORT_CONFIGURATION_
     return nullptr;
   }
   if (a->uncached) return NumberOfBytes <= a->uncachedSize ? a->uncached : nullptr;
-  a->uncached = frame->port->machine().Allocate(NumberOfBytes, scsiport::BlockKind::Uncached, a, 16);
+  // A common buffer starts on a page, as the system's DMA allocator gives it.
+  a->uncached = frame->port->machine().Allocate(NumberOfBytes, scsiport::BlockKind::Uncached, a, scsiport::kPageSize);
   if (!a->uncached) return nullptr;
   a->uncachedSize = NumberOfBytes;
   if (frame->port->options().onUncachedExtension) frame->port->options().onUncachedExtension(a->uncached, NumberOfBytes);

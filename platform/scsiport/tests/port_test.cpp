@@ -252,6 +252,22 @@ TEST_F(PortTest, InitializeRefusesABadRegistration) {
   EXPECT_EQ(Kinds(TakeFaults()), std::vector<FaultKind>{FaultKind::BadCall});
 }
 
+TEST_F(PortTest, CommonBufferIsContiguousUnlessTheTestBreaksIt) {
+  PciChip(0, 4, 0, 0xE000, 11);
+  std::vector<std::pair<uint32_t, uint32_t>> given;
+  options_.onUncachedExtension = [this, &given](void* block, size_t bytes) {
+    uint32_t physical, run;
+    ASSERT_TRUE(machine_.Translate(block, bytes, &physical, &run));
+    given.emplace_back(physical, run);
+    EXPECT_EQ(physical % kPageSize, 0u) << "a common buffer starts on a page";
+    machine_.MapPages(block, {0x800000, 0x900000});
+  };
+  EXPECT_EQ(Load(), STATUS_NO_SUCH_DEVICE) << "the miniport refuses a broken common buffer";
+  ASSERT_EQ(given.size(), 1u);
+  EXPECT_EQ(given[0].second, 0x1100u) << "contiguous as given";
+  EXPECT_EQ(port_->AdapterCount(), 0u);
+}
+
 // ---------------------------------------------------------------- translation and limits
 
 TEST_F(PortTest, TranslationFollowsBreaksAndDeviceDmaUsesTheSameMap) {

@@ -58,6 +58,7 @@ struct FindContext {
 constexpr ULONG kRecordSize = 0xA0;
 constexpr ULONG kMaxSegments = 16;
 constexpr ULONG kEisaId = 0x0100AB1A;
+constexpr ULONG kCommonBufferSize = 0x1100;
 
 PUCHAR Reg(const Extension* e, ULONG offset) {
   return reinterpret_cast<PUCHAR>(static_cast<uintptr_t>(e->ioBase + offset));
@@ -125,11 +126,12 @@ ULONG HwFindAdapter(PVOID deviceExtension, PVOID hwContext, PVOID, PCHAR, PPORT_
   if (config->AdapterInterfaceType != Isa) config->InterruptMode = LevelSensitive;
   if (config->AdapterInterfaceType == Eisa) config->BusInterruptLevel = ScsiPortReadPortUchar(Reg(e, 0x0E));
   e->srbExtensionSize = config->SrbExtensionSize;
-  e->uncached = ScsiPortGetUncachedExtension(e, config, 256);
+  // A common buffer of more than a page that must be physically contiguous.
+  e->uncached = ScsiPortGetUncachedExtension(e, config, kCommonBufferSize);
   if (!e->uncached) return SP_RETURN_ERROR;
   ULONG length = 0;
   ScsiPortGetPhysicalAddress(e, nullptr, e->uncached, &length);
-  if (length < 256) return SP_RETURN_ERROR;
+  if (length < kCommonBufferSize) return SP_RETURN_ERROR;
   return SP_RETURN_FOUND;
 }
 
