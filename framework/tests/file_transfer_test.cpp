@@ -201,13 +201,14 @@ TEST_F(JfifTransfers, PagesThatAreNotJpegData) {
     s.source.script.describe = nullptr;
     EXPECT_EQ(FileTransfer(s), TWRC_XFERDONE);
   }
-  // Said to be JPEG, but without a start of image: no pixels reach the file.
+  // Said to be JPEG, but without a start of image: no pixels reach the file, which stays as it
+  // was.
   {
     Session s;
     Prepare(s, std::vector<BYTE>(1200, 0x80));
     EXPECT_EQ(FileTransfer(s), TWRC_FAILURE);
     EXPECT_EQ(s.Condition(), TWCC_BADVALUE);
-    EXPECT_TRUE(ReadFile(HostPath(name)).empty());
+    EXPECT_EQ(ReadFile(HostPath(name)), (std::vector<BYTE>{'k', 'e', 'p', 't'}));
   }
 }
 
