@@ -8,7 +8,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "fake_device.h"
 #include "pages.h"
@@ -17,11 +16,13 @@
 #include "win32/time.h"
 
 using namespace Corvane;
+using pelmo::test::FileBytes;
 using pelmo::test::HostPath;
 using pelmo::test::PageSpec;
 using pelmo::test::RunTool;
 using pelmo::test::ScriptPage;
 using pelmo::test::Session;
+using pelmo::test::TempName;
 
 namespace {
 
@@ -80,17 +81,6 @@ std::vector<BYTE> DeviceBytes(size_t n) {
   return bytes;
 }
 
-std::string TempName(const std::string& name) {
-  char path[256];
-  MakeTempFilePath(path, name);
-  return path;
-}
-
-std::vector<BYTE> FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The first page of a TIFF file as libtiff reads it: width, length and the rows.
 struct TiffPage {
   uint32_t width = 0, length = 0;
@@ -119,6 +109,19 @@ TiffPage ReadFirstPage(const std::string& path) {
   return page;
 }
 
+// Sets the session up for a TIFF file transfer into `name` and scans: state 6.
+void ScanToTiff(Session& s, const std::string& name) {
+  s.GoToState(4);
+  s.source.SetIXferMech(TWSX_FILE);
+  TW_SETUPFILEXFER setup{};
+  std::strncpy(setup.FileName, name.c_str(), sizeof(setup.FileName) - 1);
+  setup.Format = TWFF_TIFF;
+  ASSERT_EQ(s.Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
+  ASSERT_EQ(s.EnableDS(true), TWRC_SUCCESS);
+  s.source.dialog->PressScan();
+  ASSERT_EQ(s.source.GetTwainState(), 6);
+}
+
 class ChangingDescription : public ::testing::Test {
  protected:
   win32::ScopedSystemRoot root;
@@ -130,16 +133,8 @@ TEST_F(ChangingDescription, TiffPagesFollowTheLastDescription) {
     SCOPED_TRACE(change.name);
     Session s;
     ScriptChange(s, change);
-    s.source.script.moreUnits = true;
     const std::string name = TempName("changing.tif");
-    s.GoToState(4);
-    s.source.SetIXferMech(TWSX_FILE);
-    TW_SETUPFILEXFER setup{};
-    std::strncpy(setup.FileName, name.c_str(), sizeof(setup.FileName) - 1);
-    setup.Format = TWFF_TIFF;
-    ASSERT_EQ(s.Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
-    ASSERT_EQ(s.EnableDS(true), TWRC_SUCCESS);
-    s.source.dialog->PressScan();
+    ScanToTiff(s, name);
     {
       Deadline deadline;
       ASSERT_EQ(s.Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE);
@@ -167,15 +162,8 @@ TEST_F(ChangingDescription, TiffPagesBeyondAFileFail) {
     Session s;
     ScriptChange(s, Change{c.name, -1, c.width, c.length});
     const std::string name = TempName("huge.tif");
-    s.GoToState(4);
-    s.source.SetIXferMech(TWSX_FILE);
-    TW_SETUPFILEXFER setup{};
-    std::strncpy(setup.FileName, name.c_str(), sizeof(setup.FileName) - 1);
-    setup.Format = TWFF_TIFF;
-    ASSERT_EQ(s.Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
     std::ofstream(HostPath(name), std::ios::binary) << "earlier";
-    ASSERT_EQ(s.EnableDS(true), TWRC_SUCCESS);
-    s.source.dialog->PressScan();
+    ScanToTiff(s, name);
     {
       Deadline deadline;
       EXPECT_EQ(s.Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_FAILURE);

@@ -19,6 +19,7 @@
 using namespace Corvane;
 using pelmo::test::Dib;
 using pelmo::test::ExpectedRow;
+using pelmo::test::FileBytes;
 using pelmo::test::HostPath;
 using pelmo::test::kAccepted;
 using pelmo::test::Outcome;
@@ -26,6 +27,7 @@ using pelmo::test::PageSpec;
 using pelmo::test::RunTool;
 using pelmo::test::ScriptPage;
 using pelmo::test::Session;
+using pelmo::test::TempName;
 
 namespace {
 
@@ -41,18 +43,6 @@ TW_SETUPFILEXFER FileSetup(const std::string& name, TW_UINT16 format) {
   setup.Format = format;
   setup.VRefNum = -1;
   return setup;
-}
-
-// A name in the temporary folder of the system root.
-std::string TempName(const std::string& name) {
-  char path[256];
-  MakeTempFilePath(path, name);
-  return path;
-}
-
-std::vector<BYTE> ReadFile(const std::string& hostPath) {
-  std::ifstream in(hostPath, std::ios::binary);
-  return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 int CountCalls(const Session& s, const std::string& name) {
@@ -194,7 +184,7 @@ TEST_F(JfifTransfers, PagesThatAreNotJpegData) {
     EXPECT_EQ(s.Condition(), TWCC_BADVALUE);
     EXPECT_EQ(s.source.GetTwainState(), 6);
     EXPECT_EQ(CountCalls(s, "BeginTransfer"), begun);
-    EXPECT_EQ(ReadFile(HostPath(name)), (std::vector<BYTE>{'k', 'e', 'p', 't'}));
+    EXPECT_EQ(FileBytes(HostPath(name)), (std::vector<BYTE>{'k', 'e', 'p', 't'}));
     // The page is still there for a file it fits.
     TW_SETUPFILEXFER bmp = FileSetup(TempName("scan.bmp"), TWFF_BMP);
     ASSERT_EQ(s.Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &bmp), TWRC_SUCCESS);
@@ -208,7 +198,7 @@ TEST_F(JfifTransfers, PagesThatAreNotJpegData) {
     Prepare(s, std::vector<BYTE>(1200, 0x80));
     EXPECT_EQ(FileTransfer(s), TWRC_FAILURE);
     EXPECT_EQ(s.Condition(), TWCC_BADVALUE);
-    EXPECT_EQ(ReadFile(HostPath(name)), (std::vector<BYTE>{'k', 'e', 'p', 't'}));
+    EXPECT_EQ(FileBytes(HostPath(name)), (std::vector<BYTE>{'k', 'e', 'p', 't'}));
   }
 }
 
@@ -291,7 +281,7 @@ TEST_F(FileTransfers, ExistingFilesSurviveCancelAndFailure) {
       s.source.script.moreFileFormats = {TWFF_JFIF, TWFF_TIFFMULTI};
       const std::string name = TempName(f.file);
       std::ofstream(HostPath(name), std::ios::binary) << earlier;
-      const std::vector<BYTE> before = ReadFile(HostPath(name));
+      const std::vector<BYTE> before = FileBytes(HostPath(name));
       s.GoToState(4);
       s.source.SetIXferMech(TWSX_FILE);
       TW_SETUPFILEXFER setup = FileSetup(name, f.format);
@@ -303,14 +293,14 @@ TEST_F(FileTransfers, ExistingFilesSurviveCancelAndFailure) {
         s.source.script.failAtCall = e.call;
       EXPECT_EQ(FileTransfer(s), e.rc);
       EXPECT_EQ(s.source.GetTwainState(), 6);
-      EXPECT_EQ(ReadFile(HostPath(name)), before);
+      EXPECT_EQ(FileBytes(HostPath(name)), before);
       // Only a multi-page file stays open, beside the application's, for the next page.
       EXPECT_EQ(TemporaryFiles(name).size(), f.format == TWFF_TIFFMULTI ? 1u : 0u);
       // The transfers end (a multi-page file is closed): the file is still the application's.
       TW_PENDINGXFERS pending{};
       ASSERT_EQ(s.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);
       EXPECT_FALSE(s.source.GetTIFFFile().IsOpen());
-      EXPECT_EQ(ReadFile(HostPath(name)), before);
+      EXPECT_EQ(FileBytes(HostPath(name)), before);
       EXPECT_TRUE(TemporaryFiles(name).empty());
       EXPECT_EQ(s.dsm.LiveAllocations(), 0u);
     }
