@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
 // Names tried for the temporary file before the folder is taken as unwritable.
 constexpr int kTemporaryNameTries = 64;
+// Links followed from the name before it is taken as a loop.
+constexpr int kLinkHops = 40;
 
 std::atomic<unsigned> g_temporaryCounter{0};
 
@@ -36,11 +38,12 @@ bool ReplacementFile::Open(const std::string& target) {
   if (target.empty()) return false;
   fs::path host = win32::MapPath(target);
   std::error_code error;
-  // A link is followed: the file it names is the one replaced.
-  if (fs::is_symlink(fs::symlink_status(host, error))) {
-    fs::path resolved = fs::canonical(host, error);
+  // A link is followed: the file it names (which may not exist yet) is the one replaced.
+  for (int hops = 0; fs::is_symlink(fs::symlink_status(host, error)); ++hops) {
+    if (hops == kLinkHops) return false;
+    const fs::path to = fs::read_symlink(host, error);
     if (error) return false;
-    host = resolved;
+    host = to.is_absolute() ? to : host.parent_path() / to;
   }
   const fs::file_status status = fs::status(host, error);
   if (fs::is_directory(status)) return false;

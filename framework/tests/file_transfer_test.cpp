@@ -307,6 +307,27 @@ TEST_F(FileTransfers, ExistingFilesSurviveCancelAndFailure) {
   }
 }
 
+TEST_F(FileTransfers, ReplacedFilesKeepTheirLinksAndPermissions) {
+  namespace fs = std::filesystem;
+  Session s;
+  ScriptPage(s.source.script, PageSpec{TWPT_GRAY, 8, 7, 5, 5});
+  const fs::path real = root.path() / "elsewhere" / "real.bmp";
+  fs::create_directories(real.parent_path());
+  std::ofstream(real, std::ios::binary) << "earlier";
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const std::string name = TempName("linked.bmp");
+  fs::create_symlink(real, HostPath(name));
+  OpenForFiles(s, FileSetup(name, TWFF_BMP));
+  Scan(s);
+  ASSERT_EQ(FileTransfer(s), TWRC_XFERDONE);
+  EXPECT_TRUE(fs::is_symlink(HostPath(name)));
+  EXPECT_EQ(RunTool("identify -format '%w %h' '" + real.string() + "' 2>&1"), "7 5");
+  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_TRUE(TemporaryFiles(name).empty());
+  EXPECT_TRUE(TemporaryFiles(real.string()).empty());
+}
+
 TEST_F(FileTransfers, MultiPageFileKeepsItsPagesWhenALaterPageFails) {
   for (bool cancel : {true, false}) {
     SCOPED_TRACE(cancel ? "cancelled" : "failed");
