@@ -261,6 +261,16 @@ class Session {
     const uint64_t stride = ((static_cast<uint64_t>(width < 0 ? -width : width) * bitCount + 31) / 32) * 4;
     const uint64_t rows = static_cast<uint64_t>(height < 0 ? -height : height);
     const uint64_t dibSize = headerSize + colours * 4ull + stride * rows;
+    // The block's size is not known under every manager: a header out of all reason is refused
+    // before anything is read past it.
+    const bool sane = headerSize >= 40 && headerSize <= 124 && colours <= 256 && bitCount >= 1 && bitCount <= 32 &&
+                      width != 0 && rows != 0 && stride * rows <= (1ull << 31);
+    if (!sane) {
+      entry_.DSM_MemUnlock(dib);
+      entry_.DSM_MemFree(dib);
+      err_ << "twainhost: the source's bitmap of page " << page << " is malformed\n";
+      return kExitScanFailed;
+    }
     const fs::path path = PagePath(o, page, "bmp");
     std::ofstream file(path, std::ios::binary);
     BYTE fileHeader[14] = {'B', 'M'};

@@ -31,6 +31,17 @@ class LyingDriver : public ::testing::Test {
     win32::RegisterModuleResources(GetModuleHandleA(nullptr), &QuentaResources());
   }
   ~LyingDriver() override { win32::RegisterModuleResources(GetModuleHandleA(nullptr), nullptr); }
+  // MSG_OPENDS of a fresh data source from application 1.
+  TW_UINT16 OpenDS(CPelmo4700DataSource& source) {
+    EXPECT_TRUE(source.Initialize(GetModuleHandleA(nullptr)));
+    app_.Id = 1;
+    own_ = source.GetOwnIdentity();
+    return source.DSEntry(&app_, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &own_);
+  }
+  TW_UINT16 CloseDS(CPelmo4700DataSource& source) {
+    return source.DSEntry(&app_, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &own_);
+  }
+  TW_IDENTITY app_{}, own_{};
   win32::ScopedSystemRoot root_;
 };
 
@@ -102,18 +113,14 @@ TEST_F(LyingDriver, OpenTakesOnlyTheWindowsTheSettingsBlockHolds) {
   for (int i = 0; i < 4; ++i) claims[678 + 136 * i + 2] = static_cast<BYTE>(100 + i);
   Script().later[Escape::GetScannerSettings] = {S_OK, claims, -1};
   CPelmo4700DataSource source;
-  ASSERT_TRUE(source.Initialize(GetModuleHandleA(nullptr)));
-  TW_IDENTITY app{};
-  app.Id = 1;
-  TW_IDENTITY own = source.GetOwnIdentity();
-  ASSERT_EQ(source.DSEntry(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &own), TWRC_SUCCESS);
+  ASSERT_EQ(OpenDS(source), TWRC_SUCCESS);
   ASSERT_EQ(source.GetWindowCount(), 4);
   const BYTE* table = source.GetWindowTable();
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(table[678 + 136 * i], i) << "window id " << i;
     EXPECT_EQ(table[678 + 136 * i + 2], 100) << "window " << i << " is the one window held, or its copy";
   }
-  EXPECT_EQ(source.DSEntry(&app, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &own), TWRC_SUCCESS);
+  EXPECT_EQ(CloseDS(source), TWRC_SUCCESS);
 }
 
 TEST_F(LyingDriver, FailedEscapesAtOpenLeaveNothingBehind) {
@@ -122,11 +129,7 @@ TEST_F(LyingDriver, FailedEscapesAtOpenLeaveNothingBehind) {
     quenta_test::EscapeReply saved = Script().replies[failing];
     Script().replies[failing].hr = E_FAIL;
     CPelmo4700DataSource source;
-    ASSERT_TRUE(source.Initialize(GetModuleHandleA(nullptr)));
-    TW_IDENTITY app{};
-    app.Id = 1;
-    TW_IDENTITY own = source.GetOwnIdentity();
-    EXPECT_EQ(source.DSEntry(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &own), TWRC_FAILURE);
+    EXPECT_EQ(OpenDS(source), TWRC_FAILURE);
     EXPECT_EQ(source.GetConditionCode(), TWCC_CHECKDEVICEONLINE);
     EXPECT_EQ(source.GetWindowTable(), nullptr);
     EXPECT_EQ(source.GetIccProfile(0), nullptr);
