@@ -49,9 +49,12 @@ class ScriptedDriver final : public IStiUSD {
   }
   HRESULT DeviceReset() override { return S_OK; }
   HRESULT Diagnostic(LPSTI_DIAG) override { return E_NOTIMPL; }
-  HRESULT Escape(STI_RAW_CONTROL_CODE code, LPVOID, DWORD, LPVOID out, DWORD outSize, LPDWORD actual) override {
+  HRESULT Escape(STI_RAW_CONTROL_CODE code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
+                 LPDWORD actual) override {
     DriverScript& s = Script();
     s.codes.push_back(code);
+    const auto* input = static_cast<const BYTE*>(in);
+    s.lastInput[code] = input != nullptr ? std::vector<BYTE>(input, input + inSize) : std::vector<BYTE>();
     s.outSizes.push_back(outSize);
     const bool again = std::count(s.codes.begin(), s.codes.end(), code) > 1;
     auto reply = s.replies.find(code);
@@ -66,8 +69,14 @@ class ScriptedDriver final : public IStiUSD {
     if (error) *error = 0;
     return S_OK;
   }
-  HRESULT LockDevice() override { return Script().lockResult; }
-  HRESULT UnLockDevice() override { return S_OK; }
+  HRESULT LockDevice() override {
+    ++Script().locks;
+    return Script().lockResult;
+  }
+  HRESULT UnLockDevice() override {
+    ++Script().unlocks;
+    return S_OK;
+  }
   HRESULT RawReadData(LPVOID, LPDWORD, LPOVERLAPPED) override { return E_NOTIMPL; }
   HRESULT RawWriteData(LPVOID, DWORD, LPOVERLAPPED) override { return E_NOTIMPL; }
   HRESULT RawReadCommand(LPVOID, LPDWORD, LPOVERLAPPED) override { return E_NOTIMPL; }

@@ -26,6 +26,8 @@ struct DriverScript {
   // What the driver saw: the escape codes in order, with their output sizes.
   std::vector<DWORD> codes;
   std::vector<DWORD> outSizes;
+  std::map<DWORD, std::vector<BYTE>> lastInput;  // the input of the last call of each code
+  int locks = 0, unlocks = 0;
 };
 
 // The one script of the process, read by every scripted driver object.
