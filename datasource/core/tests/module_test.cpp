@@ -13,6 +13,7 @@
 
 #include "quenta_fixture.h"
 #include "twain/manager.h"
+#include "win32/system.h"
 
 namespace fs = std::filesystem;
 
@@ -201,31 +202,39 @@ TEST_F(Quenta, LanguageLibraryIsTakenOnlyForAShortLetterName) {
     const char* name;
     const char* language;  // the "Language" value; null for none
     DWORD type;
-    bool library;  // the language library lies beside the source
+    const char* library;   // the language library beside the source; null for none
+    LCID locale;
     bool used;
   };
   const Case cases[] = {
-      {"present", "TST", REG_SZ, true, true},
-      {"expandable", "TST", REG_EXPAND_SZ, true, true},
-      {"absent", "TST", REG_SZ, false, false},
-      {"a number", nullptr, REG_DWORD, true, false},
-      {"a path", "../pelmo/TST", REG_SZ, true, false},
-      {"too long", "TSTX", REG_SZ, true, false},
+      {"present", "TST", REG_SZ, "PelmoResTST.dll", 0x0409, true},
+      {"expandable", "TST", REG_EXPAND_SZ, "PelmoResTST.dll", 0x0409, true},
+      {"empty", "", REG_SZ, "PelmoRes.dll", 0x0409, true},
+      {"absent", "TST", REG_SZ, nullptr, 0x0409, false},
+      {"a number", nullptr, REG_DWORD, "PelmoResTST.dll", 0x0409, false},
+      {"a path", "../pelmo/TST", REG_SZ, "PelmoResTST.dll", 0x0409, false},
+      {"too long", "TSTX", REG_SZ, "PelmoResTSTX.dll", 0x0409, false},
+      {"traditional Chinese locale", nullptr, REG_NONE, "PelmoResCHS.dll", 0x0404, true},
+      {"only a CHT library", nullptr, REG_NONE, "PelmoResCHT.dll", 0x0404, false},
   };
   const char* ownKey = "SOFTWARE\\Selbrin Pelmo\\Document Imaging";
   const char* languageKey = "SOFTWARE\\Selbrin Pelmo DE\\Dokumente";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScannerRoot root({}, false);
-    const fs::path file = InstallSource(root, c.library);
-    if (std::string(c.name) == "too long") fs::copy_file(LANGUAGE_MODULE, file.parent_path() / "PelmoResTSTX.dll");
+    const fs::path file = InstallSource(root, false);
+    if (c.library != nullptr) fs::copy_file(LANGUAGE_MODULE, file.parent_path() / c.library);
     quenta_test::SetDword(HKEY_CURRENT_USER, languageKey, "DEBUG", 1);
     if (c.type == REG_DWORD)
       quenta_test::SetDword(HKEY_CURRENT_USER, "Software\\PELMO", "Language", 7);
-    else
+    else if (c.language != nullptr)
       quenta_test::SetText(HKEY_CURRENT_USER, "Software\\PELMO", "Language", c.language, c.type);
-    Application app("Test Application");
-    ASSERT_EQ(app.OpenDSM(), TWRC_SUCCESS);  // loads and unloads the source once
+    win32::SetUserLocale(c.locale);
+    {
+      Application app("Test Application");
+      ASSERT_EQ(app.OpenDSM(), TWRC_SUCCESS);  // loads and unloads the source once
+    }
+    win32::SetUserLocale(0x0409);
     // The trace key comes from the texts of the resource module in use.
     const bool languageTrace = !quenta_test::ReadText(HKEY_CURRENT_USER, languageKey, "DSLogFileName").empty();
     const bool ownTrace = !quenta_test::ReadText(HKEY_CURRENT_USER, ownKey, "DSLogFileName").empty();
