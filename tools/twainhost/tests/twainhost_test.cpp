@@ -188,4 +188,23 @@ TEST_F(Host, ProgramListsTheSourcesAndScans) {
   EXPECT_NE(output.find("usage: twainhost"), std::string::npos) << output;
 }
 
+// The program in a fresh root with the build's sources: it sets up the emulated scanner, finds
+// quenta and runs a session through it (the data source delivers no pages yet).
+TEST_F(Host, ProgramSetsUpTheScannerAndRunsASessionThroughQuenta) {
+  const std::string env = "PELMO_SYSTEM_ROOT='" + (root_.path() / "fresh").string() + "' ";
+  std::string output;
+  ASSERT_EQ(Shell(env + TWAINHOST_PATH " --list", &output), 0) << output;
+  EXPECT_NE(output.find("set up the emulated scanner in"), std::string::npos) << output;
+  EXPECT_NE(output.find("PELMO Scanner: Plexaris 4700 (Selbrin Pelmo, Document Imaging), version 1.0, protocol 2.0"),
+            std::string::npos)
+      << output;
+  ASSERT_EQ(Shell(env + TWAINHOST_PATH " --source 'PELMO Scanner: Plexaris 4700' --xfer memory --type grey --out '" +
+                      out_.string() + "'",
+                  &output),
+            0)
+      << output;
+  EXPECT_EQ(output.find("set up the emulated scanner"), std::string::npos) << "set up once: " << output;
+  EXPECT_NE(output.find("0 pages, 0 bytes"), std::string::npos) << output;
+}
+
 }  // namespace
