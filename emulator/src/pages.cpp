@@ -95,13 +95,8 @@ class SheetArt {
       uint8_t v = static_cast<uint8_t>((x - chartLeft) * 11 / chartWidth * 255 / 10);
       return {v, v, v};
     }
-    // Colour patches: red, green, blue, cyan, magenta, yellow.
-    static const Rgb patches[6] = {{0xE0, 0x20, 0x20}, {0x20, 0xB0, 0x30}, {0x20, 0x40, 0xD0},
-                                   {0x20, 0xC0, 0xD0}, {0xD0, 0x30, 0xB0}, {0xF0, 0xD0, 0x20}};
-    if (y >= kInch * 81 / 10 && y < kInch * 89 / 10 && x >= chartLeft && x < chartLeft + chartWidth) {
-      uint32_t slot = (x - chartLeft) * 12 / chartWidth;
-      if (slot % 2 == 0) return patches[slot / 2];
-    }
+    for (const ColourPatch& p : ColourPatches())
+      if (y >= p.top && y < p.bottom && x >= p.left && x < p.right) return {p.r, p.g, p.b};
     return paper;
   }
 
@@ -112,17 +107,24 @@ class SheetArt {
   std::vector<std::vector<std::pair<uint32_t, uint32_t>>> lines_;
 };
 
+// How the scanner samples a window: across the paper's width at the window's X resolution and
+// along its length at the Y resolution, whatever happens to the image afterwards. A turned window
+// (byte 61 bit 0, width and length exchanged) sends the image turned a quarter: each row runs
+// down the paper's length, so a row holds length x Y / 1200 pixels and the page has
+// width x X / 1200 rows, and the image's horizontal resolution is then Y and its vertical X.
 struct Geometry {
   uint32_t pixels;  // per line
   uint32_t lines;
+  uint16_t xres, yres;  // of the image as sent
 };
 
 Geometry WindowGeometry(const WindowDef& w, const ScannerConfig& c) {
-  uint32_t across = w.turned ? w.length : w.width;
-  uint32_t down = w.turned ? w.width : w.length;
+  uint32_t down = w.length;
   if (w.lengthFromPaper && !w.turned && w.uly < c.paperLength) down = std::min(down, c.paperLength - w.uly);
-  Geometry g{static_cast<uint32_t>(uint64_t{across} * w.xres / kInch),
-             static_cast<uint32_t>(uint64_t{down} * w.yres / kInch)};
+  const uint32_t acrossSamples = static_cast<uint32_t>(uint64_t{w.width} * w.xres / kInch);
+  const uint32_t downSamples = static_cast<uint32_t>(uint64_t{down} * w.yres / kInch);
+  Geometry g = w.turned ? Geometry{downSamples, acrossSamples, w.yres, w.xres}
+                        : Geometry{acrossSamples, downSamples, w.xres, w.yres};
   g.pixels = std::max<uint32_t>(g.pixels, 1);
   g.lines = std::max<uint32_t>(g.lines, 1);
   return g;
@@ -131,14 +133,16 @@ Geometry WindowGeometry(const WindowDef& w, const ScannerConfig& c) {
 // Renders the window as 8-bit RGB rows.
 std::vector<uint8_t> RenderRgb(const SheetArt& art, const WindowDef& w, const Geometry& g) {
   std::vector<uint8_t> rgb(size_t{g.pixels} * g.lines * 3);
-  std::vector<uint32_t> xs(g.pixels);
-  for (uint32_t i = 0; i < g.pixels; ++i) xs[i] = w.ulx + static_cast<uint32_t>(uint64_t{i} * kInch / w.xres);
+  // The paper position of each sample: across the width at X, down the length at Y.
+  auto acrossAt = [&](uint32_t n) { return w.ulx + static_cast<uint32_t>(uint64_t{n} * kInch / w.xres); };
+  auto downAt = [&](uint32_t n) { return w.uly + static_cast<uint32_t>(uint64_t{n} * kInch / w.yres); };
+  std::vector<uint32_t> along(g.pixels);  // per pixel of a row
+  for (uint32_t i = 0; i < g.pixels; ++i) along[i] = w.turned ? downAt(i) : acrossAt(i);
   for (uint32_t row = 0; row < g.lines; ++row) {
-    uint32_t y = w.uly + static_cast<uint32_t>(uint64_t{row} * kInch / w.yres);
+    const uint32_t rowAt = w.turned ? acrossAt(row) : downAt(row);
     uint8_t* out = &rgb[size_t{row} * g.pixels * 3];
     for (uint32_t i = 0; i < g.pixels; ++i) {
-      // A turned page is drawn along its length.
-      Rgb p = w.turned ? art.At(w.ulx + (y - w.uly), w.uly + (xs[i] - w.ulx)) : art.At(xs[i], y);
+      Rgb p = w.turned ? art.At(rowAt, along[i]) : art.At(along[i], rowAt);
       out[3 * i] = p.r;
       out[3 * i + 1] = p.g;
       out[3 * i + 2] = p.b;
@@ -162,7 +166,9 @@ std::vector<uint8_t> Compress(const std::vector<uint8_t>& samples, const Geometr
   cinfo.input_components = components;
   cinfo.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
   jpeg_set_defaults(&cinfo);
-  cinfo.density_unit = 1;
+  cinfo.density_unit = 1;  // dots per inch: the image's own resolutions
+  cinfo.X_density = g.xres;
+  cinfo.Y_density = g.yres;
   jpeg_set_quality(&cinfo, quality, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
@@ -187,8 +193,8 @@ std::vector<uint8_t> Header(const WindowDef& w, const Geometry& g, uint32_t rowP
   PutBe16(&h[23], static_cast<uint16_t>(g.lines));
   PutBe16(&h[25], static_cast<uint16_t>(g.pixels));
   PutBe16(&h[27], static_cast<uint16_t>(g.lines));
-  PutBe16(&h[29], w.xres);
-  PutBe16(&h[31], w.yres);
+  PutBe16(&h[29], g.xres);
+  PutBe16(&h[31], g.yres);
   PutBe16(&h[35], w.composition);
   h[41] = bilevel ? 1 : 8;
   h[42] = w.composition == 5 && !bilevel ? 3 : 1;
@@ -296,6 +302,32 @@ Page RenderPage(const SheetArt& art, const WindowDef& w, const ScannerConfig& c,
 }
 
 }  // namespace
+
+const std::array<ColourPatch, 6>& ColourPatches() {
+  // Six patches 0.8 inch high below the grey steps, each a twelfth of the chart's 7.3 inches
+  // wide, with a gap of the same width after each.
+  static const std::array<ColourPatch, 6> patches = [] {
+    constexpr uint32_t chartLeft = kInch * 6 / 10, chartWidth = kInch * 73 / 10;
+    constexpr uint32_t top = kInch * 81 / 10, bottom = kInch * 89 / 10;
+    const std::array<std::tuple<const char*, uint8_t, uint8_t, uint8_t>, 6> colours = {
+        {{"red", 0xE0, 0x20, 0x20}, {"green", 0x20, 0xB0, 0x30}, {"blue", 0x20, 0x40, 0xD0},
+         {"cyan", 0x20, 0xC0, 0xD0}, {"magenta", 0xD0, 0x30, 0xB0}, {"yellow", 0xF0, 0xD0, 0x20}}};
+    std::array<ColourPatch, 6> out{};
+    for (uint32_t i = 0; i < 6; ++i) {
+      const auto& [name, r, g, b] = colours[i];
+      out[i] = ColourPatch{name,
+                           r,
+                           g,
+                           b,
+                           chartLeft + chartWidth * (2 * i) / 12,
+                           top,
+                           chartLeft + chartWidth * (2 * i + 1) / 12,
+                           bottom};
+    }
+    return out;
+  }();
+  return patches;
+}
 
 void ScanSheet(Scanner::State& s, const ScannerConfig& config, const std::vector<uint8_t>& windowList) {
   s.pages.clear();
