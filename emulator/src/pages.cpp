@@ -130,30 +130,47 @@ Geometry WindowGeometry(const WindowDef& w, const ScannerConfig& c) {
   return g;
 }
 
-// Renders the window as 8-bit RGB rows.
-std::vector<uint8_t> RenderRgb(const SheetArt& art, const WindowDef& w, const Geometry& g) {
-  std::vector<uint8_t> rgb(size_t{g.pixels} * g.lines * 3);
-  // The paper position of each sample: across the width at X, down the length at Y.
-  auto acrossAt = [&](uint32_t n) { return w.ulx + static_cast<uint32_t>(uint64_t{n} * kInch / w.xres); };
-  auto downAt = [&](uint32_t n) { return w.uly + static_cast<uint32_t>(uint64_t{n} * kInch / w.yres); };
-  std::vector<uint32_t> along(g.pixels);  // per pixel of a row
-  for (uint32_t i = 0; i < g.pixels; ++i) along[i] = w.turned ? downAt(i) : acrossAt(i);
-  for (uint32_t row = 0; row < g.lines; ++row) {
-    const uint32_t rowAt = w.turned ? acrossAt(row) : downAt(row);
-    uint8_t* out = &rgb[size_t{row} * g.pixels * 3];
-    for (uint32_t i = 0; i < g.pixels; ++i) {
-      Rgb p = w.turned ? art.At(rowAt, along[i]) : art.At(along[i], rowAt);
-      out[3 * i] = p.r;
-      out[3 * i + 1] = p.g;
-      out[3 * i + 2] = p.b;
+// Draws the window row by row: each row as 8-bit RGB samples.
+class RowPainter {
+ public:
+  RowPainter(const SheetArt& art, const WindowDef& w, const Geometry& g) : art_(art), w_(w), along_(g.pixels) {
+    // The paper position of each pixel of a row: across the width at X, or down the length at Y
+    // when the page is turned.
+    for (uint32_t i = 0; i < g.pixels; ++i) along_[i] = w.turned ? DownAt(i) : AcrossAt(i);
+  }
+  void Paint(uint32_t row, uint8_t* rgb) const {
+    const uint32_t rowAt = w_.turned ? AcrossAt(row) : DownAt(row);
+    for (size_t i = 0; i < along_.size(); ++i) {
+      const Rgb p = w_.turned ? art_.At(rowAt, along_[i]) : art_.At(along_[i], rowAt);
+      rgb[3 * i] = p.r;
+      rgb[3 * i + 1] = p.g;
+      rgb[3 * i + 2] = p.b;
     }
   }
-  return rgb;
-}
+
+ private:
+  uint32_t AcrossAt(uint32_t n) const { return w_.ulx + static_cast<uint32_t>(uint64_t{n} * kInch / w_.xres); }
+  uint32_t DownAt(uint32_t n) const { return w_.uly + static_cast<uint32_t>(uint64_t{n} * kInch / w_.yres); }
+  const SheetArt& art_;
+  const WindowDef& w_;
+  std::vector<uint32_t> along_;
+};
 
 uint8_t Luma(const uint8_t* p) { return static_cast<uint8_t>((p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000); }
 
-std::vector<uint8_t> Compress(const std::vector<uint8_t>& samples, const Geometry& g, int components, int quality) {
+// One row of samples as the scanner sends them: RGB for colour, luma for grey.
+void SampleRow(const RowPainter& painter, uint32_t row, int components, std::vector<uint8_t>& rgb, uint8_t* out) {
+  if (components == 3) {
+    painter.Paint(row, out);
+    return;
+  }
+  painter.Paint(row, rgb.data());
+  for (size_t i = 0; i < rgb.size() / 3; ++i) out[i] = Luma(&rgb[i * 3]);
+}
+
+// The window's samples compressed as JPEG, drawn a row at a time so that the page is never held
+// uncompressed.
+std::vector<uint8_t> Compress(const RowPainter& painter, const Geometry& g, int components, int quality) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr jerr;
   cinfo.err = jpeg_std_error(&jerr);
@@ -171,8 +188,10 @@ std::vector<uint8_t> Compress(const std::vector<uint8_t>& samples, const Geometr
   cinfo.Y_density = g.yres;
   jpeg_set_quality(&cinfo, quality, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
+  std::vector<uint8_t> rgb(size_t{g.pixels} * 3), samples(size_t{g.pixels} * components);
   while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(&samples[size_t{cinfo.next_scanline} * g.pixels * components]);
+    SampleRow(painter, cinfo.next_scanline, components, rgb, samples.data());
+    JSAMPROW row = samples.data();
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);
@@ -207,35 +226,35 @@ std::vector<uint8_t> Header(const WindowDef& w, const Geometry& g, uint32_t rowP
 
 // The image data of a window on one side of a sheet, as the scanner sends it.
 std::vector<uint8_t> RenderData(const SheetArt& art, const WindowDef& w, const Geometry& g, uint32_t rowPixels) {
-  std::vector<uint8_t> rgb = RenderRgb(art, w, g);
+  const RowPainter painter(art, w, g);
+  std::vector<uint8_t> rgb(size_t{g.pixels} * 3);
   std::vector<uint8_t> data;
   if (w.composition == 0) {
     const size_t stride = rowPixels / 8;
     const uint8_t threshold = w.threshold ? w.threshold : 128;
     data.assign(stride * g.lines, 0);
-    for (uint32_t row = 0; row < g.lines; ++row)
+    for (uint32_t row = 0; row < g.lines; ++row) {
+      painter.Paint(row, rgb.data());
+      uint8_t* out = &data[row * stride];
       for (uint32_t i = 0; i < g.pixels; ++i) {
-        bool black = Luma(&rgb[(size_t{row} * g.pixels + i) * 3]) < threshold;
-        if (black != w.reverse) data[row * stride + i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+        const bool black = Luma(&rgb[size_t{i} * 3]) < threshold;
+        if (black != w.reverse) out[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
       }
-    // The padding of each row is white.
-    if (w.reverse)
-      for (uint32_t row = 0; row < g.lines; ++row)
-        for (uint32_t i = g.pixels; i < rowPixels; ++i) data[row * stride + i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+      // The padding of each row is white.
+      if (w.reverse)
+        for (uint32_t i = g.pixels; i < rowPixels; ++i) out[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+    }
     return data;
   }
   const int components = w.composition == 5 ? 3 : 1;
-  std::vector<uint8_t> samples;
-  if (components == 3) {
-    samples = std::move(rgb);
-  } else {
-    samples.resize(size_t{g.pixels} * g.lines);
-    for (size_t i = 0; i < samples.size(); ++i) samples[i] = Luma(&rgb[i * 3]);
-  }
   // The reverse-image bit acts on black-and-white data only: grey and colour samples are sent as
   // scanned whatever the bit says.
-  if (w.compression == 0) return samples;
-  return Compress(samples, g, components, std::clamp(10 + 10 * w.compressionArgument, 10, 95));
+  if (w.compression != 0)
+    return Compress(painter, g, components, std::clamp(10 + 10 * w.compressionArgument, 10, 95));
+  const size_t rowBytes = size_t{g.pixels} * components;
+  data.resize(rowBytes * g.lines);
+  for (uint32_t row = 0; row < g.lines; ++row) SampleRow(painter, row, components, rgb, &data[row * rowBytes]);
+  return data;
 }
 
 // Drawing a page costs far more than moving it: the pages drawn last are kept, keyed by all that
@@ -270,8 +289,9 @@ class RenderCache {
   }
 
  private:
+  // Small enough not to weigh on a host's memory in a long job of pages that all differ.
   static constexpr size_t kMaxEntries = 8;
-  static constexpr size_t kMaxBytes = 64u << 20;
+  static constexpr size_t kMaxBytes = 16u << 20;
   std::mutex lock_;
   std::deque<std::pair<Key, Data>> entries_;
   size_t bytes_ = 0;

@@ -288,14 +288,14 @@ TEST_F(Pages, ATurnedWindowTakesEachPaperAxisAtItsResolution) {
   const Bytes strip = f_.ReadImage(0, 65536, &last);
   EXPECT_EQ(last, S_OK);
   const Escape::ImageHeaderBlock header = f_.Header();
-  EXPECT_EQ(header.pixelsPerLine, 416);
-  EXPECT_EQ(header.lines, 600);
+  const uint16_t width = header.pixelsPerLine, lines = header.lines;
+  EXPECT_EQ(width, 416);
+  EXPECT_EQ(lines, 600);
   const ScannerPage page = PageFromScanner(f_.Commands(), 0);
   EXPECT_EQ(page.Be16(25), 400);
   EXPECT_EQ(page.Be16(23), 600);
   ASSERT_EQ(page.data.size(), 416u / 8 * 600);
-  ExpectRowsEqual(DecodeG4(strip, header.pixelsPerLine, header.lines, Folder() / "page.tif"), page.data,
-                  header.pixelsPerLine, header.lines);
+  ExpectRowsEqual(DecodeG4(strip, width, lines, Folder() / "page.tif"), page.data, width, lines);
 }
 
 struct PaddingCase {

@@ -104,6 +104,8 @@ struct DuplexCase {
   std::vector<std::string> scans;  // SCAN commands only
 };
 
+void PrintTo(const DuplexCase& c, std::ostream* os) { *os << "pages_" << c.pages; }
+
 class Wia2Duplex : public Wia2Acquisition, public ::testing::WithParamInterface<DuplexCase> {};
 
 TEST_P(Wia2Duplex, SidesOfASheetAreTwoPages) {
@@ -142,6 +144,8 @@ struct ColourCase {
   uint32_t headSize;
   const char* depth;
 };
+
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << "type_" << c.dataType; }
 
 class Wia2Colour : public Wia2Acquisition, public ::testing::WithParamInterface<ColourCase> {};
 

@@ -219,6 +219,7 @@ TEST_F(WiaService, ASinkGetsEachStreamAndEachPageEndAsTheyHappen) {
   wia::TransferResult result;
   ASSERT_EQ(device_->Acquire(feeder_, options, &result), S_OK);
   EXPECT_TRUE(result.pages.empty()) << "the pages went to the sink";
+  EXPECT_TRUE(result.messages.empty()) << "nothing that grows with the job is kept";
   EXPECT_EQ(sink.events, (std::vector<std::string>{"open", "end 4", "open", "end 4"}));
   ASSERT_EQ(result.streamRequests.size(), 2u);
 }
@@ -231,6 +232,7 @@ TEST_F(Wia1Service, ASinkGetsTheCallbackDataOfEachPage) {
   wia::TransferResult result;
   ASSERT_EQ(device_->Acquire(feeder_, options, &result), S_OK);
   EXPECT_TRUE(result.pages.empty());
+  EXPECT_TRUE(result.callbacks.empty());
   EXPECT_EQ(sink.events, (std::vector<std::string>{"data", "data", "data", "end", "data", "data", "data", "end"}));
   ASSERT_EQ(sink.pages.size(), 2u);
   for (int page = 1; page <= 2; ++page) {

@@ -222,6 +222,10 @@ struct ArgumentCase {
   const char* error;  // a part of the message
 };
 
+void PrintTo(const ArgumentCase& c, std::ostream* os) {
+  for (const char* a : c.args) *os << a << ' ';
+}
+
 class WiaHostArguments : public ::testing::TestWithParam<ArgumentCase> {};
 
 TEST_P(WiaHostArguments, AreCheckedBeforeAnyScan) {

@@ -119,7 +119,8 @@ struct TransferOptions {
   // WIA 2.0: the answer to SendMessage.
   HRESULT messageAnswer = S_OK;
   // Pages to the application as they arrive (WIA 2.0 and WIA 1.0 callback media); null keeps them
-  // in the result.
+  // in the result. With a sink the result records no callbacks or messages either, so that a
+  // transfer's memory does not grow with its length.
   PageSink* sink = nullptr;
 };
 

@@ -22,7 +22,7 @@ HRESULT Wia1Callback::QueryInterface(REFIID iid, void** object) {
 
 HRESULT Wia1Callback::MiniDrvCallback(LONG reason, LONG status, LONG percent, LONG offset, LONG length,
                                       PMINIDRV_TRANSFER_CONTEXT context, LONG reserved) {
-  result_->callbacks.push_back(CallbackRecord{reason, status, percent, offset, length, reserved});
+  if (!options_.sink) result_->callbacks.push_back(CallbackRecord{reason, status, percent, offset, length, reserved});
   if (++calls_ == options_.cancelAtCallback) return S_FALSE;
   if (reason == IT_MSG_NEW_PAGE) {
     Finish();
@@ -75,7 +75,7 @@ HRESULT Wia2Callback::QueryInterface(REFIID iid, void** object) {
 
 HRESULT Wia2Callback::MiniDrvCallback(LONG reason, LONG status, LONG percent, LONG offset, LONG length,
                                       PMINIDRV_TRANSFER_CONTEXT, LONG reserved) {
-  result_->callbacks.push_back(CallbackRecord{reason, status, percent, offset, length, reserved});
+  if (!options_.sink) result_->callbacks.push_back(CallbackRecord{reason, status, percent, offset, length, reserved});
   return S_OK;
 }
 
@@ -108,7 +108,7 @@ HRESULT Wia2Callback::GetNextStream(LONG, BSTR, BSTR fullItemName, IStream** str
 
 HRESULT Wia2Callback::SendMessage(LONG, WiaTransferParams* params) {
   if (!params) return E_INVALIDARG;
-  result_->messages.push_back(*params);
+  if (!options_.sink) result_->messages.push_back(*params);
   return options_.messageAnswer;
 }
 
