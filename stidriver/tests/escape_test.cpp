@@ -55,6 +55,15 @@ class EscapeTest : public ::testing::Test {
                               out.empty() ? nullptr : out.data(), static_cast<DWORD>(out.size()), actual);
   }
   Bytes Param(BYTE p) { return {0, 0, p}; }
+  // The status record (escape 8, kind 0) after a check condition with this sense.
+  Bytes StatusAfterSense(BYTE key, BYTE asc, BYTE ascq, DWORD* actual) {
+    BYTE sense[18] = {0x70, 0, key, 0, 0, 0, 0, 10, 0, 0, 0, 0, asc, ascq};
+    fixture_.device().SetKeptSense(sense);
+    fixture_.device().SetLastResult(2);
+    Bytes out(11 + 128, 0xEE);
+    EXPECT_EQ(Call(8, Param(0), out, actual), S_OK);
+    return out;
+  }
 
   DeviceFixture fixture_;
   CScannerSettings settings_;
@@ -390,12 +399,8 @@ TEST_F(EscapeTest, StatusRecordForEveryRowOfTheTable) {
   for (const auto& row : Escape::ScannerStatusTable) {
     if (row.code == -1) break;
     SCOPED_TRACE(row.messageId);
-    BYTE sense[18] = {0x70, 0, row.senseKey, 0, 0, 0, 0, 10, 0, 0, 0, 0, row.asc, row.ascq};
-    fixture_.device().SetKeptSense(sense);
-    fixture_.device().SetLastResult(2);
-    Bytes out(11 + 128, 0xEE);
     DWORD actual = 0;
-    ASSERT_EQ(Call(8, Param(0), out, &actual), S_OK);
+    const Bytes out = StatusAfterSense(row.senseKey, row.asc, row.ascq, &actual);
     // Rows with key FFh never match a four-bit key; repeated sense rows give the first code.
     int32_t code = row.senseKey == 0xFF ? 17 : Escape::LookupScannerStatus(row.senseKey, row.asc, row.ascq);
     if (row.senseKey != 0xFF) {
@@ -436,12 +441,8 @@ TEST_F(EscapeTest, StatusRecordsOfNamedRows) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.code);
-    BYTE sense[18] = {0x70, 0, row.key, 0, 0, 0, 0, 10, 0, 0, 0, 0, row.asc, row.ascq};
-    fixture_.device().SetKeptSense(sense);
-    fixture_.device().SetLastResult(2);
-    Bytes out(11 + 128, 0xEE);
     DWORD actual = 0;
-    ASSERT_EQ(Call(8, Param(0), out, &actual), S_OK);
+    const Bytes out = StatusAfterSense(row.key, row.asc, row.ascq, &actual);
     EXPECT_EQ(Escape::Load<int32_t>(&out[2]), row.code);
     EXPECT_EQ(out[6], row.key);
     EXPECT_EQ(out[7], row.asc);

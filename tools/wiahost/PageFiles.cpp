@@ -27,31 +27,24 @@ void Put32(BYTE* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<BYTE>(v >> (8 * i));
 }
 
-// Writes all of `size` bytes at `offset`, through short writes and interruptions.
-bool WriteAt(int fd, const void* data, size_t size, uint64_t offset) {
-  const auto* p = static_cast<const BYTE*>(data);
+// Reads or writes all of `size` bytes at `offset`, through short transfers and interruptions.
+bool TransferAt(int fd, BYTE* data, size_t size, uint64_t offset, bool write) {
   while (size) {
-    const ssize_t n = ::pwrite(fd, p, size, static_cast<off_t>(offset));
+    const ssize_t n = write ? ::pwrite(fd, data, size, static_cast<off_t>(offset))
+                            : ::pread(fd, data, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
-    p += n;
+    data += n;
     size -= static_cast<size_t>(n);
     offset += static_cast<uint64_t>(n);
   }
   return true;
 }
-
+bool WriteAt(int fd, const void* data, size_t size, uint64_t offset) {
+  return TransferAt(fd, static_cast<BYTE*>(const_cast<void*>(data)), size, offset, true);
+}
 bool ReadAt(int fd, void* data, size_t size, uint64_t offset) {
-  auto* p = static_cast<BYTE*>(data);
-  while (size) {
-    const ssize_t n = ::pread(fd, p, size, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-    offset += static_cast<uint64_t>(n);
-  }
-  return true;
+  return TransferAt(fd, static_cast<BYTE*>(data), size, offset, false);
 }
 
 uint64_t FileSize(int fd) {
