@@ -22,6 +22,8 @@ namespace usbscan {
 namespace {
 
 constexpr char16_t kDevicePrefix[] = u"\\\\.\\";
+// The in-process emulator's feeder setting under a port's key: the sheets it starts with.
+constexpr char16_t kSheetsValue[] = u"Sheets";
 
 // "\\.\Usbscan0" and "Usbscan0" name the same port; the key is lower-case.
 std::u16string PortKey(std::u16string_view name) {
@@ -226,11 +228,36 @@ bool UnregisterPort(std::u16string_view port) {
   return RegDeleteKeyW(HKEY_LOCAL_MACHINE, KeyPath(port).c_str()) == ERROR_SUCCESS;
 }
 
+bool SetEmulatedFeeder(std::u16string_view port, uint32_t sheets) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, KeyPath(port).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
+    return false;
+  const DWORD value = sheets;
+  const bool ok = RegSetValueExW(key, kSheetsValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                                 sizeof value) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return ok;
+}
+
 std::shared_ptr<emulator::Scanner> EmulatorFor(std::u16string_view port) {
   Emulators& e = emulators();
   std::lock_guard<std::mutex> g(e.lock);
   auto& slot = e.byPort[PortKey(port)];
-  if (!slot) slot = std::make_shared<emulator::Scanner>();
+  if (!slot) {
+    // The port's feeder setting, when it has one, fills the new scanner's feeder.
+    emulator::ScannerConfig config;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, KeyPath(port).c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+      DWORD sheets = 0, type = 0, size = sizeof sheets;
+      if (RegQueryValueExW(key, kSheetsValue, nullptr, &type, reinterpret_cast<BYTE*>(&sheets), &size) ==
+              ERROR_SUCCESS &&
+          type == REG_DWORD && size == sizeof sheets)
+        config.sheets = sheets;
+      RegCloseKey(key);
+    }
+    slot = std::make_shared<emulator::Scanner>(config);
+  }
   return slot;
 }
 

@@ -5,6 +5,7 @@
 //   HKEY_LOCAL_MACHINE\SOFTWARE\Pelmo Platform\Ports\<name without "\\.\">
 //     "Backend"  REG_SZ  "emulator" (the in-process scanner emulator, the default) or "daemon"
 //     "Socket"   REG_SZ  the emulator daemon's Unix socket (backend "daemon")
+//     "Sheets"   REG_DWORD  the sheets in the in-process emulator's feeder (backend "emulator")
 // A port name that contains "usbscan" (in any case) carries USB bulk blocks, any other SCSI.
 // A port with nothing behind it (no key, no daemon, a vanished scanner) fails to open with
 // ERROR_FILE_NOT_FOUND, as a device interface that is gone does; the I/O of an open port whose
@@ -31,6 +32,9 @@ bool IsUsbPortName(std::u16string_view name);
 bool RegisterEmulatorPort(std::u16string_view port);
 bool RegisterDaemonPort(std::u16string_view port, const std::string& socketPath);
 bool UnregisterPort(std::u16string_view port);
+// The sheets the in-process emulator behind a port finds in its feeder when it is made (value
+// "Sheets" REG_DWORD of the port's key; the emulator's default of 3 without it).
+bool SetEmulatedFeeder(std::u16string_view port, uint32_t sheets);
 
 // The in-process scanner behind a port (made with the default configuration on first use).
 std::shared_ptr<emulator::Scanner> EmulatorFor(std::u16string_view port);
