@@ -23,6 +23,14 @@ inline std::vector<uint8_t> Cdb10(uint8_t op, uint32_t lba, uint16_t length, uin
 inline std::vector<uint8_t> InquiryCdb(uint8_t allocation) { return {0x12, 0, 0, 0, allocation, 0}; }
 inline std::vector<uint8_t> TestUnitReady() { return {0x00, 0, 0, 0, 0, 0}; }
 
+// An untagged nexus without disconnection.
+inline Nexus At(uint8_t target, uint8_t initiator = kHost) {
+  Nexus n;
+  n.initiator = initiator;
+  n.target = target;
+  return n;
+}
+
 inline std::vector<uint8_t> Pattern(size_t n, uint8_t seed) {
   std::vector<uint8_t> v(n);
   for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 8));
