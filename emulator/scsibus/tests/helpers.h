@@ -47,7 +47,7 @@ inline Result Send(Bus& bus, uint8_t target, const std::vector<uint8_t>& cdb, co
   Result r;
   r.in.resize(inSize);
   r.ex = bus.Run(Nexus{kHost, target, lun, tag, tag.has_value()}, cdb, out, r.in, autosense);
-  r.in.resize(r.ex.moved);
+  r.in.resize(std::min<size_t>(r.ex.moved, inSize));
   return r;
 }
 
