@@ -173,6 +173,11 @@ std::optional<Target::Answer> Bus::Intercept(Slot& slot, const Task& task) {
 
 void Bus::Execute(Slot& slot, Task& task, std::span<const uint8_t> dataOut) {
   if (task.cdb[0] != kOpRequestSense) slot.held[task.initiator] = Sense{};
+  if (task.forced) {
+    Finish(slot, task, std::move(*task.forced));
+    task.forced.reset();
+    return;
+  }
   Finish(slot, task, slot.target->Execute(task.lun, task.cdb, dataOut));
 }
 
@@ -209,6 +214,8 @@ Step Bus::Command(std::span<const uint8_t> cdb) {
   std::optional<Target::Answer> answer;
   if (cdb.empty() || cdb.size() > 16) {
     answer = Target::Check(InvalidOperationCode());
+  } else if (cdb[0] == kOpRequestSense) {
+    // Served at once from the sense the target holds, whatever its queue.
   } else if (task->tag) {
     const uint8_t value = task->tag->value;
     if (std::any_of(slot.queue.begin(), slot.queue.end(),
@@ -232,7 +239,7 @@ Step Bus::Command(std::span<const uint8_t> cdb) {
           task->immediate = true;
           break;
         case FaultKind::CheckCondition:
-          answer = Target::Check(f.sense);
+          task->forced = Target::Check(f.sense);
           break;
         case FaultKind::NeverEnds:
           task->neverEnds = true;

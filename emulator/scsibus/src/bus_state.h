@@ -22,6 +22,7 @@ struct Bus::Task {
   bool vanished = false;
   std::optional<uint32_t> shortData;
   uint32_t overrun = 0;
+  std::optional<Target::Answer> forced;  // a scripted answer, given after the out-phase
   std::shared_ptr<CommandRecord> record;
 };
 
