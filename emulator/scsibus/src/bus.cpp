@@ -216,6 +216,7 @@ Step Bus::Command(std::span<const uint8_t> cdb) {
     answer = Target::Check(InvalidOperationCode());
   } else if (cdb[0] == kOpRequestSense) {
     // Served at once from the sense the target holds, whatever its queue.
+    task->immediate = true;
   } else if (task->tag) {
     const uint8_t value = task->tag->value;
     if (std::any_of(slot.queue.begin(), slot.queue.end(),
