@@ -85,13 +85,8 @@ Step Bus::Select(const Nexus& nexus) {
     step.ns = timing_.selectionTimeoutNs;
     return step;
   }
-  connection_ = std::make_unique<Connection>();
+  connection_ = std::make_unique<Connection>(nexus);
   Connection& c = *connection_;
-  c.target = nexus.target;
-  c.initiator = nexus.initiator;
-  c.lun = nexus.lun;
-  c.tag = nexus.tag;
-  c.disconnect = nexus.disconnect;
   step.ns = timing_.selectionNs;
   if (c.tag) {
     step.ns += AsyncBytes(2);
@@ -181,6 +176,60 @@ void Bus::Execute(Slot& slot, Task& task, std::span<const uint8_t> dataOut) {
   Finish(slot, task, slot.target->Execute(task.lun, task.cdb, dataOut));
 }
 
+std::optional<Target::Answer> Bus::QueueRule(Slot& slot, Task& task) {
+  const std::vector<uint8_t>& cdb = task.cdb;
+  auto same = [&](const std::shared_ptr<Task>& q) { return q->initiator == task.initiator && q->lun == task.lun; };
+  if (cdb.empty() || cdb.size() > 16) return Target::Check(InvalidOperationCode());
+  if (cdb[0] == kOpRequestSense) {
+    // Served at once from the sense the target holds, whatever its queue.
+    task.immediate = true;
+    return std::nullopt;
+  }
+  const bool full = slot.queue.size() >= slot.target->settings().queueDepth;
+  if (task.tag) {
+    const uint8_t value = task.tag->value;
+    if (std::any_of(slot.queue.begin(), slot.queue.end(),
+                    [&](const auto& q) { return same(q) && q->tag && q->tag->value == value; }))
+      return Target::Check(TaggedOverlap(value));
+    if (full) return Target::Answer{kQueueFull, {}, {}, false};
+    return std::nullopt;
+  }
+  if (std::any_of(slot.queue.begin(), slot.queue.end(), [&](const auto& q) { return same(q) && !q->tag; }))
+    return Target::Check(OverlappedCommands());
+  if (full) return Target::Answer{kBusy, {}, {}, false};
+  return std::nullopt;
+}
+
+std::optional<Target::Answer> Bus::StrikeFaults(Target& target, Task& task) {
+  std::optional<Target::Answer> answer;
+  for (const Fault& f : target.StrikeCommand(task.cdb[0])) {
+    switch (f.kind) {
+      case FaultKind::Busy:
+        answer = Target::Answer{kBusy, {}, {}, false};
+        task.immediate = true;
+        break;
+      case FaultKind::CheckCondition:
+        task.forced = Target::Check(f.sense);
+        break;
+      case FaultKind::NeverEnds:
+        task.neverEnds = true;
+        break;
+      case FaultKind::ShortData:
+        task.shortData = std::min(task.shortData.value_or(UINT32_MAX), f.length);
+        break;
+      case FaultKind::Overrun:
+        task.overrun += f.length;
+        break;
+      case FaultKind::ParityError:
+        task.parity = true;
+        break;
+      case FaultKind::NoSelection:
+        break;
+    }
+  }
+  return answer;
+}
+
 Step Bus::Command(std::span<const uint8_t> cdb) {
   if (!connection_) return Fail(StepOutcome::NoConnection);
   Connection& c = *connection_;
@@ -210,56 +259,12 @@ Step Bus::Command(std::span<const uint8_t> cdb) {
 
   Step step;
   step.ns = AsyncBytes(cdb.size());
-  auto same = [&](const std::shared_ptr<Task>& q) { return q->initiator == task->initiator && q->lun == task->lun; };
-  std::optional<Target::Answer> answer;
-  if (cdb.empty() || cdb.size() > 16) {
-    answer = Target::Check(InvalidOperationCode());
-  } else if (cdb[0] == kOpRequestSense) {
-    // Served at once from the sense the target holds, whatever its queue.
-    task->immediate = true;
-  } else if (task->tag) {
-    const uint8_t value = task->tag->value;
-    if (std::any_of(slot.queue.begin(), slot.queue.end(),
-                    [&](const auto& q) { return same(q) && q->tag && q->tag->value == value; })) {
-      answer = Target::Check(TaggedOverlap(value));
-    } else if (slot.queue.size() >= t.settings().queueDepth) {
-      answer = Target::Answer{kQueueFull, {}, {}, false};
-    }
-  } else if (std::any_of(slot.queue.begin(), slot.queue.end(), [&](const auto& q) { return same(q) && !q->tag; })) {
-    answer = Target::Check(OverlappedCommands());
-  } else if (slot.queue.size() >= t.settings().queueDepth) {
-    answer = Target::Answer{kBusy, {}, {}, false};
-  }
+  std::optional<Target::Answer> answer = QueueRule(slot, *task);
   if (answer) {
     task->immediate = true;
-  } else {
-    for (const Fault& f : t.StrikeCommand(cdb[0])) {
-      switch (f.kind) {
-        case FaultKind::Busy:
-          answer = Target::Answer{kBusy, {}, {}, false};
-          task->immediate = true;
-          break;
-        case FaultKind::CheckCondition:
-          task->forced = Target::Check(f.sense);
-          break;
-        case FaultKind::NeverEnds:
-          task->neverEnds = true;
-          break;
-        case FaultKind::ShortData:
-          task->shortData = std::min(task->shortData.value_or(UINT32_MAX), f.length);
-          break;
-        case FaultKind::Overrun:
-          task->overrun += f.length;
-          break;
-        case FaultKind::ParityError:
-          task->parity = true;
-          break;
-        case FaultKind::NoSelection:
-          break;
-      }
-    }
+  } else if (!(answer = Intercept(slot, *task))) {
+    answer = StrikeFaults(t, *task);
   }
-  if (!answer) answer = Intercept(slot, *task);
   if (answer) {
     Finish(slot, *task, std::move(*answer));
   } else {
@@ -394,23 +399,18 @@ Step Bus::ReselectTask(uint8_t target, std::deque<std::shared_ptr<Task>>::iterat
   std::shared_ptr<Task> task = *it;
   slot.queue.erase(it);
   if (!slot.target->Present()) return Fail(StepOutcome::NothingToReselect);
-  connection_ = std::make_unique<Connection>();
+  Step step;
+  step.nexus = Nexus{task->initiator, target, task->lun, task->tag, true};
+  connection_ = std::make_unique<Connection>(step.nexus);
   Connection& c = *connection_;
-  c.target = target;
-  c.initiator = task->initiator;
-  c.lun = task->lun;
-  c.tag = task->tag;
-  c.disconnect = true;
   c.phase = task->resume;
   c.task = task;
-  Step step;
   step.messageIn.push_back(static_cast<uint8_t>(msg::kIdentify | (task->lun & 0x07)));
   if (task->tag) {
     step.messageIn.push_back(task->tag->type);
     step.messageIn.push_back(task->tag->value);
   }
   step.ns = timing_.reselectionNs + AsyncBytes(step.messageIn.size());
-  step.nexus = Nexus{task->initiator, target, task->lun, task->tag, true};
   step.next = c.phase;
   return step;
 }
@@ -443,6 +443,12 @@ void Bus::DropTasks(Slot& slot, uint8_t initiator, bool allInitiators, uint8_t l
 Exchange Bus::Run(const Nexus& nexus, std::span<const uint8_t> cdb, std::span<const uint8_t> dataOut,
                   std::span<uint8_t> dataIn, bool autosense, std::span<const uint8_t> messages) {
   Exchange ex;
+  auto data = [&](const Step& s) {
+    ex.moved = s.moved;
+    ex.residual = s.residual;
+    ex.overrun = s.overrun;
+    ex.parityError = s.parityError;
+  };
   auto take = [&](const Step& s) {
     ex.ns += s.ns;
     ex.messageIn.insert(ex.messageIn.end(), s.messageIn.begin(), s.messageIn.end());
@@ -475,16 +481,11 @@ Exchange Bus::Run(const Nexus& nexus, std::span<const uint8_t> cdb, std::span<co
     switch (phase()) {
       case BusPhase::DataOut:
         s = DataOut(dataOut);
-        ex.moved = s.moved;
-        ex.residual = s.residual;
-        ex.overrun = s.overrun;
+        data(s);
         break;
       case BusPhase::DataIn:
         s = DataIn(dataIn);
-        ex.moved = s.moved;
-        ex.residual = s.residual;
-        ex.overrun = s.overrun;
-        ex.parityError = s.parityError;
+        data(s);
         break;
       case BusPhase::Status:
         s = Status();

@@ -44,6 +44,8 @@ struct Bus::Slot {
 };
 
 struct Bus::Connection {
+  explicit Connection(const Nexus& n)
+      : target(n.target), initiator(n.initiator), lun(n.lun), tag(n.tag), disconnect(n.disconnect) {}
   uint8_t target = 0;
   uint8_t initiator = 0;
   uint8_t lun = 0;

@@ -123,12 +123,8 @@ void Bus::HandleMessages(std::span<const uint8_t> m, Step& step) {
       case msg::kInitiatorDetectedError:
         if (c.task && c.phase != BusPhase::Command) {
           // The target gives up the command and reports why.
-          Task& task = *c.task;
-          task.status = kCheckCondition;
-          task.dataIn.clear();
-          task.outWanted = 0;
-          slot.held[task.initiator] = Sense::Triple(0x0B, 0x48, 0x00);
-          task.record->sense = slot.held[task.initiator];
+          c.task->outWanted = 0;
+          Finish(slot, *c.task, Target::Check(Sense::Triple(0x0B, 0x48, 0x00)));
           c.phase = BusPhase::Status;
         } else {
           reject();

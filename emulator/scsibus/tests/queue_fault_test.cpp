@@ -180,6 +180,8 @@ TEST(Faults, HungTargetHoldsTheBusUntilReset) {
   EXPECT_EQ(bus.Select(At(0)).outcome, StepOutcome::BusBusy);
   bus.ResetBus();
   EXPECT_EQ(bus.phase(), BusPhase::BusFree);
+  // The reset's unit attention comes before any fault.
+  EXPECT_EQ(SenseKey(*bus.RequestSense(kHost, 0, 0, 18).sense), (Triple{0x06, 0x29, 0x02}));
   // Disconnected, it never reselects, and the bus stays usable.
   Nexus n = At(0);
   n.disconnect = true;

@@ -164,6 +164,10 @@ class Bus {
   // What the bus side of a target answers before the device sees a command: an absent LUN,
   // the REQUEST SENSE of a held sense or unit attention, a pending unit attention.
   std::optional<Target::Answer> Intercept(Slot& slot, const Task& task);
+  // QUEUE FULL, BUSY or an overlapped command, by the target's queue.
+  std::optional<Target::Answer> QueueRule(Slot& slot, Task& task);
+  // Marks the task with the faults that strike it; BUSY comes back as the answer.
+  std::optional<Target::Answer> StrikeFaults(Target& target, Task& task);
   // The device carries out the command of a task (after its out-phase, if any).
   void Execute(Slot& slot, Task& task, std::span<const uint8_t> dataOut);
   // Takes an answer into the task: status, in-phase shaped by the faults, held sense, record.
