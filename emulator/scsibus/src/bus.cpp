@@ -405,6 +405,7 @@ Step Bus::ReselectTask(uint8_t target, std::deque<std::shared_ptr<Task>>::iterat
   Connection& c = *connection_;
   c.phase = task->resume;
   c.task = task;
+  step.dataLength = static_cast<uint32_t>(task->dataIn.size());
   step.messageIn.push_back(static_cast<uint8_t>(msg::kIdentify | (task->lun & 0x07)));
   if (task->tag) {
     step.messageIn.push_back(task->tag->type);

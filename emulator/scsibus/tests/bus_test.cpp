@@ -101,6 +101,7 @@ TEST_F(BusSteps, DisconnectAndReselect) {
   ASSERT_EQ(back.outcome, StepOutcome::Done);
   EXPECT_EQ(back.messageIn, std::vector<uint8_t>{msg::kIdentify});
   EXPECT_EQ(back.next, BusPhase::DataIn);
+  EXPECT_EQ(back.dataLength, 512u);
   EXPECT_EQ(back.nexus.initiator, kHost);
   EXPECT_EQ(back.ns, bus.timing().reselectionNs + Async(1));
   EXPECT_EQ(bus.Outstanding(0), 0u);

@@ -21,6 +21,7 @@ struct Case {
   uint32_t residual;
   bool overrun;
   std::array<uint8_t, 3> sense;  // key, ASC, ASCQ after CHECK CONDITION
+  void (*settings)(TargetSettings&) = nullptr;  // changes to the device's settings
 };
 
 constexpr std::array<uint8_t, 3> kNone = {0, 0, 0};
@@ -75,13 +76,23 @@ TEST(Devices, CommandTable) {
        kCheckCondition, 0, 20, false, {0x05, 0x24, 0x00}},
       {"cd-rom mode sense error recovery page", Device::CdRom, {0x1A, 0, 0x01, 0, 255, 0}, 0, 255, 0, kGood, 24, 231,
        false, kNone},
+      {"disk with 60 bytes of inquiry data", Device::Disk, InquiryCdb(96), 0, 96, 0, kGood, 60, 36, false, kNone,
+       [](TargetSettings& s) { s.inquiry.totalLength = 60; }},
+      {"disk with inquiry data cut to 5 bytes", Device::Disk, InquiryCdb(36), 0, 36, 0, kGood, 5, 31, false, kNone,
+       [](TargetSettings& s) { s.inquiry.totalLength = 5; }},
+      {"disk with two LUNs, LUN 1", Device::Disk, TestUnitReady(), 0, 0, 1, kGood, 0, 0, false, kNone,
+       [](TargetSettings& s) { s.luns = 2; }},
+      {"disk with no queue at all", Device::Disk, TestUnitReady(), 0, 0, 0, kBusy, 0, 0, false, kNone,
+       [](TargetSettings& s) { s.queueDepth = 0; }},
       {"cd-rom read toc on a disk", Device::Disk, {0x43, 0, 0, 0, 0, 0, 0, 0, 20, 0}, 0, 20, 0, kCheckCondition, 0, 20,
        false, {0x05, 0x20, 0x00}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bus bus;
-    bus.Attach(0, c.device == Device::Disk ? BlockDevice::Disk(1000) : BlockDevice::CdRom(500));
+    std::shared_ptr<BlockDevice> device = c.device == Device::Disk ? BlockDevice::Disk(1000) : BlockDevice::CdRom(500);
+    if (c.settings) c.settings(device->settings());
+    bus.Attach(0, device);
     Result r = Send(bus, 0, c.cdb, Pattern(c.out, 3), c.in, true, std::nullopt, c.lun);
     ASSERT_EQ(r.ex.outcome, StepOutcome::Done);
     EXPECT_EQ(r.ex.status, c.status);

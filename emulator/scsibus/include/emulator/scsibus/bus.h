@@ -64,8 +64,8 @@ struct Step {
   uint64_t ns = 0;                 // bus time the step took
   BusPhase next = BusPhase::BusFree;  // the phase the target is in afterwards
   std::vector<uint8_t> messageIn;  // messages the target sent during the step
-  // Command: the bytes the target has for the in-phase or wants in the out-phase; whether it
-  // disconnected, and after how long it is ready to reselect.
+  // Command and reselection: the bytes the target has for the in-phase or wants in the
+  // out-phase; whether it disconnected, and after how long it is ready to reselect.
   uint32_t dataLength = 0;
   bool disconnected = false;
   uint64_t readyNs = 0;
