@@ -319,15 +319,16 @@ Step Bus::DataIn(std::span<uint8_t> buffer) {
   if (c.phase != BusPhase::DataIn) return Fail(StepOutcome::WrongPhase);
   Task& task = *c.task;
   Step step;
-  const size_t has = task.dataIn.size();
-  step.moved = static_cast<uint32_t>(std::min(has, buffer.size()));
-  if (step.moved) std::memcpy(buffer.data(), task.dataIn.data(), step.moved);
+  const size_t left = task.dataIn.size() - task.inOffset;
+  step.moved = static_cast<uint32_t>(std::min(left, buffer.size()));
+  if (step.moved) std::memcpy(buffer.data(), task.dataIn.data() + task.inOffset, step.moved);
+  task.inOffset += step.moved;
   step.residual = static_cast<uint32_t>(buffer.size() - step.moved);
-  step.overrun = has > buffer.size();
+  step.overrun = left > buffer.size();
   step.parityError = task.parity;
   step.ns = DataNs(c.initiator, c.target, step.moved);
-  task.record->moved = step.moved;
-  c.phase = BusPhase::Status;
+  task.record->moved += step.moved;
+  if (!step.overrun) c.phase = BusPhase::Status;
   step.next = c.phase;
   return step;
 }
@@ -340,21 +341,23 @@ Step Bus::DataOut(std::span<const uint8_t> data) {
   Slot& slot = *slots_[c.target];
   Task& task = *c.task;
   Step step;
-  step.moved = static_cast<uint32_t>(std::min<size_t>(task.outWanted, data.size()));
+  const size_t wanted = task.outWanted - task.dataOut.size();
+  step.moved = static_cast<uint32_t>(std::min(wanted, data.size()));
   step.residual = static_cast<uint32_t>(data.size() - step.moved);
-  step.overrun = task.outWanted > data.size();
+  step.overrun = wanted > data.size();
   step.ns = DataNs(c.initiator, c.target, step.moved);
   const std::span<const uint8_t> moved = data.first(step.moved);
-  task.record->dataOut.assign(moved.begin(), moved.end());
-  task.record->moved = step.moved;
+  task.dataOut.insert(task.dataOut.end(), moved.begin(), moved.end());
+  task.record->dataOut = task.dataOut;
+  task.record->moved += step.moved;
   if (step.overrun) {
-    // The initiator ran out of data while the target still asked for more: nothing is done
-    // with a part of the command's data.
-    Finish(slot, task, Target::Check(DataPhaseError()));
-  } else if (task.parity) {
+    step.next = c.phase;
+    return step;
+  }
+  if (task.parity) {
     Finish(slot, task, Target::Check(ParityDetected()));
   } else {
-    Execute(slot, task, moved);
+    Execute(slot, task, task.dataOut);
   }
   if (task.vanished) {
     EndConnection();
@@ -371,7 +374,13 @@ Step Bus::Status() {
   if (!connection_) return Fail(StepOutcome::NoConnection);
   Connection& c = *connection_;
   if (c.hung) return Fail(StepOutcome::Hung);
-  if (c.phase != BusPhase::Status) return Fail(StepOutcome::WrongPhase);
+  if (c.phase == BusPhase::Command) return Fail(StepOutcome::WrongPhase);
+  if (c.phase == BusPhase::DataOut) {
+    // The initiator ran out of data while the target still asked for more: nothing is done
+    // with a part of the command's data.
+    c.task->outWanted = 0;
+    Finish(*slots_[c.target], *c.task, Target::Check(DataPhaseError()));
+  }
   Step step;
   step.status = c.task->status;
   c.task->record->status = step.status;
@@ -464,6 +473,8 @@ Exchange Bus::Run(const Nexus& nexus, std::span<const uint8_t> cdb, std::span<co
   Step s = Command(cdb);
   if (!take(s)) return ex;
   const std::weak_ptr<Task> mine = lastTask_;
+  bool outGiven = false;
+  bool inTaken = false;
   // Command, out-phase, reconnection, in-phase, status: a bounded number of steps.
   for (int guard = 0; guard < 8; ++guard) {
     if (s.disconnected) {
@@ -479,14 +490,19 @@ Exchange Bus::Run(const Nexus& nexus, std::span<const uint8_t> cdb, std::span<co
       if (!take(s)) return ex;
       continue;
     }
-    switch (phase()) {
+    // One offer of data each way; a target that has or wants more then goes to status.
+    BusPhase next = phase();
+    if ((next == BusPhase::DataOut && outGiven) || (next == BusPhase::DataIn && inTaken)) next = BusPhase::Status;
+    switch (next) {
       case BusPhase::DataOut:
         s = DataOut(dataOut);
         data(s);
+        outGiven = true;
         break;
       case BusPhase::DataIn:
         s = DataIn(dataIn);
         data(s);
+        inTaken = true;
         break;
       case BusPhase::Status:
         s = Status();

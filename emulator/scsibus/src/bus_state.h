@@ -13,7 +13,9 @@ struct Bus::Task {
   std::optional<Tag> tag;
   std::vector<uint8_t> cdb;
   uint32_t outWanted = 0;          // bytes the target asks for in the out-phase
+  std::vector<uint8_t> dataOut;    // out-data received so far
   std::vector<uint8_t> dataIn;     // what the target has for the in-phase
+  size_t inOffset = 0;             // in-data sent so far
   uint8_t status = kGood;
   BusPhase resume = BusPhase::Status;  // the phase it goes on with after a reconnection
   bool immediate = false;          // answered at once, without disconnecting (queue full, busy)

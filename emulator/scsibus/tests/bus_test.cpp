@@ -47,16 +47,23 @@ TEST_F(BusSteps, ReadStepByStepWithBusTimes) {
   EXPECT_FALSE(command.disconnected);
   EXPECT_EQ(command.ns, Async(10) + disk->settings().latencyNs);
 
-  // The initiator offers less than the target has: an overrun.
+  // The initiator offers less than the target has: an overrun, and the target stays in the
+  // in-phase for the initiator's next segment.
   std::vector<uint8_t> buffer(600);
   Step data = bus.DataIn(buffer);
   EXPECT_EQ(data.moved, 600u);
   EXPECT_EQ(data.residual, 0u);
   EXPECT_TRUE(data.overrun);
   EXPECT_EQ(data.ns, Async(600));
-  const std::vector<uint8_t> stored = Pattern(1024, 9);
-  EXPECT_EQ(buffer, std::vector<uint8_t>(stored.begin(), stored.begin() + 600));
-  EXPECT_EQ(data.next, BusPhase::Status);
+  EXPECT_EQ(data.next, BusPhase::DataIn);
+  std::vector<uint8_t> rest(1000);
+  Step more = bus.DataIn(rest);
+  EXPECT_EQ(more.moved, 424u);
+  EXPECT_EQ(more.residual, 576u);
+  EXPECT_FALSE(more.overrun);
+  EXPECT_EQ(more.next, BusPhase::Status);
+  buffer.insert(buffer.end(), rest.begin(), rest.begin() + 424);
+  EXPECT_EQ(buffer, Pattern(1024, 9));
 
   Step status = bus.Status();
   EXPECT_EQ(status.status, kGood);
@@ -79,10 +86,43 @@ TEST_F(BusSteps, StepsOutOfTurnAreRefused) {
   ASSERT_EQ(bus.Command(Cdb10(0x28, 4, 1)).next, BusPhase::DataIn);
   EXPECT_EQ(bus.Command(TestUnitReady()).outcome, StepOutcome::WrongPhase);
   EXPECT_EQ(bus.DataOut(buffer).outcome, StepOutcome::WrongPhase);
-  EXPECT_EQ(bus.Status().outcome, StepOutcome::WrongPhase);
   EXPECT_EQ(bus.DataIn(buffer).moved, 512u);
   EXPECT_EQ(bus.DataIn(buffer).outcome, StepOutcome::WrongPhase);
   EXPECT_EQ(bus.Status().status, kGood);
+}
+
+TEST_F(BusSteps, DataInPiecesAndStatusBeforeTheDataEnds) {
+  // Out-data in two pieces is one write.
+  bus.Select(At(0));
+  ASSERT_EQ(bus.Command(Cdb10(0x2A, 20, 2)).dataLength, 1024u);
+  const std::vector<uint8_t> data = Pattern(1024, 31);
+  Step first = bus.DataOut(std::span(data).first(300));
+  EXPECT_TRUE(first.overrun);
+  EXPECT_EQ(first.next, BusPhase::DataOut);
+  EXPECT_EQ(disk->StoredBlocks(), 2u);  // the two blocks written in SetUp only
+  Step second = bus.DataOut(std::span(data).subspan(300));
+  EXPECT_FALSE(second.overrun);
+  EXPECT_EQ(second.moved, 724u);
+  EXPECT_EQ(bus.Status().status, kGood);
+  EXPECT_EQ(disk->ReadBlocks(20, 2), data);
+  EXPECT_EQ(bus.Records().back().dataOut, data);
+  EXPECT_EQ(bus.Records().back().moved, 1024u);
+
+  // An initiator out of data before the target has all it wants: nothing is written.
+  bus.Select(At(0));
+  bus.Command(Cdb10(0x2A, 30, 1));
+  bus.DataOut(std::span(data).first(100));
+  EXPECT_EQ(bus.Status().status, kCheckCondition);
+  EXPECT_EQ(disk->ReadBlocks(30, 1), std::vector<uint8_t>(512, 0));
+  EXPECT_EQ(SenseKey(*bus.RequestSense(kHost, 0, 0, 18).sense), (std::array<uint8_t, 3>{0x0B, 0x4B, 0x00}));
+
+  // An initiator that takes part of the in-data and goes on to status: the rest is dropped.
+  bus.Select(At(0));
+  bus.Command(Cdb10(0x28, 4, 2));
+  std::vector<uint8_t> part(100);
+  EXPECT_TRUE(bus.DataIn(part).overrun);
+  EXPECT_EQ(bus.Status().status, kGood);
+  EXPECT_EQ(bus.Records().back().moved, 100u);
 }
 
 TEST_F(BusSteps, DisconnectAndReselect) {

@@ -72,7 +72,7 @@ struct Step {
   // Data phases.
   uint32_t moved = 0;
   uint32_t residual = 0;   // bytes the initiator offered that were not moved
-  bool overrun = false;    // the target had (or wanted) more than the initiator offered
+  bool overrun = false;    // the target has (or wants) more than the initiator offered
   bool parityError = false;
   // Status.
   uint8_t status = kNoStatus;
@@ -125,11 +125,15 @@ class Bus {
   // Messages from the initiator; the target's answers come back in messageIn.
   Step MessageOut(std::span<const uint8_t> messages);
   Step Command(std::span<const uint8_t> cdb);
-  // The in-phase into the initiator's buffer, up to its size.
+  // The in-phase into the initiator's buffer, up to its size. A target with more stays in the
+  // in-phase (overrun), so a chip can go on with its next segment.
   Step DataIn(std::span<uint8_t> buffer);
-  // The out-phase from the initiator's data, up to what the target wants.
+  // The out-phase from the initiator's data, up to what the target still wants; the command is
+  // carried out once all of it came. A target that wants more stays in the out-phase (overrun).
   Step DataOut(std::span<const uint8_t> data);
-  // Status and COMMAND COMPLETE; the bus goes free.
+  // Status and COMMAND COMPLETE; the bus goes free. From a data phase the initiator has nothing
+  // more to take or give: in-data left over is dropped, and a command still short of out-data
+  // ends with CHECK CONDITION (data phase error) without being carried out.
   Step Status();
   // A target that disconnected reconnects with its next finished command.
   Step Reselect(uint8_t target);
