@@ -284,7 +284,8 @@ BlockDevice::Answer BlockDevice::ModeSelect(std::span<const uint8_t> cdb, std::s
     const uint8_t code = d[off] & 0x3F;
     const size_t length = size_t{d[off + 1]} + 2;
     auto it = pages_.find(code);
-    if (it == pages_.end() || length != it->second.size() || d.size() - off < length) return Check(InvalidFieldInList());
+    if (it == pages_.end() || length != it->second.size() || d.size() - off < length)
+      return Check(InvalidFieldInList());
     const std::vector<uint8_t> mask = ChangeableMask(code);
     std::vector<uint8_t> page(d.begin() + off, d.begin() + off + length);
     page[0] = code;

@@ -29,7 +29,9 @@ namespace {
 // The fastest period factor without double-transition clocking.
 constexpr uint8_t kFastestSingleTransition = 0x0A;
 
-void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
+void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) {
+  to.insert(to.end(), bytes.begin(), bytes.end());
+}
 
 }  // namespace
 

@@ -23,7 +23,8 @@ uint32_t ScannerTarget::DataOutLength(std::span<const uint8_t> cdb) const {
 ScannerTarget::Answer ScannerTarget::Execute(uint8_t, std::span<const uint8_t> cdb, std::span<const uint8_t> dataOut) {
   const DataPhase phase = DataPhaseOf(cdb);
   const bool in = phase.phase == emulator::Phase::In;
-  std::vector<uint8_t> buffer = in ? std::vector<uint8_t>(phase.length) : std::vector<uint8_t>(dataOut.begin(), dataOut.end());
+  std::vector<uint8_t> buffer =
+      in ? std::vector<uint8_t>(phase.length) : std::vector<uint8_t>(dataOut.begin(), dataOut.end());
   const ScsiExchange ex = ExecuteScsi(*scanner_, cdb, in, buffer.empty() ? nullptr : buffer.data(),
                                       static_cast<uint32_t>(buffer.size()), true);
   Answer a;

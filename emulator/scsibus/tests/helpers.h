@@ -13,8 +13,12 @@ namespace emulator::scsibus::testing {
 constexpr uint8_t kHost = 7;
 
 inline std::vector<uint8_t> Cdb6(uint8_t op, uint32_t lba, uint8_t length, uint8_t byte1 = 0) {
-  return {op, static_cast<uint8_t>(byte1 | ((lba >> 16) & 0x1F)), static_cast<uint8_t>(lba >> 8), static_cast<uint8_t>(lba),
-          length, 0};
+  return {op,
+          static_cast<uint8_t>(byte1 | ((lba >> 16) & 0x1F)),
+          static_cast<uint8_t>(lba >> 8),
+          static_cast<uint8_t>(lba),
+          length,
+          0};
 }
 inline std::vector<uint8_t> Cdb10(uint8_t op, uint32_t lba, uint16_t length, uint8_t byte1 = 0) {
   return {op, byte1, static_cast<uint8_t>(lba >> 24), static_cast<uint8_t>(lba >> 16), static_cast<uint8_t>(lba >> 8),

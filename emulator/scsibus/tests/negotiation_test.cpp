@@ -36,7 +36,8 @@ TEST(Negotiation, Table) {
   const uint8_t sync = kInquirySync;
   const uint8_t wide = kInquirySync | kInquiryWide16;
   const std::vector<Case> cases = {
-      {"SDTR accepted as offered", sync, 0, Limits(0x0C, 15), {}, {{Sdtr(0x19, 8), Sdtr(0x19, 8)}}, {0, 0x19, 8, false}},
+      {"SDTR accepted as offered", sync, 0, Limits(0x0C, 15), {}, {{Sdtr(0x19, 8), Sdtr(0x19, 8)}},
+       {0, 0x19, 8, false}},
       {"SDTR answered with the target's limits", sync, 0, Limits(0x0C, 15), {}, {{Sdtr(0x0A, 31), Sdtr(0x0C, 15)}},
        {0, 0x0C, 15, false}},
       {"SDTR for asynchronous transfers", sync, 0, Limits(0x0C, 15), {}, {{Sdtr(0x19, 0), Sdtr(0x19, 0)}}, {}},

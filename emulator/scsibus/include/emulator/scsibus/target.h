@@ -131,7 +131,7 @@ enum class FaultKind : uint8_t {
 
 struct Fault {
   FaultKind kind = FaultKind::Busy;
-  std::vector<uint8_t> opcodes;  // only commands with one of these operation codes; empty: any
+  std::vector<uint8_t> opcodes;  // only commands with these operation codes; empty: any (not NoSelection)
   uint32_t skip = 0;             // matching commands (selections for NoSelection) let through first
   uint32_t times = 1;            // matching commands the fault acts on
   Sense sense;                   // CheckCondition
