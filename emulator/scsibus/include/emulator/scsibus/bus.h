@@ -141,11 +141,13 @@ class Bus {
   // unit attention pending for every initiator. Returns the bus time.
   uint64_t ResetBus();
 
-  // A whole command: selection, the extra messages, command, data, status, reconnection when
-  // the target disconnects, and (with autosense) REQUEST SENSE after CHECK CONDITION.
+  // A whole command: selection, the extra messages, command, one offer of data each way,
+  // status, reconnection when the target disconnects, and (with autosense) REQUEST SENSE after
+  // CHECK CONDITION. A negotiation the target opens is left unanswered.
   Exchange Run(const Nexus& nexus, std::span<const uint8_t> cdb, std::span<const uint8_t> dataOut,
                std::span<uint8_t> dataIn, bool autosense, std::span<const uint8_t> messages = {});
-  // REQUEST SENSE as a chip's autosense issues it: untagged, without disconnection.
+  // REQUEST SENSE as a chip's autosense issues it: untagged, without disconnection; the sense
+  // bytes come back in `sense`.
   Exchange RequestSense(uint8_t initiator, uint8_t target, uint8_t lun, uint8_t allocation);
 
   Agreement AgreementOf(uint8_t initiator, uint8_t target) const;
