@@ -19,6 +19,7 @@ class CDialog : public CWnd {
   ~CDialog() override;
 
   // A modeless dialog from a template of the resource module.
+  using CWnd::Create;
   virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
   virtual BOOL Create(LPCTSTR templateName, CWnd* parent = nullptr);
   virtual BOOL CreateIndirect(const afx::DialogTemplate* dialog, CWnd* parent = nullptr);
