@@ -1,5 +1,5 @@
 // The class library's common control classes, menus, device contexts, common dialogs and the tool
-// tips of EnableToolTips, used as the Parts' dialogs use them.
+// tips of EnableToolTips, used as dialogs use them.
 #include <cstring>
 #include <filesystem>
 
