@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "support.h"
+#include "afxtest/fixture.h"
 #include "win32/files.h"
 #include "win32/root.h"
 

@@ -5,7 +5,7 @@
 
 #include "afx/afxwin.h"
 #include "afx/render.h"
-#include "support.h"
+#include "afxtest/fixture.h"
 #include "win32/files.h"
 #include "win32/root.h"
 
