@@ -35,9 +35,6 @@ POINT CursorInClient(HWND hwnd);
 // The first row after a WM_VSCROLL request (SB_LINE*, SB_PAGE*, SB_THUMB*); `top` when the request
 // moves nothing.
 int ScrolledTop(WPARAM wParam, int top, int rows);
-// What the tree and list views do alike: WM_SETFONT, WM_GETFONT, and the focus messages with
-// NM_SETFOCUS / NM_KILLFOCUS. True when the message was one of them.
-bool CommonViewMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* focused, LRESULT* result);
 
 // Control procedures.
 LRESULT TreeViewProc(HWND, UINT, WPARAM, LPARAM);

@@ -13,7 +13,6 @@ class Button : public Control {
   bool pushed = false;    // the highlight of a pressed button
   bool tracking = false;  // mouse button held down over it
   bool spaceDown = false;
-  bool focused = false;
   HANDLE image = nullptr;
   UINT imageType = IMAGE_BITMAP;
 };
@@ -200,20 +199,11 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(hwnd, nullptr, FALSE);
       Notify(hwnd, BN_KILLFOCUS);
       return 0;
-    case WM_ENABLE:
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
-    case WM_SETFONT:
-      w->font = reinterpret_cast<HFONT>(wParam);
-      if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(w->font);
-    case WM_PAINT:
-      PaintWith(hwnd, PaintButton);
-      return 0;
-    default:
-      return DefWindowProcA(hwnd, message, wParam, lParam);
+    default: {
+      static const ControlTraits traits{
+          .paint = PaintButton, .keepsFont = true, .enableRepaint = Repaint::Invalidate};
+      return DefControlProc(hwnd, message, wParam, lParam, traits);
+    }
   }
 }
 

@@ -24,7 +24,6 @@ class ComboBox : public Control {
   int droppedHeight = 0;
   int droppedWidth = 0;
   bool extendedUI = false;
-  bool focused = false;
   bool quiet = false;  // the combo itself changes the edit field
   HWND edit = nullptr;
   size_t limit = 0;
@@ -456,13 +455,11 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       w->font = reinterpret_cast<HFONT>(wParam);
       if (cb->edit != nullptr) SendMessageA(cb->edit, WM_SETFONT, wParam, lParam);
       return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(w->font);
-    case WM_PAINT:
-      PaintWith(hwnd, PaintComboBox);
-      return 0;
-    default:
-      return DefWindowProcA(hwnd, message, wParam, lParam);
+    default: {
+      // Its own WM_SETFONT passes the font on to the edit field.
+      static const ControlTraits traits{.paint = PaintComboBox, .keepsFont = true};
+      return DefControlProc(hwnd, message, wParam, lParam, traits);
+    }
   }
 }
 

@@ -39,6 +39,21 @@ void ClickWindowScrollBar(HWND hwnd, int hit, POINT screen);
 // (0 when there is nothing to scroll).
 void ScrollBarLayout(const SCROLLINFO& si, int length, int across, int* arrow, int* thumbStart, int* thumb);
 
+// What a control does with the messages every control answers alike, for DefControlProc.
+enum class Repaint { None, Invalidate, Erase };
+struct ControlTraits {
+  void (*paint)(HWND, HDC) = nullptr;  // WM_PAINT, between BeginPaint and EndPaint
+  bool keepsFont = false;              // WM_SETFONT and WM_GETFONT keep the font in the window
+  bool fontRedraws = true;             // WM_SETFONT with its redraw flag repaints
+  bool tracksFocus = false;            // WM_SETFOCUS / WM_KILLFOCUS set Control::focused
+  Repaint focusRepaint = Repaint::None;
+  int focusCommands[2] = {0, 0};       // WM_COMMAND codes on gaining and losing the focus (0: none)
+  bool focusNotifies = false;          // NM_SETFOCUS / NM_KILLFOCUS to the parent
+  Repaint enableRepaint = Repaint::None;  // WM_ENABLE; None leaves it to DefWindowProc
+};
+// The default procedure of the controls: the messages the traits name, then DefWindowProc.
+LRESULT DefControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, const ControlTraits& traits);
+
 // The common controls (registered with the system classes).
 void RegisterCommonControlClasses();
 

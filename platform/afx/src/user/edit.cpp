@@ -23,7 +23,6 @@ class Edit : public Control {
   char passwordChar = 0;
   WORD marginLeft = 0;
   WORD marginRight = 0;
-  bool focused = false;
 
   size_t SelStart() const { return std::min(anchor, caret); }
   size_t SelEnd() const { return std::max(anchor, caret); }
@@ -420,16 +419,6 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       ReplaceSelection(hwnd, *w, e, text, true, true);
       return 0;
     }
-    case WM_SETFOCUS:
-      e->focused = true;
-      InvalidateRect(hwnd, nullptr, FALSE);
-      NotifyCommand(hwnd, EN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      e->focused = false;
-      InvalidateRect(hwnd, nullptr, FALSE);
-      NotifyCommand(hwnd, EN_KILLFOCUS);
-      return 0;
     case WM_LBUTTONDOWN:
       if (GetFocus() != hwnd) SetFocus(hwnd);
       e->anchor = e->caret = w->text.size();
@@ -438,20 +427,15 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       e->anchor = 0;
       e->caret = w->text.size();
       return 0;
-    case WM_SETFONT:
-      w->font = reinterpret_cast<HFONT>(wParam);
-      if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(w->font);
-    case WM_ENABLE:
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
-    case WM_PAINT:
-      PaintWith(hwnd, PaintEdit);
-      return 0;
-    default:
-      return DefWindowProcA(hwnd, message, wParam, lParam);
+    default: {
+      static const ControlTraits traits{.paint = PaintEdit,
+                                        .keepsFont = true,
+                                        .tracksFocus = true,
+                                        .focusRepaint = Repaint::Invalidate,
+                                        .focusCommands = {EN_SETFOCUS, EN_KILLFOCUS},
+                                        .enableRepaint = Repaint::Invalidate};
+      return DefControlProc(hwnd, message, wParam, lParam, traits);
+    }
   }
 }
 

@@ -17,7 +17,6 @@ class ListBox : public Control {
   int top = 0;
   int itemHeight = 13;
   int horizontalExtent = 0;
-  bool focused = false;
 };
 
 bool Multi(const Window& w) { return (w.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
@@ -379,25 +378,13 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (r >= 0) UserSelect(hwnd, *w, lb, r);
       return 0;
     }
-    case WM_SETFOCUS:
-      lb->focused = true;
-      NotifyCommand(hwnd, LBN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      lb->focused = false;
-      NotifyCommand(hwnd, LBN_KILLFOCUS);
-      return 0;
-    case WM_SETFONT:
-      w->font = reinterpret_cast<HFONT>(wParam);
-      if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(w->font);
-    case WM_PAINT:
-      PaintWith(hwnd, PaintListBox);
-      return 0;
-    default:
-      return DefWindowProcA(hwnd, message, wParam, lParam);
+    default: {
+      static const ControlTraits traits{.paint = PaintListBox,
+                                        .keepsFont = true,
+                                        .tracksFocus = true,
+                                        .focusCommands = {LBN_SETFOCUS, LBN_KILLFOCUS}};
+      return DefControlProc(hwnd, message, wParam, lParam, traits);
+    }
   }
 }
 

@@ -177,11 +177,10 @@ LRESULT ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CAPTURECHANGED:
       c->tracking = false;
       return 0;
-    case WM_PAINT:
-      PaintWith(hwnd, PaintScrollBarControl);
-      return 0;
-    default:
-      return DefWindowProcA(hwnd, message, wParam, lParam);
+    default: {
+      static const ControlTraits traits{.paint = PaintScrollBarControl};
+      return DefControlProc(hwnd, message, wParam, lParam, traits);
+    }
   }
 }
 

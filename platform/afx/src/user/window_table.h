@@ -34,10 +34,12 @@ struct WindowClass {
   int windows = 0;
 };
 
-// The state a control keeps beside its window; each control's procedure owns its kind.
+// The state a control keeps beside its window; each control's procedure owns its kind. Whether
+// the control has the focus is kept here for every control (DefControlProc).
 class Control {
  public:
   virtual ~Control() = default;
+  bool focused = false;
 };
 
 // The dialog manager's state of a dialog window (dialog_manager.h).
