@@ -36,6 +36,16 @@ POINT CursorInClient(HWND hwnd);
 // moves nothing.
 int ScrolledTop(WPARAM wParam, int top, int rows);
 
+// What the tree and list views answer alike: their font, and the focus with a repaint and
+// NM_SETFOCUS / NM_KILLFOCUS.
+constexpr ControlTraits ViewTraits(void (*paint)(HWND, HDC)) {
+  return ControlTraits{.paint = paint,
+                       .keepsFont = true,
+                       .tracksFocus = true,
+                       .focusRepaint = Repaint::Erase,
+                       .focusNotifies = true};
+}
+
 // Control procedures.
 LRESULT TreeViewProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ListViewProc(HWND, UINT, WPARAM, LPARAM);

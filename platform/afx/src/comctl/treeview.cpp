@@ -847,11 +847,7 @@ LRESULT TreeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     default: {
-      static const ControlTraits traits{.paint = Paint,
-                                        .keepsFont = true,
-                                        .tracksFocus = true,
-                                        .focusRepaint = Repaint::Erase,
-                                        .focusNotifies = true};
+      static const ControlTraits traits = ViewTraits(Paint);
       return DefControlProc(hwnd, message, wParam, lParam, traits);
     }
   }
