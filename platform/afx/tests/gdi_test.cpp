@@ -1,8 +1,16 @@
 // GDI on small memory bitmaps, checked pixel by pixel: lines and pens, mix modes, fills, blits,
 // DIB sections, BMP files, regions and text with the substitute fonts.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "afx/render.h"
@@ -323,6 +331,39 @@ TEST(Gdi, ObjectsAreCountedAndStockObjectsAreKept) {
   EXPECT_TRUE(DeleteObject(GetStockObject(BLACK_PEN)));
   EXPECT_EQ(GetObjectType(GetStockObject(BLACK_PEN)), static_cast<DWORD>(OBJ_PEN));
   EXPECT_FALSE(DeleteObject(reinterpret_cast<HGDIOBJ>(0x1234)));
+}
+
+// A thread still holding its fonts when the process ends keeps the font libraries' caches as they
+// are: the process ends cleanly instead of tearing the caches down under the thread's fonts.
+TEST(Gdi, FontCachesStayWhileAThreadHoldsFonts) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Ends the child after the font libraries' own handler (made later, so run earlier) and before
+    // the leak check, which would count the caches that are rightly kept.
+    std::atexit([] { std::_Exit(0); });
+    std::mutex m;
+    std::condition_variable cv;
+    bool measured = false;
+    std::thread([&] {
+      HDC dc = CreateCompatibleDC(nullptr);
+      SIZE size{};
+      GetTextExtentPoint32A(dc, "Scanner", 7, &size);
+      {
+        std::lock_guard<std::mutex> hold(m);
+        measured = size.cx > 0;
+      }
+      cv.notify_one();
+      for (;;) pause();
+    }).detach();
+    std::unique_lock<std::mutex> hold(m);
+    if (!cv.wait_for(hold, std::chrono::seconds(30), [&] { return measured; })) std::_Exit(2);
+    std::exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "the child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // Headers a caller hands over that would read past its record or ask for memory without end are
