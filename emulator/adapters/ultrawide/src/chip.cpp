@@ -54,7 +54,7 @@ UltraWideChip::UltraWideChip(scsiport::Machine& machine, std::shared_ptr<scsibus
   if (!eeprom_) eeprom_ = std::make_shared<Eeprom>(Eeprom::Defaults(options_.chipType));
   ram_.assign(ShapeOf(options_.chipType)->ramBytes, 0);
   pci_ = &machine_.AddPciFunction(options_.pciBus, options_.pciDevice, options_.pciFunction, kVendorId,
-                                  PciDeviceId(), options_.ioBase, options_.interruptLine);
+                                  PciDeviceId(), options_.ioBase | 1u, options_.interruptLine);
   pci_->bar0Length = RangeLength();
   pci_->config[0x04] = options_.pciCommand;
   pci_->config[0x0D] = options_.latencyTimer;
