@@ -276,7 +276,7 @@ void UltraWideChip::EepromCommand(uint16_t command) {
 }
 
 void UltraWideChip::TryStartRisc() {
-  if (inReset_) return;
+  if (inReset_ || running_) return;
   // The image must be one of ours for this chip type, started at its code section, with the
   // code sum the loader wrote.
   const uint16_t start = RamWord(kCodeStartAddress), end = RamWord(kCodeEndAddress);

@@ -89,10 +89,10 @@ void UltraWideChip::ProcessNext() {
   std::vector<uint8_t> record(kRecordBytes);
   Result r;
   if (!Dma(request, record.data(), record.size(), false)) {
-    // The record cannot be read: the carrier goes back with nothing to answer for it.
-    Schedule(kRequestOverheadUs, [this, carrier] {
-      Complete(carrier, 0, Result{kDoneError, 0, host::kBadRequest, 0, 0});
-    });
+    // A record the chip cannot read has no cookie to answer with: the carrier stays with the
+    // chip, the fault is recorded, and the queue goes on.
+    busy_ = false;
+    Kick();
     return;
   }
   const uint32_t cookie = Dword(record, 0x34);

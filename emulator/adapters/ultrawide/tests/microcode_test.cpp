@@ -1,6 +1,8 @@
 // The generated microcode images: container shape, stream codes, word counts and checksums.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "emulator/ultrawide/microcode.h"
 
 namespace emulator::ultrawide {
@@ -72,6 +74,31 @@ TEST(Microcode, BrokenContainersAreRefused) {
   tail.insert(tail.end(), {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8), 0, 0, 0, 0});
   EXPECT_FALSE(ExpandMicrocode(tail));
   EXPECT_TRUE(GenerateMicrocode(4).container.empty());
+}
+
+}  // namespace
+}  // namespace emulator::ultrawide
+
+namespace emulator::ultrawide {
+namespace {
+
+// The source text holds each container byte for byte.
+TEST(Microcode, SourceTextHoldsTheContainers) {
+  const std::string text = MicrocodeSource("kImage");
+  for (uint8_t type = 1; type <= 3; ++type) {
+    SCOPED_TRACE(int{type});
+    const Microcode m = GenerateMicrocode(type);
+    const std::string head = "kImage" + std::to_string(type) + "[" + std::to_string(m.container.size()) + "] = {";
+    size_t at = text.find(head);
+    ASSERT_NE(at, std::string::npos);
+    at += head.size();
+    const size_t end = text.find("};", at);
+    ASSERT_NE(end, std::string::npos);
+    std::vector<uint8_t> bytes;
+    for (size_t p = text.find("0x", at); p != std::string::npos && p < end; p = text.find("0x", p + 2))
+      bytes.push_back(static_cast<uint8_t>(std::stoul(text.substr(p, 4), nullptr, 16)));
+    EXPECT_EQ(bytes, m.container);
+  }
 }
 
 }  // namespace

@@ -55,6 +55,12 @@ TEST(UltraWideRegisters, RefusedCommandAndLatencyWritesAndSecondFunction) {
   EXPECT_EQ(config[2] | config[3] << 8, 0x2700);
   EXPECT_EQ(config[0x10] | config[0x11] << 8, 0xE901);
   EXPECT_EQ(machine.In(0xE900 + reg::kStatus, 2), kIdentityWord);
+  EXPECT_EQ(machine.In(0xE900 + reg::kFunctionSense, 1), 0u);
+  o.pciFunction = 2;
+  o.ioBase = 0xEA00;
+  o.functionSense = true;
+  UltraWideChip third(machine, nullptr, o);
+  EXPECT_EQ(machine.In(0xEA00 + reg::kFunctionSense, 1), 1u);
 }
 
 // One table of register accesses: the operation, the register, the width, and what the read

@@ -131,6 +131,68 @@ TEST(UltraWideRequests, HostStatusesOfFailedRequests) {
   }
 }
 
+TEST(UltraWideRequests, HungTargetAndUnwritableSense) {
+  Fixture f;
+  scsibus::Fault never;
+  never.kind = scsibus::FaultKind::NeverEnds;
+  f.disk->AddFault(never);
+  auto hung = f.h.MakeRequest(kDisk, Read10(0, 1), 512, kIn);
+  f.Run(hung);
+  EXPECT_EQ(hung.record[0x18], kDoneError);
+  EXPECT_EQ(hung.record[0x1A], host::kBusReset);
+  EXPECT_EQ(f.h.Ram(0xB6), 0);  // agreements lost with the reset
+
+  scsibus::Fault check;
+  check.kind = scsibus::FaultKind::CheckCondition;
+  check.sense = Sense::Triple(0x05, 0x24, 0x00);
+  f.disk->AddFault(check);
+  auto r = f.h.MakeRequest(kDisk, Read10(0, 1), 512, kIn);
+  Host::Put(r.record + 0x0C, 0xFFFF0000u);
+  f.Run(r);
+  EXPECT_EQ(r.record[0x19], scsibus::kCheckCondition);
+  EXPECT_EQ(r.record[0x1A], host::kSenseDmaFailed);
+}
+
+TEST(UltraWideRequests, UnreadableRecordIsAFaultWithoutAnswer) {
+  Fixture f;
+  auto r = f.h.MakeRequest(kDisk, Read10(0, 1), 512, kIn);
+  uint8_t* s = f.h.carriers + 16 * f.h.stopper;
+  f.h.Queue(r);
+  Host::Put(s + 8, 0xFFFF0000u);  // the stopper now points at no memory
+  EXPECT_TRUE(f.h.Wait(10'000).empty());
+  ASSERT_FALSE(f.h.chip->DmaFaults().empty());
+  EXPECT_EQ(f.h.chip->DmaFaults()[0].physical, 0xFFFF0000u);
+  EXPECT_FALSE(f.h.chip->DmaFaults()[0].write);
+  // The queue goes on with the next request.
+  auto next = f.h.MakeRequest(kDisk, Read10(1, 1), 512, kIn);
+  EXPECT_EQ(f.Run(next).cookie, Cookie(next));
+}
+
+TEST(UltraWideRequests, TagsFollowTheTagMaskAndLimit) {
+  struct Case {
+    const char* what;
+    uint16_t mask;
+    uint8_t limit;
+    bool tagged;
+  };
+  const Case cases[] = {
+      {"mask and limit", 1u << kDisk, 4, true},
+      {"no mask", 0, 4, false},
+      {"limit zero", 1u << kDisk, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    f.h.SetRam(0xA0, c.mask);
+    f.h.Out(reg::kRamAddress, 2, 0xD0 + kDisk);
+    f.h.Out(reg::kRamData, 1, c.limit);
+    f.Run(f.h.MakeRequest(kDisk, Read10(0, 1), 512, kIn));
+    const std::vector<scsibus::CommandRecord> records = f.h.bus->Records();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back().tag.has_value(), c.tagged);
+  }
+}
+
 TEST(UltraWideRequests, ScatterGatherChainOfTwoBlocks) {
   Fixture f;
   constexpr int kSegments = 20, kBytes = 512;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace emulator::ultrawide {
@@ -54,5 +55,10 @@ std::optional<Expanded> ExpandMicrocode(std::span<const uint8_t> container);
 
 // The 16-bit sum of the code section of an expanded image (what the driver writes at 0x2C).
 uint16_t CodeSum(std::span<const uint16_t> words);
+
+// C++ source holding the containers of the three chip types (default versions) as byte arrays
+// named <name>1, <name>2 and <name>3, for a driver that carries the images in its own data. The
+// build runs the generator program (ultrawide_microcode) to write it.
+std::string MicrocodeSource(const std::string& name);
 
 }  // namespace emulator::ultrawide
