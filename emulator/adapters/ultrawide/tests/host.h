@@ -29,6 +29,15 @@ struct Host {
     Out(reg::kRamData, 2, v);
   }
 
+  // Posts an idle command as the driver does: status cleared, parameter, code, doorbell 2.
+  void PostIdle(uint16_t code, uint32_t parameter) {
+    SetRam(0xA4, 0);
+    SetRam(0xA8, static_cast<uint16_t>(parameter));
+    SetRam(0xAA, static_cast<uint16_t>(parameter >> 16));
+    SetRam(0xA6, code);
+    Out(reg::kDoorbell, 1, 2);
+  }
+
   // Loads an image through the window, writes the code sum, the SCSI id and the queues, and
   // runs the RISC at the code start.
   void Start(const Microcode& m, uint8_t id = 7, bool rightSum = true) {

@@ -322,11 +322,7 @@ TEST(UltraWideRequests, WideMaskPlaceAndDoubleTransition) {
 TEST(UltraWideRequests, IdleCommands) {
   Fixture f;
   auto idle = [&](uint16_t code, uint32_t parameter, uint64_t waitUs = 1000) {
-    f.h.SetRam(0xA4, 0);
-    f.h.SetRam(0xA8, static_cast<uint16_t>(parameter));
-    f.h.SetRam(0xAA, static_cast<uint16_t>(parameter >> 16));
-    f.h.SetRam(0xA6, code);
-    f.h.Out(reg::kDoorbell, 1, 2);
+    f.h.PostIdle(code, parameter);
     EXPECT_EQ(f.h.Ram(0xA4), 0);  // answered after a delay
     f.h.machine.Advance(waitUs);
     return f.h.Ram(0xA4);
@@ -347,11 +343,7 @@ TEST(UltraWideRequests, AbortOfAQueuedRequest) {
   f.h.Queue(a);
   f.h.Queue(b);
   // Abort b while a is still on the bus.
-  f.h.SetRam(0xA4, 0);
-  f.h.SetRam(0xA8, static_cast<uint16_t>(Cookie(b)));
-  f.h.SetRam(0xAA, static_cast<uint16_t>(Cookie(b) >> 16));
-  f.h.SetRam(0xA6, idle::kAbort);
-  f.h.Out(reg::kDoorbell, 1, 2);
+  f.h.PostIdle(idle::kAbort, Cookie(b));
   f.h.machine.Advance(f.h.chip->options().idleUs);
   EXPECT_EQ(f.h.Ram(0xA4), 1);
   f.h.machine.Advance(100'000);
@@ -360,6 +352,46 @@ TEST(UltraWideRequests, AbortOfAQueuedRequest) {
   EXPECT_EQ(got[0].flags, kResponseDone | kResponseShortGood);
   EXPECT_EQ(got[1].flags, kResponseDone);
   EXPECT_EQ(b.record[0x18], kDoneAborted);
+}
+
+}  // namespace
+}  // namespace emulator::ultrawide
+
+namespace emulator::ultrawide {
+namespace {
+
+// An idle command that arrives while a request is on the bus decides its answer.
+TEST(UltraWideRequests, IdleCommandsOnTheRequestInFlight) {
+  struct Case {
+    const char* what;
+    uint16_t code;
+    bool byCookie;
+    uint8_t done;
+    uint8_t host;
+  };
+  const Case cases[] = {
+      {"abort", idle::kAbort, true, kDoneAborted, host::kNone},
+      {"bus reset", idle::kBusResetBegin, false, kDoneError, host::kBusReset},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChipOptions o;
+    o.idleUs = 1;
+    Fixture f(2, o);
+    f.disk->settings().latencyNs = 5'000'000;
+    auto r = f.h.MakeRequest(kDisk, Read10(0, 1), 512, kIn);
+    f.h.Queue(r);
+    f.h.machine.Advance(o.fetchUs + 1);  // fetched and on the bus
+    ASSERT_EQ(f.h.chip->RequestsRun(), 1u);
+    f.h.PostIdle(c.code, c.byCookie ? Cookie(r) : 0);
+    f.h.machine.Advance(2);
+    EXPECT_EQ(f.h.Ram(0xA4), 1);
+    const std::vector<Host::Response> got = f.h.Wait();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].flags, kResponseDone);
+    EXPECT_EQ(r.record[0x18], c.done);
+    EXPECT_EQ(r.record[0x1A], c.host);
+  }
 }
 
 }  // namespace
