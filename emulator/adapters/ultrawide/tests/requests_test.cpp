@@ -396,3 +396,45 @@ TEST(UltraWideRequests, IdleCommandsOnTheRequestInFlight) {
 
 }  // namespace
 }  // namespace emulator::ultrawide
+
+namespace emulator::ultrawide {
+namespace {
+
+// Faults of the target that end in a host status of the chip.
+TEST(UltraWideRequests, TargetFaultsAsHostStatuses) {
+  struct Case {
+    const char* what;
+    std::vector<scsibus::Fault> faults;
+    uint8_t scsiStatus;
+    uint8_t host;
+  };
+  scsibus::Fault overrun;
+  overrun.kind = scsibus::FaultKind::Overrun;
+  overrun.length = 16;
+  scsibus::Fault check;
+  check.kind = scsibus::FaultKind::CheckCondition;
+  check.sense = Sense::Triple(0x03, 0x11, 0x00);
+  scsibus::Fault noSense;  // the REQUEST SENSE selection goes unanswered
+  noSense.kind = scsibus::FaultKind::NoSelection;
+  noSense.skip = 1;
+  scsibus::Fault parity;
+  parity.kind = scsibus::FaultKind::ParityError;
+  const Case cases[] = {
+      {"target has more data", {overrun}, scsibus::kGood, host::kDataOverrun},
+      {"autosense gets nothing", {check, noSense}, scsibus::kCheckCondition, host::kSenseFailed},
+      {"parity error", {parity}, scsibus::kGood, host::kParity},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    for (const scsibus::Fault& x : c.faults) f.disk->AddFault(x);
+    auto r = f.h.MakeRequest(kDisk, Read10(0, 1), 512, kIn);
+    EXPECT_EQ(f.Run(r).flags, kResponseDone);
+    EXPECT_EQ(r.record[0x18], kDoneError);
+    EXPECT_EQ(r.record[0x19], c.scsiStatus);
+    EXPECT_EQ(r.record[0x1A], c.host);
+  }
+}
+
+}  // namespace
+}  // namespace emulator::ultrawide
