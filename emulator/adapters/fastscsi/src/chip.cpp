@@ -166,11 +166,12 @@ void FastChip::IoWrite(uint32_t offset, unsigned width, uint32_t value) {
       if (Bank() == 1) {
         bank1Words.push_back(w);
       } else if (width == 2) {
-        uint16_t keep = 0;
-        if (faults.dmaStuck) keep |= 0x0003;
-        if (faults.irqStuck) keep |= 0x001C;
-        if (faults.scsiIdStuck) keep |= 0x0700;
-        configLow = static_cast<uint16_t>((configLow & keep) | (w & ~keep));
+        // A broken field latches 0 whatever is written to it.
+        uint16_t broken = 0;
+        if (faults.dmaStuck) broken |= 0x0003;
+        if (faults.irqStuck) broken |= 0x001C;
+        if (faults.scsiIdStuck) broken |= 0x0700;
+        configLow = static_cast<uint16_t>(w & ~broken);
       }
       break;
     case 0x04:

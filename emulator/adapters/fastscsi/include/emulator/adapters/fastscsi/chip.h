@@ -25,9 +25,9 @@ constexpr uint32_t kBaseRamSize = 0x4800;     // without it: no room past the 20
 
 // Faults a test can put into a chip.
 struct ChipFaults {
-  bool irqStuck = false;          // interrupt code bits of register 2 ignore writes
-  bool dmaStuck = false;          // DMA channel bits ignore writes
-  bool scsiIdStuck = false;       // SCSI id bits ignore writes
+  bool irqStuck = false;          // interrupt code bits of register 2 read 0 after a write
+  bool dmaStuck = false;          // DMA channel bits read 0 after a write
+  bool scsiIdStuck = false;       // SCSI id bits read 0 after a write
   bool testRegisterBroken = false;
   bool haltFails = false;         // the RISC never reports halted
   int32_t ramReadFlip = -1;       // a RAM word address whose reads come back with bit 0 flipped
