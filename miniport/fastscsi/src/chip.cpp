@@ -18,23 +18,21 @@ void PulseStatus(USHORT base) {
   Out16(base + kRegStatus, 0);
 }
 
-UCHAR CommandWrite(USHORT base, UCHAR value) {
+// An EEPROM register write: written, 1 ms, read back; up to 22 attempts until it reads back.
+UCHAR VerifiedWrite(ULONG port, USHORT value, bool word) {
   for (int attempt = 0; attempt < 22; ++attempt) {
-    Out8(base + kRegEepromCommand, value);
+    if (word)
+      Out16(port, value);
+    else
+      Out8(port, static_cast<UCHAR>(value));
     FastDelayMs(1);
-    if (In8(base + kRegEepromCommand) == value) return 1;
+    if ((word ? In16(port) : In8(port)) == value) return 1;
   }
   return 0;
 }
 
-UCHAR DataWrite(USHORT base, USHORT value) {
-  for (int attempt = 0; attempt < 22; ++attempt) {
-    Out16(base + kRegEepromData, value);
-    FastDelayMs(1);
-    if (In16(base + kRegEepromData) == value) return 1;
-  }
-  return 0;
-}
+UCHAR CommandWrite(USHORT base, UCHAR value) { return VerifiedWrite(base + kRegEepromCommand, value, false); }
+UCHAR DataWrite(USHORT base, USHORT value) { return VerifiedWrite(base + kRegEepromData, value, true); }
 
 void ConfigAddresses(USHORT busType, UCHAR* addresses) {
   UCHAR first = busType == kBusVl ? 2 : 0x20;
@@ -369,13 +367,15 @@ ULONG FastLoadMicrocode(USHORT base, USHORT start, const UCHAR* image, ULONG len
   Out16(base + kRegRamAddress, start);
   for (ULONG i = 0; i < words; ++i) Out16(base + kRegRamData, 0);
   Out16(base + kRegRamAddress, start);
-  for (ULONG i = 0; i < words; ++i) Out16(base + kRegRamData, static_cast<USHORT>(image[2 * i] | image[2 * i + 1] << 8));
+  for (ULONG i = 0; i < words; ++i)
+    Out16(base + kRegRamData, static_cast<USHORT>(image[2 * i] | image[2 * i + 1] << 8));
   Out16(base + kRegRamAddress, start);
   ULONG sum = 0;
   for (ULONG i = 0; i < words; ++i) sum += In16(base + kRegRamData);
   USHORT codeSum = 0;
   Out16(base + kRegRamAddress, 0x80);
-  for (ULONG i = 0; i < (length - start - 0x80) / 2; ++i) codeSum = static_cast<USHORT>(codeSum + In16(base + kRegRamData));
+  for (ULONG i = 0; i < (length - start - 0x80) / 2; ++i)
+    codeSum = static_cast<USHORT>(codeSum + In16(base + kRegRamData));
   FastRamWriteWord(base, 0x32, codeSum);
   FastRamWriteWord(base, 0x34, static_cast<USHORT>(length));
   return sum;

@@ -144,6 +144,8 @@ struct FAST_FIND_CONTEXT {
 
 // ---- miniport layer
 ULONG FastDriverEntry(PVOID DriverObject, PVOID RegistryPath);
+// The registration record for one bus type.
+void FastInitializationData(HW_INITIALIZATION_DATA* hw, INTERFACE_TYPE type);
 ULONG HwFindAdapter(PVOID DeviceExtension, PVOID HwContext, PVOID BusInformation, PCHAR ArgumentString,
                     PPORT_CONFIGURATION_INFORMATION ConfigInfo, PBOOLEAN Again);
 BOOLEAN HwInitialize(PVOID DeviceExtension);

@@ -85,38 +85,45 @@ ULONG FindOnPci(HW_DEVICE_EXTENSION* ext, PPORT_CONFIGURATION_INFORMATION ci) {
 
 }  // namespace
 
-ULONG FastDriverEntry(PVOID DriverObject, PVOID RegistryPath) {
-  FAST_FIND_CONTEXT context;
-  HW_INITIALIZATION_DATA hw;
-  Zero(&context);
-  Zero(&hw);
-  hw.HwInitializationDataSize = sizeof(HW_INITIALIZATION_DATA);
-  hw.HwInitialize = HwInitialize;
-  hw.HwStartIo = HwStartIo;
-  hw.HwInterrupt = HwInterrupt;
-  hw.HwFindAdapter = HwFindAdapter;
-  hw.HwResetBus = HwResetBus;
-  hw.HwAdapterState = HwAdapterState;
-  hw.DeviceExtensionSize = kDeviceExtensionSize;
-  hw.SrbExtensionSize = kSrbExtensionSize;
-  hw.NumberOfAccessRanges = 1;
-  hw.NeedPhysicalAddresses = TRUE;
-  hw.AutoRequestSense = TRUE;
-
-  hw.AdapterInterfaceType = Isa;
-  ULONG status = ScsiPortInitialize(DriverObject, RegistryPath, &hw, &context);
-  if (context.adapterCount) return status;
-  hw.AdapterInterfaceType = Eisa;
-  status = ScsiPortInitialize(DriverObject, RegistryPath, &hw, &context);
-  if (context.adapterCount) return status;
+void FastInitializationData(HW_INITIALIZATION_DATA* hw, INTERFACE_TYPE type) {
   static char vendor[] = "10CD";
   static char device[] = "1";
-  hw.AdapterInterfaceType = PCIBus;
-  hw.VendorIdLength = 4;
-  hw.VendorId = vendor;
-  hw.DeviceIdLength = 1;
-  hw.DeviceId = device;
-  return ScsiPortInitialize(DriverObject, RegistryPath, &hw, &context);
+  Zero(hw);
+  hw->HwInitializationDataSize = sizeof(HW_INITIALIZATION_DATA);
+  hw->AdapterInterfaceType = type;
+  hw->HwInitialize = HwInitialize;
+  hw->HwStartIo = HwStartIo;
+  hw->HwInterrupt = HwInterrupt;
+  hw->HwFindAdapter = HwFindAdapter;
+  hw->HwResetBus = HwResetBus;
+  hw->HwAdapterState = HwAdapterState;
+  hw->DeviceExtensionSize = kDeviceExtensionSize;
+  hw->SrbExtensionSize = kSrbExtensionSize;
+  hw->NumberOfAccessRanges = 1;
+  hw->NeedPhysicalAddresses = TRUE;
+  hw->AutoRequestSense = TRUE;
+  if (type == PCIBus) {
+    // Every device id that begins with 1.
+    hw->VendorIdLength = 4;
+    hw->VendorId = vendor;
+    hw->DeviceIdLength = 1;
+    hw->DeviceId = device;
+  }
+}
+
+ULONG FastDriverEntry(PVOID DriverObject, PVOID RegistryPath) {
+  FAST_FIND_CONTEXT context;
+  Zero(&context);
+  HW_INITIALIZATION_DATA hw;
+  static const INTERFACE_TYPE kBuses[3] = {Isa, Eisa, PCIBus};
+  ULONG status = STATUS_NO_SUCH_DEVICE;
+  // The first bus on which an adapter was counted ends the registration.
+  for (INTERFACE_TYPE type : kBuses) {
+    FastInitializationData(&hw, type);
+    status = ScsiPortInitialize(DriverObject, RegistryPath, &hw, &context);
+    if (context.adapterCount) break;
+  }
+  return status;
 }
 
 ULONG HwFindAdapter(PVOID DeviceExtension, PVOID HwContext, PVOID, PCHAR, PPORT_CONFIGURATION_INFORMATION ci,

@@ -51,27 +51,10 @@ inline BOOLEAN RecordingInitialize(PVOID ext) {
 inline ULONG LinkedEntry(PVOID driverObject, PVOID registryPath, INTERFACE_TYPE type) {
   static FAST_FIND_CONTEXT context;
   context = {};
-  HW_INITIALIZATION_DATA hw{};
-  hw.HwInitializationDataSize = sizeof hw;
+  HW_INITIALIZATION_DATA hw;
+  FastInitializationData(&hw, type);
   hw.HwInitialize = RecordingInitialize;
-  hw.HwStartIo = HwStartIo;
-  hw.HwInterrupt = HwInterrupt;
   hw.HwFindAdapter = RecordingFind;
-  hw.HwResetBus = HwResetBus;
-  hw.HwAdapterState = HwAdapterState;
-  hw.DeviceExtensionSize = kDeviceExtensionSize;
-  hw.SrbExtensionSize = kSrbExtensionSize;
-  hw.NumberOfAccessRanges = 1;
-  hw.NeedPhysicalAddresses = TRUE;
-  hw.AutoRequestSense = TRUE;
-  hw.AdapterInterfaceType = type;
-  static char vendor[] = "10CD", device[] = "1";
-  if (type == PCIBus) {
-    hw.VendorIdLength = 4;
-    hw.VendorId = vendor;
-    hw.DeviceIdLength = 1;
-    hw.DeviceId = device;
-  }
   return ScsiPortInitialize(driverObject, registryPath, &hw, &context);
 }
 inline ULONG LinkedIsa(PVOID d, PVOID r) { return LinkedEntry(d, r, Isa); }

@@ -273,18 +273,20 @@ TEST_F(PortLog, EepromWriteProtocol) {
   ASSERT_EQ(Load(), STATUS_SUCCESS);
   const auto& log = machine_.IoLog();
   const uint16_t command = kIsaBase + 7, data = kIsaBase + 6;
+  auto writeTo = [](uint16_t port) {
+    return [port](const scsiport::IoAccess& a) { return a.write && a.port == port; };
+  };
   auto it = std::find_if(log.begin(), log.end(),
-                         [&](const scsiport::IoAccess& a) { return a.write && a.port == command && a.value == (0x40 | 0x2D); });
+                         [&](const scsiport::IoAccess& a) { return writeTo(command)(a) && a.value == (0x40 | 0x2D); });
   ASSERT_NE(it, log.end()) << "the checksum word is written";
   // Before it: write enable, then the data word; after it: write disable 20 ms later.
-  auto before = std::find_if(std::make_reverse_iterator(it), log.rend(),
-                             [&](const scsiport::IoAccess& a) { return a.write && a.port == command; });
+  auto before = std::find_if(std::make_reverse_iterator(it), log.rend(), writeTo(command));
   ASSERT_NE(before, log.rend());
   EXPECT_EQ(before->value, 0x30u);
-  auto dataWrite = std::find_if(before.base(), it, [&](const scsiport::IoAccess& a) { return a.write && a.port == data; });
+  auto dataWrite = std::find_if(before.base(), it, writeTo(data));
   ASSERT_NE(dataWrite, it);
   EXPECT_EQ(dataWrite->value, Sum15(b.ReadConfig()));
-  auto after = std::find_if(it + 1, log.end(), [&](const scsiport::IoAccess& a) { return a.write && a.port == command; });
+  auto after = std::find_if(it + 1, log.end(), writeTo(command));
   ASSERT_NE(after, log.end());
   EXPECT_EQ(after->value, 0u);
   EXPECT_GE(after->timeUs - it->timeUs, 20000u);
@@ -394,7 +396,8 @@ TEST_P(AccessMode, DetectedFromTheMachine) {
 INSTANTIATE_TEST_SUITE_P(Machines, AccessMode,
                          ::testing::Values(ModeCase{"Mechanism1", scsiport::kPciMechanism1, 3, 1, 0x1300},
                                            ModeCase{"Mechanism2", scsiport::kPciMechanism2, 3, 2, 0x1300},
-                                           ModeCase{"Mechanism2BeyondDevice15", scsiport::kPciMechanism2, 20, -1, 0x1200},
+                                           ModeCase{"Mechanism2BeyondDevice15", scsiport::kPciMechanism2, 20, -1,
+                                                    0x1200},
                                            ModeCase{"NoMechanism", 0, 3, -1, 0x1200}),
                          [](const auto& info) { return std::string(info.param.name); });
 
