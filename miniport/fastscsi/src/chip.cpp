@@ -591,7 +591,11 @@ USHORT FastApplyConfig(HW_DEVICE_EXTENSION* ext) {
     return warnings;
   }
   if (ext->busType & kBusIsa) {
-    FastSetDmaChannel(base, cfg->dmaChannel);
+    // A channel that does not take would leave the chip on another channel than the system's.
+    if (FastSetDmaChannel(base, cfg->dmaChannel) != cfg->dmaChannel) {
+      ext->errorCode = kErrDmaChannel;
+      return warnings;
+    }
     FastSetDmaSpeed(base, static_cast<UCHAR>(cfg->scsiIdAndSpeed >> 4));
   }
   ext->startupState |= 0x08;

@@ -20,6 +20,7 @@ constexpr USHORT kErrMicrocodeSum = 0x0002;
 constexpr USHORT kErrTestRegister = 0x0004;
 constexpr USHORT kErrRiscState = 0x0008;
 constexpr USHORT kErrIrq = 0x0020;
+constexpr USHORT kErrDmaChannel = 0x0040;
 constexpr USHORT kErrScsiId = 0x0080;
 constexpr USHORT kErrOverrunBuffer = 0x0100;
 constexpr USHORT kErrSignature = 0x0200;

@@ -226,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, ErrorCodes,
     ::testing::Values(
         ErrorCase{"IrqWrite", [](FastChip& c, FastBoard&, TolvaneTest*) { c.faults.irqStuck = true; }, true, 0x0020},
+        ErrorCase{"DmaWrite", [](FastChip& c, FastBoard&, TolvaneTest*) { c.faults.dmaStuck = true; }, true, 0x0040},
         ErrorCase{"ScsiIdWrite",
                   [](FastChip& c, FastBoard& b, TolvaneTest*) {
                     c.faults.scsiIdStuck = true;
