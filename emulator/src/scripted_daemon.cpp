@@ -13,21 +13,6 @@
 
 namespace emulator {
 
-namespace {
-
-bool SendAll(int fd, const uint8_t* p, size_t n) {
-  while (n) {
-    ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
-}  // namespace
-
 ScriptedDaemon::ScriptedDaemon(std::string socketPath) : path_(std::move(socketPath)) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
@@ -134,7 +119,7 @@ void ScriptedDaemon::Serve(int fd) {
     // After the script's last reply the connection ends, so that a reply cut short is seen as
     // such at once instead of after the peer's time-out.
     bool last = false;
-    if (!NextReply(&reply, &last) || !SendAll(fd, reply.data(), reply.size()) || last) break;
+    if (!NextReply(&reply, &last) || !wire::SendBytes(fd, reply) || last) break;
   }
   ::shutdown(fd, SHUT_RDWR);
 }

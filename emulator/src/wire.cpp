@@ -236,6 +236,8 @@ bool SendFrame(int fd, std::span<const uint8_t> body) {
   return WriteAll(fd, head, 4) && WriteAll(fd, body.data(), body.size());
 }
 
+bool SendBytes(int fd, std::span<const uint8_t> bytes) { return WriteAll(fd, bytes.data(), bytes.size()); }
+
 bool ReceiveFrame(int fd, std::vector<uint8_t>* body) {
   uint8_t head[4];
   if (!ReadAll(fd, head, 4)) return false;

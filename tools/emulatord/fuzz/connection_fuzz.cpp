@@ -5,7 +5,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,16 +16,6 @@
 #include "emulator/wire.h"
 
 namespace {
-
-void SendAll(int fd, const uint8_t* p, size_t n) {
-  while (n) {
-    ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-}
 
 // The operations of the well-formed request frames at the front of the input, in order.
 std::vector<uint8_t> Operations(const uint8_t* data, size_t size) {
@@ -68,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return 0;
   std::thread daemon([&] { emulatord::ServeConnection(pair[0], scanner); });
   std::thread client([&] {
-    SendAll(pair[1], data, size);
+    emulator::wire::SendBytes(pair[1], std::span<const uint8_t>(data, size));
     ::shutdown(pair[1], SHUT_WR);
   });
   const std::vector<uint8_t> ops = Operations(data, size);
