@@ -19,6 +19,7 @@
 // Every index a family uses (window, window x 3 + pixel type, camera side) is checked against its
 // count, which is 0 while its arrays are absent: an index outside it is refused with condition 10.
 #include <cstddef>
+#include <memory>
 #include <new>
 
 #include "DataSource/CorvaneDataSource.h"
@@ -144,13 +145,13 @@ class HeapArray {
     void* bytes = AllocateBytes(sizeof(C) * count);
     if (bytes == nullptr) return false;
     m_pItems = static_cast<C*>(bytes);
-    for (TW_UINT32 i = 0; i < count; ++i) new (m_pItems + i) C();
+    std::uninitialized_value_construct_n(m_pItems, count);
     m_Count = count;
     return true;
   }
   void Free() {
     if (m_pItems == nullptr) return;
-    for (TW_UINT32 i = 0; i < m_Count; ++i) m_pItems[i].~C();
+    std::destroy_n(m_pItems, m_Count);
     ::operator delete(m_pItems);
     m_pItems = nullptr;
     m_Count = 0;
@@ -360,3 +361,16 @@ constexpr TW_UINT16 TWFT_NONE = 3;
 #define PELMO_MEMBERS_ARRAYS(X) PelmoCaps::ArrayTriple m_Cap##X;
 #define PELMO_MEMBERS_SIDEARRAY(X) PelmoCaps::ArrayTriple m_Cap##X[PelmoCaps::kCameraSides];
 #define PELMO_MEMBERS_FORWARD(X)
+
+// ---- release of the heap arrays at close, per kind ----------------------------------------------
+#define PELMO_DEALLOCATE_FAMILY(Kind, Rule, X, Id, T, AllocX) PELMO_DEALLOCATE_##Kind(AllocX)
+#define PELMO_DEALLOCATE_WINDOW(A) Deallocate##A();
+#define PELMO_DEALLOCATE_ROTATION(A) Deallocate##A();
+#define PELMO_DEALLOCATE_WNDPIX(A) Deallocate##A();
+#define PELMO_DEALLOCATE_GAMMA(A) Deallocate##A();
+#define PELMO_DEALLOCATE_LIST(A)
+#define PELMO_DEALLOCATE_RANGE(A)
+#define PELMO_DEALLOCATE_SINGLE(A)
+#define PELMO_DEALLOCATE_ARRAYS(A)
+#define PELMO_DEALLOCATE_SIDEARRAY(A)
+#define PELMO_DEALLOCATE_FORWARD(A)

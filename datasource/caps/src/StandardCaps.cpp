@@ -259,6 +259,8 @@ TW_UINT32 CPelmo4700DataSource::GetCurrentWndIDbyPixType() {
   return GetCurrentWndID() * 3 + GetCurrentIPixelType();
 }
 
+void CPelmo4700DataSource::DeallocateCaps() { PELMO_CAP_FAMILIES(PELMO_DEALLOCATE_FAMILY) }
+
 TW_UINT32 CPelmo4700DataSource::CurrentSide() {
   const TW_UINT32 side = GetCurrentCameraSide();
   if (side >= PelmoCaps::kCameraSides) CORVANE_THROW_FAILURE(TWCC_BADVALUE);

@@ -412,4 +412,31 @@ TEST_F(Families, IndexesOutsideTheFamilyAreRefused) {
   EXPECT_EQ(condition([&] { source_->GetCurrentIBrightness(3 * n - 1); }), 0u);
 }
 
+TEST_F(Families, TraceNamesTheWindowLookupsAndTheFailingFamily) {
+  auto trace = [] { return quenta_test::ReadFile(win32::MapPath(GetDebugTracePath())); };
+  const std::string lookup = " CPelmo4700DataSource::GetCurrentWndID\r\n";
+  const size_t before = quenta_test::Count(trace(), lookup);
+  EXPECT_EQ(SetOne(ICAP_AUTOBRIGHT, Bool(false)), TWRC_SUCCESS);
+  EXPECT_EQ(quenta_test::Count(trace(), lookup), before + 1);
+  EXPECT_EQ(SetOne(ICAP_OVERSCAN, U16(9)), TWRC_FAILURE);
+  const std::string text = trace();
+  EXPECT_NE(text.find("Corvane DS: Failure Exception, ConditionCode 10, File "), std::string::npos);
+  EXPECT_NE(text.find("Pelmo4700DataSource.h, Function CPelmo4700DataSource::SetOverScan, Line "), std::string::npos)
+      << text;
+  EXPECT_EQ(SetOne(ICAP_JPEGQUALITY, CTWAINOneValue::FromInteger(150, TWTY_INT16)), TWRC_FAILURE);
+  EXPECT_NE(trace().find("Function CPelmo4700DataSource::SetIJPEGQuality_base, Line "), std::string::npos);
+}
+
+TEST_F(Families, CloseFreesThePerWindowArraysAndOpenBuildsThemAgain) {
+  EXPECT_EQ(SetOne(ICAP_AUTOBRIGHT, Bool(false)), TWRC_SUCCESS);
+  TW_IDENTITY identity = source_->GetOwnIdentity();
+  ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &identity), TWRC_SUCCESS);
+  EXPECT_THROW(source_->GetCurrentIAutoBright(0u), Corvane::CTWAINFailureException);
+  EXPECT_THROW(source_->GetCurrentIGamma(), Corvane::CTWAINFailureException);
+  identity.Id = 7;
+  ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &identity), TWRC_SUCCESS) << Condition();
+  EXPECT_EQ(Current(ICAP_AUTOBRIGHT), 1);
+  EXPECT_FLOAT_EQ(source_->GetCurrentIGamma(), 1.0f);
+}
+
 }  // namespace

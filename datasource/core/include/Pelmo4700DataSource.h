@@ -76,6 +76,8 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   virtual TW_UINT32 GetCurrentWndID();
   // The current window x 3 + the current pixel type (0 black and white, 1 grey, 2 colour).
   virtual TW_UINT32 GetCurrentWndIDbyPixType();
+  // Frees the per-window arrays of every family (at close; the next open builds them anew).
+  virtual void DeallocateCaps();
   // The current camera side, checked against the three sides the per-side families hold.
   TW_UINT32 CurrentSide();
 
