@@ -19,11 +19,20 @@ void SetAllocator(Allocator allocator) { g_Allocator = allocator != nullptr ? al
 
 void* AllocateBytes(std::size_t bytes) { return g_Allocator(bytes); }
 
+namespace {
+
+Outcome From(Corvane::SetOutcome outcome) {
+  switch (outcome) {
+    case Corvane::kSetAccepted: return kAccepted;
+    case Corvane::kSetAdjusted: return kAdjusted;
+    default: return kRefused;
+  }
+}
+
+}  // namespace
+
 Outcome SetListValue(CTWAINEnumeration& current, const CTWAINEnumeration& defaults, const CTWAINOneValue& item) {
-  bool adjusted = false;
-  if (current.SelectValue(item, adjusted)) return adjusted ? kAdjusted : kAccepted;
-  if (current.SelectOrAdd(item, defaults, true)) return kAccepted;
-  return kRefused;
+  return From(Corvane::SetEnumValue(current, defaults, item));
 }
 
 Outcome SetListContainer(CTWAINEnumeration& current, const CTWAINEnumeration& defaults,
@@ -32,11 +41,7 @@ Outcome SetListContainer(CTWAINEnumeration& current, const CTWAINEnumeration& de
   // is not taken, so the current list keeps valid indexes.
   const TW_UINT32 n = requested.GetSize();
   if (n == 0 || requested.GetCurrentIndex() >= n || requested.GetDefaultIndex() >= n) return kRefused;
-  const CTWAINEnumeration kept = current;
-  if (current.Constrain(requested, defaults)) return kAccepted;
-  if (!current.IsEmpty()) return kAdjusted;
-  current = kept;
-  return kRefused;
+  return From(Corvane::SetEnumList(current, defaults, requested));
 }
 
 Outcome SetRangeValue(CTWAINRange& current, const CTWAINOneValue& item) {

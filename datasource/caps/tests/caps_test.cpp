@@ -167,15 +167,7 @@ class Families : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = std::make_unique<quenta_test::ScannerRoot>();
-    win32::RegisterModuleResources(GetModuleHandleA(nullptr), &QuentaResources());
-    DebugTraceInit("Pelmo4700.log", "Selbrin Pelmo\\Document Imaging", "DSLogFileName");
-    source_ = std::make_unique<TestSource>();
-    ASSERT_TRUE(source_->Initialize(GetModuleHandleA(nullptr)));
-    app_.Id = 1;
-    app_.ProtocolMajor = 2;
-    app_.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_APP2;
-    TW_ENTRYPOINT entry = dsm_.EntryPoint();
-    ASSERT_EQ(Call(DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &entry), TWRC_SUCCESS);
+    source_ = quenta_test::StartSource<TestSource>(app_, dsm_.EntryPoint());
     TW_IDENTITY identity = source_->GetOwnIdentity();
     identity.Id = 7;
     ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &identity), TWRC_SUCCESS) << Condition();
@@ -186,9 +178,7 @@ class Families : public ::testing::Test {
     PelmoCaps::SetAllocator(nullptr);
     source_.reset();
     root_.reset();
-    SetEntryPoint(nullptr);
-    DebugTraceTerm();
-    win32::RegisterModuleResources(GetModuleHandleA(nullptr), nullptr);
+    quenta_test::EndSource();
   }
   TW_UINT16 Call(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
     return source_->DSEntry(&app_, dg, dat, msg, data);

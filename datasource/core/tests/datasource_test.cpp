@@ -22,9 +22,7 @@ class DataSource : public ::testing::Test {
   ~DataSource() override {
     source_.reset();
     root_.reset();
-    SetEntryPoint(nullptr);
-    DebugTraceTerm();
-    win32::RegisterModuleResources(GetModuleHandleA(nullptr), nullptr);
+    quenta_test::EndSource();
   }
 
   void Make(const emulator::ScannerConfig& config = {}, bool installScanner = true) {
@@ -32,15 +30,7 @@ class DataSource : public ::testing::Test {
     DebugTraceTerm();
     root_.reset();  // the roots nest: the old one goes before the new one comes
     root_ = std::make_unique<ScannerRoot>(config, installScanner);
-    win32::RegisterModuleResources(GetModuleHandleA(nullptr), &QuentaResources());
-    DebugTraceInit("Pelmo4700.log", "Selbrin Pelmo\\Document Imaging", "DSLogFileName");
-    source_ = std::make_unique<CPelmo4700DataSource>();
-    ASSERT_TRUE(source_->Initialize(GetModuleHandleA(nullptr)));
-    app_.Id = 1;
-    app_.ProtocolMajor = 2;
-    app_.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_APP2;
-    TW_ENTRYPOINT entry = dsm_.EntryPoint();
-    ASSERT_EQ(Call(DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &entry), TWRC_SUCCESS);
+    source_ = quenta_test::StartSource<CPelmo4700DataSource>(app_, dsm_.EntryPoint());
   }
   TW_UINT16 Call(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
     return source_->DSEntry(&app_, dg, dat, msg, data);

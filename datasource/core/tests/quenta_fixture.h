@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "DataSource/CorvaneDataSource.h"
+#include "Pelmo4700DSApp.h"
 #include "devsetup.h"
 #include "usbscan/ports.h"
 #include "win32/errors.h"
@@ -76,5 +78,27 @@ class ScannerRoot {
   win32::ScopedSystemRoot root_;
   std::unique_ptr<usbscan::ScopedEmulatorPort> port_;
 };
+
+// A data source of type `Source` as an application meets it through DS_Entry: the module's
+// resources and the trace log set up, the object initialised, the application `app` declaring
+// TWAIN 2, and the manager's entry points handed over. EndSource undoes what it set up.
+template <class Source>
+std::unique_ptr<Source> StartSource(TW_IDENTITY& app, TW_ENTRYPOINT entry) {
+  win32::RegisterModuleResources(GetModuleHandleA(nullptr), &QuentaResources());
+  DebugTraceInit("Pelmo4700.log", "Selbrin Pelmo\\Document Imaging", "DSLogFileName");
+  auto source = std::make_unique<Source>();
+  EXPECT_TRUE(source->Initialize(GetModuleHandleA(nullptr)));
+  app.Id = 1;
+  app.ProtocolMajor = 2;
+  app.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_APP2;
+  EXPECT_EQ(source->DSEntry(&app, DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &entry), TWRC_SUCCESS);
+  return source;
+}
+
+inline void EndSource() {
+  SetEntryPoint(nullptr);
+  DebugTraceTerm();
+  win32::RegisterModuleResources(GetModuleHandleA(nullptr), nullptr);
+}
 
 }  // namespace quenta_test
