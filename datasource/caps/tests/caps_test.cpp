@@ -163,31 +163,15 @@ class TestSource : public CPelmo4700DataSource {
   }
 };
 
-class Families : public ::testing::Test {
+class Families : public quenta_test::SourceFixture<TestSource> {
  protected:
   void SetUp() override {
-    root_ = std::make_unique<quenta_test::ScannerRoot>();
-    source_ = quenta_test::StartSource<TestSource>(app_, dsm_.EntryPoint());
-    TW_IDENTITY identity = source_->GetOwnIdentity();
-    identity.Id = 7;
-    ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &identity), TWRC_SUCCESS) << Condition();
+    Make();
+    ASSERT_EQ(OpenDS(), TWRC_SUCCESS) << Condition();
     windows_ = source_->GetWindowCount();
     ASSERT_GE(windows_, 2u);
   }
-  void TearDown() override {
-    PelmoCaps::SetAllocator(nullptr);
-    source_.reset();
-    root_.reset();
-    quenta_test::EndSource();
-  }
-  TW_UINT16 Call(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
-    return source_->DSEntry(&app_, dg, dat, msg, data);
-  }
-  TW_UINT16 Condition() {
-    TW_STATUS status{};
-    EXPECT_EQ(Call(DG_CONTROL, DAT_STATUS, MSG_GET, &status), TWRC_SUCCESS);
-    return status.ConditionCode;
-  }
+  void TearDown() override { PelmoCaps::SetAllocator(nullptr); }
   // A message that answers a container; the return code goes to `rc`.
   CTWAINContainer Ask(TW_UINT16 msg, TW_UINT16 cap, TW_UINT16* rc = nullptr) {
     TW_CAPABILITY capability{cap, TWON_DONTCARE16, nullptr};
@@ -211,10 +195,6 @@ class Families : public ::testing::Test {
   int64_t Current(TW_UINT16 cap) { return Ask(MSG_GETCURRENT, cap).GetOneValue().GetInteger(); }
   int64_t Default(TW_UINT16 cap) { return Ask(MSG_GETDEFAULT, cap).GetOneValue().GetInteger(); }
 
-  std::unique_ptr<quenta_test::ScannerRoot> root_;
-  pelmo::test::FakeDSM dsm_;
-  std::unique_ptr<TestSource> source_;
-  TW_IDENTITY app_{};
   TW_UINT32 windows_ = 0;
 };
 
@@ -419,12 +399,10 @@ TEST_F(Families, TraceNamesTheWindowLookupsAndTheFailingFamily) {
 
 TEST_F(Families, CloseFreesThePerWindowArraysAndOpenBuildsThemAgain) {
   EXPECT_EQ(SetOne(ICAP_AUTOBRIGHT, Bool(false)), TWRC_SUCCESS);
-  TW_IDENTITY identity = source_->GetOwnIdentity();
-  ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &identity), TWRC_SUCCESS);
+  ASSERT_EQ(CloseDS(), TWRC_SUCCESS);
   EXPECT_THROW(source_->GetCurrentIAutoBright(0u), Corvane::CTWAINFailureException);
   EXPECT_THROW(source_->GetCurrentIGamma(), Corvane::CTWAINFailureException);
-  identity.Id = 7;
-  ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &identity), TWRC_SUCCESS) << Condition();
+  ASSERT_EQ(OpenDS(), TWRC_SUCCESS) << Condition();
   EXPECT_EQ(Current(ICAP_AUTOBRIGHT), 1);
   EXPECT_FLOAT_EQ(source_->GetCurrentIGamma(), 1.0f);
 }
