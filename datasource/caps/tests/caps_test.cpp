@@ -161,6 +161,12 @@ class TestSource : public CPelmo4700DataSource {
     m_XResolutionDefault.AddValue(CTWAINOneValue(dpi));
     m_XResolution = m_XResolutionDefault;
   }
+  // Gives one camera side's filter arrays a value of their own.
+  void SetSideFilter(TW_UINT32 side, TW_UINT16 filter) {
+    m_CapIFilter[side].Default.RemoveAll();
+    m_CapIFilter[side].Default.Add(CTWAINOneValue(filter, TWTY_UINT16));
+    m_CapIFilter[side].Current = m_CapIFilter[side].Default;
+  }
 };
 
 class Families : public quenta_test::SourceFixture<TestSource> {
@@ -331,11 +337,29 @@ TEST_F(Families, PrinterIndexStartsAtOne) {
 }
 
 TEST_F(Families, ArrayFamiliesAndTheSingleList) {
+  // The filters of the current camera side: every side starts with no filter.
   CTWAINContainer filter = Ask(MSG_GETCURRENT, ICAP_FILTER);
   EXPECT_EQ(filter.GetKind(), static_cast<TW_UINT32>(TWON_ARRAY));
   EXPECT_EQ(Values(filter.GetArray()), (std::vector<int64_t>{PelmoCaps::TWFT_NONE}));
+  EXPECT_EQ(Values(Ask(MSG_GETDEFAULT, ICAP_FILTER).GetArray()), (std::vector<int64_t>{PelmoCaps::TWFT_NONE}));
+  const std::vector<int64_t> offered = Values(Ask(MSG_GET, ICAP_FILTER).GetArray());
+  ASSERT_FALSE(offered.empty());
+  EXPECT_EQ(offered.front(), PelmoCaps::TWFT_NONE);
   EXPECT_EQ(Ask(MSG_RESET, ICAP_FILTER).GetKind(), static_cast<TW_UINT32>(TWON_ARRAY));
   EXPECT_EQ(Ask(MSG_QUERYSUPPORT, ICAP_FILTER).GetOneValue().GetValue(), 31u);
+  // The camera side chooses which side's arrays answer.
+  source_->SetSideFilter(1, PelmoCaps::TWFT_RED);
+  source_->SetSideFilter(2, PelmoCaps::TWFT_BLUE);
+  EXPECT_EQ(SetOne(CAP_CAMERASIDE, U16(TWCS_TOP)), TWRC_SUCCESS);
+  EXPECT_EQ(Values(Ask(MSG_GETCURRENT, ICAP_FILTER).GetArray()), (std::vector<int64_t>{PelmoCaps::TWFT_RED}));
+  EXPECT_EQ(SetOne(CAP_CAMERASIDE, U16(TWCS_BOTTOM)), TWRC_SUCCESS);
+  EXPECT_EQ(Values(Ask(MSG_GETCURRENT, ICAP_FILTER).GetArray()), (std::vector<int64_t>{PelmoCaps::TWFT_BLUE}));
+  EXPECT_EQ(Ask(MSG_RESET, CAP_CAMERASIDE).GetOneValue().GetInteger(), TWCS_BOTH);
+
+  // The camera order: colour first on a colour scanner, then grey, then black and white.
+  EXPECT_EQ(Values(Ask(MSG_GET, CAP_CAMERAORDER).GetArray()), (std::vector<int64_t>{TWPT_RGB, TWPT_GRAY, TWPT_BW}));
+  EXPECT_EQ(Values(Ask(MSG_RESET, CAP_CAMERAORDER).GetArray()), (std::vector<int64_t>{TWPT_RGB, TWPT_GRAY, TWPT_BW}));
+
   EXPECT_EQ(Ask(MSG_QUERYSUPPORT, ICAP_ICCPROFILE).GetOneValue().GetValue(), 31u);
   EXPECT_EQ(SetOne(ICAP_ICCPROFILE, U16(PelmoCaps::TWIC_NONE)), TWRC_SUCCESS);
   EXPECT_EQ(Current(ICAP_ICCPROFILE), PelmoCaps::TWIC_NONE);
