@@ -19,7 +19,6 @@
 // Every index a family uses (window, window x 3 + pixel type, camera side) is checked against its
 // count, which is 0 while its arrays are absent: an index outside it is refused with condition 10.
 #include <cstddef>
-#include <memory>
 #include <new>
 
 #include "DataSource/CorvaneDataSource.h"
@@ -145,13 +144,14 @@ class HeapArray {
     void* bytes = AllocateBytes(sizeof(C) * count);
     if (bytes == nullptr) return false;
     m_pItems = static_cast<C*>(bytes);
-    std::uninitialized_value_construct_n(m_pItems, count);
+    for (TW_UINT32 i = 0; i < count; ++i) new (m_pItems + i) C();
     m_Count = count;
     return true;
   }
   void Free() {
     if (m_pItems == nullptr) return;
-    std::destroy_n(m_pItems, m_Count);
+    // The element type is exactly C (never a class derived from it): a qualified call.
+    for (TW_UINT32 i = 0; i < m_Count; ++i) m_pItems[i].C::~C();
     ::operator delete(m_pItems);
     m_pItems = nullptr;
     m_Count = 0;
