@@ -10,20 +10,24 @@ using Corvane::CTWAINEnumeration;
 using Corvane::CTWAINRange;
 using PelmoCaps::Item;
 
+// Failures and check statuses of the families, traced with the line of their declaration.
+#define PELMO_FAIL(condition) ThrowFailure((condition), CORVANE_TRACE_FILE, CORVANE_FUNCTION, kFamiliesLine)
+#define PELMO_CHECKSTATUS(condition) \
+  ThrowCheckStatus((condition), CORVANE_TRACE_FILE, CORVANE_FUNCTION, kFamiliesLine)
 // The TWAIN outcome of a family operation; an accepted value returns.
 #define PELMO_RAISE(expression)                                                                 \
   do {                                                                                          \
     switch (expression) {                                                                       \
-      case PelmoCaps::kAdjusted: CORVANE_THROW_CHECKSTATUS(TWCC_BADVALUE);                      \
+      case PelmoCaps::kAdjusted: PELMO_CHECKSTATUS(TWCC_BADVALUE);                              \
       case PelmoCaps::kRefused:                                                                 \
-      case PelmoCaps::kBadIndex: CORVANE_THROW_FAILURE(TWCC_BADVALUE);                          \
-      case PelmoCaps::kNoMemory: CORVANE_THROW_FAILURE(TWCC_LOWMEMORY);                         \
+      case PelmoCaps::kBadIndex: PELMO_FAIL(TWCC_BADVALUE);                                     \
+      case PelmoCaps::kNoMemory: PELMO_FAIL(TWCC_LOWMEMORY);                                    \
       case PelmoCaps::kAccepted: break;                                                         \
     }                                                                                           \
   } while (0)
 // An index outside the family's arrays (none while they are absent) is refused before any access.
 #define PELMO_CHECK_INDEX(family, index) \
-  if (!(family).Has(index)) CORVANE_THROW_FAILURE(TWCC_BADVALUE)
+  if (!(family).Has(index)) PELMO_FAIL(TWCC_BADVALUE)
 
 #define PELMO_DEFINE_FAMILY(Kind, Rule, X, Id, T, AllocX) PELMO_DEFINE_##Kind(Rule, X, T, AllocX)
 
@@ -192,7 +196,7 @@ using PelmoCaps::Item;
     try {                                                                                       \
       index = m_Cap##X.IndexOf(Item<T>::Make(value));                                          \
     } catch (const Corvane::CTWAINArrayException&) {                                            \
-      CORVANE_THROW_FAILURE(TWCC_BADVALUE);                                                     \
+      PELMO_FAIL(TWCC_BADVALUE);                                                                \
     }                                                                                           \
     m_Cap##X.SetCurrentIndex(index);                                                            \
   }                                                                                             \
@@ -263,7 +267,7 @@ void CPelmo4700DataSource::DeallocateCaps() { PELMO_CAP_FAMILIES(PELMO_DEALLOCAT
 
 TW_UINT32 CPelmo4700DataSource::CurrentSide() {
   const TW_UINT32 side = GetCurrentCameraSide();
-  if (side >= PelmoCaps::kCameraSides) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
+  if (side >= PelmoCaps::kCameraSides) PELMO_FAIL(TWCC_BADVALUE);
   return side;
 }
 

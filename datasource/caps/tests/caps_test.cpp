@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "DataSource/CorvaneDataSource.h"
@@ -415,10 +416,12 @@ TEST_F(Families, TraceNamesTheWindowLookupsAndTheFailingFamily) {
   EXPECT_EQ(SetOne(ICAP_OVERSCAN, U16(9)), TWRC_FAILURE);
   const std::string text = trace();
   EXPECT_NE(text.find("Corvane DS: Failure Exception, ConditionCode 10, File "), std::string::npos);
-  EXPECT_NE(text.find("Pelmo4700DataSource.h, Function CPelmo4700DataSource::SetOverScan, Line "), std::string::npos)
+  // The file and line are those of the families' declaration in the class header.
+  const std::string line = ", Line " + std::to_string(CPelmo4700DataSource::kFamiliesLine) + "\n";
+  EXPECT_NE(text.find("Pelmo4700DataSource.h, Function CPelmo4700DataSource::SetOverScan" + line), std::string::npos)
       << text;
   EXPECT_EQ(SetOne(ICAP_JPEGQUALITY, CTWAINOneValue::FromInteger(150, TWTY_INT16)), TWRC_FAILURE);
-  EXPECT_NE(trace().find("Function CPelmo4700DataSource::SetIJPEGQuality_base, Line "), std::string::npos);
+  EXPECT_NE(trace().find("Function CPelmo4700DataSource::SetIJPEGQuality_base" + line), std::string::npos);
 }
 
 TEST_F(Families, CloseFreesThePerWindowArraysAndOpenBuildsThemAgain) {

@@ -70,7 +70,8 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   TW_UINT32 GetDefaultPrinterIndex() override { return 1; }
 
   // ---- capability families of the device (PelmoCapFamilies.h), in declaration order ---------------
-  PELMO_CAP_FAMILIES(PELMO_DECLARE_FAMILY)
+  // The families' trace lines name this declaration's line.
+  PELMO_CAP_FAMILIES(PELMO_DECLARE_FAMILY) static constexpr int kFamiliesLine = __LINE__;
   // The scan window that the families without a window argument use; window 0 until the
   // advanced frames choose others.
   virtual TW_UINT32 GetCurrentWndID();
