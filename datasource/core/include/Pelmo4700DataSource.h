@@ -79,8 +79,6 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   virtual TW_UINT32 GetCurrentWndIDbyPixType();
   // Frees the per-window arrays of every family (at close; the next open builds them anew).
   virtual void DeallocateCaps();
-  // The current camera side, checked against the three sides the per-side families hold.
-  TW_UINT32 CurrentSide();
 
   // ---- initialisers of the device's families: each fills the default containers and makes the
   // current ones their copy. The framework's list-filling forms stay reachable beside them.
@@ -146,6 +144,8 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   void SetJpegQualityPreset(BYTE preset) { m_JpegQualityPreset = preset; }
 
  protected:
+  // The current camera side, checked against the three sides the per-side families hold.
+  TW_UINT32 CurrentSide();
   void FreeIccProfiles();
   void FreeTables();
 
