@@ -419,7 +419,9 @@ bool CTWAINRange::SelectValue(const CTWAINOneValue& value, bool& adjusted) {
   adjusted = true;
   int64_t q = (a - lo) / step;
   int64_t below = lo + q * step, above = below + step;
-  int64_t chosen = (above - a) < (a - below) ? above : below;
+  // The upper member counts only while it lies inside the range: a grid that does not end on
+  // the maximum would otherwise move the value past it.
+  int64_t chosen = above <= hi && (above - a) < (a - below) ? above : below;
   m_Current = CTWAINOneValue::FromInteger(chosen, m_ItemType);
   return true;
 }
