@@ -316,7 +316,8 @@ void WideCompleteRequest(HW_DEVICE_EXTENSION* ext, WIDE_REQUEST* request) {
     srb->ScsiStatus = request->ScsiStatus;
     srb->SrbStatus = SRB_STATUS_ERROR;
     if (request->ScsiStatus == SCSISTAT_BUSY) srb->SrbStatus = SRB_STATUS_BUSY;
-    if (request->ScsiStatus == SCSISTAT_CHECK_CONDITION && host != 0x43 && host != 0x44)
+    // Sense is valid only when the record asked the chip to fetch it.
+    if (request->ScsiStatus == SCSISTAT_CHECK_CONDITION && host != 0x43 && host != 0x44 && request->SenseLength)
       srb->SrbStatus |= SRB_STATUS_AUTOSENSE_VALID;
   } else {
     const UCHAR mapped = WideMapHostStatus(static_cast<UCHAR>(host));
