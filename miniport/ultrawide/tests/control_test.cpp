@@ -167,9 +167,17 @@ TEST_F(ControlTest, StartStopCarriesBitOneOnlyToAnInquiredDisk) {
   uw::UltraWideChip& chip = Chip(o);
   chip_ = &chip;
   Disk(chip, 0);
+  // A disk whose INQUIRY brings no data back: nothing is known of its type.
+  auto mute = Disk(chip, 4);
+  sb::Fault f;
+  f.kind = sb::FaultKind::ShortData;
+  f.opcodes = {SCSIOP_INQUIRY};
+  f.length = 0;
+  f.times = 1000;
+  mute->AddFault(f);
   ASSERT_EQ(Load(), STATUS_SUCCESS);
   Disk(chip, 3);  // never inquired
-  for (uint8_t target : {0, 3}) {
+  for (uint8_t target : {0, 3, 4}) {
     SCSI_REQUEST_BLOCK* srb = port_->NewScsiSrb(0, target, 0, {SCSIOP_START_STOP_UNIT, 0, 0, 0, 1, 0}, 0);
     port_->Execute(0, srb);
     const auto* head = static_cast<const WIDE_SRB_EXTENSION_HEAD*>(srb->SrbExtension);

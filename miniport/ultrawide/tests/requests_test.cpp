@@ -176,6 +176,24 @@ TEST_F(RequestTest, UsedUpCarriersGiveBusy) {
   EXPECT_EQ(port_->adapter(0).pending.size(), 5u);
 }
 
+TEST_F(RequestTest, MoreSegmentsThanThreeBlocksHoldFailTheBuild) {
+  options_.letOnePast = true;
+  Start(1);
+  constexpr uint16_t kBlocks = 50 * 8;  // 50 pages, each apart from the others
+  SCSI_REQUEST_BLOCK* srb = Read(0, 0, kBlocks);
+  void* buffer = machine_.Allocate(kBlocks * 512u, scsiport::BlockKind::Buffer, nullptr, scsiport::kPageSize);
+  std::vector<uint32_t> frames;
+  for (uint32_t i = 0; i < 50; ++i) frames.push_back(0x08000000u + 0x3000u * i);
+  machine_.MapPages(buffer, frames);
+  srb->DataBuffer = buffer;
+  const size_t runs = chip_->RequestsRun();
+  EXPECT_EQ(port_->Execute(0, srb), SRB_STATUS_INVALID_REQUEST);
+  EXPECT_TRUE(Logged(0x753E0000));
+  EXPECT_EQ(chip_->RequestsRun(), runs);
+  port_->FreeSrb(srb);
+  machine_.Free(buffer);
+}
+
 TEST_F(RequestTest, NobodyAtTheIdIsASelectionTimeout) {
   Start(1);
   SCSI_REQUEST_BLOCK* srb = Read(5, 0, 1);
