@@ -6,13 +6,6 @@
 namespace sarnel {
 namespace {
 
-constexpr ULONG kRegInterruptStatus = 0x00;
-constexpr ULONG kRegControl = 0x02;
-constexpr ULONG kRegRamAddress = 0x04;
-constexpr ULONG kRegRamData = 0x06;
-constexpr ULONG kRegRiscControl = 0x0A;
-constexpr ULONG kRegStopper = 0x14;
-constexpr ULONG kRegDoorbell = 0x22;
 
 constexpr int kIdleAbort = 0x08;
 constexpr int kIdleResetTarget = 0x10;
@@ -61,9 +54,18 @@ WIDE_REQUEST* RequestOf(PSCSI_REQUEST_BLOCK srb) {
   return static_cast<WIDE_REQUEST*>(ScsiPortUlongToArena(head->Request));
 }
 
+// The port library's slot number of a stored PCI location.
+ULONG SlotOf(USHORT location) {
+  PCI_SLOT_NUMBER slot;
+  slot.u.AsULONG = 0;
+  slot.u.bits.DeviceNumber = location >> 11;
+  slot.u.bits.FunctionNumber = location >> 8 & 7;
+  return slot.u.AsULONG;
+}
+
 void Ring(HW_DEVICE_EXTENSION* ext, UCHAR value) {
-  WideOutByte(ext, kRegDoorbell, value);
-  if (ext->ChipType == kChip2300) WideOutByte(ext, kRegDoorbell, 0);
+  WideOutByte(ext, reg::kDoorbell, value);
+  if (ext->ChipType == kChip2300) WideOutByte(ext, reg::kDoorbell, 0);
 }
 
 // The carrier whose physical address the chip handed back; null for an address that is not one.
@@ -189,7 +191,7 @@ int WideExecuteRequest(HW_DEVICE_EXTENSION* ext, WIDE_REQUEST* request) {
   stopper->Next = carrier->Physical;
   ext->Stopper = carrier;
   if (request->Cdb[0] == kOpVendorAA) ++ext->OutstandingAA;
-  if (ext->ChipType == kChip2700) WideOutDword(ext, kRegStopper, carrier->Physical);
+  if (ext->ChipType == kChip2700) WideOutDword(ext, reg::kStopper, carrier->Physical);
   else Ring(ext, 1);
   return 1;
 }
@@ -234,7 +236,7 @@ void WideEnableTransferModes(HW_DEVICE_EXTENSION* ext, WIDE_REQUEST* request) {
 }
 
 int WideServiceInterrupt(HW_DEVICE_EXTENSION* ext) {
-  const UCHAR status = WideInByte(ext, kRegInterruptStatus);
+  const UCHAR status = WideInByte(ext, reg::kInterruptStatus);
   if (!(status & 0x7)) return 0;
   if (status & 0x2) ext->AsyncEvent(ext, WideReadRamByte(ext, 0x9B));
   // At most as many responses as carriers are out: a broken chain cannot loop.
@@ -349,10 +351,10 @@ int WideResetChip(HW_DEVICE_EXTENSION* ext) {
   for (USHORT t = 0; t < 16; ++t) depth[t] = WideReadRamByte(ext, static_cast<USHORT>(0xD0 + t));
   const USHORT signature = WideReadRam(ext, 0x58);
   WideWriteRam(ext, 0x58, 0);
-  WideOutWord(ext, kRegRiscControl, 0);
-  WideOutWord(ext, kRegControl, 0xC6);
+  WideOutWord(ext, reg::kRiscControl, 0);
+  WideOutWord(ext, reg::kControl, 0xC6);
   WideDelayMs(100);
-  WideOutWord(ext, kRegControl, 0xC5);
+  WideOutWord(ext, reg::kControl, 0xC5);
   ext->ErrorWord = 0;
   const int result = WideInitChip(ext) == 0 ? 1 : 0;
   WideWriteRam(ext, 0x58, signature);
@@ -503,20 +505,20 @@ void WideOutDword(HW_DEVICE_EXTENSION* ext, ULONG reg, ULONG value) {
   ScsiPortWritePortUlong(reinterpret_cast<PULONG>(Port(ext, reg)), value);
 }
 USHORT WideReadRam(HW_DEVICE_EXTENSION* ext, USHORT address) {
-  WideOutWord(ext, kRegRamAddress, address);
-  return WideInWord(ext, kRegRamData);
+  WideOutWord(ext, reg::kRamAddress, address);
+  return WideInWord(ext, reg::kRamData);
 }
 void WideWriteRam(HW_DEVICE_EXTENSION* ext, USHORT address, USHORT value) {
-  WideOutWord(ext, kRegRamAddress, address);
-  WideOutWord(ext, kRegRamData, value);
+  WideOutWord(ext, reg::kRamAddress, address);
+  WideOutWord(ext, reg::kRamData, value);
 }
 UCHAR WideReadRamByte(HW_DEVICE_EXTENSION* ext, USHORT address) {
-  WideOutWord(ext, kRegRamAddress, address);
-  return WideInByte(ext, kRegRamData);
+  WideOutWord(ext, reg::kRamAddress, address);
+  return WideInByte(ext, reg::kRamData);
 }
 void WideWriteRamByte(HW_DEVICE_EXTENSION* ext, USHORT address, UCHAR value) {
-  WideOutWord(ext, kRegRamAddress, address);
-  WideOutByte(ext, kRegRamData, value);
+  WideOutWord(ext, reg::kRamAddress, address);
+  WideOutByte(ext, reg::kRamData, value);
 }
 
 void WideDelayMs(ULONG ms) {
@@ -536,21 +538,13 @@ UCHAR WidePciReadConfigByte(HW_DEVICE_EXTENSION* ext, ULONG offset) {
   UCHAR space[256];
   Zero(space, sizeof space);
   const USHORT location = ext->Config->PciLocation;
-  PCI_SLOT_NUMBER slot;
-  slot.u.AsULONG = 0;
-  slot.u.bits.DeviceNumber = location >> 11;
-  slot.u.bits.FunctionNumber = location >> 8 & 7;
-  ScsiPortGetBusData(ext->PortHandle, PCIConfiguration, location & 0xFF, slot.u.AsULONG, space, sizeof space);
+  ScsiPortGetBusData(ext->PortHandle, PCIConfiguration, location & 0xFF, SlotOf(location), space, sizeof space);
   return space[offset & 0xFF];
 }
 
 void WidePciWriteConfigByte(HW_DEVICE_EXTENSION* ext, ULONG offset, UCHAR value) {
   const USHORT location = ext->Config->PciLocation;
-  PCI_SLOT_NUMBER slot;
-  slot.u.AsULONG = 0;
-  slot.u.bits.DeviceNumber = location >> 11;
-  slot.u.bits.FunctionNumber = location >> 8 & 7;
-  ScsiPortSetBusDataByOffset(ext->PortHandle, PCIConfiguration, location & 0xFF, slot.u.AsULONG, &value, offset, 1);
+  ScsiPortSetBusDataByOffset(ext->PortHandle, PCIConfiguration, location & 0xFF, SlotOf(location), &value, offset, 1);
 }
 
 int WideResetScsiBus(HW_DEVICE_EXTENSION* ext) {

@@ -24,6 +24,28 @@ constexpr ULONG kSrbExtensionSize = 481;
 constexpr ULONG kUncachedBytes = 4256;
 constexpr ULONG kEepromWords = 30;
 
+// Chip registers, offsets from the I/O base.
+namespace reg {
+constexpr ULONG kInterruptStatus = 0x00;  // byte; the word there is the identity
+constexpr ULONG kIdentityWord = 0x00;
+constexpr ULONG kIdentityByte = 0x01;
+constexpr ULONG kControl = 0x02;
+constexpr ULONG kRamAddress = 0x04;
+constexpr ULONG kRamData = 0x06;
+constexpr ULONG kRiscControl = 0x0A;
+constexpr ULONG kScsiConfig = 0x0E;
+constexpr ULONG kFunctionSense = 0x12;
+constexpr ULONG kStopper = 0x14;
+constexpr ULONG kFunctionProbe = 0x16;
+constexpr ULONG kEepromCommand = 0x1A;
+constexpr ULONG kEepromData = 0x1C;
+constexpr ULONG kDmaConfig = 0x20;
+constexpr ULONG kDoorbell = 0x22;
+constexpr ULONG kRiscStart = 0x2A;
+constexpr ULONG kBusLines = 0x34;
+constexpr ULONG kSelfTest = 0x38;
+}  // namespace reg
+
 // The request record the chip fetches (8-byte aligned; offsets are the adapter's format). Every
 // address field holds a 32-bit value: physical addresses as translated, host addresses through
 // ScsiPortArenaToUlong.

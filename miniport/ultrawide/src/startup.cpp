@@ -6,22 +6,6 @@
 namespace sarnel {
 namespace {
 
-// Registers.
-constexpr ULONG kRegIdentityWord = 0x00;
-constexpr ULONG kRegIdentityByte = 0x01;
-constexpr ULONG kRegControl = 0x02;
-constexpr ULONG kRegRamAddress = 0x04;
-constexpr ULONG kRegRamData = 0x06;
-constexpr ULONG kRegRiscControl = 0x0A;
-constexpr ULONG kRegScsiConfig = 0x0E;
-constexpr ULONG kRegFunctionSense = 0x12;
-constexpr ULONG kRegFunctionProbe = 0x16;
-constexpr ULONG kRegEepromCommand = 0x1A;
-constexpr ULONG kRegEepromData = 0x1C;
-constexpr ULONG kRegDmaConfig = 0x20;
-constexpr ULONG kRegRiscStart = 0x2A;
-constexpr ULONG kRegBusLines = 0x34;
-constexpr ULONG kRegSelfTest = 0x38;
 
 // Error word bits.
 constexpr USHORT kErrChecksum = 0x0002;
@@ -52,7 +36,7 @@ USHORT LittleWord(const UCHAR* p) { return static_cast<USHORT>(p[0] | p[1] << 8)
 USHORT EepromWait(HW_DEVICE_EXTENSION* ext) {
   USHORT status = 0;
   for (int i = 0; i < 100; ++i) {
-    status = WideInWord(ext, kRegEepromCommand);
+    status = WideInWord(ext, reg::kEepromCommand);
     if (status & 0x200) break;
     WideDelayMs(1);
   }
@@ -60,14 +44,14 @@ USHORT EepromWait(HW_DEVICE_EXTENSION* ext) {
 }
 
 USHORT EepromReadWord(HW_DEVICE_EXTENSION* ext, USHORT address) {
-  WideOutWord(ext, kRegEepromCommand, static_cast<USHORT>(0x80 | address));
+  WideOutWord(ext, reg::kEepromCommand, static_cast<USHORT>(0x80 | address));
   EepromWait(ext);
-  return WideInWord(ext, kRegEepromData);
+  return WideInWord(ext, reg::kEepromData);
 }
 
 void EepromWriteWord(HW_DEVICE_EXTENSION* ext, USHORT address, USHORT value) {
-  WideOutWord(ext, kRegEepromData, value);
-  WideOutWord(ext, kRegEepromCommand, static_cast<USHORT>(0x40 | address));
+  WideOutWord(ext, reg::kEepromData, value);
+  WideOutWord(ext, reg::kEepromCommand, static_cast<USHORT>(0x40 | address));
   EepromWait(ext);
 }
 
@@ -111,8 +95,8 @@ int EepromConfig(HW_DEVICE_EXTENSION* ext, UCHAR chipType) {
     Defaults(chipType, defaults);
     if (chipType == kChip2700 && SecondFunction(ext)) {
       USHORT high = static_cast<USHORT>((defaults[0] >> 8) & ~(0x40 | 0x08));
-      WideOutByte(ext, kRegFunctionProbe, 0);
-      if (WideInByte(ext, kRegFunctionSense) & 1) high |= 0x08;
+      WideOutByte(ext, reg::kFunctionProbe, 0);
+      if (WideInByte(ext, reg::kFunctionSense) & 1) high |= 0x08;
       defaults[0] = static_cast<USHORT>(high << 8 | (defaults[0] & 0xFF));
     }
     for (int i = 18; i <= 20; ++i) defaults[i] = image[i];
@@ -191,7 +175,7 @@ bool LoadMicrocode(HW_DEVICE_EXTENSION* ext) {
   if (length < kStreamStart || length > imageBytes) return false;
   const ULONG ramWords = RamBytesOf(ext->ChipType) / 2;
   const UCHAR* stream = code.bytes;
-  WideOutWord(ext, kRegRamAddress, 0);
+  WideOutWord(ext, reg::kRamAddress, 0);
   ULONG words = 0, sum = 0;
   bool cut = false;
   for (ULONG at = kStreamStart; at < length && !cut;) {
@@ -222,53 +206,53 @@ bool LoadMicrocode(HW_DEVICE_EXTENSION* ext) {
         cut = true;
         break;
       }
-      WideOutWord(ext, kRegRamData, word);
+      WideOutWord(ext, reg::kRamData, word);
       sum += word;
       ++words;
     }
   }
   if (cut) return false;
-  for (ULONG n = words; n < ramWords; ++n) WideOutWord(ext, kRegRamData, 0);
+  for (ULONG n = words; n < ramWords; ++n) WideOutWord(ext, reg::kRamData, 0);
   // Read the produced words back and sum them as the chip holds them.
-  WideOutWord(ext, kRegRamAddress, 0);
+  WideOutWord(ext, reg::kRamAddress, 0);
   ULONG readBack = 0;
-  for (ULONG n = 0; n < words; ++n) readBack += WideInWord(ext, kRegRamData);
+  for (ULONG n = 0; n < words; ++n) readBack += WideInWord(ext, reg::kRamData);
   return readBack == stored && sum == stored;
 }
 
 void ReadSavedWords(HW_DEVICE_EXTENSION* ext, USHORT* saved) {
-  WideOutWord(ext, kRegRamAddress, 0x40);
-  for (int i = 0; i < 40; ++i) saved[i] = WideInWord(ext, kRegRamData);
+  WideOutWord(ext, reg::kRamAddress, 0x40);
+  for (int i = 0; i < 40; ++i) saved[i] = WideInWord(ext, reg::kRamData);
 }
 
 bool SelfTest(HW_DEVICE_EXTENSION* ext) {
   for (int pass = 0; pass < 2; ++pass) {
-    WideOutByte(ext, kRegSelfTest, 0x40);
+    WideOutByte(ext, reg::kSelfTest, 0x40);
     WideDelayMs(10);
-    UCHAR v = WideInByte(ext, kRegSelfTest);
+    UCHAR v = WideInByte(ext, reg::kSelfTest);
     bool ok = (v & 0x10) && (v & 0x0F) == 5;
-    WideOutByte(ext, kRegSelfTest, 0);
+    WideOutByte(ext, reg::kSelfTest, 0);
     WideDelayMs(10);
-    if (!ok || WideInByte(ext, kRegSelfTest) != 0) {
+    if (!ok || WideInByte(ext, reg::kSelfTest) != 0) {
       ext->ErrorWord |= kErrSelfTestSilent;
       return false;
     }
   }
-  WideOutByte(ext, kRegSelfTest, 0x80);
+  WideOutByte(ext, reg::kSelfTest, 0x80);
   WideDelayMs(10);
-  const UCHAR v = WideInByte(ext, kRegSelfTest);
+  const UCHAR v = WideInByte(ext, reg::kSelfTest);
   if (!(v & 0x10) || (v & 0x0F) != 0) {
     ext->RamTestStatus = v;
     ext->ErrorWord |= kErrRamTest;
     return false;
   }
-  WideOutByte(ext, kRegSelfTest, 0);
+  WideOutByte(ext, reg::kSelfTest, 0);
   return true;
 }
 
 bool CheckScsiConfig(HW_DEVICE_EXTENSION* ext) {
-  const USHORT c = WideInWord(ext, kRegScsiConfig);
-  const bool stuck = (WideInWord(ext, kRegBusLines) & 0x3F07) == 0x3F07;
+  const USHORT c = WideInWord(ext, reg::kScsiConfig);
+  const bool stuck = (WideInWord(ext, reg::kBusLines) & 0x3F07) == 0x3F07;
   if (ext->ChipType == kChip2300) {
     if ((c & 0x7) == 0 || (c & 0xB) == 0) ext->ErrorWord |= kErrCable;
     else if (stuck) ext->ErrorWord |= kErrBusStuck;
@@ -282,7 +266,7 @@ bool CheckScsiConfig(HW_DEVICE_EXTENSION* ext) {
 
 void WriteTermination(HW_DEVICE_EXTENSION* ext) {
   UCHAR t = ext->Config->Termination;
-  const USHORT c = WideInWord(ext, kRegScsiConfig);
+  const USHORT c = WideInWord(ext, reg::kScsiConfig);
   USHORT value;
   if (ext->ChipType == kChip2300) {
     if (t == 0) {
@@ -384,23 +368,23 @@ int InitChip(HW_DEVICE_EXTENSION* ext, UCHAR chipType) {
     ext->ErrorWord |= kErrChecksum;
     return -1;
   }
-  WideOutWord(ext, kRegRamAddress, 0x40);
-  for (int i = 0; i < 40; ++i) WideOutWord(ext, kRegRamData, saved[i]);
+  WideOutWord(ext, reg::kRamAddress, 0x40);
+  for (int i = 0; i < 40; ++i) WideOutWord(ext, reg::kRamData, saved[i]);
   // Code section sum, from its start up to (not including) its end.
   const USHORT codeStart = WideReadRam(ext, 0x28), codeEnd = WideReadRam(ext, 0x2A);
   USHORT codeSum = 0;
   if (codeEnd > codeStart && codeEnd <= RamBytesOf(chipType)) {
-    WideOutWord(ext, kRegRamAddress, codeStart);
-    for (ULONG a = codeStart; a < codeEnd; a += 2) codeSum = static_cast<USHORT>(codeSum + WideInWord(ext, kRegRamData));
+    WideOutWord(ext, reg::kRamAddress, codeStart);
+    for (ULONG a = codeStart; a < codeEnd; a += 2) codeSum = static_cast<USHORT>(codeSum + WideInWord(ext, reg::kRamData));
   }
   WideWriteRam(ext, 0x2C, codeSum);
   WideWriteRam(ext, 0x9A, chipType);
-  if (chipType != kChip2300) WideOutWord(ext, kRegScsiConfig, static_cast<USHORT>(WideInWord(ext, kRegScsiConfig) | 0x4000));
+  if (chipType != kChip2300) WideOutWord(ext, reg::kScsiConfig, static_cast<USHORT>(WideInWord(ext, reg::kScsiConfig) | 0x4000));
   USHORT control = WideReadRam(ext, 0x122);
   if (ext->Config->ControlFlags & 1) control |= 1;
   if (type3 && !(ext->ControlWord & 0x2000)) control |= 2;
   WideWriteRam(ext, 0x122, control);
-  WideOutByte(ext, kRegDmaConfig, chipType == kChip2300 ? 0x0F : chipType == kChip2500 ? 0xD3 : 0x53);
+  WideOutByte(ext, reg::kDmaConfig, chipType == kChip2300 ? 0x0F : chipType == kChip2500 ? 0xD3 : 0x53);
   if (!(ext->ControlWord & 0x200)) {
     WideWriteRam(ext, 0x9C, ext->WideMask);
     WideWriteRam(ext, 0x9E, ext->SyncMask);
@@ -423,9 +407,9 @@ int InitChip(HW_DEVICE_EXTENSION* ext, UCHAR chipType) {
   WideWriteRam(ext, 0xB0, chipType == kChip2300 ? 0x48 : 0x4C);
   WideWriteRam(ext, 0xB2, static_cast<USHORT>(1u << ext->ScsiId));
   if (!BuildCarriers(ext)) return -1;
-  WideOutByte(ext, kRegControl, 0x81);
-  WideOutWord(ext, kRegRiscStart, codeStart);
-  WideOutWord(ext, kRegRiscControl, 0x4000);
+  WideOutByte(ext, reg::kControl, 0x81);
+  WideOutWord(ext, reg::kRiscStart, codeStart);
+  WideOutWord(ext, reg::kRiscControl, 0x4000);
   if (ext->ControlWord & 0x200) {
     if (signature) {
       // A type 1 microcode of version 3.1 or below 3 keeps its wide mask at 0x120; the new
@@ -450,7 +434,7 @@ USHORT WideEepromReadImage(HW_DEVICE_EXTENSION* ext, USHORT* image) {
 }
 
 void WideEepromWriteImage(HW_DEVICE_EXTENSION* ext, const USHORT* image) {
-  WideOutWord(ext, kRegEepromCommand, 0x30);
+  WideOutWord(ext, reg::kEepromCommand, 0x30);
   EepromWait(ext);
   for (USHORT a = 0; a <= 20; ++a) {
     EepromWriteWord(ext, a, image[a]);
@@ -458,7 +442,7 @@ void WideEepromWriteImage(HW_DEVICE_EXTENSION* ext, const USHORT* image) {
   }
   EepromWriteWord(ext, 21, SumOf(image));
   for (USHORT a = 22; a < kEepromWords; ++a) EepromWriteWord(ext, a, image[a]);
-  WideOutWord(ext, kRegEepromCommand, 0);
+  WideOutWord(ext, reg::kEepromCommand, 0);
   EepromWait(ext);
 }
 
@@ -476,7 +460,7 @@ int WideConfigureAdapter(HW_DEVICE_EXTENSION* ext) {
     if (WidePciReadConfigByte(ext, 0x0D) < 0x20) warnings |= kWarnPci;
   }
   if (!(command & 0x40)) ext->Config->ControlFlags |= 1;
-  if (WideInByte(ext, kRegIdentityByte) != 0x25 || WideInWord(ext, kRegIdentityWord) != 0x04C1) {
+  if (WideInByte(ext, reg::kIdentityByte) != 0x25 || WideInWord(ext, reg::kIdentityWord) != 0x04C1) {
     ext->ErrorWord |= kErrIdentity;
     return -1;
   }
@@ -484,9 +468,9 @@ int WideConfigureAdapter(HW_DEVICE_EXTENSION* ext) {
     ext->ErrorWord |= kErrChipType;
     return -1;
   }
-  WideOutWord(ext, kRegControl, 0xC6);
+  WideOutWord(ext, reg::kControl, 0xC6);
   WideDelayMs(100);
-  WideOutWord(ext, kRegControl, 0xC5);
+  WideOutWord(ext, reg::kControl, 0xC5);
   int eeprom = 0;
   switch (ext->ChipType) {
     case kChip2300: eeprom = EepromConfig(ext, kChip2300); break;
