@@ -6,7 +6,10 @@ namespace {
 #include "sarnel_microcode.inc"
 }  // namespace
 
+WideMicrocode gWideMicrocodeOverride = {nullptr, 0};
+
 WideMicrocode WideMicrocodeOf(UCHAR chipType) {
+  if (gWideMicrocodeOverride.bytes) return gWideMicrocodeOverride;
   switch (chipType) {
     case kChip2300: return {kWideMicrocode1, sizeof kWideMicrocode1};
     case kChip2500: return {kWideMicrocode2, sizeof kWideMicrocode2};

@@ -226,5 +226,8 @@ struct WideMicrocode {
   ULONG size;
 };
 WideMicrocode WideMicrocodeOf(UCHAR chipType);
+// A container that replaces the built-in one of every chip type while set. Only a program that
+// links the driver library itself (its tests) can reach it; the module does not export it.
+extern WideMicrocode gWideMicrocodeOverride;
 
 }  // namespace sarnel
