@@ -118,6 +118,23 @@ TEST_F(ControlTest, EventOneLogsAndRestartsTheChip) {
   EXPECT_EQ(port_->Execute(0, srb), SRB_STATUS_SUCCESS) << "the restarted chip serves requests";
 }
 
+TEST_F(ControlTest, OneInterruptWalksNoMoreResponsesThanCarriersAreOut) {
+  Start(2);
+  SlowDisk(1, 200000);
+  SCSI_REQUEST_BLOCK* srb = Read(1);
+  port_->Submit(0, srb);
+  port_->Pump(1000);
+  // A response chain that points back at itself with the done bit set.
+  auto* ext = static_cast<HW_DEVICE_EXTENSION*>(port_->adapter(0).deviceExtension);
+  ASSERT_EQ(ext->CarriersInUse, 1);
+  WIDE_CARRIER* head = ext->ResponseHead;
+  head->Request = 0;
+  head->Next = head->Physical | 1;
+  chip_->RaiseEvent(0x55);  // an event code the driver ignores, to raise the line
+  port_->Pump(1000);
+  EXPECT_EQ(ext->CarriersInUse, 0) << "one response taken, then the walk stopped";
+}
+
 TEST_F(ControlTest, InquiryEnablesModesAndDtOnlyFromReceivedBytes) {
   uw::ChipOptions o;
   o.chipType = 3;
