@@ -387,6 +387,8 @@ int WideProbePciAdapter(HW_DEVICE_EXTENSION* ext, WIDE_FIND_CONTEXT* context, UL
   slot.u.bits.FunctionNumber = config->SlotNumber >> 5 & 0x7;
   PCI_COMMON_CONFIG pci;
   ULONG got = ScsiPortGetBusData(ext, PCIConfiguration, config->SystemIoBusNumber, slot.u.AsULONG, &pci, 256);
+  // The walk covers the buses itself: there a slot without a full configuration is empty.
+  if (got < 256 && walking) return 0;
   if (got < 256) {
     bool found = false;
     for (ULONG bus = 0; bus < 8 && !found; ++bus) {
@@ -396,7 +398,7 @@ int WideProbePciAdapter(HW_DEVICE_EXTENSION* ext, WIDE_FIND_CONTEXT* context, UL
               (pci.DeviceID == 0x2300 || pci.DeviceID == 0x2500 || pci.DeviceID == 0x2700);
     }
     if (!found) {
-      if (!walking) Log(ext, kLogNoConfig + got);
+      Log(ext, kLogNoConfig + got);
       return 0;
     }
   }

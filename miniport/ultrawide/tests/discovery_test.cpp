@@ -94,6 +94,15 @@ INSTANTIATE_TEST_SUITE_P(
                                   0x32F6D000}),
     CaseName());
 
+TEST_F(DiscoveryTest, ZeroRangeWalksTheSlotsAndRefusesABaseOfZero) {
+  // A function whose base address register holds 0: the port offers a range at 0, the driver
+  // walks every slot of every bus from the start, passes over the empty ones and refuses this one.
+  machine_.AddPciFunction(0, 3, 0, 0x10CD, 0x2300, 0x1, 11);
+  EXPECT_EQ(Load(), STATUS_NO_SUCH_DEVICE);
+  EXPECT_EQ(port_->AdapterCount(), 0u);
+  EXPECT_EQ(LoggedIds(), std::vector<ULONG>{0x33040000});
+}
+
 TEST_F(DiscoveryTest, ModuleExportsDriverEntryOnly) {
   const std::string command = std::string("nm -D --defined-only ") + SARNEL_MODULE_FILE + " 2>&1";
   FILE* p = popen(command.c_str(), "r");
