@@ -627,4 +627,92 @@ TEST_F(Families, SensorListsAndIndexReaders) {
   EXPECT_EQ(FailureCondition([&] { source_->GetCurrentPelmo_PrnVoffset_inches(7); }), 0u);
 }
 
+TEST_F(Families, InitialValuesFollowTheScannerBlock) {
+  source_->OfferPrintersAndUnits();
+  auto range = [](const CTWAINContainer& c) {
+    const CTWAINRange r = c.GetRange();
+    return std::vector<int64_t>{r.GetMinValue().GetInteger(), r.GetMaxValue().GetInteger(),
+                                r.GetStepValue().GetInteger(), r.GetDefaultValue().GetInteger()};
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<size_t, BYTE>> bytes;
+    std::function<std::vector<int64_t>(TestSource&)> read;
+    std::vector<int64_t> expected;
+  } cases[] = {
+      {"step counter up to 10 starts on 5", {{140, 10}, {141, 0}},
+       [](TestSource& s) {
+         s.InitPelmo_PrnCntStep();
+         return std::vector<int64_t>{s.GetDefaultPelmo_PrnCntStep(), s.GetCurrentPelmo_PrnCntStep(),
+                                     static_cast<int64_t>(s.GetAvailablePelmo_PrnCntStep().GetEnumeration().GetSize())};
+       },
+       {5, 5, 10}},
+      {"step counter up to 3 starts on 1", {{140, 3}, {141, 0}},
+       [](TestSource& s) {
+         s.InitPelmo_PrnCntStep();
+         return std::vector<int64_t>{s.GetDefaultPelmo_PrnCntStep(), s.GetCurrentPelmo_PrnCntStep()};
+       },
+       {1, 1}},
+      {"digits from 4 to 6", {{134, 4}, {135, 6}},
+       [](TestSource& s) {
+         s.InitPelmo_PrnCntMaxDig();
+         return Values(s.GetAvailablePelmo_PrnCntMaxDig().GetEnumeration());
+       },
+       {4, 5, 6}},
+      {"three multifeed sensors", {{76, 0x30}},
+       [](TestSource& s) {
+         s.InitPelmo_MFDSensorEnable();
+         s.InitPelmo_MFDaction();
+         s.ResetPelmo_MFDaction();
+         auto v = Values(s.GetAvailablePelmo_MFDSensorEnable());
+         v.push_back(static_cast<int64_t>(s.GetAvailablePelmo_MFDaction().GetEnumeration().GetSize()));
+         return v;
+       },
+       {0, 1, 2, 3}},
+      {"no multifeed sensor", {{76, 0x00}},
+       [](TestSource& s) {
+         s.InitPelmo_MFDSensorEnable();
+         s.InitPelmo_MFDaction();
+         s.ResetPelmo_MFDaction();
+         auto v = Values(s.GetAvailablePelmo_MFDSensorEnable());
+         v.push_back(static_cast<int64_t>(s.GetAvailablePelmo_MFDaction().GetEnumeration().GetSize()));
+         return v;
+       },
+       {1, 1}},
+      {"hole of half an inch", {{94, 0x02}, {96, 5}},
+       [range](TestSource& s) {
+         s.InitPelmo_DocIgnoreHole();
+         s.ResetPelmo_DocIgnoreHole_inches();
+         return range(s.GetAvailablePelmo_DocIgnoreHole_inches());
+       },
+       {0, 32765, 6553, 0}},
+      {"imprinter reaching one inch", {{184, 0x80}, {186, 0xB0}, {187, 0x04}},
+       [range](TestSource& s) {
+         s.InitPelmo_PrnVoffset();
+         return range(s.GetAvailablePelmo_PrnVoffset_inches());
+       },
+       {0, 65502, 54, 32778}},
+      {"gamma bounds on the default's grid", {},
+       [range](TestSource& s) {
+         s.InitPelmo_CamGamma();
+         return range(s.GetAvailablePelmo_CamGamma());
+       },
+       {65536, 163831, 6553, 85195}},
+      {"multifeed size in inches", {},
+       [range](TestSource& s) { return range(s.GetAvailablePelmo_MFDignoreBySize_inches()); },
+       {65536, 25 * 65536 + 0x7FCE, 54, 65536}},
+      {"sub-sampling 4:2:2 when offered", {{20, 0x80}},
+       [](TestSource& s) {
+         s.InitPelmo_JpegSubSampling();
+         return std::vector<int64_t>{s.GetCurrentPelmo_JpegSubSampling(),
+                                     static_cast<int64_t>(s.GetAvailablePelmo_JpegSubSampling().GetEnumeration().GetSize())};
+       },
+       {1, 2}},
+  };
+  for (auto& c : cases) {
+    for (const auto& [byte, value] : c.bytes) source_->SetScannerCap(byte, value);
+    EXPECT_EQ(c.read(*source_), c.expected) << c.name;
+  }
+}
+
 }  // namespace
