@@ -352,13 +352,15 @@ bool CPelmo4700DataSource::InitConfiguration() {
 namespace {
 
 CTWAINOneValue U8(TW_UINT8 value) { return CTWAINOneValue(value, TWTY_UINT8); }
-// A fixed-point item from its 16.16 integer form.
-CTWAINOneValue Fix(int64_t raw) { return CTWAINOneValue::FromInteger(raw, TWTY_FIX32); }
 
-// first, first + 1, ..., last as UINT8 items (nothing when last < first).
+// first, first + 1, ..., last as UINT8 items; first alone when the block gives a last below it,
+// so that the list is never empty.
 void FillCount(CTWAINEnumeration& list, unsigned first, unsigned last, size_t selected = 0) {
   list.RemoveAll();
-  for (unsigned v = first, i = 0; v <= last && v <= 0xFF; ++v, ++i) list.AddValue(U8(static_cast<TW_UINT8>(v)), i == selected, i == selected);
+  if (last < first) last = first;
+  if (selected > last - first) selected = 0;
+  for (unsigned v = first, i = 0; v <= last && v <= 0xFF; ++v, ++i)
+    list.AddValue(U8(static_cast<TW_UINT8>(v)), i == selected, i == selected);
 }
 
 void SetRange(CTWAINRange& range, TW_UINT32 type, int64_t low, int64_t high, int64_t step, int64_t initial) {

@@ -634,6 +634,15 @@ TEST_F(Families, InitialValuesFollowTheScannerBlock) {
     return std::vector<int64_t>{r.GetMinValue().GetInteger(), r.GetMaxValue().GetInteger(),
                                 r.GetStepValue().GetInteger(), r.GetDefaultValue().GetInteger()};
   };
+  // The sensors offered, then the number of multifeed actions.
+  auto sensors = [](TestSource& s) {
+    s.InitPelmo_MFDSensorEnable();
+    s.InitPelmo_MFDaction();
+    s.ResetPelmo_MFDaction();
+    auto v = Values(s.GetAvailablePelmo_MFDSensorEnable());
+    v.push_back(static_cast<int64_t>(s.GetAvailablePelmo_MFDaction().GetEnumeration().GetSize()));
+    return v;
+  };
   struct Case {
     const char* name;
     std::vector<std::pair<size_t, BYTE>> bytes;
@@ -659,26 +668,9 @@ TEST_F(Families, InitialValuesFollowTheScannerBlock) {
          return Values(s.GetAvailablePelmo_PrnCntMaxDig().GetEnumeration());
        },
        {4, 5, 6}},
-      {"three multifeed sensors", {{76, 0x30}},
-       [](TestSource& s) {
-         s.InitPelmo_MFDSensorEnable();
-         s.InitPelmo_MFDaction();
-         s.ResetPelmo_MFDaction();
-         auto v = Values(s.GetAvailablePelmo_MFDSensorEnable());
-         v.push_back(static_cast<int64_t>(s.GetAvailablePelmo_MFDaction().GetEnumeration().GetSize()));
-         return v;
-       },
-       {0, 1, 2, 3}},
-      {"no multifeed sensor", {{76, 0x00}},
-       [](TestSource& s) {
-         s.InitPelmo_MFDSensorEnable();
-         s.InitPelmo_MFDaction();
-         s.ResetPelmo_MFDaction();
-         auto v = Values(s.GetAvailablePelmo_MFDSensorEnable());
-         v.push_back(static_cast<int64_t>(s.GetAvailablePelmo_MFDaction().GetEnumeration().GetSize()));
-         return v;
-       },
-       {1, 1}},
+      {"three multifeed sensors", {{76, 0x30}}, sensors, {0, 1, 2, 3}},
+      {"one multifeed sensor", {{76, 0x10}}, sensors, {1, 3}},
+      {"no multifeed sensor", {{76, 0x00}}, sensors, {1, 1}},
       {"hole of half an inch", {{94, 0x02}, {96, 5}},
        [range](TestSource& s) {
          s.InitPelmo_DocIgnoreHole();
@@ -698,6 +690,18 @@ TEST_F(Families, InitialValuesFollowTheScannerBlock) {
          return range(s.GetAvailablePelmo_CamGamma());
        },
        {65536, 163831, 6553, 85195}},
+      {"digits from a block that gives none", {{134, 8}, {135, 0}},
+       [](TestSource& s) {
+         s.InitPelmo_PrnCntMaxDig();
+         return Values(s.GetAvailablePelmo_PrnCntMaxDig().GetEnumeration());
+       },
+       {8}},
+      {"no font at all keeps font 1", {{128, 0}},
+       [](TestSource& s) {
+         s.InitPelmo_PrnFont();
+         return Values(s.GetAvailablePelmo_PrnFont().GetEnumeration());
+       },
+       {1}},
       {"multifeed size in inches", {},
        [range](TestSource& s) { return range(s.GetAvailablePelmo_MFDignoreBySize_inches()); },
        {65536, 25 * 65536 + 0x7FCE, 54, 65536}},
