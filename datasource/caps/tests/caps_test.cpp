@@ -589,12 +589,12 @@ TEST_F(Families, InchLengthsInTheCurrentUnits) {
   ASSERT_EQ(SetOne(ICAP_UNITS, U16(TWUN_MILLIMETERS)), TWRC_SUCCESS) << Condition();
   EXPECT_FLOAT_EQ(source_->GetCurrentPelmo_MFDignoreBySize(), 25.4f);
   EXPECT_FLOAT_EQ(source_->GetAvailablePelmo_MFDignoreBySize().GetRange().GetMinValue().GetFloat(), 25.4f);
-  try {
-    source_->SetPelmo_MFDignoreBySize(30.0f);
-  } catch (const Corvane::CTWAINCheckStatusException&) {
-    // 30 mm lies between two grid points of the inch range.
-  }
-  EXPECT_NEAR(source_->GetCurrentPelmo_MFDignoreBySize_inches(), 1.1811024f, 54.0f / 65536);
+  // 30 mm is 1.1811024 in, between two points of the inch grid (54/65536 from 1.0): the nearer
+  // one, 1.0 + 220 steps, is taken with a check status.
+  EXPECT_EQ(ConvertUnits(30.0f, TWUN_MILLIMETERS, TWUN_INCHES, 300.0f), 30.0f / 25.4f);
+  EXPECT_THROW(source_->SetPelmo_MFDignoreBySize(30.0f), Corvane::CTWAINCheckStatusException);
+  EXPECT_EQ(source_->GetAvailablePelmo_MFDignoreBySize_inches().GetRange().GetCurrentValue().GetInteger(),
+            65536 + 220 * 54);
   EXPECT_FLOAT_EQ(source_->ResetPelmo_MFDignoreBySize(), 25.4f);
   ASSERT_EQ(SetOne(ICAP_UNITS, U16(TWUN_INCHES)), TWRC_SUCCESS);
   EXPECT_FLOAT_EQ(source_->GetCurrentPelmo_MFDignoreBySize(), 1.0f);
