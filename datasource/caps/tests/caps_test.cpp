@@ -180,6 +180,13 @@ class TestSource : public CPelmo4700DataSource {
     m_UnitsDefault.AddValue(CTWAINOneValue(TWUN_MILLIMETERS, TWTY_UINT16));
     m_Units = m_UnitsDefault;
   }
+  // A current printer and camera side that no family holds (the lists never offer them).
+  void ForceOutsideIndexes() {
+    m_Printer.RemoveAll();
+    m_Printer.AddValue(CTWAINOneValue(8u, TWTY_UINT16), true, true);
+    m_CapCameraSide.Current.RemoveAll();
+    m_CapCameraSide.Current.AddValue(CTWAINOneValue(3u, TWTY_UINT16), true, true);
+  }
   // Changes one byte of the scanner's capability block.
   void SetScannerCap(size_t byte, BYTE value) { m_ScannerCaps[byte] = value; }
   // The sensors in use, as the multifeed rules would leave them.
@@ -625,6 +632,14 @@ TEST_F(Families, SensorListsAndIndexReaders) {
   EXPECT_EQ(FailureCondition([&] { source_->GetCurrentPelmo_BkgSat(windows_); }), bad);
   EXPECT_EQ(FailureCondition([&] { source_->GetCurrentPelmo_CamGamma(2); }), 0u);
   EXPECT_EQ(FailureCondition([&] { source_->GetCurrentPelmo_PrnVoffset_inches(7); }), 0u);
+  // So is a current printer or camera side outside them, in every operation of the family.
+  source_->ForceOutsideIndexes();
+  EXPECT_EQ(FailureCondition([&] { source_->GetCurrentPelmo_PrnFont(); }), bad);
+  EXPECT_EQ(FailureCondition([&] { source_->SetPelmo_PrnRot(90); }), bad);
+  EXPECT_EQ(FailureCondition([&] { source_->ResetPelmo_PrnVoffset_inches(); }), bad);
+  EXPECT_EQ(FailureCondition([&] { source_->GetAvailablePelmo_CamInverse(); }), bad);
+  EXPECT_EQ(FailureCondition([&] { source_->SetPelmo_CamBrightness(TW_UINT8{1}); }), bad);
+  EXPECT_EQ(FailureCondition([&] { source_->GetDefaultPelmo_CamGamma(); }), bad);
 }
 
 TEST_F(Families, InitialValuesFollowTheScannerBlock) {
