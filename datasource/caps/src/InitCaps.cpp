@@ -36,6 +36,12 @@ void FillSwitch(CTWAINEnumeration& list, bool offered) {
     Fill(list, {Bool(false)});
 }
 
+// The size of a colour profile block (0 when absent or too short to say).
+uint32_t ProfileSize(HGLOBAL block) {
+  if (block == nullptr || GlobalSize(block) < 7) return 0;
+  return Escape::Load<uint32_t>(static_cast<const BYTE*>(block) + 3);
+}
+
 }  // namespace
 
 // ---- the list-filling forms the framework also calls ----------------------------------------------
@@ -121,11 +127,8 @@ void CPelmo4700DataSource::InitIJPEGQuality() {
 void CPelmo4700DataSource::InitIICCProfile() {
   TraceEntry("CPelmo4700DataSource::InitIICCProfile");
   const BYTE* caps = m_ScannerCaps.data();
-  auto profileSize = [](HGLOBAL block) {
-    return block != nullptr && GlobalSize(block) >= 7 ? Escape::Load<uint32_t>(static_cast<const BYTE*>(block) + 3) : 0u;
-  };
-  const bool embed = (caps[20] & 0x01) != 0 && (caps[18] & 0x80) != 0 && profileSize(m_hFrontIcc) != 0 &&
-                     ((caps[70] & 0x40) == 0 || profileSize(m_hBackIcc) != 0);
+  const bool embed = (caps[20] & 0x01) != 0 && (caps[18] & 0x80) != 0 && ProfileSize(m_hFrontIcc) != 0 &&
+                     ((caps[70] & 0x40) == 0 || ProfileSize(m_hBackIcc) != 0);
   if (embed)
     Fill(m_CapICCProfile, {U16(TWIC_NONE), U16(TWIC_EMBED)}, 1);
   else
@@ -591,12 +594,9 @@ void CPelmo4700DataSource::InitPelmo_HandleOutOfPaper() {
 
 void CPelmo4700DataSource::InitPelmo_CamMode() {
   TraceEntry("CPelmo4700DataSource::InitPelmo_CamMode");
-  auto profileSize = [](HGLOBAL block) {
-    return block != nullptr && GlobalSize(block) >= 7 ? Escape::Load<uint32_t>(static_cast<const BYTE*>(block) + 3) : 0u;
-  };
   Fill(m_CapPelmo_CamMode.Default, {U8(0)});
   if ((m_ScannerCaps[24] & 0x01) != 0) m_CapPelmo_CamMode.Default.AddValue(U8(1));
-  if (profileSize(m_hFrontIcc) != 0 && ((m_ScannerCaps[70] & 0x40) == 0 || profileSize(m_hBackIcc) != 0))
+  if (ProfileSize(m_hFrontIcc) != 0 && ((m_ScannerCaps[70] & 0x40) == 0 || ProfileSize(m_hBackIcc) != 0))
     m_CapPelmo_CamMode.Default.AddValue(U8(2));
 }
 

@@ -517,7 +517,8 @@ TEST_F(Families, PerSideListsOnADirectCall) {
   source_->SetPelmo_CamInverse(true);
   EXPECT_TRUE(source_->GetCurrentPelmo_CamInverse());
   const bool sides[] = {true, false, false};
-  for (TW_UINT8 side = 0; side < 3; ++side) EXPECT_EQ(source_->GetCurrentPelmo_CamInverse(side), sides[side]) << int(side);
+  for (TW_UINT8 side = 0; side < 3; ++side)
+    EXPECT_EQ(source_->GetCurrentPelmo_CamInverse(side), sides[side]) << int(side);
   ASSERT_EQ(SetOne(CAP_CAMERASIDE, U16(TWCS_TOP)), TWRC_SUCCESS);
   EXPECT_FALSE(source_->GetCurrentPelmo_CamInverse());
   EXPECT_EQ(Values(CTWAINContainer(source_->GetAvailablePelmo_CamInverse()).GetEnumeration()),
@@ -723,8 +724,8 @@ TEST_F(Families, InitialValuesFollowTheScannerBlock) {
       {"sub-sampling 4:2:2 when offered", {{20, 0x80}},
        [](TestSource& s) {
          s.InitPelmo_JpegSubSampling();
-         return std::vector<int64_t>{s.GetCurrentPelmo_JpegSubSampling(),
-                                     static_cast<int64_t>(s.GetAvailablePelmo_JpegSubSampling().GetEnumeration().GetSize())};
+         const auto offered = s.GetAvailablePelmo_JpegSubSampling().GetEnumeration().GetSize();
+         return std::vector<int64_t>{s.GetCurrentPelmo_JpegSubSampling(), static_cast<int64_t>(offered)};
        },
        {1, 2}},
   };
