@@ -36,6 +36,12 @@ void FillSwitch(CTWAINEnumeration& list, bool offered) {
     Fill(list, {Bool(false)});
 }
 
+// FALSE selected, with TRUE after it when `offered`.
+void FillOffered(CTWAINEnumeration& list, bool offered) {
+  Fill(list, {Bool(false)});
+  if (offered) list.AddValue(Bool(true));
+}
+
 // The size of a colour profile block (0 when absent or too short to say).
 uint32_t ProfileSize(HGLOBAL block) {
   if (block == nullptr || GlobalSize(block) < 7) return 0;
@@ -413,19 +419,15 @@ void CPelmo4700DataSource::InitPelmo_AdvWndEnable() {
 void CPelmo4700DataSource::InitPelmo_ACD_SmallObjEnable() {
   TraceEntry("CPelmo4700DataSource::InitPelmo_ACD_SmallObjEnable");
   const bool offered = (m_ScannerCaps[28] & 0x80) != 0;
-  PELMO_INIT_PER_WINDOW(Pelmo_ACD_SmallObjEnable, Pelmo_ACD_SmallObjEnable, [offered](CTWAINEnumeration& list) {
-    Fill(list, {Bool(false)});
-    if (offered) list.AddValue(Bool(true));
-  })
+  PELMO_INIT_PER_WINDOW(Pelmo_ACD_SmallObjEnable, Pelmo_ACD_SmallObjEnable,
+                        [offered](CTWAINEnumeration& list) { FillOffered(list, offered); })
 }
 
 void CPelmo4700DataSource::InitPelmo_ACD_SuppressEnable() {
   TraceEntry("CPelmo4700DataSource::InitPelmo_ACD_SuppressEnable");
   const bool offered = (m_ScannerCaps[28] & 0x90) == 0x90;
-  PELMO_INIT_PER_WINDOW(Pelmo_ACD_SuppressEnable, Pelmo_ACD_SuppressEnable, [offered](CTWAINEnumeration& list) {
-    Fill(list, {Bool(false)});
-    if (offered) list.AddValue(Bool(true));
-  })
+  PELMO_INIT_PER_WINDOW(Pelmo_ACD_SuppressEnable, Pelmo_ACD_SuppressEnable,
+                        [offered](CTWAINEnumeration& list) { FillOffered(list, offered); })
 }
 
 void CPelmo4700DataSource::InitPelmo_BkgSatMode() {
@@ -516,10 +518,7 @@ void CPelmo4700DataSource::InitPelmo_PrnCntMaxDig() {
 void CPelmo4700DataSource::InitPelmo_PrnCntEnable() {
   TraceEntry("CPelmo4700DataSource::InitPelmo_PrnCntEnable");
   const bool offered = (m_ScannerCaps[132] & 0x80) != 0;
-  FillPairs(m_CapPelmo_PrnCntEnable, [offered](CTWAINEnumeration& list) {
-    Fill(list, {Bool(false)});
-    if (offered) list.AddValue(Bool(true));
-  });
+  FillPairs(m_CapPelmo_PrnCntEnable, [offered](CTWAINEnumeration& list) { FillOffered(list, offered); });
 }
 
 // 0 up to the imprinter's reach on the grid through the default 32778/65536 inch.
@@ -549,10 +548,7 @@ void CPelmo4700DataSource::InitPelmo_CamContrast() {
 void CPelmo4700DataSource::InitPelmo_CamInverse() {
   TraceEntry("CPelmo4700DataSource::InitPelmo_CamInverse");
   const bool offered = (m_ScannerCaps[94] & 0x01) != 0;
-  FillPairs(m_CapPelmo_CamInverse, [offered](CTWAINEnumeration& list) {
-    Fill(list, {Bool(false)});
-    if (offered) list.AddValue(Bool(true));
-  });
+  FillPairs(m_CapPelmo_CamInverse, [offered](CTWAINEnumeration& list) { FillOffered(list, offered); });
 }
 
 // 1.0 to 2.5 moved inward onto the grid through the default.
@@ -579,8 +575,7 @@ PELMO_INIT_SWITCH(Pelmo_HandleScannerErrors, 1)
 #define PELMO_INIT_OFFERED(X, byte, mask)                                                      \
   void CPelmo4700DataSource::Init##X() {                                                       \
     TraceEntry("CPelmo4700DataSource::Init" #X);                                               \
-    Fill(m_Cap##X.Default, {Bool(false)});                                                     \
-    if ((m_ScannerCaps[byte] & (mask)) != 0) m_Cap##X.Default.AddValue(Bool(true));            \
+    FillOffered(m_Cap##X.Default, (m_ScannerCaps[byte] & (mask)) != 0);                        \
   }
 PELMO_INIT_OFFERED(Pelmo_DocHighSkew, 105, 0x40)
 PELMO_INIT_OFFERED(Pelmo_DocVeryLong, 75, 0x02)
