@@ -20,8 +20,8 @@
 
 #include "Escape/EscapeRecords.h"
 #include "Pelmo4700Driver.h"
+#include "emulator/port_backend.h"
 #include "emulator/scanner.h"
-#include "usbscan/ports.h"
 #include "win32/errors.h"
 #include "win32/root.h"
 
@@ -76,7 +76,7 @@ double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::durati
 // the start of the job to its last piece. `commands` receives what the scanner saw.
 double RunSession(const Bytes& settings, size_t pageBytes, Bytes* page, std::vector<emulator::CommandRecord>* commands) {
   auto scanner = std::make_shared<emulator::Scanner>(A4Paper());
-  usbscan::ScopedEmulatorPort port(kPort, scanner);
+  emulator::ScopedEmulatorPort port(kPort, scanner);
   CPelmo4700_STIWIA_Driver driver;
   driver.Device().SetPortName(kPort);
   if (!driver.Device().OpenPort()) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "module_fixture.h"
+#include "usbscan/backend.h"
 #include "win32/registry.h"
 #include "win32/system.h"
 
