@@ -2,13 +2,14 @@
 
 # pelmo_add_tests(<target> PREFIX <ctest prefix> SOURCES <files...> [LIBS <libs...>])
 # One GoogleTest program per folder; its tests show up in CTest as "<prefix><Suite>.<Test>".
+# Every test program links the shared test helpers (testsupport/).
 function(pelmo_add_tests target)
   cmake_parse_arguments(T "" "PREFIX" "SOURCES;LIBS" ${ARGN})
   if(NOT PELMO_TESTS)
     return()
   endif()
   add_executable(${target} ${T_SOURCES})
-  target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_link_libraries(${target} PRIVATE ${T_LIBS} pelmo_testsupport GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${target} PRIVATE
     PELMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PELMO_BINARY_DIR="${CMAKE_BINARY_DIR}"
     PELMO_MODULE_DIR="${PELMO_MODULE_DIR}")

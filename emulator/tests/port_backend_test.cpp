@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "emulator/port_backend.h"
+#include "testsupport/scsi_pass_through.h"
 #include "usbscan/backend.h"
 #include "usbscan/ports.h"
 #include "usbscan/scsiscan.h"
@@ -80,21 +81,7 @@ TEST_F(PortBackendTest, AScannerOfTheTestAnswersUntilItVanishes) {
   EXPECT_EQ(OpenPort(u"\\\\.\\Usbscan0"), INVALID_HANDLE_VALUE);
 }
 
-struct PassThrough {
-  SCSISCAN_CMD cmd{};
-  UCHAR srb = 0xEE;
-  BYTE sense[18] = {};
-  PassThrough(std::vector<uint8_t> cdb, ULONG flags, ULONG length) {
-    cmd.Size = sizeof cmd;
-    cmd.SrbFlags = flags;
-    cmd.CdbLength = static_cast<UCHAR>(cdb.size());
-    cmd.SenseLength = 18;
-    cmd.TransferLength = length;
-    std::copy(cdb.begin(), cdb.end(), cmd.Cdb);
-    cmd.pSrbStatus = &srb;
-    cmd.pSenseBuffer = sense;
-  }
-};
+using pelmo::test::PassThrough;
 
 TEST_F(PortBackendTest, TheScsiTargetAnswersThroughThePassThrough) {
   auto scanner = std::make_shared<Scanner>();

@@ -12,6 +12,7 @@
 
 #include "DriverStatus.h"
 #include "driver_fixture.h"
+#include "testsupport/tools.h"
 #include "win32/memory.h"
 
 namespace {
@@ -101,9 +102,9 @@ Pnm Djpeg(const Bytes& jpeg, const std::filesystem::path& folder, const std::str
   const auto in = folder / "page.jpg", out = folder / "page.pnm";
   std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()),
                                             static_cast<std::streamsize>(jpeg.size()));
-  const std::string command =
-      std::string(DJPEG_PATH) + " -pnm " + options + " -outfile '" + out.string() + "' '" + in.string() + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string command = std::string(DJPEG_PATH) + " -pnm " + options + " -outfile " +
+                              pelmo::test::ShellQuote(out.string()) + " " + pelmo::test::ShellQuote(in.string());
+  EXPECT_EQ(pelmo::test::RunCommand(command).status, 0) << command;
   std::ifstream file(out, std::ios::binary);
   std::string magic;
   int maxValue = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fake_device.h"
+#include "testsupport/tools.h"
 
 namespace pelmo::test {
 
@@ -56,8 +57,6 @@ std::vector<BYTE> CjpegPage(const std::string& folder, int width, int height, bo
 // The pixels djpeg decodes from a JPEG file (PNM body: grey or red-green-blue rows).
 std::vector<BYTE> DjpegPixels(const std::string& jpegPath);
 
-// The standard output of a shell command, without the white space at its end.
-std::string RunTool(const std::string& command);
 // The host path of a file name of the system root.
 std::string HostPath(const std::string& windowsPath);
 

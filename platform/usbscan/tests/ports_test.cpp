@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 
+#include "testsupport/scsi_pass_through.h"
 #include "usbscan/backend.h"
 #include "usbscan/ports.h"
 #include "usbscan/scsiscan.h"
@@ -231,21 +232,7 @@ TEST_F(PortTest, VanishedDeviceFailsItsIo) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
-struct PassThrough {
-  SCSISCAN_CMD cmd{};
-  UCHAR srb = 0xEE;
-  BYTE sense[18] = {};
-  PassThrough(Bytes cdb, ULONG flags, ULONG length) {
-    cmd.Size = sizeof cmd;
-    cmd.SrbFlags = flags;
-    cmd.CdbLength = static_cast<UCHAR>(cdb.size());
-    cmd.SenseLength = 18;
-    cmd.TransferLength = length;
-    std::copy(cdb.begin(), cdb.end(), cmd.Cdb);
-    cmd.pSrbStatus = &srb;
-    cmd.pSenseBuffer = sense;
-  }
-};
+using pelmo::test::PassThrough;
 
 TEST_F(PortTest, ScsiPassThroughReportsSrbStatusAndAutosense) {
   std::array<uint8_t, usbscan::kSenseSize> jam{0x70, 0, 0x03};

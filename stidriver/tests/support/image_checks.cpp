@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "testsupport/tools.h"
+
 std::string ScratchPath(const std::string& name) {
   static int counter = 0;
   return ::testing::TempDir() + name + "_" + std::to_string(getpid()) + "_" + std::to_string(++counter) + ".bmp";
@@ -18,13 +20,9 @@ std::string Identify(const std::vector<BYTE>& bmp, const std::string& name) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
   }
-  const std::string command = "identify -units PixelsPerInch -format '%w %h %z %x %y' '" + path + "' 2>/dev/null";
-  std::string text;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, p)) text += buffer;
-    pclose(p);
-  }
+  const std::string text = pelmo::test::RunCommand("identify -units PixelsPerInch -format '%w %h %z %x %y' " +
+                                                    pelmo::test::ShellQuote(path) + " 2>/dev/null")
+                               .output;
   std::remove(path.c_str());
   // The resolutions rounded to whole dots per inch (pixels per metre do not give exact ones).
   unsigned w = 0, h = 0, depth = 0;
@@ -42,13 +40,11 @@ bool Upright(const std::vector<BYTE>& bmp, const std::string& name) {
     out.write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
   }
   auto spread = [&](const char* side) {
-    const std::string command = std::string("convert '") + path + "' -gravity " + side +
-                                " -crop 100%x15%+0+0 +repage -format '%[fx:standard_deviation]' info: 2>/dev/null";
+    const std::string text = pelmo::test::RunTool("convert " + pelmo::test::ShellQuote(path) + " -gravity " + side +
+                                                  " -crop 100%x15%+0+0 +repage -format '%[fx:standard_deviation]' info: "
+                                                  "2>/dev/null");
     double value = -1;
-    if (FILE* p = popen(command.c_str(), "r")) {
-      if (std::fscanf(p, "%lf", &value) != 1) value = -1;
-      pclose(p);
-    }
+    if (std::sscanf(text.c_str(), "%lf", &value) != 1) value = -1;
     return value;
   };
   const double top = spread("North"), bottom = spread("South");
