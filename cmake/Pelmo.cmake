@@ -13,7 +13,10 @@ function(pelmo_add_tests target)
   target_compile_definitions(${target} PRIVATE
     PELMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PELMO_BINARY_DIR="${CMAKE_BINARY_DIR}"
     PELMO_MODULE_DIR="${PELMO_MODULE_DIR}")
-  gtest_discover_tests(${target} TEST_PREFIX "${T_PREFIX}" DISCOVERY_MODE PRE_TEST
+  # Names are "<prefix><Suite>.<Test>" and, for parameterised suites, the name their generator
+  # gives each case: never the parameter's bytes, so that "ctest -R" and "--rerun-failed" find a
+  # test again.
+  gtest_discover_tests(${target} TEST_PREFIX "${T_PREFIX}" DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "PELMO_MODULE_PATH=${PELMO_MODULE_DIR}")
 endfunction()
 

@@ -307,7 +307,11 @@ TEST_P(Padding, FillsTheLinesAShortPageLacks) {
 
 INSTANTIATE_TEST_SUITE_P(ReverseImageRule, Padding,
                          ::testing::Values(PaddingCase{0x00, 0, 0xFF}, PaddingCase{0x80, 0, 0x00},
-                                           PaddingCase{0x00, 1, 0x00}, PaddingCase{0x80, 1, 0xFF}));
+                                           PaddingCase{0x00, 1, 0x00}, PaddingCase{0x80, 1, 0xFF}),
+                         [](const auto& i) {
+                           return std::string(i.param.reverse ? "reversed" : "plain") + "_flags" +
+                                  std::to_string(i.param.flags69);
+                         });
 
 struct LyingCase {
   const char* name;
