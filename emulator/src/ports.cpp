@@ -58,7 +58,9 @@ bool UsbFunction::Run(std::span<const uint8_t> dataOut) {
   std::memcpy(status.data(), reply.badStatusSignature ? "QXNE" : "QXNS", 4);
   status[kUsbStatusOffset] = reply.status;
   status.resize(reply.statusLength, 0);
-  transfers_.push_back(Transfer{std::move(status)});
+  Transfer statusBlock;
+  statusBlock.own = std::move(status);
+  transfers_.push_back(std::move(statusBlock));
   return true;
 }
 

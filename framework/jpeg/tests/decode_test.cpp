@@ -28,7 +28,9 @@ class JpegDecode : public ::testing::Test {
     HGLOBAL jpeg = MakeGlobal(bytes);
     HGLOBAL dib = nullptr;
     EXPECT_TRUE(DecodeJpegMemoryToDib(jpeg, &dib, nullptr, nullptr, nullptr, message_)) << message_;
-    if (dib != nullptr) EXPECT_EQ(CountDifferences(ToImage(ParseDibHandle(dib), true, true), Djpeg("", reference)), 0u);
+    if (dib != nullptr) {
+      EXPECT_EQ(CountDifferences(ToImage(ParseDibHandle(dib), true, true), Djpeg("", reference)), 0u);
+    }
     EXPECT_EQ(GlobalFlags(jpeg) & GMEM_LOCKCOUNT, 0u);  // the source unlocked it again
     Free(dib);
     Free(jpeg);
