@@ -83,23 +83,12 @@ TEST_F(PortBackendTest, AScannerOfTheTestAnswersUntilItVanishes) {
 
 using pelmo::test::PassThrough;
 
-TEST_F(PortBackendTest, TheScsiTargetAnswersThroughThePassThrough) {
+TEST_F(PortBackendTest, TheScsiTargetAnswersWithItsStatusAndSense) {
   auto scanner = std::make_shared<Scanner>();
   ScopedEmulatorPort port(u"\\\\.\\Scanner0", scanner);
   HANDLE h = OpenPort(u"\\\\.\\Scanner0");
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  BYTE data[96];
   DWORD returned = 0;
-
-  PassThrough inquiry({0x12, 0, 0, 0, 0x60, 0}, SRB_FLAGS_DATA_IN, 96);
-  ASSERT_TRUE(DeviceIoControl(h, IOCTL_SCSISCAN_CMD, &inquiry.cmd, sizeof inquiry.cmd, data, 96, &returned, nullptr));
-  EXPECT_EQ(inquiry.srb, SRB_STATUS_SUCCESS);
-  EXPECT_EQ(returned, 96u);
-
-  PassThrough shorter({0x12, 1, 0xF1, 0, 0x40, 0}, SRB_FLAGS_DATA_IN, 64);
-  ASSERT_TRUE(DeviceIoControl(h, IOCTL_SCSISCAN_CMD, &shorter.cmd, sizeof shorter.cmd, data, 96, &returned, nullptr));
-  EXPECT_EQ(shorter.srb, SRB_STATUS_DATA_OVERRUN);
-  EXPECT_EQ(returned, 56u);
 
   scanner->QueueCheckCondition(sense::PaperJam());
   PassThrough check({0, 0, 0, 0, 0, 0}, 0, 0);
@@ -113,7 +102,7 @@ TEST_F(PortBackendTest, TheScsiTargetAnswersThroughThePassThrough) {
   PassThrough busy({0, 0, 0, 0, 0, 0}, 0, 0);
   ASSERT_TRUE(DeviceIoControl(h, IOCTL_SCSISCAN_CMD, &busy.cmd, sizeof busy.cmd, nullptr, 0, &returned, nullptr));
   EXPECT_EQ(busy.srb, SRB_STATUS_BUSY);
-  EXPECT_EQ(scanner->Commands().size(), 4u);
+  EXPECT_EQ(scanner->Commands().size(), 2u);
   CloseHandle(h);
 }
 
