@@ -9,6 +9,8 @@
 #include "emulator/ports.h"
 #include "usbscan/backend.h"
 #include "usbscan/ports.h"
+#include "win32/errors.h"
+#include "win32/registry.h"
 
 namespace emulator {
 
@@ -30,6 +32,22 @@ struct Emulators {
 Emulators& emulators() {
   static Emulators* e = new Emulators;
   return *e;
+}
+
+// The port's feeder setting, when it has one, fills a new scanner's feeder.
+ScannerConfig ConfigOf(const std::u16string& key) {
+  ScannerConfig config;
+  const std::u16string path = std::u16string(usbscan::kPortsKey) + u"\\" + key;
+  HKEY handle = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &handle) == ERROR_SUCCESS) {
+    DWORD sheets = 0, type = 0, size = sizeof sheets;
+    if (RegQueryValueExW(handle, usbscan::kSheetsValue, nullptr, &type, reinterpret_cast<BYTE*>(&sheets), &size) ==
+            ERROR_SUCCESS &&
+        type == REG_DWORD && size == sizeof sheets)
+      config.sheets = sheets;
+    RegCloseKey(handle);
+  }
+  return config;
 }
 
 class EmulatorDevice : public usbscan::PortDevice {
@@ -95,8 +113,9 @@ void RegisterPortBackends() {
 std::shared_ptr<Scanner> EmulatorFor(std::u16string_view port) {
   Emulators& e = emulators();
   std::lock_guard<std::mutex> g(e.lock);
-  auto& slot = e.byPort[PortKey(port)];
-  if (!slot) slot = std::make_shared<Scanner>();
+  const std::u16string key = PortKey(port);
+  auto& slot = e.byPort[key];
+  if (!slot) slot = std::make_shared<Scanner>(ConfigOf(key));
   return slot;
 }
 

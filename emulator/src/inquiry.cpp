@@ -44,6 +44,11 @@ std::vector<uint8_t> InquiryPage(const ScannerConfig& c, uint8_t page) {
       d[5] = 0xD0;
       d[6] = 0xD4;
       d[7] = 0xF1;
+      if (c.supportedPagesClaim) {
+        // A faulty page: its length byte claims more codes than it carries.
+        d[3] = c.supportedPagesClaim;
+        d.resize(std::max<size_t>(d.size(), std::min<size_t>(4u + c.supportedPagesClaim, 255)), 0);
+      }
       return d;
     }
     case 0xD0: {  // scanning parameters

@@ -95,13 +95,8 @@ class SheetArt {
       uint8_t v = static_cast<uint8_t>((x - chartLeft) * 11 / chartWidth * 255 / 10);
       return {v, v, v};
     }
-    // Colour patches: red, green, blue, cyan, magenta, yellow.
-    static const Rgb patches[6] = {{0xE0, 0x20, 0x20}, {0x20, 0xB0, 0x30}, {0x20, 0x40, 0xD0},
-                                   {0x20, 0xC0, 0xD0}, {0xD0, 0x30, 0xB0}, {0xF0, 0xD0, 0x20}};
-    if (y >= kInch * 81 / 10 && y < kInch * 89 / 10 && x >= chartLeft && x < chartLeft + chartWidth) {
-      uint32_t slot = (x - chartLeft) * 12 / chartWidth;
-      if (slot % 2 == 0) return patches[slot / 2];
-    }
+    for (const ColourPatch& p : ColourPatches())
+      if (y >= p.top && y < p.bottom && x >= p.left && x < p.right) return {p.r, p.g, p.b};
     return paper;
   }
 
@@ -112,44 +107,70 @@ class SheetArt {
   std::vector<std::vector<std::pair<uint32_t, uint32_t>>> lines_;
 };
 
+// How the scanner samples a window: across the paper's width at the window's X resolution and
+// along its length at the Y resolution, whatever happens to the image afterwards. A turned window
+// (byte 61 bit 0, width and length exchanged) sends the image turned a quarter: each row runs
+// down the paper's length, so a row holds length x Y / 1200 pixels and the page has
+// width x X / 1200 rows, and the image's horizontal resolution is then Y and its vertical X.
 struct Geometry {
   uint32_t pixels;  // per line
   uint32_t lines;
+  uint16_t xres, yres;  // of the image as sent
 };
 
 Geometry WindowGeometry(const WindowDef& w, const ScannerConfig& c) {
-  uint32_t across = w.turned ? w.length : w.width;
-  uint32_t down = w.turned ? w.width : w.length;
+  uint32_t down = w.length;
   if (w.lengthFromPaper && !w.turned && w.uly < c.paperLength) down = std::min(down, c.paperLength - w.uly);
-  Geometry g{static_cast<uint32_t>(uint64_t{across} * w.xres / kInch),
-             static_cast<uint32_t>(uint64_t{down} * w.yres / kInch)};
+  const uint32_t acrossSamples = static_cast<uint32_t>(uint64_t{w.width} * w.xres / kInch);
+  const uint32_t downSamples = static_cast<uint32_t>(uint64_t{down} * w.yres / kInch);
+  Geometry g = w.turned ? Geometry{downSamples, acrossSamples, w.yres, w.xres}
+                        : Geometry{acrossSamples, downSamples, w.xres, w.yres};
   g.pixels = std::max<uint32_t>(g.pixels, 1);
   g.lines = std::max<uint32_t>(g.lines, 1);
   return g;
 }
 
-// Renders the window as 8-bit RGB rows.
-std::vector<uint8_t> RenderRgb(const SheetArt& art, const WindowDef& w, const Geometry& g) {
-  std::vector<uint8_t> rgb(size_t{g.pixels} * g.lines * 3);
-  std::vector<uint32_t> xs(g.pixels);
-  for (uint32_t i = 0; i < g.pixels; ++i) xs[i] = w.ulx + static_cast<uint32_t>(uint64_t{i} * kInch / w.xres);
-  for (uint32_t row = 0; row < g.lines; ++row) {
-    uint32_t y = w.uly + static_cast<uint32_t>(uint64_t{row} * kInch / w.yres);
-    uint8_t* out = &rgb[size_t{row} * g.pixels * 3];
-    for (uint32_t i = 0; i < g.pixels; ++i) {
-      // A turned page is drawn along its length.
-      Rgb p = w.turned ? art.At(w.ulx + (y - w.uly), w.uly + (xs[i] - w.ulx)) : art.At(xs[i], y);
-      out[3 * i] = p.r;
-      out[3 * i + 1] = p.g;
-      out[3 * i + 2] = p.b;
+// Draws the window row by row: each row as 8-bit RGB samples.
+class RowPainter {
+ public:
+  RowPainter(const SheetArt& art, const WindowDef& w, const Geometry& g) : art_(art), w_(w), along_(g.pixels) {
+    // The paper position of each pixel of a row: across the width at X, or down the length at Y
+    // when the page is turned.
+    for (uint32_t i = 0; i < g.pixels; ++i) along_[i] = w.turned ? DownAt(i) : AcrossAt(i);
+  }
+  void Paint(uint32_t row, uint8_t* rgb) const {
+    const uint32_t rowAt = w_.turned ? AcrossAt(row) : DownAt(row);
+    for (size_t i = 0; i < along_.size(); ++i) {
+      const Rgb p = w_.turned ? art_.At(rowAt, along_[i]) : art_.At(along_[i], rowAt);
+      rgb[3 * i] = p.r;
+      rgb[3 * i + 1] = p.g;
+      rgb[3 * i + 2] = p.b;
     }
   }
-  return rgb;
-}
+
+ private:
+  uint32_t AcrossAt(uint32_t n) const { return w_.ulx + static_cast<uint32_t>(uint64_t{n} * kInch / w_.xres); }
+  uint32_t DownAt(uint32_t n) const { return w_.uly + static_cast<uint32_t>(uint64_t{n} * kInch / w_.yres); }
+  const SheetArt& art_;
+  const WindowDef& w_;
+  std::vector<uint32_t> along_;
+};
 
 uint8_t Luma(const uint8_t* p) { return static_cast<uint8_t>((p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000); }
 
-std::vector<uint8_t> Compress(const std::vector<uint8_t>& samples, const Geometry& g, int components, int quality) {
+// One row of samples as the scanner sends them: RGB for colour, luma for grey.
+void SampleRow(const RowPainter& painter, uint32_t row, int components, std::vector<uint8_t>& rgb, uint8_t* out) {
+  if (components == 3) {
+    painter.Paint(row, out);
+    return;
+  }
+  painter.Paint(row, rgb.data());
+  for (size_t i = 0; i < rgb.size() / 3; ++i) out[i] = Luma(&rgb[i * 3]);
+}
+
+// The window's samples compressed as JPEG, drawn a row at a time so that the page is never held
+// uncompressed.
+std::vector<uint8_t> Compress(const RowPainter& painter, const Geometry& g, int components, int quality) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr jerr;
   cinfo.err = jpeg_std_error(&jerr);
@@ -162,11 +183,15 @@ std::vector<uint8_t> Compress(const std::vector<uint8_t>& samples, const Geometr
   cinfo.input_components = components;
   cinfo.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
   jpeg_set_defaults(&cinfo);
-  cinfo.density_unit = 1;
+  cinfo.density_unit = 1;  // dots per inch: the image's own resolutions
+  cinfo.X_density = g.xres;
+  cinfo.Y_density = g.yres;
   jpeg_set_quality(&cinfo, quality, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
+  std::vector<uint8_t> rgb(size_t{g.pixels} * 3), samples(size_t{g.pixels} * components);
   while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(&samples[size_t{cinfo.next_scanline} * g.pixels * components]);
+    SampleRow(painter, cinfo.next_scanline, components, rgb, samples.data());
+    JSAMPROW row = samples.data();
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);
@@ -187,8 +212,8 @@ std::vector<uint8_t> Header(const WindowDef& w, const Geometry& g, uint32_t rowP
   PutBe16(&h[23], static_cast<uint16_t>(g.lines));
   PutBe16(&h[25], static_cast<uint16_t>(g.pixels));
   PutBe16(&h[27], static_cast<uint16_t>(g.lines));
-  PutBe16(&h[29], w.xres);
-  PutBe16(&h[31], w.yres);
+  PutBe16(&h[29], g.xres);
+  PutBe16(&h[31], g.yres);
   PutBe16(&h[35], w.composition);
   h[41] = bilevel ? 1 : 8;
   h[42] = w.composition == 5 && !bilevel ? 3 : 1;
@@ -201,35 +226,35 @@ std::vector<uint8_t> Header(const WindowDef& w, const Geometry& g, uint32_t rowP
 
 // The image data of a window on one side of a sheet, as the scanner sends it.
 std::vector<uint8_t> RenderData(const SheetArt& art, const WindowDef& w, const Geometry& g, uint32_t rowPixels) {
-  std::vector<uint8_t> rgb = RenderRgb(art, w, g);
+  const RowPainter painter(art, w, g);
+  std::vector<uint8_t> rgb(size_t{g.pixels} * 3);
   std::vector<uint8_t> data;
   if (w.composition == 0) {
     const size_t stride = rowPixels / 8;
     const uint8_t threshold = w.threshold ? w.threshold : 128;
     data.assign(stride * g.lines, 0);
-    for (uint32_t row = 0; row < g.lines; ++row)
+    for (uint32_t row = 0; row < g.lines; ++row) {
+      painter.Paint(row, rgb.data());
+      uint8_t* out = &data[row * stride];
       for (uint32_t i = 0; i < g.pixels; ++i) {
-        bool black = Luma(&rgb[(size_t{row} * g.pixels + i) * 3]) < threshold;
-        if (black != w.reverse) data[row * stride + i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+        const bool black = Luma(&rgb[size_t{i} * 3]) < threshold;
+        if (black != w.reverse) out[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
       }
-    // The padding of each row is white.
-    if (w.reverse)
-      for (uint32_t row = 0; row < g.lines; ++row)
-        for (uint32_t i = g.pixels; i < rowPixels; ++i) data[row * stride + i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+      // The padding of each row is white.
+      if (w.reverse)
+        for (uint32_t i = g.pixels; i < rowPixels; ++i) out[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+    }
     return data;
   }
   const int components = w.composition == 5 ? 3 : 1;
-  std::vector<uint8_t> samples;
-  if (components == 3) {
-    samples = std::move(rgb);
-  } else {
-    samples.resize(size_t{g.pixels} * g.lines);
-    for (size_t i = 0; i < samples.size(); ++i) samples[i] = Luma(&rgb[i * 3]);
-  }
   // The reverse-image bit acts on black-and-white data only: grey and colour samples are sent as
   // scanned whatever the bit says.
-  if (w.compression == 0) return samples;
-  return Compress(samples, g, components, std::clamp(10 + 10 * w.compressionArgument, 10, 95));
+  if (w.compression != 0)
+    return Compress(painter, g, components, std::clamp(10 + 10 * w.compressionArgument, 10, 95));
+  const size_t rowBytes = size_t{g.pixels} * components;
+  data.resize(rowBytes * g.lines);
+  for (uint32_t row = 0; row < g.lines; ++row) SampleRow(painter, row, components, rgb, &data[row * rowBytes]);
+  return data;
 }
 
 // Drawing a page costs far more than moving it: the pages drawn last are kept, keyed by all that
@@ -264,8 +289,9 @@ class RenderCache {
   }
 
  private:
+  // Small enough not to weigh on a host's memory in a long job of pages that all differ.
   static constexpr size_t kMaxEntries = 8;
-  static constexpr size_t kMaxBytes = 64u << 20;
+  static constexpr size_t kMaxBytes = 16u << 20;
   std::mutex lock_;
   std::deque<std::pair<Key, Data>> entries_;
   size_t bytes_ = 0;
@@ -296,6 +322,32 @@ Page RenderPage(const SheetArt& art, const WindowDef& w, const ScannerConfig& c,
 }
 
 }  // namespace
+
+const std::array<ColourPatch, 6>& ColourPatches() {
+  // Six patches 0.8 inch high below the grey steps, each a twelfth of the chart's 7.3 inches
+  // wide, with a gap of the same width after each.
+  static const std::array<ColourPatch, 6> patches = [] {
+    constexpr uint32_t chartLeft = kInch * 6 / 10, chartWidth = kInch * 73 / 10;
+    constexpr uint32_t top = kInch * 81 / 10, bottom = kInch * 89 / 10;
+    const std::array<std::tuple<const char*, uint8_t, uint8_t, uint8_t>, 6> colours = {
+        {{"red", 0xE0, 0x20, 0x20}, {"green", 0x20, 0xB0, 0x30}, {"blue", 0x20, 0x40, 0xD0},
+         {"cyan", 0x20, 0xC0, 0xD0}, {"magenta", 0xD0, 0x30, 0xB0}, {"yellow", 0xF0, 0xD0, 0x20}}};
+    std::array<ColourPatch, 6> out{};
+    for (uint32_t i = 0; i < 6; ++i) {
+      const auto& [name, r, g, b] = colours[i];
+      out[i] = ColourPatch{name,
+                           r,
+                           g,
+                           b,
+                           chartLeft + chartWidth * (2 * i) / 12,
+                           top,
+                           chartLeft + chartWidth * (2 * i + 1) / 12,
+                           bottom};
+    }
+    return out;
+  }();
+  return patches;
+}
 
 void ScanSheet(Scanner::State& s, const ScannerConfig& config, const std::vector<uint8_t>& windowList) {
   s.pages.clear();

@@ -58,9 +58,7 @@ bool UsbFunction::Run(std::span<const uint8_t> dataOut) {
   std::memcpy(status.data(), reply.badStatusSignature ? "QXNE" : "QXNS", 4);
   status[kUsbStatusOffset] = reply.status;
   status.resize(reply.statusLength, 0);
-  Transfer statusBlock;
-  statusBlock.own = std::move(status);
-  transfers_.push_back(std::move(statusBlock));
+  transfers_.push_back(Transfer{std::move(status), nullptr});
   return true;
 }
 

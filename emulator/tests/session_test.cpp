@@ -35,13 +35,14 @@ struct WindowSpec {
   uint8_t byte60 = 0, byte61 = 0;
   bool reverse = false;
   uint8_t bits = 0;  // byte 26; 0 takes the usual depth of the composition
+  uint16_t ydpi = 0;  // 0: the same as dpi
 };
 
 std::vector<uint8_t> Window(const WindowSpec& w) {
   std::vector<uint8_t> b(136, 0);
   b[0] = w.number;
   Be16(b, 2, w.dpi);
-  Be16(b, 4, w.dpi);
+  Be16(b, 4, w.ydpi ? w.ydpi : w.dpi);
   Be32(b, 14, w.width);
   Be32(b, 18, w.length);
   b[25] = w.composition;
@@ -273,6 +274,31 @@ TEST(Pages, LengthFromPaperAndTurnedWindows) {
   auto h1 = h.Read(0x01, 1, 241).data;
   EXPECT_EQ(Be16(h1, 21), 100);  // turned: 1 inch across
   EXPECT_EQ(Be16(h1, 23), 200);
+}
+
+TEST(Pages, ATurnedWindowKeepsEachPaperAxisAtItsOwnResolution) {
+  // 3 inches across at 200 dpi, 9 inches down at 400 dpi, sent turned a quarter: rows run down
+  // the paper, 9 x 400 = 3600 pixels each, and the page has 3 x 200 = 600 of them.
+  Host h;
+  WindowSpec w{0, 200, 3600, 10800, 5};
+  w.ydpi = 400;
+  w.byte61 = 0x01;
+  ASSERT_EQ(h.SetWindows({w}), kStatusGood);
+  ASSERT_EQ(h.Scan({0}), kStatusGood);
+  const std::vector<uint8_t> rgb = h.ReadPage(0);
+  const auto header = h.Read(0x01, 0, 241).data;
+  EXPECT_EQ(Be16(header, 21), 3600);
+  EXPECT_EQ(Be16(header, 23), 600);
+  EXPECT_EQ(Be16(header, 29), 400) << "the image's horizontal resolution is the paper's Y";
+  EXPECT_EQ(Be16(header, 31), 200);
+  ASSERT_EQ(rgb.size(), 3600u * 600 * 3);
+  // The red patch: its centre across the paper is the row, down the paper the pixel.
+  const ColourPatch& red = ColourPatches()[0];
+  const size_t row = red.centreX() * 200 / 1200, pixel = red.centreY() * 400 / 1200;
+  const uint8_t* p = &rgb[(row * 3600 + pixel) * 3];
+  EXPECT_EQ(p[0], red.r);
+  EXPECT_EQ(p[1], red.g);
+  EXPECT_EQ(p[2], red.b);
 }
 
 TEST(Pages, ThePageShowsSheetAndSideAndTheSeedDecides) {

@@ -41,11 +41,17 @@ CTWAINOneValue Wrap(const T& value, TW_UINT32 type) {
   }
 }
 
+// An item's value as a truth value: a TWTY_BOOL family keeps only the low byte of the value it is
+// given, so 0x100 is FALSE and 0x101 TRUE.
+bool TruthOf(const CTWAINOneValue& item) {
+  return item.GetItemType() == TWTY_FIX32 ? item.GetFloat() != 0 : (item.GetValue() & 0xFF) != 0;
+}
+
 // An item's value as the family's scalar.
 template <class T>
 T Unwrap(const CTWAINOneValue& item) {
   if constexpr (std::is_same_v<T, bool>) {
-    return item.GetItemType() == TWTY_FIX32 ? item.GetFloat() != 0 : item.GetInteger() != 0;
+    return TruthOf(item);
   } else if constexpr (std::is_same_v<T, float>) {
     return item.GetFloat();
   } else if constexpr (std::is_same_v<T, TW_FRAME>) {
@@ -180,7 +186,7 @@ CTWAINEnumeration SingleBool(bool value) {
     if (in.GetKind() == TWON_ENUMERATION) value = in.GetEnumeration().GetCurrentValue();       \
     else if (in.GetKind() == TWON_ONEVALUE) value = in.GetOneValue();                          \
     else CORVANE_THROW_FAILURE(TWCC_BADVALUE);                                                 \
-    if (value.GetInteger() != 0 || value.GetFloat() != 0) SetRewindPage(true);                 \
+    if (TruthOf(value)) SetRewindPage(true);                 \
   }
 #define CORVANE_ST_SUPPORTEDCAPSEXT(X, _)
 // Read-only groups have no MSG_SET case: their ids go to the custom hook.

@@ -148,6 +148,84 @@ TW_UINT16 CTWAINDataSource::DSEntry(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16
   return TWRC_SUCCESS;
 }
 
+void CTWAINDataSource::DispatchPerSideCapability(TW_UINT16 msg, TW_CAPABILITY* capability) {
+  // Whatever leaves the dispatch, the side the application chose comes back, and a container
+  // handle made for a side that is not answered is freed.
+  struct SideGuard {
+    CTWAINDataSource& source;
+    TW_CAPABILITY* capability;
+    const TW_HANDLE given;
+    CTWAINContainer saved;
+    TW_HANDLE answer = nullptr;  // the container of the last side that answered
+    bool restored = false;
+    void Restore() {
+      restored = true;
+      source.SetCameraSide(saved.GetEnumeration());
+    }
+    // The container the application does not receive: its handle is freed, the application's
+    // field as it gave it.
+    void DropAnswer() {
+      if (answer != nullptr) DSMFree(answer);
+      answer = nullptr;
+      capability->hContainer = given;
+    }
+    ~SideGuard() {
+      if (restored) return;
+      DropAnswer();
+      try {
+        Restore();
+      } catch (...) {
+      }
+    }
+  } guard{*this, capability, capability->hContainer, GetAvailableCameraSide()};
+
+  // One side's dispatch: its operation outcome recorded, a new container taking the place of
+  // the one before (which is freed).
+  auto dispatch = [&](TW_INT32& rc, TW_UINT32& cc) {
+    try {
+      DispatchCapabilityMessage(msg, capability);
+    } catch (const CTWAINOperationException& e) {
+      rc = e.GetReturnCode();
+      cc = e.GetConditionCode();
+    }
+    if (msg != MSG_SET && capability->hContainer != guard.given && capability->hContainer != guard.answer) {
+      if (guard.answer != nullptr) DSMFree(guard.answer);
+      guard.answer = capability->hContainer;
+    }
+  };
+  TW_INT32 firstRc = 0, secondRc = 0;
+  TW_UINT32 firstCc = 0, secondCc = 0;
+  bool topSet = false;
+  try {
+    SetCameraSide(TWCS_TOP);
+    topSet = true;
+  } catch (const CTWAINOperationException& e) {
+    firstRc = e.GetReturnCode();
+    firstCc = e.GetConditionCode();
+  }
+  if (topSet) dispatch(firstRc, firstCc);
+  if (msg == MSG_SET || msg == MSG_RESET) {
+    bool sideSet = false;
+    try {
+      SetCameraSide(TWCS_BOTTOM);
+      sideSet = true;
+    } catch (const CTWAINOperationException&) {
+    }
+    if (sideSet) dispatch(secondRc, secondCc);
+  }
+  const TW_INT32 rc = firstRc != 0 || firstCc != 0 ? firstRc : secondRc;
+  const TW_UINT32 cc = firstRc != 0 || firstCc != 0 ? firstCc : secondCc;
+  // A failed request hands the application no container.
+  if (rc != TWRC_SUCCESS && rc != TWRC_CHECKSTATUS) guard.DropAnswer();
+  try {
+    guard.Restore();
+  } catch (...) {
+    guard.DropAnswer();
+    throw;
+  }
+  if (rc != 0 || cc != 0) ThrowOutcome(rc, cc);
+}
+
 void CTWAINDataSource::DispatchMessageA(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
   if (!(dg == DG_CONTROL && dat == DAT_STATUS)) m_ConditionCode = 0;
   if (dg == DG_CONTROL) {
@@ -161,36 +239,7 @@ void CTWAINDataSource::DispatchMessageA(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 m
           DispatchCapabilityMessage(msg, capability);
           return;
         }
-        // Queries are answered by the top side; MSG_SET and MSG_RESET change both sides.
-        CTWAINContainer saved = GetAvailableCameraSide();
-        TW_INT32 firstRc = 0, secondRc = 0;
-        TW_UINT32 firstCc = 0, secondCc = 0;
-        try {
-          SetCameraSide(TWCS_TOP);
-          DispatchCapabilityMessage(msg, capability);
-        } catch (const CTWAINOperationException& e) {
-          firstRc = e.GetReturnCode();
-          firstCc = e.GetConditionCode();
-        }
-        if (msg == MSG_SET || msg == MSG_RESET) {
-          bool sideSet = false;
-          try {
-            SetCameraSide(TWCS_BOTTOM);
-            sideSet = true;
-          } catch (const CTWAINOperationException&) {
-          }
-          if (sideSet) {
-            try {
-              DispatchCapabilityMessage(msg, capability);
-            } catch (const CTWAINOperationException& e) {
-              secondRc = e.GetReturnCode();
-              secondCc = e.GetConditionCode();
-            }
-          }
-        }
-        SetCameraSide(saved.GetEnumeration());
-        if (firstRc != 0 || firstCc != 0) ThrowOutcome(firstRc, firstCc);
-        if (secondRc != 0 || secondCc != 0) ThrowOutcome(secondRc, secondCc);
+        DispatchPerSideCapability(msg, capability);
         return;
       }
       case DAT_EVENT: CORVANE_THROW_FAILURE(TWCC_BADPROTOCOL);

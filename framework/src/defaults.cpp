@@ -1,6 +1,8 @@
 // The framework's bodies of the data operations besides the capability families: transfer
 // set-up records, status, identity, extended image information items, image layout, and the
 // answers for the data operations the framework does not support.
+// The families and base operations here belong to the class: their trace lines name its header.
+#define CORVANE_TRACE_FILE ::Corvane::kFrameworkHeaderFile
 #include <cstring>
 
 #include "DataSource/CorvaneDataSource.h"

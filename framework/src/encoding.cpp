@@ -259,9 +259,41 @@ TW_HANDLE CTWAINContainer::ToTWAINHandle() const {
   return handle;
 }
 
+namespace {
+
+// The most items a container from the application may hold: far above any capability's list.
+constexpr TW_UINT32 kMaxContainerItems = 65536;
+
+// The size of a container whose block size nobody knows (a manager whose memory is plain heap
+// memory): what its header says, when the item type is one of TWAIN's and the count is sane;
+// 0 otherwise.
+size_t SizeFromHeader(TW_HANDLE handle, TW_UINT32 kind) {
+  const auto* p = static_cast<const BYTE*>(DSMLock(handle));
+  if (p == nullptr) return 0;
+  const TW_UINT32 type = ReadU16(p);
+  size_t size = 0;
+  if (type <= TWTY_STR255) {
+    switch (kind) {
+      case TWON_ONEVALUE: size = 2 + std::max<size_t>(4, GetItemSize(type)); break;
+      case TWON_RANGE: size = type <= TWTY_FIX32 ? 22 : 0; break;
+      default: {
+        const TW_UINT32 count = ReadU32(p + 2);
+        const size_t header = kind == TWON_ARRAY ? 6 : 14;
+        if (count <= kMaxContainerItems) size = header + static_cast<size_t>(count) * GetItemSize(type);
+        break;
+      }
+    }
+  }
+  DSMUnlock(handle);
+  return size;
+}
+
+}  // namespace
+
 void CTWAINContainer::FromTWAINHandle(TW_HANDLE handle, TW_UINT32 kind) {
   if (kind < TWON_ARRAY || kind > TWON_RANGE) throw CTWAINContainerException();
   size_t size = DSMSize(handle);
+  if (size == 0 && handle != nullptr && DSMIsHeapMemory()) size = SizeFromHeader(handle, kind);
   if (handle == nullptr || size == 0) throw CTWAINContainerException();
   const auto* p = static_cast<const BYTE*>(DSMLock(handle));
   if (p == nullptr) throw CTWAINContainerException();

@@ -1,6 +1,8 @@
 // The base capability families: the generic enumeration families generated from the family
 // table, the stubs that report a capability as unsupported, and the hand-written families with
 // rules of their own; the Init operations and InitConfiguration.
+// The families and base operations here belong to the class: their trace lines name its header.
+#define CORVANE_TRACE_FILE ::Corvane::kFrameworkHeaderFile
 #include "DataSource/CorvaneDataSource.h"
 
 namespace Corvane {

@@ -2,6 +2,8 @@
 // the table of TWAIN paper sizes, the X and Y resolutions, the image data set and the image
 // layout. Lengths are stored in inches and resolutions in dots per inch whatever ICAP_UNITS says;
 // every operation converts at its boundary.
+// The families and base operations here belong to the class: their trace lines name its header.
+#define CORVANE_TRACE_FILE ::Corvane::kFrameworkHeaderFile
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -396,6 +398,10 @@ TW_UINT32 CTWAINDataSource::ResetIImageDataSet() {
 TW_UINT32 CTWAINDataSource::QuerySupportIImageDataSet() { return 31; }
 
 // ---- DAT_IMAGELAYOUT ----------------------------------------------------------------------------
+
+// The triplet's lines name this file.
+#undef CORVANE_TRACE_FILE
+#define CORVANE_TRACE_FILE __FILE__
 
 void CTWAINDataSource::DispatchImageLayoutMessage(TW_UINT16 msg, TW_MEMREF data) {
   const bool queryState = m_TwainState >= 4 && m_TwainState <= 6;

@@ -18,21 +18,23 @@ constexpr size_t kGather = 64 * 1024;
 
 // ---- stream ----------------------------------------------------------------------------------------
 
+CTIFFStream::CTIFFStream() = default;
+
 CTIFFStream::~CTIFFStream() {
-  if (IsOpen()) Close();
+  if (IsOpen()) Close(false);
 }
 
 void CTIFFStream::Open(const std::string& path) {
-  if (IsOpen()) Close();
+  if (IsOpen()) Close(false);
   m_failed = false;
   m_gathered.clear();
-  HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
+  m_file = std::make_unique<transfer::ReplacementFile>();
+  if (!m_file->Open(path)) {
+    m_file.reset();
     m_failed = true;
     return;
   }
-  m_handle = handle;
+  m_handle = m_file->Handle();
 }
 
 void CTIFFStream::Flush() {
@@ -58,10 +60,15 @@ void CTIFFStream::Seek(uint32_t position) {
   if (!m_failed && SetFilePointer(m_handle, static_cast<LONG>(position), &high, FILE_BEGIN) != position) m_failed = true;
 }
 
-void CTIFFStream::Close() {
+void CTIFFStream::Close(bool keep) {
   if (!IsOpen()) return;
   Flush();
-  if (!CloseHandle(m_handle)) m_failed = true;
+  if (keep && !m_failed) {
+    if (!m_file->Commit()) m_failed = true;
+  } else {
+    m_file->Discard();
+  }
+  m_file.reset();
   m_handle = nullptr;
 }
 
@@ -403,7 +410,8 @@ void CTIFFFile::Close() {
     finished[i]->Write(m_Stream, offset);
   }
   m_Pages.clear();
-  m_Stream.Close();
+  // Only a file with pages takes the named file's place.
+  m_Stream.Close(!finished.empty());
 }
 
 }  // namespace Corvane

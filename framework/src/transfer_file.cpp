@@ -14,33 +14,6 @@ namespace Corvane {
 
 using namespace transfer;
 
-namespace {
-
-// The transfer's output file, opened for writing (truncated) and shared with other readers and
-// writers, as a file an application asked for may be watched by others meanwhile.
-class OutputFile {
- public:
-  explicit OutputFile(const char* name)
-      : m_handle(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-  ~OutputFile() {
-    if (IsOpen()) CloseHandle(m_handle);
-  }
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-  bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
-  bool Write(const void* data, size_t n) { return WriteWhole(m_handle, data, n); }
-  bool Close() {
-    HANDLE handle = m_handle;
-    m_handle = INVALID_HANDLE_VALUE;
-    return CloseHandle(handle) != FALSE;
-  }
-
- private:
-  HANDLE m_handle;
-};
-
-}  // namespace
 
 namespace transfer {
 
@@ -94,9 +67,9 @@ void CTWAINDataSource::TransferFile() {
 
   switch (setup.Format) {
     case TWFF_BMP: {
-      // The file is opened before the page is read, so a name that cannot be written loses
-      // nothing of the page.
-      OutputFile file(name);
+      // The target is proven writable before the page is read, so a name that cannot be written
+      // loses nothing of the page; it is replaced only when the page is whole.
+      ReplacementFile file(name);
       if (!file.IsOpen()) CORVANE_THROW_FAILURE(TWCC_FILEWRITEERROR);
       TW_UINT32 size = 0;
       DsmBlock block;
@@ -110,7 +83,7 @@ void CTWAINDataSource::TransferFile() {
       header.type = 0x4D42;  // "BM"
       header.size = size + 14;
       header.offBits = 54 + 4 * PaletteEntries(info.BitsPerPixel);
-      if (!file.Write(&header, sizeof(header)) || !file.Write(block.data(), size) || !file.Close())
+      if (!file.Write(&header, sizeof(header)) || !file.Write(block.data(), size) || !file.Commit())
         CORVANE_THROW_FAILURE(TWCC_FILEWRITEERROR);
       return;
     }
@@ -120,7 +93,7 @@ void CTWAINDataSource::TransferFile() {
       const TW_IMAGEINFO info = GetImageInfo();
       const TW_UINT16 compression = info.Compression;
       if (compression != TWCP_JPEG) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
-      OutputFile file(name);
+      ReplacementFile file(name);
       if (!file.IsOpen()) CORVANE_THROW_FAILURE(TWCC_FILEWRITEERROR);
       m_LineLength = kUnsetLineLength;
       BeginTransfer(compression, &m_LineLength);
@@ -148,7 +121,7 @@ void CTWAINDataSource::TransferFile() {
         }
         if (count > 0 && !file.Write(data, count)) CORVANE_THROW_FAILURE(TWCC_FILEWRITEERROR);
       }
-      if (!file.Close()) CORVANE_THROW_FAILURE(TWCC_FILEWRITEERROR);
+      if (!file.Commit()) CORVANE_THROW_FAILURE(TWCC_FILEWRITEERROR);
       return;
     }
     case TWFF_TIFF:

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "DataSource/CorvaneDataSource.h"
@@ -59,6 +61,35 @@ int32_t PelsPerMeter(float dotsPerInch);
 // Writes all `n` bytes to a file, in pieces the file layer takes; false when a write fails or
 // falls short.
 bool WriteWhole(HANDLE file, const void* data, size_t n);
+
+// A file a transfer writes: the page goes to a temporary file beside the target, which takes the
+// target's place (renamed over it) only when the page is whole, so a cancelled or failed transfer
+// leaves an existing file of that name as it was. A target that is not a plain file (a device)
+// is written directly.
+class ReplacementFile {
+ public:
+  ReplacementFile() = default;
+  explicit ReplacementFile(const std::string& target) { Open(target); }
+  ~ReplacementFile() { Discard(); }
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+  // Proves that the target can be written (an existing file opens for writing, a new one can be
+  // created in its folder) and opens the temporary file; false when it cannot.
+  bool Open(const std::string& target);
+  bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
+  HANDLE Handle() const { return m_handle; }
+  bool Write(const void* data, size_t n) { return IsOpen() && WriteWhole(m_handle, data, n); }
+  // Closes the file and puts it in the target's place; false (and the temporary file removed)
+  // when closing or renaming fails.
+  bool Commit();
+  // Closes the file and removes it; the target stays as it was.
+  void Discard();
+
+ private:
+  HANDLE m_handle = INVALID_HANDLE_VALUE;
+  std::filesystem::path m_target;
+  std::filesystem::path m_temporary;  // empty while the target itself is written
+};
 
 // The head of a JPEG stream (at least its first 20 bytes when it has them) with the density in
 // dots per inch in its JFIF marker segment, which is added behind the start of image when the

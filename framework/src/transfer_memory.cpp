@@ -79,7 +79,9 @@ bool CTWAINDataSource::TransferMemory(TW_IMAGEMEMXFER* strip, TW_UINT32 stripInd
 
   if (m_bFillIn) {
     // The device ended early: the rest of the page is made-up rows.
-    const uint64_t rows = std::min<uint64_t>(imageLength - m_RowsDelivered, rowsFit);
+    // The length is read again at every strip: a page described shorter meanwhile ends here.
+    const uint64_t left = imageLength > m_RowsDelivered ? imageLength - m_RowsDelivered : 0;
+    const uint64_t rows = std::min<uint64_t>(left, rowsFit);
     std::memset(memory, m_FillByte, static_cast<size_t>(rows * row));
     describe(rows * row, rows);
     m_RowsDelivered += static_cast<TW_UINT32>(rows);

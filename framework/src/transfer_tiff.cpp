@@ -59,6 +59,23 @@ namespace {
 // The first bytes of a JPEG page kept to read its frame header.
 constexpr size_t kJpegHead = 64 * 1024;
 
+// Bytes of one TIFF row of a description: its pixels packed to whole bytes; 0 when width or depth
+// is not positive.
+uint64_t TIFFRowBytes(const TW_IMAGEINFO& d) {
+  if (DibStride(d.BitsPerPixel, d.ImageWidth) == 0) return 0;
+  return (static_cast<uint64_t>(d.BitsPerPixel) * static_cast<uint64_t>(d.ImageWidth) + 7) / 8;
+}
+
+// The bytes of an uncompressed page of a description: whole rows of its length; no limit while
+// the length or the width is not known.
+uint64_t TIFFPageBytes(const TW_IMAGEINFO& d) {
+  const uint64_t row = TIFFRowBytes(d);
+  uint64_t bytes = 0;
+  if (row == 0 || d.ImageLength < 1 || __builtin_mul_overflow(row, static_cast<uint64_t>(d.ImageLength), &bytes))
+    return UINT64_MAX;
+  return bytes;
+}
+
 bool SameFileName(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -114,13 +131,13 @@ void CTWAINDataSource::TransferTIFFPage(bool multipage, const char* name) {
     info = GetImageInfo();
     const TW_UINT16 compression = info.Compression;
     const bool raw = compression == TWCP_NONE;
-    auto rowBytesOf = [](const TW_IMAGEINFO& d) { return DibStride(d.BitsPerPixel, d.ImageWidth) == 0 ? 0 : (static_cast<uint64_t>(d.BitsPerPixel) * static_cast<uint64_t>(d.ImageWidth) + 7) / 8; };
-    const uint64_t rowBytes = raw ? rowBytesOf(info) : 0;
-    // An uncompressed page holds whole rows of its length; what the device sends beyond is dropped.
-    const uint64_t limit = raw && rowBytes > 0 && info.ImageLength > 0 ? rowBytes * static_cast<uint64_t>(info.ImageLength)
-                                                                      : UINT64_MAX;
+    const uint64_t rowBytes = raw ? TIFFRowBytes(info) : 0;
+    // An uncompressed page holds whole rows of its length as the device describes it at the
+    // moment; what the device sends beyond is dropped.
+    uint64_t limit = raw ? TIFFPageBytes(info) : UINT64_MAX;
     uint64_t written = 0;
     auto add = [&](const BYTE* data, uint64_t n) {
+      if (written >= limit) return;
       n = std::min(n, limit - written);
       if (n == 0) return;
       page.AddStripData(data, static_cast<uint32_t>(n));
@@ -138,11 +155,13 @@ void CTWAINDataSource::TransferTIFFPage(bool multipage, const char* name) {
         rows.insert(rows.end(), data, data + n);
         rows.resize(rows.size() + static_cast<size_t>(rowBytes - n), 0);
         if (rows.size() + rowBytes > buffer.size()) {
+          limit = TIFFPageBytes(GetImageInfo());
           add(rows.data(), rows.size());
           rows.clear();
         }
       });
       if (!read) CORVANE_THROW_FAILURE(TWCC_BUMMER);
+      limit = TIFFPageBytes(GetImageInfo());
       add(rows.data(), rows.size());
     } else {
       const auto size = static_cast<TW_UINT32>(buffer.size());
@@ -152,6 +171,7 @@ void CTWAINDataSource::TransferTIFFPage(bool multipage, const char* name) {
         done = Transfer(buffer.data(), size, &count, compression);
         if (count > size) CORVANE_THROW_FAILURE(TWCC_BUMMER);
         info = GetImageInfo();
+        if (raw) limit = TIFFPageBytes(info);
         if (compression == TWCP_JPEG && head.size() < kJpegHead)
           head.insert(head.end(), buffer.data(), buffer.data() + std::min<size_t>(count, kJpegHead - head.size()));
         add(buffer.data(), count);
@@ -159,17 +179,30 @@ void CTWAINDataSource::TransferTIFFPage(bool multipage, const char* name) {
     }
     info = GetImageInfo();
 
-    // The page's length: the description's, else (told at the end) the rows that came.
+    // The page's length: the last description's, else (told at the end) the rows that came.
     uint64_t length = info.ImageLength > 0 ? static_cast<uint64_t>(info.ImageLength) : 0;
     if (raw) {
-      const uint64_t bytesPerRow = rowBytesOf(info);
+      const uint64_t bytesPerRow = TIFFRowBytes(info);
       if (bytesPerRow == 0) CORVANE_THROW_FAILURE(TWCC_BUMMER);
       if (length == 0) length = (written + bytesPerRow - 1) / bytesPerRow;
-      // A page that ended early is made up to its size with the fill byte, row padding included.
-      const uint64_t expected = bytesPerRow * length;
-      if (written < expected) {
+      // The page as the last description has it: one strip of whole rows, never beyond what a
+      // classic TIFF file can hold.
+      uint64_t expected = 0;
+      if (__builtin_mul_overflow(bytesPerRow, length, &expected) || expected > 0xFFFFFFFFu)
+        CORVANE_THROW_FAILURE(TWCC_BUMMER);
+      if (written > expected) {
+        // A page described shorter at the end: the bytes beyond stay in the file unreferenced.
+        page.CutStrip(static_cast<uint32_t>(expected));
+        written = expected;
+      } else if (written < expected) {
+        // A page that ended early is made up to its size with the fill byte, row padding included.
         std::memset(buffer.data(), m_FillByte, buffer.size());
-        while (written < expected) add(buffer.data(), std::min<uint64_t>(expected - written, buffer.size()));
+        while (written < expected) {
+          const uint64_t piece = std::min<uint64_t>(expected - written, buffer.size());
+          page.AddStripData(buffer.data(), static_cast<uint32_t>(piece));
+          written += piece;
+          if (m_TIFFFile.Failed()) CORVANE_THROW_FAILURE(TWCC_FILEWRITEERROR);
+        }
       }
     }
     if (length == 0 || length > 0xFFFFFFFFu || info.ImageWidth < 1) CORVANE_THROW_FAILURE(TWCC_BUMMER);

@@ -252,6 +252,31 @@ TEST_F(Dispatch, VersionDependentTruthValues) {
   }
 }
 
+TEST_F(Dispatch, TruthValuesKeepTheLowByte) {
+  // A truth-value family keeps only the low byte of the value it is given.
+  struct Case {
+    TW_UINT32 given;
+    TW_UINT32 current;
+  } cases[] = {{0, 0}, {1, 1}, {0x100, 0}, {0x101, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "value " << c.given);
+    Session s;
+    s.source.script.extraCaps = {CAP_TIFFMULTIPAGE};
+    s.source.script.multipageTIFF = true;
+    s.GoToState(4);
+    // Start from the other value, so that the set is seen to change it.
+    CTWAINContainer other(CTWAINOneValue(c.current == 0 ? 1u : 0u, TWTY_BOOL));
+    ASSERT_EQ(Send(s, MSG_SET, CAP_TIFFMULTIPAGE, &other).rc, TWRC_SUCCESS);
+    CTWAINContainer value(CTWAINOneValue(c.given, TWTY_BOOL));
+    Request set = Send(s, MSG_SET, CAP_TIFFMULTIPAGE, &value);
+    EXPECT_EQ(set.rc, TWRC_SUCCESS);
+    Request current = Send(s, MSG_GETCURRENT, CAP_TIFFMULTIPAGE);
+    ASSERT_EQ(current.answer.GetKind(), TWON_ONEVALUE);
+    EXPECT_EQ(current.answer.GetOneValue().GetItemType(), TWTY_BOOL);
+    EXPECT_EQ(current.answer.GetOneValue().GetValue(), c.current);
+  }
+}
+
 TEST_F(Dispatch, RewindPage) {
   {
     Session s;

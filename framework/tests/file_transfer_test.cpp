@@ -19,6 +19,7 @@
 using namespace Corvane;
 using pelmo::test::Dib;
 using pelmo::test::ExpectedRow;
+using pelmo::test::FileBytes;
 using pelmo::test::HostPath;
 using pelmo::test::kAccepted;
 using pelmo::test::Outcome;
@@ -26,6 +27,7 @@ using pelmo::test::PageSpec;
 using pelmo::test::RunTool;
 using pelmo::test::ScriptPage;
 using pelmo::test::Session;
+using pelmo::test::TempName;
 
 namespace {
 
@@ -41,18 +43,6 @@ TW_SETUPFILEXFER FileSetup(const std::string& name, TW_UINT16 format) {
   setup.Format = format;
   setup.VRefNum = -1;
   return setup;
-}
-
-// A name in the temporary folder of the system root.
-std::string TempName(const std::string& name) {
-  char path[256];
-  MakeTempFilePath(path, name);
-  return path;
-}
-
-std::vector<BYTE> ReadFile(const std::string& hostPath) {
-  std::ifstream in(hostPath, std::ios::binary);
-  return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 int CountCalls(const Session& s, const std::string& name) {
@@ -194,20 +184,21 @@ TEST_F(JfifTransfers, PagesThatAreNotJpegData) {
     EXPECT_EQ(s.Condition(), TWCC_BADVALUE);
     EXPECT_EQ(s.source.GetTwainState(), 6);
     EXPECT_EQ(CountCalls(s, "BeginTransfer"), begun);
-    EXPECT_EQ(ReadFile(HostPath(name)), (std::vector<BYTE>{'k', 'e', 'p', 't'}));
+    EXPECT_EQ(FileBytes(HostPath(name)), (std::vector<BYTE>{'k', 'e', 'p', 't'}));
     // The page is still there for a file it fits.
     TW_SETUPFILEXFER bmp = FileSetup(TempName("scan.bmp"), TWFF_BMP);
     ASSERT_EQ(s.Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &bmp), TWRC_SUCCESS);
     s.source.script.describe = nullptr;
     EXPECT_EQ(FileTransfer(s), TWRC_XFERDONE);
   }
-  // Said to be JPEG, but without a start of image: no pixels reach the file.
+  // Said to be JPEG, but without a start of image: no pixels reach the file, which stays as it
+  // was.
   {
     Session s;
     Prepare(s, std::vector<BYTE>(1200, 0x80));
     EXPECT_EQ(FileTransfer(s), TWRC_FAILURE);
     EXPECT_EQ(s.Condition(), TWCC_BADVALUE);
-    EXPECT_TRUE(ReadFile(HostPath(name)).empty());
+    EXPECT_EQ(FileBytes(HostPath(name)), (std::vector<BYTE>{'k', 'e', 'p', 't'}));
   }
 }
 
@@ -242,6 +233,130 @@ TEST_F(FileTransfers, FilesThatCannotBeWritten) {
     EXPECT_EQ(s.source.GetTwainState(), 6);
     EXPECT_EQ(CountCalls(s, "BeginTransfer"), begun + (c.pageRead ? 1 : 0));
     EXPECT_EQ(s.dsm.LiveAllocations(), 0u);
+  }
+}
+
+// The files of the folder the transfers write into whose names the transfer made up.
+std::vector<std::string> TemporaryFiles(const std::string& target) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(HostPath(target)).parent_path()))
+    if (entry.path().filename().string().rfind("~twain-", 0) == 0) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+TEST_F(FileTransfers, ExistingFilesSurviveCancelAndFailure) {
+  const std::vector<BYTE> jpeg = MakeJpeg(root.path(), 40, 30);
+  const std::string earlier = "the application's earlier file";
+  struct Format {
+    const char* name;
+    TW_UINT16 format;
+    const char* file;
+  } formats[] = {{"BMP", TWFF_BMP, "keep.bmp"},
+                 {"JFIF", TWFF_JFIF, "keep.jpg"},
+                 {"TIFF", TWFF_TIFF, "keep.tif"},
+                 {"multi-page TIFF", TWFF_TIFFMULTI, "keepmulti.tif"}};
+  struct Ending {
+    const char* name;
+    int call;
+    bool cancel;
+    TW_UINT16 rc;
+  } endings[] = {{"cancel at the first Transfer", 0, true, TWRC_CANCEL},
+                 {"cancel at a later Transfer", 2, true, TWRC_CANCEL},
+                 {"failure at the first Transfer", 0, false, TWRC_FAILURE},
+                 {"failure at a later Transfer", 2, false, TWRC_FAILURE}};
+  for (const auto& f : formats) {
+    for (const auto& e : endings) {
+      SCOPED_TRACE(testing::Message() << f.name << ", " << e.name);
+      Session s;
+      ScriptPage(s.source.script, PageSpec{TWPT_GRAY, 8, 40, 30, 30});
+      s.source.script.maxChunk = 100;  // several Transfer calls for every page
+      if (f.format == TWFF_JFIF) {
+        s.source.script.image = jpeg;
+        s.source.script.describe = [](TW_IMAGEINFO& info) {
+          info.Compression = TWCP_JPEG;
+          info.ImageWidth = 40;
+          info.ImageLength = 30;
+        };
+      }
+      s.source.script.moreFileFormats = {TWFF_JFIF, TWFF_TIFFMULTI};
+      const std::string name = TempName(f.file);
+      std::ofstream(HostPath(name), std::ios::binary) << earlier;
+      const std::vector<BYTE> before = FileBytes(HostPath(name));
+      s.GoToState(4);
+      s.source.SetIXferMech(TWSX_FILE);
+      TW_SETUPFILEXFER setup = FileSetup(name, f.format);
+      ASSERT_EQ(s.Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
+      Scan(s);
+      if (e.cancel)
+        s.source.script.cancelAtCall = e.call;
+      else
+        s.source.script.failAtCall = e.call;
+      EXPECT_EQ(FileTransfer(s), e.rc);
+      EXPECT_EQ(s.source.GetTwainState(), 6);
+      EXPECT_EQ(FileBytes(HostPath(name)), before);
+      // Only a multi-page file stays open, beside the application's, for the next page.
+      EXPECT_EQ(TemporaryFiles(name).size(), f.format == TWFF_TIFFMULTI ? 1u : 0u);
+      // The transfers end (a multi-page file is closed): the file is still the application's.
+      TW_PENDINGXFERS pending{};
+      ASSERT_EQ(s.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);
+      EXPECT_FALSE(s.source.GetTIFFFile().IsOpen());
+      EXPECT_EQ(FileBytes(HostPath(name)), before);
+      EXPECT_TRUE(TemporaryFiles(name).empty());
+      EXPECT_EQ(s.dsm.LiveAllocations(), 0u);
+    }
+  }
+}
+
+TEST_F(FileTransfers, ReplacedFilesKeepTheirLinksAndPermissions) {
+  namespace fs = std::filesystem;
+  Session s;
+  ScriptPage(s.source.script, PageSpec{TWPT_GRAY, 8, 7, 5, 5});
+  const fs::path real = root.path() / "elsewhere" / "real.bmp";
+  fs::create_directories(real.parent_path());
+  std::ofstream(real, std::ios::binary) << "earlier";
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const std::string name = TempName("linked.bmp");
+  fs::create_symlink(real, HostPath(name));
+  OpenForFiles(s, FileSetup(name, TWFF_BMP));
+  Scan(s);
+  ASSERT_EQ(FileTransfer(s), TWRC_XFERDONE);
+  EXPECT_TRUE(fs::is_symlink(HostPath(name)));
+  EXPECT_EQ(RunTool("identify -format '%w %h' '" + real.string() + "' 2>&1"), "7 5");
+  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_TRUE(TemporaryFiles(name).empty());
+  EXPECT_TRUE(TemporaryFiles(real.string()).empty());
+}
+
+TEST_F(FileTransfers, MultiPageFileKeepsItsPagesWhenALaterPageFails) {
+  for (bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "failed");
+    Session s;
+    s.source.script.pendingImages = 3;
+    ScriptPage(s.source.script, PageSpec{TWPT_GRAY, 8, 40, 30, 30});
+    s.source.script.maxChunk = 100;
+    s.source.script.moreFileFormats = {TWFF_TIFFMULTI};
+    const std::string name = TempName("pages.tif");
+    std::ofstream(HostPath(name), std::ios::binary) << "earlier";
+    s.GoToState(4);
+    s.source.SetIXferMech(TWSX_FILE);
+    TW_SETUPFILEXFER setup = FileSetup(name, TWFF_TIFFMULTI);
+    ASSERT_EQ(s.Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
+    Scan(s);
+    ASSERT_EQ(FileTransfer(s), TWRC_XFERDONE);
+    ASSERT_EQ(s.EndXfer(), TWRC_SUCCESS);
+    if (cancel)
+      s.source.script.cancelAtCall = 3;
+    else
+      s.source.script.failAtCall = 3;
+    EXPECT_EQ(FileTransfer(s), cancel ? TWRC_CANCEL : TWRC_FAILURE);
+    // The application gives up the rest: the file holds the page that was transferred.
+    TW_PENDINGXFERS pending{};
+    ASSERT_EQ(s.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);
+    EXPECT_FALSE(s.source.GetTIFFFile().IsOpen());
+    EXPECT_TRUE(TemporaryFiles(name).empty());
+    EXPECT_EQ(RunTool("identify -format '%w %h,' '" + HostPath(name) + "' 2>&1"), "40 30,");
+    EXPECT_EQ(RunTool("tiffinfo '" + HostPath(name) + "' 2>&1 | grep -c 'TIFF Directory'"), "1");
   }
 }
 

@@ -468,6 +468,79 @@ TEST_F(Protocol, CameraSideFanOut) {
   }
 }
 
+TEST_F(Protocol, CameraSideFanOutOnEveryExit) {
+  auto perSide = [](TW_UINT16 value) { return CTWAINContainer(CTWAINOneValue(value, TWTY_UINT16)); };
+  // MSG_RESET resets both sides; the application receives the bottom side's answer and nothing
+  // of the top side's stays allocated.
+  {
+    Session s;
+    s.source.script.cameraSides = true;
+    s.GoToState(4);
+    s.source.perSideValues[TWCS_TOP] = 7;
+    s.source.perSideValues[TWCS_BOTTOM] = 8;
+    TW_CAPABILITY reset{pelmo::test::kFakePerSideCap, TWON_DONTCARE16, nullptr};
+    ASSERT_EQ(s.Call(DG_CONTROL, DAT_CAPABILITY, MSG_RESET, &reset), TWRC_SUCCESS);
+    EXPECT_EQ(s.source.perSideValues[TWCS_TOP], 0);
+    EXPECT_EQ(s.source.perSideValues[TWCS_BOTTOM], 0);
+    EXPECT_EQ(s.source.GetCurrentCameraSide(), TWCS_BOTH);
+    ASSERT_TRUE(s.dsm.Owns(reset.hContainer));
+    EXPECT_EQ(s.dsm.LiveAllocations(), 1u);
+    s.dsm.Free(reset.hContainer);
+    EXPECT_EQ(s.dsm.LiveAllocations(), 0u);
+    EXPECT_TRUE(s.dsm.Errors().empty());
+  }
+  // When the bottom side cannot be chosen, the top side's answer is the application's.
+  {
+    Session s;
+    s.source.script.cameraSides = true;
+    s.GoToState(4);
+    CTWAINEnumeration noBottom;
+    noBottom.AddValue(CTWAINOneValue(TWCS_BOTH, TWTY_UINT16), true, true);
+    noBottom.AddValue(CTWAINOneValue(TWCS_TOP, TWTY_UINT16));
+    s.source.SetCameraSide(noBottom);
+    TW_CAPABILITY reset{pelmo::test::kFakePerSideCap, TWON_DONTCARE16, nullptr};
+    ASSERT_EQ(s.Call(DG_CONTROL, DAT_CAPABILITY, MSG_RESET, &reset), TWRC_SUCCESS);
+    EXPECT_EQ(s.dsm.LiveAllocations(), 1u);
+    s.dsm.Free(reset.hContainer);
+    EXPECT_EQ(s.source.GetCurrentCameraSide(), TWCS_BOTH);
+  }
+  // A per-side MSG_SET whose container the side cannot read (an enumeration where a one-value is
+  // taken): the container error reaches the application and the source is left on both sides.
+  {
+    Session s;
+    s.source.script.cameraSides = true;
+    s.GoToState(4);
+    CTWAINEnumeration values;
+    values.AddValue(CTWAINOneValue(3u, TWTY_UINT16), true, true);
+    TW_CAPABILITY cap{pelmo::test::kFakePerSideCap, TWON_ENUMERATION, s.AppHandle(CTWAINContainer(values))};
+    EXPECT_EQ(s.Capability(MSG_SET, cap), TWRC_FAILURE);
+    EXPECT_EQ(s.Condition(), TWCC_BUMMER);
+    EXPECT_EQ(s.source.GetCurrentCameraSide(), TWCS_BOTH);
+    // The next request fans out again.
+    s.source.calls.clear();
+    TW_CAPABILITY one{pelmo::test::kFakePerSideCap, TWON_ONEVALUE, s.AppHandle(perSide(6))};
+    ASSERT_EQ(s.Capability(MSG_SET, one), TWRC_SUCCESS);
+    EXPECT_EQ(s.source.perSideValues[TWCS_TOP], 6);
+    EXPECT_EQ(s.source.perSideValues[TWCS_BOTTOM], 6);
+  }
+  // A MSG_RESET that fails on either side: the application gets the failure and no container,
+  // and nothing stays allocated.
+  for (TW_UINT16 failing : {TWCS_TOP, TWCS_BOTTOM}) {
+    SCOPED_TRACE(failing);
+    Session s;
+    s.source.script.cameraSides = true;
+    s.source.script.failingSide = failing;
+    s.GoToState(4);
+    TW_CAPABILITY reset{pelmo::test::kFakePerSideCap, TWON_DONTCARE16, nullptr};
+    EXPECT_EQ(s.Call(DG_CONTROL, DAT_CAPABILITY, MSG_RESET, &reset), TWRC_FAILURE);
+    EXPECT_EQ(s.Condition(), TWCC_BADVALUE);
+    const TW_HANDLE answer = reset.hContainer;
+    EXPECT_EQ(answer, nullptr);
+    EXPECT_EQ(s.source.GetCurrentCameraSide(), TWCS_BOTH);
+    EXPECT_EQ(s.dsm.LiveAllocations(), 0u);
+  }
+}
+
 TEST_F(Protocol, TraceLinesOfATriplet) {
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Trace\\Test", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
@@ -481,6 +554,9 @@ TEST_F(Protocol, TraceLinesOfATriplet) {
     Session s;
     s.GoToState(4);
     s.OpenDS();
+    // A family that refuses and one that adjusts.
+    EXPECT_EQ(pelmo::test::Outcome([&] { s.source.SetJobControl(99); }), pelmo::test::kRefused);
+    EXPECT_EQ(pelmo::test::Outcome([&] { s.source.SetIXResolution(299.0f); }), pelmo::test::kAdjusted);
   }
   std::ifstream in(win32::MapPath(GetDebugTracePath()), std::ios::binary);
   std::stringstream text;
@@ -499,6 +575,15 @@ TEST_F(Protocol, TraceLinesOfATriplet) {
       "Corvane DS: Failure Exception, ConditionCode 11, File [^,]*datasource\\.cpp, Function "
       "Corvane::CTWAINDataSource::DispatchIdentityMessage, Line [0-9]+\n");
   EXPECT_TRUE(std::regex_search(log, failure)) << log;
+  // The families belong to the class: their lines name the framework's header.
+  std::regex family(
+      "Corvane DS: Failure Exception, ConditionCode 10, File [^,]*/CorvaneDataSource\\.h, Function "
+      "Corvane::CTWAINDataSource::SetJobControl, Line [0-9]+\n");
+  EXPECT_TRUE(std::regex_search(log, family)) << log;
+  std::regex adjusted(
+      "Corvane DS: Check Status Exception, ConditionCode 10, File [^,]*/CorvaneDataSource\\.h, Function "
+      "Corvane::CTWAINDataSource::SetIXResolution, Line [0-9]+\n");
+  EXPECT_TRUE(std::regex_search(log, adjusted)) << log;
   EXPECT_NE(log.find("DS: Operation exception caught, return code \"TWAIN operation failed.\", condition code "
                      "\"Command out of expected sequence.\".\n"),
             std::string::npos);

@@ -17,11 +17,13 @@
 #include "win32/time.h"
 
 using namespace Corvane;
+using pelmo::test::FileBytes;
 using pelmo::test::HostPath;
 using pelmo::test::PageSpec;
 using pelmo::test::RunTool;
 using pelmo::test::ScriptPage;
 using pelmo::test::Session;
+using pelmo::test::TempName;
 
 namespace {
 
@@ -39,12 +41,6 @@ class Tiff : public ::testing::Test {
     g_libtiffMessages.clear();
     TIFFSetWarningHandler(CollectMessage);
     TIFFSetErrorHandler(CollectMessage);
-  }
-  // A name in the temporary folder of the system root.
-  static std::string TempName(const std::string& name) {
-    char path[256];
-    MakeTempFilePath(path, name);
-    return path;
   }
   // Opens a session for TIFF file transfers of the scripted pages into `name`.
   static void OpenForTiff(Session& s, const std::string& name, TW_UINT16 format = TWFF_TIFF) {
@@ -133,11 +129,6 @@ std::vector<Page> ReadTiff(const std::string& path) {
   } while (TIFFReadDirectory(tif));
   TIFFClose(tif);
   return pages;
-}
-
-std::vector<BYTE> FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 uint32_t U32(const std::vector<BYTE>& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t{b[at + 3]} << 24; }

@@ -125,8 +125,8 @@ bool CPelmo4700_STIWIA_Driver::DecodeJpegPage(HGLOBAL jpeg, HGLOBAL* dib, char* 
   JpegDecodeOptions options{};
   options.flags = JPEG_OPTION_COLOR_SPACE | JPEG_OPTION_ROW_ORDER;
   options.outColorSpace = colour ? JCS_RGB : JCS_GRAYSCALE;
-  options.flipRows = (flags & 0x01) ? 0 : 1;         // rows bottom-up unless bit 0 asks top-down
-  options.exchangeRedBlue = (flags & 0x02) ? 1 : 0;  // blue, green, red when bit 1 asks
+  options.flipRows = (flags & kDecodeTopDown) ? 0 : 1;       // rows bottom-up unless bit 0 asks top-down
+  options.exchangeRedBlue = (flags & kDecodeBlueGreenRed) ? 1 : 0;  // blue, green, red when bit 1 asks
   char message[512] = {};
   if (DecodeJpegMemoryToDib(jpeg, dib, &options, nullptr, nullptr, message)) return true;
   if (errorText) std::memcpy(errorText, message, sizeof message);

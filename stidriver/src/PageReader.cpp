@@ -171,9 +171,7 @@ HRESULT CPelmo4700_STIWIA_Driver::FitPageToWindow(HGLOBAL* block, DWORD* size) {
   const int index = m_Settings.FindWindow(m_CurrentWindow);
   if (index < 0) return S_OK;
   const Escape::ScanWindowRecord& w = m_Settings.Window(static_cast<DWORD>(index));
-  // The window's length at its Y resolution; a turned page runs along the window's width.
-  const uint64_t down = (w.flags61 & 0x01) ? w.width : w.length;
-  uint64_t lines = down * w.yResolution / 1200;
+  uint64_t lines = PageSizeOfWindow(w).lines;
   uint32_t pixels = m_ImageHeader.pixelsPerLine;
   if ((w.flags60 & 0x50) && m_ImageHeader.pixelsPerLine2 < m_ImageHeader.pixelsPerLine) {
     // The rows carry up to 31 pixels of padding: the width is the second value, as long as it

@@ -227,13 +227,7 @@ HRESULT CPelmo4700_STIWIA_Driver::PreparePage(const ScanWindowRecord& w, BYTE* b
       break;
     }
     case PageForm::G4: {
-      // The page's geometry from the window: pixels across at the X resolution, lines down at the
-      // Y resolution; a turned page has its width and length exchanged.
-      const bool turned = (w.flags61 & 0x01) != 0;
-      const uint64_t across = turned ? w.length : w.width;
-      const uint64_t down = turned ? w.width : w.length;
-      const uint64_t pixels = across * w.xResolution / 1200;
-      const uint64_t lines = down * w.yResolution / 1200;
+      const auto [pixels, lines] = PageSizeOfWindow(w);
       if (pixels > kMaxHeldPage || lines > kMaxHeldPage) {
         *size = 0;
         return E_OUTOFMEMORY;

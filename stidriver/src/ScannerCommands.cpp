@@ -1,5 +1,6 @@
 // The scanner command set: each function builds its CDB, sends it with the busy retry and
 // turns the big-endian fields of its data into host order or back.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -90,8 +91,11 @@ DeviceResult CScannerDevice::InquirySupportedPages(BYTE* pages, DWORD* capacity)
   DWORD length = sizeof work;
   DeviceResult r = SendWithRetry(cdb, 6, work, &length, kDataFromDevice, kUsbCommandTimeoutMs);
   if (r == kDeviceGood) {
-    DWORD count = work[3];  // at most 251 codes follow in the 255-byte page
-    std::memcpy(pages, work + 4, count < *capacity ? count : *capacity);
+    // The page length byte may claim up to 255 codes, but only 251 fit behind the 4-byte head
+    // of the 255 bytes read: no more are taken or reported, whatever room the caller has.
+    constexpr DWORD kMaxCodes = sizeof work - 4;
+    const DWORD count = std::min<DWORD>(work[3], kMaxCodes);
+    std::memcpy(pages, work + 4, std::min(count, *capacity));
     *capacity = count;
   }
   return r;
@@ -285,7 +289,8 @@ DeviceResult CScannerDevice::ReadImage(BYTE window, bool back, BYTE* buffer, DWO
 }
 
 DeviceResult CScannerDevice::SetWindows(const BYTE* windows, DWORD count) {
-  if (!windows || count == 0) return kDeviceTransportFailure;
+  // No windows is the 8-byte header alone; the scanner judges it.
+  if (!windows && count != 0) return kDeviceTransportFailure;
   const DWORD size = 8 + kWindowRecordSize * count;
   if (size > kMaxTransfer) return kDeviceTransportFailure;
   std::unique_ptr<BYTE[]> data(new (std::nothrow) BYTE[size]());

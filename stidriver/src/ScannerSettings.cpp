@@ -24,6 +24,12 @@ WORD* BuildDoneTable(const BYTE* block, DWORD count) {
 
 }  // namespace
 
+WindowPageSize PageSizeOfWindow(const ScanWindowRecord& w) {
+  const uint64_t across = uint64_t{w.width} * w.xResolution / 1200;
+  const uint64_t down = uint64_t{w.length} * w.yResolution / 1200;
+  return (w.flags61 & 0x01) ? WindowPageSize{down, across} : WindowPageSize{across, down};
+}
+
 bool ApplyCompressionRule(ScanWindowRecord& w) {
   const BYTE asked = w.compression;
   w.requestedCompression = asked;

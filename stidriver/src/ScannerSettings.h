@@ -4,6 +4,20 @@
 #include "Escape/EscapeRecords.h"
 #include "win32/types.h"
 
+// Bits of the settings' decode flags (byte 673) that the JPEG decoding follows.
+constexpr BYTE kDecodeTopDown = 0x01;       // rows top-down; bottom-up otherwise
+constexpr BYTE kDecodeBlueGreenRed = 0x02;  // colour pixels blue, green, red; red first otherwise
+
+// The size of a window's page as the scanner sends it. The scanner samples the paper's width at
+// the window's X resolution and its length at the Y resolution; a turned window (byte 61 bit 0,
+// width and length exchanged) sends rows that run down the paper's length, so its rows hold
+// length x Y / 1200 pixels and it has width x X / 1200 of them.
+struct WindowPageSize {
+  uint64_t pixels;  // per line
+  uint64_t lines;
+};
+WindowPageSize PageSizeOfWindow(const Escape::ScanWindowRecord& window);
+
 // The compression of one window as the client asked for it and as the scanner gets it: byte 30
 // keeps what was asked, byte 32 what is sent. False when the window asks for group 4 without
 // being bilevel.

@@ -116,7 +116,7 @@ BYTE CWiaAcquisition::Composition() const {
 }
 
 bool CWiaAcquisition::RowsTopDown(bool decoded) const {
-  return !decoded || (m_Driver.Settings().HasBlock() && (m_Driver.Settings().Head().flags & 0x01));
+  return !decoded || (m_Driver.Settings().HasBlock() && (m_Driver.Settings().Head().flags & kDecodeTopDown));
 }
 
 void CWiaAcquisition::ToggleSide() {

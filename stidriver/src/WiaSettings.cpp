@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Escape/EscapeRecords.h"
+#include "ScannerSettings.h"
 #include "wia/properties.h"
 #include "wia/types.h"
 #include "win32/errors.h"
@@ -85,6 +86,9 @@ HRESULT BuildWiaSettingsBlock(const WiaScanValues& v, bool singlePageFiles, BYTE
   Escape::Store<uint16_t>(&head->reserved0, kWiaSettingsTag);
   Escape::Store<int32_t>(&head->sheetCount, sheetCount(v, singlePageFiles));
   head->windowCount = static_cast<uint8_t>(windows);
+  // Decoded colour pages go into bitmaps, whose pixels are blue, green, red: the decoder swaps
+  // the scanner's red and blue.
+  head->flags = kDecodeBlueGreenRed;
   head->front.sideCode = 1;
   for (int i = 1; i <= 4; ++i) head->front.options[i] = 1;  // bytes 2 to 5
   std::memcpy(&head->back, &head->front, sizeof head->back);

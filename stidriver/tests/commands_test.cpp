@@ -260,6 +260,29 @@ TEST(CommandSet, PagesAreTurnedIntoHostOrder) {
   EXPECT_EQ(pages[1], 0xD0);
 }
 
+TEST(CommandSet, SupportedPagesStopAtWhatTheirBufferHolds) {
+  // A page length byte of 255 claims more codes than the 255 bytes read can hold behind the head.
+  emulator::ScannerConfig config;
+  config.supportedPagesClaim = 255;
+  DeviceFixture f(kUsbPort, config);
+  ASSERT_TRUE(f.Open());
+  BYTE pages[300];
+  std::memset(pages, 0xEE, sizeof pages);
+  DWORD capacity = sizeof pages;
+  ASSERT_EQ(f.device().InquirySupportedPages(pages, &capacity), kDeviceGood);
+  EXPECT_EQ(capacity, 251u);
+  EXPECT_EQ(pages[1], 0xD0);
+  EXPECT_EQ(pages[250], 0x00);
+  for (size_t i = 251; i < sizeof pages; ++i) ASSERT_EQ(pages[i], 0xEE) << i;
+  // A caller with less room gets what fits.
+  std::memset(pages, 0xEE, sizeof pages);
+  capacity = 3;
+  ASSERT_EQ(f.device().InquirySupportedPages(pages, &capacity), kDeviceGood);
+  EXPECT_EQ(capacity, 251u);
+  EXPECT_EQ(pages[2], 0xD4);
+  EXPECT_EQ(pages[3], 0xEE);
+}
+
 TEST(CommandSet, RequestSenseKeepsTheSenseAndConvertsTheInformation) {
   DeviceFixture f(kUsbPort);
   ASSERT_TRUE(f.Open());

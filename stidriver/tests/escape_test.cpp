@@ -56,6 +56,15 @@ class EscapeTest : public ::testing::Test {
                               out.empty() ? nullptr : out.data(), static_cast<DWORD>(out.size()), actual);
   }
   Bytes Param(BYTE p) { return {0, 0, p}; }
+  // The status record (escape 8, kind 0) after a check condition with this sense.
+  Bytes StatusAfterSense(BYTE key, BYTE asc, BYTE ascq, DWORD* actual) {
+    BYTE sense[18] = {0x70, 0, key, 0, 0, 0, 0, 10, 0, 0, 0, 0, asc, ascq};
+    fixture_.device().SetKeptSense(sense);
+    fixture_.device().SetLastResult(2);
+    Bytes out(11 + 128, 0xEE);
+    EXPECT_EQ(Call(8, Param(0), out, actual), S_OK);
+    return out;
+  }
 
   DeviceFixture fixture_;
   CScannerSettings settings_;
@@ -397,12 +406,8 @@ TEST_F(EscapeTest, StatusRecordForEveryRowOfTheTable) {
   for (const auto& row : Escape::ScannerStatusTable) {
     if (row.code == -1) break;
     SCOPED_TRACE(row.messageId);
-    BYTE sense[18] = {0x70, 0, row.senseKey, 0, 0, 0, 0, 10, 0, 0, 0, 0, row.asc, row.ascq};
-    fixture_.device().SetKeptSense(sense);
-    fixture_.device().SetLastResult(2);
-    Bytes out(11 + 128, 0xEE);
     DWORD actual = 0;
-    ASSERT_EQ(Call(8, Param(0), out, &actual), S_OK);
+    const Bytes out = StatusAfterSense(row.senseKey, row.asc, row.ascq, &actual);
     // Rows with key FFh never match a four-bit key; repeated sense rows give the first code.
     int32_t code = row.senseKey == 0xFF ? 17 : Escape::LookupScannerStatus(row.senseKey, row.asc, row.ascq);
     if (row.senseKey != 0xFF) {
@@ -417,6 +422,41 @@ TEST_F(EscapeTest, StatusRecordForEveryRowOfTheTable) {
     ASSERT_EQ(Escape::Load<uint16_t>(&out[9]), (e.message.size() + 1) * 2);
     EXPECT_EQ(actual, 11 + (e.message.size() + 1) * 2);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(&out[11]), e.message.size()), e.message);
+  }
+}
+
+// Rows written out with their codes and texts as the scanner's documentation gives them, so that
+// a slip in the shared table (a code, a sense byte, a message) shows here.
+TEST_F(EscapeTest, StatusRecordsOfNamedRows) {
+  Lock();
+  struct Row {
+    BYTE key, asc, ascq;
+    int32_t code;
+    std::u16string message;
+  };
+  const Row rows[] = {
+      {0x00, 0x00, 0x00, 0, u"No Sense (No error pending)"},
+      {0x03, 0xD0, 0x01, 4, u"Paper Jam"},
+      {0x03, 0xD0, 0x03, 6, u"Scanner Out of Paper"},
+      {0x03, 0xD0, 0x06, 9, u"End of Job"},
+      {0x04, 0xD0, 0x0B, 30, u"Optics Failure"},
+      {0x05, 0x24, 0x00, 42, u"Invalid Setup (Not Capable of SelectedOperation)"},
+      {0x05, 0xD0, 0x04, 43, u"Invalid Parameter"},
+      {0x06, 0xD0, 0x01, 52, u"Power Reset"},
+      {0x0B, 0xD0, 0x02, 55, u"Scan Aborted"},
+      {0x07, 0x99, 0x99, 17, u"Unknown Error"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.code);
+    DWORD actual = 0;
+    const Bytes out = StatusAfterSense(row.key, row.asc, row.ascq, &actual);
+    EXPECT_EQ(Escape::Load<int32_t>(&out[2]), row.code);
+    EXPECT_EQ(out[6], row.key);
+    EXPECT_EQ(out[7], row.asc);
+    EXPECT_EQ(out[8], row.ascq);
+    ASSERT_EQ(Escape::Load<uint16_t>(&out[9]), (row.message.size() + 1) * 2);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(&out[11]), row.message.size()), row.message);
+    EXPECT_EQ(Escape::Load<uint16_t>(&out[11 + row.message.size() * 2]), 0) << "the text ends with its terminator";
   }
 }
 

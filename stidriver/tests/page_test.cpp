@@ -275,6 +275,30 @@ TEST_F(Pages, LinesComeFromTheYResolution) {
   ExpectRowsEqual(DecodeG4(strip, width, lines, Folder() / "page.tif"), page.data, width, lines);
 }
 
+TEST_F(Pages, ATurnedWindowTakesEachPaperAxisAtItsResolution) {
+  // 3 inches across the paper at 200 dpi and 1 inch down it at 400 dpi, turned a quarter: rows of
+  // 1 x 400 = 400 pixels (416 with their padding to 32-bit words), 3 x 200 = 600 of them.
+  WindowSpec w = Group4();
+  w.width = 3600;
+  w.length = 1200;
+  w.xres = 200;
+  w.yres = 400;
+  w.flags61 = 0x01;
+  Start({w});
+  HRESULT last = E_FAIL;
+  const Bytes strip = f_.ReadImage(0, 65536, &last);
+  EXPECT_EQ(last, S_OK);
+  const Escape::ImageHeaderBlock header = f_.Header();
+  const uint16_t width = header.pixelsPerLine, lines = header.lines;
+  EXPECT_EQ(width, 416);
+  EXPECT_EQ(lines, 600);
+  const ScannerPage page = PageFromScanner(f_.Commands(), 0);
+  EXPECT_EQ(page.Be16(25), 400);
+  EXPECT_EQ(page.Be16(23), 600);
+  ASSERT_EQ(page.data.size(), 416u / 8 * 600);
+  ExpectRowsEqual(DecodeG4(strip, width, lines, Folder() / "page.tif"), page.data, width, lines);
+}
+
 struct PaddingCase {
   BYTE reverse;  // window byte 29
   BYTE flags69;

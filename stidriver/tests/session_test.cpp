@@ -79,6 +79,24 @@ TEST_F(Session, StartSendsTheJobThenTheFirstImageRequestScans) {
   EXPECT_EQ(names.back(), "MODE 80");
 }
 
+TEST_F(Session, ASettingsBlockWithoutWindowsSendsTheBareWindowHeader) {
+  ASSERT_EQ(f_.SetSettings(SettingsBlock(1, {})), S_OK);
+  f_.scanner().ClearCommands();
+  // The scanner hears SET WINDOW with the 8-byte header alone and judges it: this one refuses
+  // it as an invalid parameter, which the start reports, not a lost device.
+  EXPECT_EQ(f_.Scan(0), DriverStatus::kIncorrectHardwareSetting);
+  EXPECT_EQ(f_.driver().SessionState(), kSessionIdle);
+  const auto commands = f_.Commands();
+  auto window = std::find_if(commands.begin(), commands.end(), [](const auto& c) { return c.opcode() == 0x24; });
+  ASSERT_NE(window, commands.end());
+  ASSERT_GE(window->cdb.size(), 10u);
+  EXPECT_EQ(std::vector<uint8_t>(window->cdb.begin(), window->cdb.begin() + 10),
+            (std::vector<uint8_t>{0x24, 0, 0, 0, 0, 0, 0, 0, 0x08, 0}));
+  EXPECT_EQ(window->dataOut, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0x88}));
+  const auto names = f_.CommandNames();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "LOAD"), 0) << "the start stops at the refused windows";
+}
+
 TEST_F(Session, DuplexSheetsAreScannedOnceForBothWindows) {
   Start(2, {Raw(0x00), Raw(0x40)});
   f_.scanner().ClearCommands();

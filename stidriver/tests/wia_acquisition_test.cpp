@@ -104,6 +104,8 @@ struct DuplexCase {
   std::vector<std::string> scans;  // SCAN commands only
 };
 
+void PrintTo(const DuplexCase& c, std::ostream* os) { *os << "pages_" << c.pages; }
+
 class Wia2Duplex : public Wia2Acquisition, public ::testing::WithParamInterface<DuplexCase> {};
 
 TEST_P(Wia2Duplex, SidesOfASheetAreTwoPages) {
@@ -144,6 +146,8 @@ struct ColourCase {
   const char* depth;
 };
 
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << "type_" << c.dataType; }
+
 class Wia2Colour : public Wia2Acquisition, public ::testing::WithParamInterface<ColourCase> {};
 
 TEST_P(Wia2Colour, DecodedPagesKeepTheirHeaderAndPalette) {
@@ -165,6 +169,76 @@ TEST_P(Wia2Colour, DecodedPagesKeepTheirHeaderAndPalette) {
 INSTANTIATE_TEST_SUITE_P(Types, Wia2Colour,
                          ::testing::Values(ColourCase{WIA_DATA_GRAYSCALE, 1078, "8"}),
                          [](const auto& i) { return std::string(i.param.depth) + "_bits"; });
+
+// Colour pages of both generations show the document's colour patches where they lie on the
+// paper: red where the red patch is, not blue.
+struct TrueColourCase {
+  const char* name;
+  bool wia2;
+  LONG dpi;
+};
+
+void PrintTo(const TrueColourCase& c, std::ostream* os) { *os << c.name; }
+
+class TrueColour : public AcquisitionFixture, public ::testing::WithParamInterface<TrueColourCase> {};
+
+TEST_P(TrueColour, PatchesKeepTheirColours) {
+  Open(GetParam().wia2);
+  if (!GetParam().wia2) {
+    ASSERT_EQ(feeder_->WriteLong(WIA_IPA_TYMED, TYMED_CALLBACK), S_OK);
+  }
+  SetJob(false, 1);
+  ASSERT_EQ(feeder_->WriteLong(WIA_IPA_DATATYPE, WIA_DATA_COLOR), S_OK);
+  ASSERT_EQ(feeder_->WriteLong(WIA_IPS_XRES, GetParam().dpi), S_OK);
+  wia::TransferResult r = Acquire();
+  EXPECT_EQ(r.result, S_OK);
+  ASSERT_EQ(r.pages.size(), 1u);
+  const std::vector<BYTE> bmp = GetParam().wia2 ? r.pages[0] : AsFile(r.pages[0]);
+  const uint32_t width = static_cast<uint32_t>(GetParam().dpi) * 848 / 100;
+  const uint32_t height = static_cast<uint32_t>(GetParam().dpi) * 1100 / 100;
+  ASSERT_EQ(bmp.size(), 54u + height * width * 3);
+  EXPECT_EQ(PatchesMismatch(bmp, static_cast<uint32_t>(GetParam().dpi)), "");
+  // The paper's white around the patches, as a sanity check of the places read.
+  const std::array<int, 3> paper = BmpRgbAt(bmp, width / 2, height - 2);
+  EXPECT_GT(paper[0], 200);
+  EXPECT_GT(paper[2], 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, TrueColour,
+                         ::testing::Values(TrueColourCase{"Wia1At100", false, 100},
+                                           TrueColourCase{"Wia1At300", false, 300},
+                                           TrueColourCase{"Wia2At100", true, 100},
+                                           TrueColourCase{"Wia2At300", true, 300}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Wia2Acquisition, ADecodedColourPageHasThe54ByteHead) {
+  SetJob(false, 1);
+  ASSERT_EQ(feeder_->WriteLong(WIA_IPA_DATATYPE, WIA_DATA_COLOR), S_OK);
+  wia::TransferResult r = Acquire();
+  EXPECT_EQ(r.result, S_OK);
+  ASSERT_EQ(r.pages.size(), 1u);
+  const auto& bmp = r.pages[0];
+  constexpr uint32_t kImage = 848 * 3 * 1100;
+  ASSERT_EQ(bmp.size(), 54u + kImage);
+  EXPECT_EQ(bmp[0], 'B');
+  EXPECT_EQ(bmp[1], 'M');
+  EXPECT_EQ(U32(bmp, 2), 54u + kImage);  // file size
+  EXPECT_EQ(U32(bmp, 6), 0u);
+  EXPECT_EQ(U32(bmp, 10), 54u);  // no palette
+  EXPECT_EQ(U32(bmp, 14), 40u);
+  EXPECT_EQ(U32(bmp, 18), 848u);
+  EXPECT_EQ(U32(bmp, 22), 1100u);  // bottom-up
+  EXPECT_EQ(Escape::Load<uint16_t>(bmp.data() + 26), 1);
+  EXPECT_EQ(Escape::Load<uint16_t>(bmp.data() + 28), 24);
+  EXPECT_EQ(U32(bmp, 30), 0u);  // no compression
+  EXPECT_EQ(U32(bmp, 34), kImage);
+  // The decoder's pixels per metre for the scanner's 100 dpi, within its rounding.
+  EXPECT_NEAR(U32(bmp, 38), 3937, 40);
+  EXPECT_NEAR(U32(bmp, 42), 3937, 40);
+  EXPECT_TRUE(Upright(bmp, "wia2_colour24"));
+  const std::string id = Identify(bmp, "wia2_colour24");
+  EXPECT_EQ(id.substr(0, 10), "848 1100 8") << id;
+}
 
 TEST_F(Wia2Acquisition, SkippedStreamsScanNoPage) {
   SetJob(false, 2);

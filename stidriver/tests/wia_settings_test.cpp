@@ -109,8 +109,9 @@ TEST_P(WiaSettingsBlock, Bytes) {
   EXPECT_EQ(Bytes(b.begin() + 6, b.begin() + 82), side);
   side[0] = 4;
   EXPECT_EQ(Bytes(b.begin() + 82, b.begin() + 158), side);
-  // Imprinter texts, multifeed and flags stay 0.
-  for (size_t i = 158; i < 677; ++i) ASSERT_EQ(b[i], 0) << i;
+  // Imprinter texts and multifeed stay 0; the decode flags ask for blue, green, red pixels, the
+  // order of a bitmap, with rows bottom-up.
+  for (size_t i = 158; i < 677; ++i) ASSERT_EQ(b[i], i == 673 ? 0x02 : 0) << i;
 
   const BYTE* w = &b[kWindow0];
   const WindowBytes& e = c.window;

@@ -1,6 +1,8 @@
 #include "devsetup.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "com/combase.h"
 #include "sti/service.h"
@@ -16,6 +18,8 @@ namespace {
 // {7F9ED9BE-CB0E-4609-8D90-0EC6D8E3BB6B}
 constexpr char16_t kDriverClass[] = u"{7F9ED9BE-CB0E-4609-8D90-0EC6D8E3BB6B}";
 constexpr char16_t kDriverModule[] = u"Pelmo4700STIWIA.dll";
+
+constexpr long kMaxSheets = 300;
 
 struct Interface {
   const char16_t* subkey;
@@ -68,10 +72,23 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
         return false;
       }
       options->daemonSocket = argv[++i];
+    } else if (arg == "--sheets") {
+      char* end = nullptr;
+      const long n = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : -1;
+      if (i + 1 >= argc || !*argv[i + 1] || *end || n < 0 || n > kMaxSheets) {
+        *error = "--sheets needs a number of sheets from 0 to " + std::to_string(kMaxSheets);
+        return false;
+      }
+      options->sheets = static_cast<int>(n);
+      ++i;
     } else {
       *error = "unknown argument " + arg;
       return false;
     }
+  }
+  if (options->sheets >= 0 && !options->daemonSocket.empty()) {
+    *error = "--sheets fills the built-in emulated scanner's feeder, not the daemon's";
+    return false;
   }
   return true;
 }
@@ -80,8 +97,10 @@ HRESULT Install(const Options& options, std::string* message) {
   HRESULT hr = RegisterDriverClass(message);
   if (FAILED(hr)) return hr;
   for (const Interface& i : options.scsi ? kScsi : kUsb) {
-    const bool port = options.daemonSocket.empty() ? usbscan::RegisterEmulatorPort(i.port)
-                                                   : usbscan::RegisterDaemonPort(i.port, options.daemonSocket);
+    bool port = options.daemonSocket.empty() ? usbscan::RegisterEmulatorPort(i.port)
+                                             : usbscan::RegisterDaemonPort(i.port, options.daemonSocket);
+    if (port && options.sheets >= 0 && options.daemonSocket.empty())
+      port = usbscan::SetEmulatedFeeder(i.port, static_cast<uint32_t>(options.sheets));
     if (!port) {
       *message = "the port " + win32::WideToUtf8(i.port) + " cannot be registered";
       return E_FAIL;

@@ -14,9 +14,10 @@ namespace devsetup {
 struct Options {
   bool scsi = false;       // the SCSI path; the USB path otherwise
   std::string daemonSocket;  // the emulator daemon's socket; empty for the in-process emulator
+  int sheets = -1;           // sheets in the in-process emulator's feeder; -1 leaves its default (3)
 };
 
-// Parses "[--usb | --scsi] [--daemon SOCKET]"; false with a message on error.
+// Parses "[--usb | --scsi] [--daemon SOCKET | --sheets N]"; false with a message on error.
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
 
 // Registers everything in the current system root. On failure `message` tells what failed.

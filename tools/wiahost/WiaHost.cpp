@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <vector>
 
+#include "PageFiles.h"
 #include "wia/properties.h"
 #include "wia/types.h"
 #include "win32/time.h"
@@ -26,28 +26,6 @@ bool ParseLong(const char* text, LONG min, LONG max, LONG* value) {
   if (!*text || *end || v < min || v > max) return false;
   *value = static_cast<LONG>(v);
   return true;
-}
-
-uint32_t U32(const std::vector<BYTE>& b, size_t at) {
-  return at + 4 <= b.size() ? uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 |
-                                  uint32_t{b[at + 3]} << 24
-                            : 0;
-}
-uint16_t U16(const std::vector<BYTE>& b, size_t at) {
-  return at + 2 <= b.size() ? static_cast<uint16_t>(b[at] | b[at + 1] << 8) : 0;
-}
-
-// A WIA 1.0 memory bitmap (information header first) as a BMP file.
-std::vector<BYTE> WithFileHeader(const std::vector<BYTE>& bitmap) {
-  const uint16_t bits = U16(bitmap, 14);
-  const uint32_t palette = bits == 1 ? 8 : bits == 8 ? 1024 : 0;
-  const uint32_t size = static_cast<uint32_t>(14 + bitmap.size());
-  const uint32_t offset = 14 + 40 + palette;
-  std::vector<BYTE> file = {'B', 'M'};
-  for (uint32_t v : {size, 0u, offset})
-    for (int i = 0; i < 4; ++i) file.push_back(static_cast<BYTE>(v >> (8 * i)));
-  file.insert(file.end(), bitmap.begin(), bitmap.end());
-  return file;
 }
 
 }  // namespace
@@ -163,36 +141,27 @@ int Scan(wia::Device& device, wia::Generation generation, const Options& options
   wia::TransferOptions transfer;
   transfer.generation = generation;
   if (generation == wia::Generation::Wia1) transfer.tymed = TYMED_CALLBACK;
+  // Each page goes to its file as it arrives; none is held in memory.
+  PageFiles files(options.outDir, generation == wia::Generation::Wia1, out);
+  transfer.sink = &files;
   wia::TransferResult result;
   device.Acquire(device.Root()->Children().front(), transfer, &result);
   const double seconds = static_cast<double>(GetTickCount64() - start) / 1000.0;
 
-  // The pages that arrived are written even when the scan then failed.
-  int written = 0;
-  uint64_t bytes = 0;
-  for (const auto& page : result.pages) {
-    if (page.empty()) continue;  // a stream the feeder's end left empty
-    const std::vector<BYTE> file = generation == wia::Generation::Wia1 ? WithFileHeader(page) : page;
-    char name[32];
-    std::snprintf(name, sizeof name, "page-%03d.bmp", written + 1);
-    const std::filesystem::path path = std::filesystem::path(options.outDir) / name;
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    f.close();
-    if (!f) {
-      err << "wiahost: cannot write " << path.string() << "\n";
-      return kExitWriteFailed;
-    }
-    ++written;
-    bytes += file.size();
-    const int32_t height = static_cast<int32_t>(U32(file, 22));
-    out << "page " << written << ": " << U32(file, 18) << " x " << (height < 0 ? -height : height) << " pixels, "
-        << U16(file, 28) << " bits, " << file.size() << " bytes -> " << path.string() << "\n";
-  }
+  const int written = files.Pages();
   char summary[160];
-  std::snprintf(summary, sizeof summary, "%d page%s, %llu bytes, %.2f seconds\n", written, written == 1 ? "" : "s",
-                static_cast<unsigned long long>(bytes), seconds);
+  std::snprintf(summary, sizeof summary, "%d page%s, %llu bytes, %.2f seconds", written, written == 1 ? "" : "s",
+                static_cast<unsigned long long>(files.Bytes()), seconds);
   out << summary;
+  // A job of N sheets that ended without an error before N sheets: the feeder ran empty.
+  const int sides = options.duplex ? 2 : 1;
+  if (options.sheets > 0 && SUCCEEDED(result.result) && result.result != S_FALSE && written < options.sheets * sides)
+    out << "; the feeder ran empty after " << written / sides << " of " << options.sheets << " sheets";
+  out << std::endl;
+  if (!files.WriteError().empty()) {
+    err << "wiahost: " << files.WriteError() << "\n";
+    return kExitWriteFailed;
+  }
   if (result.result == S_FALSE) {
     err << "wiahost: the scan was cancelled\n";
     return kExitScanFailed;

@@ -20,14 +20,23 @@
 #include "DataSource/CorvaneWindow.h"
 #include "twain/twain.h"
 
-// Raise a TWAIN outcome from inside the data source, after its trace line.
+// Raise a TWAIN outcome from inside the data source, after its trace line. The line names the
+// source file, or CORVANE_TRACE_FILE where a source defines it: the capability families and the
+// base operations, which belong to the class, name this header.
+#ifndef CORVANE_TRACE_FILE
+#define CORVANE_TRACE_FILE __FILE__
+#endif
 #define CORVANE_FUNCTION ::Corvane::QualifiedFunctionName(__PRETTY_FUNCTION__).c_str()
-#define CORVANE_THROW_FAILURE(condition) ThrowFailure((condition), __FILE__, CORVANE_FUNCTION, __LINE__)
-#define CORVANE_THROW_CHECKSTATUS(condition) ThrowCheckStatus((condition), __FILE__, CORVANE_FUNCTION, __LINE__)
-#define CORVANE_THROW_CANCEL() ThrowCancel(__FILE__, CORVANE_FUNCTION, __LINE__)
-#define CORVANE_THROW_XFERDONE() ThrowXferDone(__FILE__, CORVANE_FUNCTION, __LINE__)
+#define CORVANE_THROW_FAILURE(condition) ThrowFailure((condition), CORVANE_TRACE_FILE, CORVANE_FUNCTION, __LINE__)
+#define CORVANE_THROW_CHECKSTATUS(condition) \
+  ThrowCheckStatus((condition), CORVANE_TRACE_FILE, CORVANE_FUNCTION, __LINE__)
+#define CORVANE_THROW_CANCEL() ThrowCancel(CORVANE_TRACE_FILE, CORVANE_FUNCTION, __LINE__)
+#define CORVANE_THROW_XFERDONE() ThrowXferDone(CORVANE_TRACE_FILE, CORVANE_FUNCTION, __LINE__)
 
 namespace Corvane {
+
+// The framework's chief header, as the trace lines of the class's own operations name it.
+inline constexpr char kFrameworkHeaderFile[] = __FILE__;
 
 constexpr int kPixelTypeCount = 9;      // TWPT_BW to TWPT_CIEXYZ
 constexpr int kXferMechCount = 3;       // TWSX_NATIVE, TWSX_FILE, TWSX_MEMORY
@@ -271,6 +280,9 @@ class CTWAINDataSource {
   // The end-of-transfer step of MSG_ENDXFER and MSG_DISABLEDS.
   TW_PENDINGXFERS EndTransfer();
   [[noreturn]] void ThrowOutcome(TW_INT32 returnCode, TW_UINT32 condition);
+  // A capability kept for each camera side while CAP_CAMERASIDE is TWCS_BOTH: queries go to the
+  // top side, MSG_SET and MSG_RESET to both.
+  void DispatchPerSideCapability(TW_UINT16 msg, TW_CAPABILITY* capability);
   // ICAP_UNDEFINEDIMAGESIZE is supported and on: the device tells the length at the end.
   bool IsUndefinedImageSize();
   // The resolution of an image in dots per inch, whatever the units of its description.

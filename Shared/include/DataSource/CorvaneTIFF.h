@@ -21,24 +21,33 @@ class TTIFFIFDException {};
 constexpr uint16_t kTIFFByte = 1, kTIFFAscii = 2, kTIFFShort = 3, kTIFFLong = 4, kTIFFRational = 5, kTIFFSByte = 6,
                    kTIFFSShort = 8, kTIFFSLong = 9, kTIFFFloat = 11, kTIFFDouble = 12;
 
-// The file the writer streams into: binary, shared with other readers and writers. A failure to
-// open, write, seek or close marks it failed; writes to a failed stream are dropped.
+namespace transfer {
+class ReplacementFile;
+}
+
+// The file the writer streams into: binary, shared with other readers and writers. It is written
+// beside the file it names and takes that file's place only when it is closed with its pages, so
+// an existing file of that name stays as it was until then. A failure to open, write, seek or
+// close marks it failed; writes to a failed stream are dropped.
 class CTIFFStream {
  public:
-  CTIFFStream() = default;
+  CTIFFStream();
   ~CTIFFStream();
   CTIFFStream(const CTIFFStream&) = delete;
   CTIFFStream& operator=(const CTIFFStream&) = delete;
   void Open(const std::string& path);
   void Write(const void* data, size_t n);
   void Seek(uint32_t position);
-  void Close();
+  // Closes the file; it replaces the named file when `keep` is true and nothing failed, else it
+  // is removed.
+  void Close(bool keep = true);
   bool IsOpen() const { return m_handle != nullptr; }
   bool Failed() const { return m_failed; }
   void MarkFailed() { m_failed = true; }
 
  private:
   void Flush();
+  std::unique_ptr<transfer::ReplacementFile> m_file;
   HANDLE m_handle = nullptr;
   bool m_failed = false;
   std::vector<BYTE> m_gathered;  // small writes, written out together
@@ -162,6 +171,8 @@ class TTIFFImage : public TTIFFImageFileDirectory {
   void BeginStrip();
   void AddStripData(const void* bytes, uint32_t n);
   uint32_t GetStripByteCount() const { return m_StripByteCount; }
+  // Makes the strip at most `n` bytes: data beyond stays in the file, unreferenced.
+  void CutStrip(uint32_t n) { m_StripByteCount = n < m_StripByteCount ? n : m_StripByteCount; }
   // Sets the page's tags from its description.
   void Describe(const CTIFFPageDescription& page);
   // Adds the strip's byte count and writes the directory (at an even offset) and its values.
@@ -194,12 +205,14 @@ class CTIFFFile : public CTIFFImageFileHeader {
   ~CTIFFFile() override;
   CTIFFFile(const CTIFFFile&) = delete;
   CTIFFFile& operator=(const CTIFFFile&) = delete;
-  // Opens (truncates) the file and writes the header; pages of an earlier file that was never
+  // Opens the file (beside the named one, see CTIFFStream) and writes the header; pages of an earlier file that was never
   // closed are dropped. A failure only marks the stream failed.
   void Open(const std::string& path);
   TTIFFImage& AddImage(TW_UINT16 compression);
   bool RemoveLastImage();
-  // Writes the header and every page's directory again, linked, and closes the file.
+  // Writes the header and every finished page's directory again, linked, and closes the file,
+  // which then takes the place of the named file; a file without a finished page is dropped and
+  // the named file stays as it was.
   void Close();
   bool IsOpen() const { return m_Stream.IsOpen(); }
   // The stream failed since the file was opened: opening, a write, a seek or the close.

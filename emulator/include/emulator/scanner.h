@@ -117,9 +117,24 @@ struct ScannerConfig {
   // The paper of every sheet, 1/1200 inch (US letter by default).
   uint32_t paperWidth = 10200;
   uint32_t paperLength = 13200;
+  // Page 00h: 0 for its true page length; otherwise the length byte it claims, the page padded
+  // with zero codes up to 255 bytes.
+  uint8_t supportedPagesClaim = 0;
   // A unit attention (power reset) is pending at power-on.
   bool powerOnReset = false;
 };
+
+// The colour patches of every synthetic document, left to right across the chart: red, green,
+// blue, cyan, magenta, yellow. Each is a rectangle on the paper (1/1200 inch from its top left
+// corner); a page sampled anywhere inside one shows its colour, up to the scanner's JPEG loss.
+struct ColourPatch {
+  const char* name;
+  uint8_t r, g, b;
+  uint32_t left, top, right, bottom;  // right and bottom exclusive
+  uint32_t centreX() const { return (left + right) / 2; }
+  uint32_t centreY() const { return (top + bottom) / 2; }
+};
+const std::array<ColourPatch, 6>& ColourPatches();
 
 // The largest window the scanner takes, 1/1200 inch, and the largest page it renders.
 constexpr uint32_t kMaxWindowWidth = 10200;

@@ -135,6 +135,7 @@ bool FakeDataSource::Transfer(BYTE* buffer, TW_UINT32 size, TW_UINT32* count, TW
     *count = lines * script.bytesPerLine;
     done = m_linesSent >= script.lines;
   }
+  if (script.describeAfterCall) script.describeAfterCall(call, m_ImageInfo);
   if (done && script.describeAtEnd) script.describeAtEnd(m_ImageInfo);
   return done;
 }
@@ -256,9 +257,18 @@ bool FakeDataSource::CustomSetCapability(TW_UINT16 capability, const CTWAINConta
   return true;
 }
 
+bool FakeDataSource::CustomResetCapability(TW_UINT16 capability, CTWAINContainer& result) {
+  if (capability != kFakePerSideCap) return false;
+  const TW_UINT16 side = GetCurrentCameraSide();
+  if (side == script.failingSide) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
+  perSideValues[side] = 0;
+  result.SetOneValue(CTWAINOneValue(perSideValues[side], TWTY_UINT16));
+  return true;
+}
+
 bool FakeDataSource::CustomQueryCapability(TW_UINT16 capability, TW_UINT32& mask) {
   if (capability != kFakePerSideCap) return false;
-  mask = TWQC_GET | TWQC_GETCURRENT | TWQC_SET;
+  mask = TWQC_GET | TWQC_GETCURRENT | TWQC_SET | TWQC_RESET;
   return true;
 }
 

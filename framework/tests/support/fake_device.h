@@ -59,7 +59,8 @@ struct FakeScript {
   std::vector<TW_UINT16> extendedCaps;
   // The camera-side capability and the per-side custom capability kFakePerSideCap.
   bool cameraSides = false;
-  // The side (TWCS_TOP or TWCS_BOTTOM) on which setting kFakePerSideCap fails with TWCC_BADVALUE.
+  // The side (TWCS_TOP or TWCS_BOTTOM) on which setting or resetting kFakePerSideCap fails with
+  // TWCC_BADVALUE.
   TW_UINT16 failingSide = 0xFFFF;
   // Lines the image has, each `bytesPerLine` bytes: taken from `image` when it is not empty, else
   // 0x5A. A compressed page (a non-zero compression asked of Transfer) is `image` as a stream.
@@ -72,6 +73,8 @@ struct FakeScript {
   // when the device has delivered the last data (for pages whose length it learns at the end).
   std::function<void(TW_IMAGEINFO&)> describe;
   std::function<void(TW_IMAGEINFO&)> describeAtEnd;
+  // Changes the image description after the Transfer call `call` (counted from 0) has delivered.
+  std::function<void(int call, TW_IMAGEINFO&)> describeAfterCall;
   // The device's ICAP_UNDEFINEDIMAGESIZE value (listed through extraCaps).
   bool undefinedSize = false;
   // The Transfer call, counted from 0 for each image, that the user cancels, or that fails with
@@ -144,6 +147,8 @@ class FakeDataSource : public Corvane::CTWAINDataSource {
   bool CustomGetCapability(TW_UINT16 capability, Corvane::CTWAINContainer& result) override;
   bool CustomGetCurrentCapability(TW_UINT16 capability, Corvane::CTWAINContainer& result) override;
   bool CustomSetCapability(TW_UINT16 capability, const Corvane::CTWAINContainer& value) override;
+  // Resets the per-side capability of the current side to 0 (fails on the failing side).
+  bool CustomResetCapability(TW_UINT16 capability, Corvane::CTWAINContainer& result) override;
   bool CustomQueryCapability(TW_UINT16 capability, TW_UINT32& mask) override;
 
   // What the scanner's device class offers besides: extended capabilities, its memory set-up.

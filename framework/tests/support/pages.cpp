@@ -142,4 +142,15 @@ std::vector<BYTE> DjpegPixels(const std::string& jpegPath) {
 
 std::string HostPath(const std::string& windowsPath) { return win32::MapPath(windowsPath).string(); }
 
+std::string TempName(const std::string& name) {
+  char path[256];
+  ::MakeTempFilePath(path, name);
+  return path;
+}
+
+std::vector<BYTE> FileBytes(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 }  // namespace pelmo::test

@@ -57,6 +57,10 @@ std::vector<BYTE> CjpegPage(const std::string& folder, int width, int height, bo
 // The pixels djpeg decodes from a JPEG file (PNM body: grey or red-green-blue rows).
 std::vector<BYTE> DjpegPixels(const std::string& jpegPath);
 
+// A name in the temporary folder of the system root.
+std::string TempName(const std::string& name);
+// The bytes of a host file (none when it cannot be read).
+std::vector<BYTE> FileBytes(const std::string& hostPath);
 // The host path of a file name of the system root.
 std::string HostPath(const std::string& windowsPath);
 

@@ -177,4 +177,16 @@ bool UnregisterPort(std::u16string_view port) {
   return RegDeleteKeyW(HKEY_LOCAL_MACHINE, KeyPath(port).c_str()) == ERROR_SUCCESS;
 }
 
+bool SetEmulatedFeeder(std::u16string_view port, uint32_t sheets) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, KeyPath(port).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
+    return false;
+  const DWORD value = sheets;
+  const bool ok = RegSetValueExW(key, kSheetsValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                                 sizeof value) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return ok;
+}
+
 }  // namespace usbscan

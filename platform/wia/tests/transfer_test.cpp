@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "com/combase.h"
+#include "com/stream.h"
 #include "fixture.h"
 #include "testsupport/tools.h"
 #include "wia/wias.h"
@@ -166,6 +169,76 @@ TEST_F(Wia1Service, CallbackTransferDeliversMemoryBitmapsPageByPage) {
   EXPECT_EQ(result.callbacks[3].reason, IT_MSG_NEW_PAGE);
   EXPECT_EQ(result.callbacks[3].reserved, 1);
   EXPECT_EQ(result.callbacks[7].reserved, 2);
+}
+
+// A sink that records what it was handed, in order: the data of each page and its end.
+class RecordingSink : public wia::PageSink {
+ public:
+  HRESULT OpenPage(IStream** stream) override {
+    events.push_back("open");
+    HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, stream);
+    if (SUCCEEDED(hr)) {
+      (*stream)->AddRef();
+      streams.push_back(*stream);
+    }
+    return hr;
+  }
+  HRESULT PageData(LONG offset, const BYTE* bytes, LONG length) override {
+    if (pages.empty() || ended) pages.emplace_back();
+    ended = false;
+    auto& page = pages.back();
+    if (page.size() < static_cast<size_t>(offset + length)) page.resize(static_cast<size_t>(offset + length));
+    std::memcpy(page.data() + offset, bytes, static_cast<size_t>(length));
+    events.push_back("data");
+    return S_OK;
+  }
+  void PageEnd() override {
+    ended = true;
+    // A stream's bytes are there when its page ends.
+    if (!streams.empty()) {
+      STATSTG stat{};
+      streams.back()->Stat(&stat, STATFLAG_NONAME);
+      events.push_back("end " + std::to_string(stat.cbSize.QuadPart));
+    } else {
+      events.push_back("end");
+    }
+  }
+  ~RecordingSink() override {
+    for (IStream* s : streams) s->Release();
+  }
+  std::vector<std::string> events;
+  std::vector<std::vector<BYTE>> pages;
+  std::vector<IStream*> streams;
+  bool ended = false;
+};
+
+TEST_F(WiaService, ASinkGetsEachStreamAndEachPageEndAsTheyHappen) {
+  RecordingSink sink;
+  wia::TransferOptions options;
+  options.sink = &sink;
+  wia::TransferResult result;
+  ASSERT_EQ(device_->Acquire(feeder_, options, &result), S_OK);
+  EXPECT_TRUE(result.pages.empty()) << "the pages went to the sink";
+  EXPECT_TRUE(result.messages.empty()) << "nothing that grows with the job is kept";
+  EXPECT_EQ(sink.events, (std::vector<std::string>{"open", "end 4", "open", "end 4"}));
+  ASSERT_EQ(result.streamRequests.size(), 2u);
+}
+
+TEST_F(Wia1Service, ASinkGetsTheCallbackDataOfEachPage) {
+  ASSERT_EQ(feeder_->WriteLong(WIA_IPA_TYMED, TYMED_CALLBACK), S_OK);
+  RecordingSink sink;
+  wia::TransferOptions options;
+  options.sink = &sink;
+  wia::TransferResult result;
+  ASSERT_EQ(device_->Acquire(feeder_, options, &result), S_OK);
+  EXPECT_TRUE(result.pages.empty());
+  EXPECT_TRUE(result.callbacks.empty());
+  EXPECT_EQ(sink.events, (std::vector<std::string>{"data", "data", "data", "end", "data", "data", "data", "end"}));
+  ASSERT_EQ(sink.pages.size(), 2u);
+  for (int page = 1; page <= 2; ++page) {
+    expectBilevelHeader(sink.pages[page - 1], 0);
+    expectRows(sink.pages[page - 1], 48, page);
+  }
 }
 
 TEST_F(Wia1Service, CancelledCallbackEndsTheTransfer) {

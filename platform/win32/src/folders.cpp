@@ -184,6 +184,34 @@ HRESULT FolderPath(int folder, Char* path) {
   return S_OK;
 }
 
+template <class Char>
+HRESULT PrepareForWrite(const Char* path, DWORD flags) {
+  if (!path || !*path) return E_INVALIDARG;
+  std::u16string folder = Widen(path);
+  if (flags & SHPPFW_IGNOREFILENAME) {
+    while (!folder.empty() && (folder.back() == u'\\' || folder.back() == u'/')) folder.pop_back();
+    size_t cut = folder.find_last_of(u"\\/");
+    folder.erase(cut == std::u16string::npos ? 0 : cut + 1);
+    if (folder.empty()) return S_OK;  // a bare file name: the current directory
+  }
+  fs::path host;
+  DWORD error = ERROR_SUCCESS;
+  if (!win32::detail::ResolvePath(folder, &host, &error)) return HRESULT_FROM_WIN32(error);
+  std::error_code ec;
+  fs::file_status status = fs::status(host, ec);
+  if (fs::is_directory(status)) return S_OK;
+  if (fs::exists(status)) return HRESULT_FROM_WIN32(ERROR_DIRECTORY);
+  if (!(flags & (SHPPFW_DIRCREATE | SHPPFW_ASKDIRCREATE))) return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+  fs::create_directories(host, ec);
+  if (ec) {
+    DWORD failure = win32::detail::ErrorFromErrno(ec.value(), host);
+    // A file somewhere along the path stops the folder from being made.
+    return HRESULT_FROM_WIN32(ec == std::errc::not_a_directory || ec == std::errc::file_exists ? ERROR_DIRECTORY
+                                                                                                 : failure);
+  }
+  return S_OK;
+}
+
 }  // namespace
 
 DWORD GetTempPathA(DWORD size, LPSTR buffer) { return TempPath(size, buffer); }
@@ -211,3 +239,5 @@ HRESULT SHGetFolderPathA(HWND, int folder, HANDLE, DWORD, LPSTR path) { return F
 HRESULT SHGetFolderPathW(HWND, int folder, HANDLE, DWORD, LPWSTR path) { return FolderPath(folder, path); }
 BOOL SHGetSpecialFolderPathA(HWND, LPSTR path, int folder, BOOL) { return SUCCEEDED(FolderPath(folder, path)); }
 BOOL SHGetSpecialFolderPathW(HWND, LPWSTR path, int folder, BOOL) { return SUCCEEDED(FolderPath(folder, path)); }
+HRESULT SHPathPrepareForWriteA(HWND, IUnknown*, LPCSTR path, DWORD flags) { return PrepareForWrite(path, flags); }
+HRESULT SHPathPrepareForWriteW(HWND, IUnknown*, LPCWSTR path, DWORD flags) { return PrepareForWrite(path, flags); }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -517,6 +518,48 @@ TEST_F(Resources, VersionQueries) {
   EXPECT_FALSE(VerQueryValueA(junk.data(), "\\", &value, &length));
   EXPECT_FALSE(VerQueryValueA(nullptr, "\\", &value, &length));
   EXPECT_FALSE(VerQueryValueA(block.data(), nullptr, &value, &length));
+}
+
+// A library that the host's loader opened makes itself known by its file: it answers for its
+// name, exports and resources, holds no reference of its own, and a LoadLibrary of the file
+// takes the entry over.
+TEST_F(Modules, AdoptedLibraryIsKnownWithoutAReferenceOfItsOwn) {
+  const fs::path file = fs::canonical(kModuleDir / "libPelmoTestModule.so");
+  void* dl = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(dl, nullptr);
+  HMODULE adopted = win32::AdoptLoadedModule(file.string(), nullptr);
+  ASSERT_NE(adopted, nullptr);
+  EXPECT_EQ(win32::AdoptLoadedModule(file.string(), nullptr), adopted);
+  char name[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameA(adopted, name, MAX_PATH), 0u);
+  EXPECT_EQ(fs::path(name).filename(), "libPelmoTestModule.so");
+  auto add = win32::ProcAs<AddFunction>(GetProcAddress(adopted, "PelmoTestAdd"));
+  ASSERT_NE(add, nullptr);
+  EXPECT_EQ(add(2, 3), 5);
+  EXPECT_EQ(GetProcAddress(adopted, "PelmoTestHidden"), nullptr);
+  EXPECT_TRUE(FreeLibrary(adopted));  // not a reference: the entry stays
+  EXPECT_EQ(GetModuleHandleA("PelmoTestModule.dll"), adopted);
+
+  // LoadLibrary takes the entry over with a reference of its own and finds the own resources.
+  HMODULE loaded = LoadLibraryA("PelmoTestModule.dll");
+  EXPECT_EQ(loaded, adopted);
+  char text[32] = {};
+  EXPECT_EQ(LoadStringA(loaded, 1, text, sizeof text), 10);
+  dlclose(dl);
+  EXPECT_EQ(Kind(loaded), 1);  // still loaded: LoadLibrary holds it
+  win32::ForgetLoadedModule(loaded);  // no longer adopted: forgetting leaves it alone
+  EXPECT_EQ(GetModuleHandleA("PelmoTestModule.dll"), loaded);
+  EXPECT_TRUE(FreeLibrary(loaded));
+  EXPECT_EQ(GetModuleHandleA("PelmoTestModule.dll"), nullptr);
+
+  // An adopted library forgets itself when its loader lets it go.
+  dl = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(dl, nullptr);
+  adopted = win32::AdoptLoadedModule(file.string(), nullptr);
+  ASSERT_NE(adopted, nullptr);
+  win32::ForgetLoadedModule(adopted);
+  EXPECT_EQ(GetModuleHandleA("PelmoTestModule.dll"), nullptr);
+  dlclose(dl);
 }
 
 }  // namespace

@@ -158,6 +158,37 @@ TEST_F(Paths, KnownFoldersAreMadeUnderDriveC) {
   EXPECT_FALSE(SHGetSpecialFolderPathA(nullptr, path, 0x7F, FALSE));
 }
 
+TEST_F(Paths, PrepareForWriteMakesMissingFolders) {
+  touch(drive() / "file.txt");
+  struct Case {
+    const char* path;
+    DWORD flags;
+    HRESULT result;
+    const char* folder;  // below drive C that exists afterwards; nullptr: nothing is made
+  };
+  const Case cases[] = {
+      {"C:\\ProgramData\\Orvit\\zyx\\Utilities\\", SHPPFW_DIRCREATE, S_OK, "ProgramData/Orvit/zyx/Utilities"},
+      {"C:\\a\\b\\c", SHPPFW_DEFAULT, S_OK, "a/b/c"},
+      {"C:\\d\\e\\name.ini", SHPPFW_DIRCREATE | SHPPFW_IGNOREFILENAME, S_OK, "d/e"},
+      {"C:\\a\\b", SHPPFW_NONE, S_OK, "a/b"},  // already there
+      {"C:\\missing\\x", SHPPFW_NONE, HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND), nullptr},
+      {"C:\\file.txt", SHPPFW_DIRCREATE, HRESULT_FROM_WIN32(ERROR_DIRECTORY), nullptr},
+      {"C:\\file.txt\\below", SHPPFW_DIRCREATE, HRESULT_FROM_WIN32(ERROR_DIRECTORY), nullptr},
+      {"", SHPPFW_DIRCREATE, E_INVALIDARG, nullptr},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SHPathPrepareForWriteA(nullptr, nullptr, c.path, c.flags), c.result) << c.path;
+    if (c.folder) {
+      EXPECT_TRUE(fs::is_directory(drive() / c.folder)) << c.path;
+    }
+  }
+  EXPECT_FALSE(fs::exists(drive() / "missing"));
+  EXPECT_FALSE(fs::exists(drive() / "d" / "e" / "name.ini"));
+  EXPECT_EQ(SHPathPrepareForWriteA(nullptr, nullptr, nullptr, SHPPFW_DIRCREATE), E_INVALIDARG);
+  EXPECT_EQ(SHPathPrepareForWriteW(nullptr, nullptr, u"C:\\w\\x", SHPPFW_DIRCREATE), S_OK);
+  EXPECT_TRUE(fs::is_directory(drive() / "w" / "x"));
+}
+
 TEST_F(Paths, WindowsAndSystemDirectories) {
   char buffer[MAX_PATH];
   EXPECT_EQ(GetWindowsDirectoryA(buffer, MAX_PATH), 10u);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,41 @@
 #include "driver_fixture.h"
 #include "image_checks.h"
 #include "wia_fixture.h"
+
+// The red, green and blue of a 24-bit BMP file's pixel at (x, y) counted from the page's top
+// left corner, whichever way its rows run; -1s when the file has no such pixel.
+inline std::array<int, 3> BmpRgbAt(const std::vector<BYTE>& bmp, uint32_t x, uint32_t y) {
+  if (bmp.size() < 54 || bmp[0] != 'B' || bmp[1] != 'M' || Escape::Load<uint16_t>(bmp.data() + 28) != 24)
+    return {-1, -1, -1};
+  const uint32_t offset = Escape::Load<uint32_t>(bmp.data() + 10);
+  const int32_t width = Escape::Load<int32_t>(bmp.data() + 18), height = Escape::Load<int32_t>(bmp.data() + 22);
+  const uint64_t rows = static_cast<uint64_t>(height < 0 ? -int64_t{height} : height);
+  if (width <= 0 || x >= static_cast<uint32_t>(width) || y >= rows) return {-1, -1, -1};
+  const uint64_t rowBytes = (uint64_t{static_cast<uint32_t>(width)} * 24 + 31) / 32 * 4;
+  const uint64_t row = height < 0 ? y : rows - 1 - y;  // a positive height runs bottom-up
+  const uint64_t at = offset + row * rowBytes + uint64_t{x} * 3;
+  if (at + 3 > bmp.size()) return {-1, -1, -1};
+  return {bmp[at + 2], bmp[at + 1], bmp[at]};  // stored blue, green, red
+}
+
+// Every colour patch of the emulator's document, read at its centre from a page scanned at
+// `dpi` from the paper's top left corner: "" when each shows its colour (within JPEG loss), else
+// what was found.
+inline std::string PatchesMismatch(const std::vector<BYTE>& bmp, uint32_t dpi) {
+  std::string out;
+  for (const emulator::ColourPatch& p : emulator::ColourPatches()) {
+    const std::array<int, 3> got = BmpRgbAt(bmp, p.centreX() * dpi / 1200, p.centreY() * dpi / 1200);
+    const int want[3] = {p.r, p.g, p.b};
+    bool near = true;
+    for (int i = 0; i < 3; ++i) near = near && std::abs(got[i] - want[i]) <= 40;
+    if (!near) {
+      char text[96];
+      std::snprintf(text, sizeof text, "%s is %d,%d,%d; ", p.name, got[0], got[1], got[2]);
+      out += text;
+    }
+  }
+  return out;
+}
 
 // One WIA generation over the emulated scanner.
 class AcquisitionFixture : public ::testing::Test {

@@ -216,12 +216,23 @@ TEST(Devsetup, PutsTheEmulatorDaemonBehindThePorts) {
   EXPECT_EQ(scan.product, u"4700");
 }
 
+TEST(Devsetup, FillsTheEmulatedFeederWithTheSheetsAskedFor) {
+  win32::ScopedSystemRoot root;
+  ASSERT_EQ(RunDevsetup({"--sheets", "7"}, root.path()), 0);
+  // The port's setting makes this process's emulator behind it start with 7 sheets.
+  EXPECT_EQ(emulator::EmulatorFor(u"\\\\.\\Usbscan0")->SheetsInFeeder(), 7u);
+  // Without the setting the feeder holds the emulator's default 3.
+  ASSERT_EQ(RunDevsetup({"--scsi"}, root.path()), 0);
+  EXPECT_EQ(emulator::EmulatorFor(u"\\\\.\\Scanner0")->SheetsInFeeder(), 3u);
+}
+
 TEST(Devsetup, OptionsAreChecked) {
   struct Case {
     std::vector<const char*> args;
     bool ok;
     bool scsi;
     std::string socket;
+    int sheets = -1;
   };
   const Case cases[] = {
       {{"devsetup"}, true, false, ""},
@@ -231,6 +242,13 @@ TEST(Devsetup, OptionsAreChecked) {
       {{"devsetup", "--daemon"}, false, false, ""},
       {{"devsetup", "--daemon", ""}, false, false, ""},
       {{"devsetup", "--parallel"}, false, false, ""},
+      {{"devsetup", "--sheets", "50"}, true, false, "", 50},
+      {{"devsetup", "--sheets", "0"}, true, false, "", 0},
+      {{"devsetup", "--sheets", "301"}, false, false, ""},
+      {{"devsetup", "--sheets", "-2"}, false, false, ""},
+      {{"devsetup", "--sheets", "5x"}, false, false, ""},
+      {{"devsetup", "--sheets"}, false, false, ""},
+      {{"devsetup", "--sheets", "5", "--daemon", "/run/x.sock"}, false, false, ""},
   };
   for (const Case& c : cases) {
     devsetup::Options o;
@@ -241,6 +259,7 @@ TEST(Devsetup, OptionsAreChecked) {
     if (ok) {
       EXPECT_EQ(o.scsi, c.scsi);
       EXPECT_EQ(o.daemonSocket, c.socket);
+      EXPECT_EQ(o.sheets, c.sheets);
     } else {
       EXPECT_FALSE(error.empty());
     }

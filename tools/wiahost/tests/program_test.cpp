@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "acquisition_fixture.h"
 #include "testsupport/tools.h"
 #include "win32/root.h"
 
@@ -71,6 +74,76 @@ TEST(WiaHostProgram, ScansGreyAndColourPagesAtTwoHundredDpi) {
       EXPECT_GT(std::stod(mean), 0.5) << c.type << " " << name;
     }
   }
+}
+
+std::vector<BYTE> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A colour page shows the document's red patch red, and every other patch in its colour.
+TEST(WiaHostProgram, ColourPagesShowThePatchesInTheirColours) {
+  win32::ScopedSystemRoot root;
+  const std::filesystem::path out = win32::SystemRoot() / "colour";
+  const pelmo::test::ToolRun run =
+      RunHost(win32::SystemRoot(), "--out '" + out.string() + "' --type colour --sheets 1");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<BYTE> bmp = ReadBytes(out / "page-001.bmp");
+  ASSERT_EQ(bmp.size(), 54u + 848 * 3 * 1100);
+  EXPECT_EQ(PatchesMismatch(bmp, 100), "");
+  const emulator::ColourPatch& red = emulator::ColourPatches()[0];
+  const std::array<int, 3> rgb = BmpRgbAt(bmp, red.centreX() * 100 / 1200, red.centreY() * 100 / 1200);
+  EXPECT_GT(rgb[0], 180);
+  EXPECT_LT(rgb[2], 80) << "red, not blue";
+}
+
+// The built-in scanner's feeder takes the sheets asked for, beyond the three it starts with.
+TEST(WiaHostProgram, TheEmulatedFeederHoldsTheSheetsAskedFor) {
+  win32::ScopedSystemRoot root;
+  const std::filesystem::path out = win32::SystemRoot() / "five";
+  const pelmo::test::ToolRun run = RunHost(win32::SystemRoot(), "--out '" + out.string() + "' --sheets 5");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("5 pages, "), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("feeder"), std::string::npos) << run.output;
+  EXPECT_TRUE(std::filesystem::exists(out / "page-005.bmp"));
+}
+
+// Each line comes while the scan goes on, once its page is whole on disk: when the first line
+// arrives the last page is not scanned yet, and every line's file has the size it names.
+TEST(WiaHostProgram, PrintsEachPageAsItCompletes) {
+  win32::ScopedSystemRoot root;
+  const std::filesystem::path out = win32::SystemRoot() / "live";
+  const std::string command = "PELMO_SYSTEM_ROOT='" + win32::SystemRoot().string() + "' '" WIAHOST_PATH
+                              "' --out '" + out.string() + "' --type colour --resolution 200 --sheets 4 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::vector<std::string> lines;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, p)) {
+    std::string line(buffer);
+    if (line.rfind("page ", 0) == 0) {
+      const size_t arrow = line.find(" -> "), bytes = line.find(" bytes");
+      ASSERT_NE(arrow, std::string::npos) << line;
+      const std::filesystem::path file = line.substr(arrow + 4, line.size() - arrow - 5);
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(file, ec);
+      EXPECT_FALSE(ec) << line;
+      EXPECT_EQ(std::to_string(size),
+                line.substr(line.rfind(' ', bytes - 1) + 1, bytes - line.rfind(' ', bytes - 1) - 1))
+          << line;
+      if (lines.empty()) {
+        EXPECT_FALSE(std::filesystem::exists(out / "page-004.bmp")) << "the first line waited for the job";
+      }
+    }
+    lines.push_back(line);
+  }
+  EXPECT_EQ(pclose(p), 0);
+  ASSERT_EQ(lines.size(), 6u);  // the set-up line, four pages, the summary
+  EXPECT_NE(lines[0].find("set up the emulated scanner"), std::string::npos) << lines[0];
+  for (int page = 1; page <= 4; ++page)
+    EXPECT_EQ(lines[page].rfind("page " + std::to_string(page) + ": 1696 x 2200 pixels, 24 bits", 0), 0u)
+        << lines[page];
+  EXPECT_EQ(lines[5].rfind("4 pages, ", 0), 0u) << lines[5];
 }
 
 TEST(WiaHostProgram, ABadCommandLineShowsTheUsage) {

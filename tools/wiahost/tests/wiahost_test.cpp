@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "WiaHost.h"
@@ -111,11 +112,121 @@ TEST_F(WiaHostScan, NoPaperIsReported) {
   EXPECT_NE(out_.str().find("0 pages, 0 bytes"), std::string::npos) << out_.str();
 }
 
+// An output whose every finished line is handed to a hook at the moment it is written.
+class LineProbe : public std::stringbuf {
+ public:
+  explicit LineProbe(std::function<void(const std::string&)> hook) : hook_(std::move(hook)) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (c == traits_type::eof()) return traits_type::not_eof(c);
+    if (c == '\n') {
+      hook_(line_);
+      line_.clear();
+    } else {
+      line_ += static_cast<char>(c);
+    }
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    for (std::streamsize i = 0; i < n; ++i) overflow(traits_type::to_int_type(s[i]));
+    return n;
+  }
+
+ private:
+  std::function<void(const std::string&)> hook_;
+  std::string line_;
+};
+
+class WiaHostLines : public WiaHostScan, public ::testing::WithParamInterface<bool> {};
+
+// Each page's line is printed the moment that page is whole on disk, while the job goes on: the
+// feeder still holds the sheets after it, and the file is there with the size the line names.
+TEST_P(WiaHostLines, ComeAsEachPageCompletes) {
+  struct Seen {
+    std::string line;
+    uint32_t sheetsLeft;
+    std::string fileSize;  // of the page the line names, when it names one
+  };
+  std::vector<Seen> seen;
+  LineProbe probe([&](const std::string& line) {
+    Seen s{line, f_.scanner().SheetsInFeeder(), ""};
+    const size_t arrow = line.find(" -> ");
+    if (arrow != std::string::npos) {
+      std::error_code ec;
+      s.fileSize = std::to_string(std::filesystem::file_size(line.substr(arrow + 4), ec));
+    }
+    seen.push_back(s);
+  });
+  std::ostream out(&probe);
+  Open(GetParam());
+  options_.type = wiahost::DataType::Colour;
+  ASSERT_EQ(wiahost::Scan(*device_, GetParam() ? wia::Generation::Wia2 : wia::Generation::Wia1, options_, out, err_),
+            wiahost::kExitOk)
+      << err_.str();
+  ASSERT_EQ(seen.size(), 4u);
+  for (uint32_t page = 1; page <= 3; ++page) {
+    const Seen& s = seen[page - 1];
+    EXPECT_EQ(s.line.rfind("page " + std::to_string(page) + ": 848 x 1100 pixels, 24 bits, 2798454 bytes", 0), 0u)
+        << s.line;
+    EXPECT_EQ(s.sheetsLeft, 3 - page) << s.line;
+    EXPECT_EQ(s.fileSize, "2798454") << s.line;
+  }
+  EXPECT_EQ(seen[3].line.rfind("3 pages, 8395362 bytes, ", 0), 0u) << seen[3].line;
+  EXPECT_EQ(Files(), (std::vector<std::string>{"page-001.bmp", "page-002.bmp", "page-003.bmp"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, WiaHostLines, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Wia2" : "Wia1"); });
+
+TEST_F(WiaHostScan, TheSummarySaysWhenTheFeederRanEmptyBeforeTheSheetsAskedFor) {
+  for (bool wia2 : {false, true}) {
+    f_.scanner().LoadSheets(3 - f_.scanner().SheetsInFeeder());
+    std::filesystem::remove_all(dir_);
+    out_.str("");
+    options_.sheets = 5;
+    device_.reset();
+    EXPECT_EQ(Run(wia2), wiahost::kExitOk) << err_.str();
+    EXPECT_EQ(Files().size(), 3u);
+    EXPECT_NE(out_.str().find("3 pages, 356586 bytes, "), std::string::npos) << out_.str();
+    EXPECT_NE(out_.str().find("; the feeder ran empty after 3 of 5 sheets\n"), std::string::npos) << out_.str();
+  }
+  // A job that got all it asked for says nothing of the feeder.
+  f_.scanner().LoadSheets(3);
+  out_.str("");
+  options_.sheets = 2;
+  device_.reset();
+  EXPECT_EQ(Run(true), wiahost::kExitOk) << err_.str();
+  EXPECT_EQ(out_.str().find("feeder"), std::string::npos) << out_.str();
+}
+
+// A page that fails while it is being read leaves no file behind, and an older file of its name
+// stays as it was; the pages before it are kept.
+TEST_F(WiaHostScan, APageCutShortLeavesNoFileAndKeepsAnOlderOne) {
+  std::filesystem::create_directories(dir_);
+  { std::ofstream(dir_ / "page-002.bmp") << "an older page"; }
+  emulator::Fault jam = ReadFault(emulator::FaultKind::CheckCondition, 0x00);
+  jam.page = 2;
+  jam.sense = emulator::sense::PaperJam();
+  f_.scanner().AddFault(jam);
+  options_.sheets = 3;
+  EXPECT_EQ(Run(true), wiahost::kExitScanFailed);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"page-001.bmp", "page-002.bmp"}));
+  std::ifstream older(dir_ / "page-002.bmp");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(older), {}), "an older page");
+  EXPECT_NE(err_.str().find("paper jam"), std::string::npos) << err_.str();
+  EXPECT_NE(out_.str().find("1 page, "), std::string::npos) << out_.str();
+}
+
 struct ArgumentCase {
   std::vector<const char*> args;
   bool ok;
   const char* error;  // a part of the message
 };
+
+void PrintTo(const ArgumentCase& c, std::ostream* os) {
+  for (const char* a : c.args) *os << a << ' ';
+}
 
 class WiaHostArguments : public ::testing::TestWithParam<ArgumentCase> {};
 

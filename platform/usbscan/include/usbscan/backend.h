@@ -9,6 +9,7 @@
 //                      process has; without it "emulator" and "daemon" come from
 //                      kEmulatorModule
 //   other      REG_SZ  settings of the backend ("Socket": the daemon's Unix socket)
+//   "Sheets"   REG_DWORD  the sheets in the in-process emulator's feeder (backend "emulator")
 // Opening a port looks the backend up among those registered in the process; when it is not
 // there, the port's module is loaded (LoadLibrary) and its kRegisterBackendsEntry export is
 // called, which registers its backends through RegisterPortBackend.
@@ -107,5 +108,9 @@ bool RegisterPort(std::u16string_view port, std::u16string_view backend,
 bool RegisterEmulatorPort(std::u16string_view port);
 bool RegisterDaemonPort(std::u16string_view port, const std::string& socketPath);
 bool UnregisterPort(std::u16string_view port);
+// The sheets the in-process emulator behind a port finds in its feeder when it is made (value
+// "Sheets" REG_DWORD of the port's key; the emulator's default of 3 without it).
+inline constexpr char16_t kSheetsValue[] = u"Sheets";
+bool SetEmulatedFeeder(std::u16string_view port, uint32_t sheets);
 
 }  // namespace usbscan

@@ -86,6 +86,20 @@ class Item {
   std::unique_ptr<State> state_;
 };
 
+// Where the pages of a transfer go as they arrive, instead of into TransferResult::pages: the
+// application writes each page out while the driver delivers it and holds none of them.
+class PageSink {
+ public:
+  virtual ~PageSink() = default;
+  // WIA 2.0: the stream the driver writes the next page into, with a reference for the service.
+  virtual HRESULT OpenPage(IStream** stream) = 0;
+  // WIA 1.0 callback media: bytes of the current page's memory bitmap at `offset`.
+  virtual HRESULT PageData(LONG offset, const BYTE* bytes, LONG length) = 0;
+  // The current page is complete: the service's end of page (WIA 1.0), or the driver asking for
+  // the next stream or the transfer ending (WIA 2.0).
+  virtual void PageEnd() = 0;
+};
+
 // How a transfer runs and how the application side answers.
 struct TransferOptions {
   Generation generation = GenerationOfSystem();
@@ -104,6 +118,10 @@ struct TransferOptions {
   std::vector<int> skipStreams;
   // WIA 2.0: the answer to SendMessage.
   HRESULT messageAnswer = S_OK;
+  // Pages to the application as they arrive (WIA 2.0 and WIA 1.0 callback media); null keeps them
+  // in the result. With a sink the result records no callbacks or messages either, so that a
+  // transfer's memory does not grow with its length.
+  PageSink* sink = nullptr;
 };
 
 // One WIA 1.0 callback as the service received it.

@@ -22,7 +22,7 @@ HRESULT Wia1Callback::QueryInterface(REFIID iid, void** object) {
 
 HRESULT Wia1Callback::MiniDrvCallback(LONG reason, LONG status, LONG percent, LONG offset, LONG length,
                                       PMINIDRV_TRANSFER_CONTEXT context, LONG reserved) {
-  result_->callbacks.push_back(CallbackRecord{reason, status, percent, offset, length, reserved});
+  if (!options_.sink) result_->callbacks.push_back(CallbackRecord{reason, status, percent, offset, length, reserved});
   if (++calls_ == options_.cancelAtCallback) return S_FALSE;
   if (reason == IT_MSG_NEW_PAGE) {
     Finish();
@@ -32,6 +32,10 @@ HRESULT Wia1Callback::MiniDrvCallback(LONG reason, LONG status, LONG percent, LO
   // The data lies at the start of the transfer buffer and belongs at `offset` of the image.
   if (!context || !context->pTransferBuffer || offset < 0 || length < 0 || length > context->lBufferSize)
     return E_INVALIDARG;
+  if (options_.sink) {
+    pageOpen_ = true;
+    return options_.sink->PageData(offset, context->pTransferBuffer, length);
+  }
   size_t end = static_cast<size_t>(offset) + static_cast<size_t>(length);
   if (page_.size() < end) page_.resize(end);
   std::memcpy(page_.data() + offset, context->pTransferBuffer, static_cast<size_t>(length));
@@ -41,6 +45,11 @@ HRESULT Wia1Callback::MiniDrvCallback(LONG reason, LONG status, LONG percent, LO
 
 void Wia1Callback::Finish() {
   if (!pageOpen_) return;
+  if (options_.sink) {
+    pageOpen_ = false;
+    options_.sink->PageEnd();
+    return;
+  }
   result_->pages.push_back(std::move(page_));
   page_.clear();
   pageOpen_ = false;
@@ -66,7 +75,7 @@ HRESULT Wia2Callback::QueryInterface(REFIID iid, void** object) {
 
 HRESULT Wia2Callback::MiniDrvCallback(LONG reason, LONG status, LONG percent, LONG offset, LONG length,
                                       PMINIDRV_TRANSFER_CONTEXT, LONG reserved) {
-  result_->callbacks.push_back(CallbackRecord{reason, status, percent, offset, length, reserved});
+  if (!options_.sink) result_->callbacks.push_back(CallbackRecord{reason, status, percent, offset, length, reserved});
   return S_OK;
 }
 
@@ -78,6 +87,16 @@ HRESULT Wia2Callback::GetNextStream(LONG, BSTR, BSTR fullItemName, IStream** str
   if (requests_ == options_.cancelAtStream) return S_FALSE;
   if (std::find(options_.skipStreams.begin(), options_.skipStreams.end(), requests_) != options_.skipStreams.end())
     return WIA_STATUS_SKIP_ITEM;
+  if (options_.sink) {
+    // The page before this request is complete.
+    if (sinkPageOpen_) options_.sink->PageEnd();
+    sinkPageOpen_ = false;
+    HRESULT hr = options_.sink->OpenPage(stream);
+    if (FAILED(hr)) return hr;
+    if (!*stream) return E_POINTER;
+    sinkPageOpen_ = true;
+    return S_OK;
+  }
   IStream* made = nullptr;
   HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, &made);
   if (FAILED(hr)) return hr;
@@ -89,11 +108,13 @@ HRESULT Wia2Callback::GetNextStream(LONG, BSTR, BSTR fullItemName, IStream** str
 
 HRESULT Wia2Callback::SendMessage(LONG, WiaTransferParams* params) {
   if (!params) return E_INVALIDARG;
-  result_->messages.push_back(*params);
+  if (!options_.sink) result_->messages.push_back(*params);
   return options_.messageAnswer;
 }
 
 void Wia2Callback::Finish() {
+  if (sinkPageOpen_) options_.sink->PageEnd();
+  sinkPageOpen_ = false;
   for (IStream* s : streams_) {
     STATSTG stat{};
     HGLOBAL memory = nullptr;

@@ -50,6 +50,7 @@ class Wia2Callback final : public IWiaMiniDrvCallBack, public IWiaMiniDrvTransfe
   const TransferOptions& options_;
   TransferResult* result_;
   std::vector<IStream*> streams_;
+  bool sinkPageOpen_ = false;  // a stream of the sink was handed out and its page not yet ended
   int requests_ = 0;
   ULONG refs_ = 1;
 };

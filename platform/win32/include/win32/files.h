@@ -166,6 +166,22 @@ HRESULT SHGetFolderPathW(HWND owner, int folder, HANDLE token, DWORD flags, LPWS
 BOOL SHGetSpecialFolderPathA(HWND owner, LPSTR path, int folder, BOOL create);
 BOOL SHGetSpecialFolderPathW(HWND owner, LPWSTR path, int folder, BOOL create);
 
+// Makes sure a folder can be written to: with SHPPFW_DIRCREATE a missing folder is made together
+// with its missing parents. The whole path names the folder unless SHPPFW_IGNOREFILENAME is
+// given, which leaves out its last element. No window is ever shown (the owner and the modeless
+// object are not used). A missing folder without SHPPFW_DIRCREATE gives
+// HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND), a file in its place HRESULT_FROM_WIN32(ERROR_DIRECTORY).
+#define SHPPFW_NONE 0x00000000u
+#define SHPPFW_DIRCREATE 0x00000001u
+#define SHPPFW_DEFAULT SHPPFW_DIRCREATE
+#define SHPPFW_ASKDIRCREATE 0x00000002u
+#define SHPPFW_IGNOREFILENAME 0x00000004u
+#define SHPPFW_NOWRITECHECK 0x00000008u
+#define SHPPFW_MEDIACHECKONLY 0x00000010u
+struct IUnknown;
+HRESULT SHPathPrepareForWriteA(HWND owner, IUnknown* modeless, LPCSTR path, DWORD flags);
+HRESULT SHPathPrepareForWriteW(HWND owner, IUnknown* modeless, LPCWSTR path, DWORD flags);
+
 namespace win32 {
 
 // A device behind a name such as "\\.\Usbscan0": other layers register an opener, tried in
