@@ -10,7 +10,11 @@
 
 #include "DataSource/CorvaneDataSource.h"
 #include "DataSourceUI.h"
+#include "PelmoCapFamilies.h"
 #include "STIdevice.h"
+
+// The header as the trace lines of the device class's capability families name it.
+inline constexpr char kPelmoDataSourceHeader[] = __FILE__;
 
 // Sizes of the escape records the object keeps.
 constexpr size_t kScannerCapsSize = 381;
@@ -60,6 +64,51 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   bool IsDeviceOnline() override;
   bool SupportsEnableDSUIOnly() override { return true; }
   bool IsUIControllable() override { return true; }
+  // The supported capabilities: the framework's with the device's own families.
+  void InitSupportedCaps(Corvane::CTWAINArray& list) override;
+  // CAP_PRINTERINDEX starts at 1 on this device.
+  TW_UINT32 GetDefaultPrinterIndex() override { return 1; }
+
+  // ---- capability families of the device (PelmoCapFamilies.h), in declaration order ---------------
+  // The families' trace lines name this declaration's line.
+  PELMO_CAP_FAMILIES(PELMO_DECLARE_FAMILY) static constexpr int kFamiliesLine = __LINE__;
+  // The scan window that the families without a window argument use; window 0 until the
+  // advanced frames choose others.
+  virtual TW_UINT32 GetCurrentWndID();
+  // The current window x 3 + the current pixel type (0 black and white, 1 grey, 2 colour).
+  virtual TW_UINT32 GetCurrentWndIDbyPixType();
+  // Frees the per-window arrays of every family (at close; the next open builds them anew).
+  virtual void DeallocateCaps();
+
+  // ---- initialisers of the device's families: each fills the default containers and makes the
+  // current ones their copy. The framework's list-filling forms stay reachable beside them.
+  using Corvane::CTWAINDataSource::InitIAutomaticBorderDetection;
+  using Corvane::CTWAINDataSource::InitIAutomaticDeskew;
+  using Corvane::CTWAINDataSource::InitIOrientation;
+  void InitIndicators(Corvane::CTWAINEnumeration& list) override;
+  void InitIUndefinedImageSize(Corvane::CTWAINEnumeration& list) override;
+  void InitDuplexEnabled(Corvane::CTWAINEnumeration& list) override;
+  void InitAutoFeed(Corvane::CTWAINEnumeration& list) override;
+  void InitCameraSide();
+  void InitIAutomaticBorderDetection();
+  void InitIAutomaticDeskew();
+  void InitIOrientation();
+  void InitExtImageInfo();
+  void InitFeederEnabled();
+  void InitIBitDepthReduction();
+  void InitITiles();
+  void InitIRotation();
+  void InitAutoScan();
+  void InitIJPEGQuality();
+  void InitIBrightness();
+  void InitIContrast();
+  void InitIGamma();
+  void InitIICCProfile();
+  void InitIAutoBright();
+  void InitIFilter();
+  void InitOverScan();
+  void InitCameraOrder();
+
   // The scan mode after a change that can alter it.
   virtual void RefreshScanMode();
   // Moves what the application set into the dialog's windows (before the dialog shows).
@@ -95,6 +144,8 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   void SetJpegQualityPreset(BYTE preset) { m_JpegQualityPreset = preset; }
 
  protected:
+  // The current camera side, checked against the three sides the per-side families hold.
+  TW_UINT32 CurrentSide();
   void FreeIccProfiles();
   void FreeTables();
 
@@ -121,4 +172,6 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   bool m_bCancel = false;
   CSettingsWindow* m_pSettingsDlg = nullptr;  // owned by the framework's dialog slot
   BYTE m_JpegQualityPreset = 3;
+  // The device's capability families.
+  PELMO_CAP_FAMILIES(PELMO_DECLARE_MEMBERS)
 };

@@ -7,10 +7,6 @@
 using Corvane::CTWAINEnumeration;
 using Corvane::CTWAINOneValue;
 
-bool CPelmo4700DataSource::InitConfiguration() {
-  if (IsDebugTraceOn()) DebugTrace(" %s\r\n", "CPelmo4700DataSource::InitConfiguration");
-  return Corvane::CTWAINDataSource::InitConfiguration();
-}
 
 void CPelmo4700DataSource::InitPhysicalExtents(float& minimumWidth, float& minimumHeight, float& physicalWidth,
                                                float& physicalHeight) {

@@ -175,6 +175,7 @@ void CPelmo4700DataSource::Close() {
   if (m_Device.Close() != S_OK && IsDebugTraceOn()) DebugTrace(" CPelmo4700DataSource::Close m_Device.Close failed\r\n");
   FreeTables();
   FreeIccProfiles();
+  DeallocateCaps();
 }
 
 void CPelmo4700DataSource::Enable(HWND parent, bool showUI, bool uiOnly) {

@@ -17,48 +17,8 @@ namespace {
 using quenta_test::Count;
 using quenta_test::ScannerRoot;
 
-class DataSource : public ::testing::Test {
+class DataSource : public quenta_test::SourceFixture<CPelmo4700DataSource> {
  protected:
-  ~DataSource() override {
-    source_.reset();
-    root_.reset();
-    SetEntryPoint(nullptr);
-    DebugTraceTerm();
-    win32::RegisterModuleResources(GetModuleHandleA(nullptr), nullptr);
-  }
-
-  void Make(const emulator::ScannerConfig& config = {}, bool installScanner = true) {
-    source_.reset();
-    DebugTraceTerm();
-    root_.reset();  // the roots nest: the old one goes before the new one comes
-    root_ = std::make_unique<ScannerRoot>(config, installScanner);
-    win32::RegisterModuleResources(GetModuleHandleA(nullptr), &QuentaResources());
-    DebugTraceInit("Pelmo4700.log", "Selbrin Pelmo\\Document Imaging", "DSLogFileName");
-    source_ = std::make_unique<CPelmo4700DataSource>();
-    ASSERT_TRUE(source_->Initialize(GetModuleHandleA(nullptr)));
-    app_.Id = 1;
-    app_.ProtocolMajor = 2;
-    app_.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_APP2;
-    TW_ENTRYPOINT entry = dsm_.EntryPoint();
-    ASSERT_EQ(Call(DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &entry), TWRC_SUCCESS);
-  }
-  TW_UINT16 Call(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
-    return source_->DSEntry(&app_, dg, dat, msg, data);
-  }
-  TW_UINT16 Condition() {
-    TW_STATUS status{};
-    EXPECT_EQ(Call(DG_CONTROL, DAT_STATUS, MSG_GET, &status), TWRC_SUCCESS);
-    return status.ConditionCode;
-  }
-  TW_UINT16 OpenDS() {
-    TW_IDENTITY identity = source_->GetOwnIdentity();
-    identity.Id = 7;
-    return Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &identity);
-  }
-  TW_UINT16 CloseDS() {
-    TW_IDENTITY identity = source_->GetOwnIdentity();
-    return Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &identity);
-  }
   TW_UINT16 EnableDS(bool showUI) {
     TW_USERINTERFACE ui{static_cast<TW_BOOL>(showUI ? 1 : 0), 0, nullptr};
     return Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
@@ -68,11 +28,6 @@ class DataSource : public ::testing::Test {
     return Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
   }
   std::string Trace() { return quenta_test::ReadFile(win32::MapPath(GetDebugTracePath())); }
-
-  std::unique_ptr<ScannerRoot> root_;
-  pelmo::test::FakeDSM dsm_;
-  std::unique_ptr<CPelmo4700DataSource> source_;
-  TW_IDENTITY app_{};
 };
 
 TEST_F(DataSource, IdentityComesFromTheStringTableAndTheVersionResource) {

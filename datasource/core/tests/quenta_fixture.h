@@ -10,8 +10,11 @@
 #include <memory>
 #include <string>
 
+#include "DataSource/CorvaneDataSource.h"
+#include "Pelmo4700DSApp.h"
 #include "devsetup.h"
 #include "emulator/port_backend.h"
+#include "fake_dsm.h"
 #include "win32/errors.h"
 #include "win32/files.h"
 #include "win32/registry.h"
@@ -75,6 +78,59 @@ class ScannerRoot {
  private:
   win32::ScopedSystemRoot root_;
   std::unique_ptr<emulator::ScopedEmulatorPort> port_;
+};
+
+// A data source of type `Source` as an application meets it through DS_Entry, in a fresh root:
+// the module's resources and the trace log set up, the object initialised, the application
+// declaring TWAIN 2, and the manager's entry points handed over.
+template <class Source>
+class SourceFixture : public ::testing::Test {
+ protected:
+  ~SourceFixture() override {
+    source_.reset();
+    root_.reset();
+    SetEntryPoint(nullptr);
+    DebugTraceTerm();
+    win32::RegisterModuleResources(GetModuleHandleA(nullptr), nullptr);
+  }
+
+  void Make(const emulator::ScannerConfig& config = {}, bool installScanner = true) {
+    source_.reset();
+    DebugTraceTerm();
+    root_.reset();  // the roots nest: the old one goes before the new one comes
+    root_ = std::make_unique<ScannerRoot>(config, installScanner);
+    win32::RegisterModuleResources(GetModuleHandleA(nullptr), &QuentaResources());
+    DebugTraceInit("Pelmo4700.log", "Selbrin Pelmo\\Document Imaging", "DSLogFileName");
+    source_ = std::make_unique<Source>();
+    ASSERT_TRUE(source_->Initialize(GetModuleHandleA(nullptr)));
+    app_.Id = 1;
+    app_.ProtocolMajor = 2;
+    app_.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_APP2;
+    TW_ENTRYPOINT entry = dsm_.EntryPoint();
+    ASSERT_EQ(Call(DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &entry), TWRC_SUCCESS);
+  }
+  TW_UINT16 Call(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
+    return source_->DSEntry(&app_, dg, dat, msg, data);
+  }
+  TW_UINT16 Condition() {
+    TW_STATUS status{};
+    EXPECT_EQ(Call(DG_CONTROL, DAT_STATUS, MSG_GET, &status), TWRC_SUCCESS);
+    return status.ConditionCode;
+  }
+  TW_UINT16 OpenDS() {
+    TW_IDENTITY identity = source_->GetOwnIdentity();
+    identity.Id = 7;
+    return Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &identity);
+  }
+  TW_UINT16 CloseDS() {
+    TW_IDENTITY identity = source_->GetOwnIdentity();
+    return Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &identity);
+  }
+
+  std::unique_ptr<ScannerRoot> root_;
+  pelmo::test::FakeDSM dsm_;
+  std::unique_ptr<Source> source_;
+  TW_IDENTITY app_{};
 };
 
 }  // namespace quenta_test

@@ -24,9 +24,10 @@ BOOL Succeed(LPOVERLAPPED overlapped, LPDWORD count, DWORD n) {
   return TRUE;
 }
 
-// A device never reports more bytes than the transfer had room for.
-IoResult Bounded(IoResult r, size_t size) {
-  if (r.transferred > size) r.transferred = static_cast<uint32_t>(size);
+// A backend that claims to have moved more than the transfer asked for answers nonsense: the
+// device is taken as gone, and the count never reaches the caller.
+IoResult Checked(IoResult r, size_t asked) {
+  if (r.status == IoStatus::Done && r.transferred > asked) return {IoStatus::Gone, 0};
   return r;
 }
 
@@ -39,7 +40,7 @@ BOOL PortFile::Read(LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overla
   if (!buffer && size) return Fail(overlapped, ERROR_INVALID_PARAMETER);
   if (parked_) return Fail(overlapped, ERROR_BUSY);
   auto* bytes = static_cast<uint8_t*>(buffer);
-  IoResult r = Bounded(device_->BulkRead(std::span<uint8_t>(bytes, size)), size);
+  IoResult r = Checked(device_->BulkRead(std::span<uint8_t>(bytes, size)), size);
   switch (r.status) {
     case IoStatus::Done:
       return Succeed(overlapped, read, r.transferred);
@@ -65,7 +66,7 @@ BOOL PortFile::Write(LPCVOID buffer, DWORD size, LPDWORD written, LPOVERLAPPED o
   if (written) *written = 0;
   if (!usb_) return Fail(overlapped, ERROR_INVALID_FUNCTION);
   if (!buffer && size) return Fail(overlapped, ERROR_INVALID_PARAMETER);
-  IoResult r = Bounded(device_->BulkWrite(std::span<const uint8_t>(static_cast<const uint8_t*>(buffer), size)), size);
+  IoResult r = Checked(device_->BulkWrite(std::span<const uint8_t>(static_cast<const uint8_t*>(buffer), size)), size);
   BOOL ok = r.status == IoStatus::Done ? Succeed(overlapped, written, r.transferred)
                                        : Fail(overlapped, ERROR_DEVICE_NOT_CONNECTED);
   DWORD error = GetLastError();
@@ -76,7 +77,7 @@ BOOL PortFile::Write(LPCVOID buffer, DWORD size, LPDWORD written, LPOVERLAPPED o
 
 void PortFile::RetryParkedRead() {
   if (!parked_) return;
-  IoResult r = Bounded(device_->BulkRead(std::span<uint8_t>(parked_->buffer, parked_->size)), parked_->size);
+  IoResult r = Checked(device_->BulkRead(std::span<uint8_t>(parked_->buffer, parked_->size)), parked_->size);
   if (r.status == IoStatus::NothingPending) return;
   win32::CompleteOverlapped(parked_->overlapped,
                             r.status == IoStatus::Done ? ERROR_SUCCESS : ERROR_DEVICE_NOT_CONNECTED,
@@ -110,8 +111,7 @@ BOOL PortFile::IoControl(DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD 
   const bool autosense = cmd.pSenseBuffer && cmd.SenseLength > 0;
   ScsiResult ex = device_->Scsi(std::span<const uint8_t>(cmd.Cdb, cmd.CdbLength), dataIn,
                                   length ? static_cast<uint8_t*>(out) : nullptr, length, autosense);
-  if (ex.gone) return Fail(overlapped, ERROR_DEVICE_NOT_CONNECTED);
-  ex.transferred = std::min(ex.transferred, length);
+  if (ex.gone || ex.transferred > length) return Fail(overlapped, ERROR_DEVICE_NOT_CONNECTED);
   UCHAR srb;
   switch (ex.status) {
     case kScsiStatusGood:

@@ -270,11 +270,10 @@ TEST_F(PortTest, ScsiPassThroughReportsSrbStatusAndAutosense) {
   ASSERT_TRUE(DeviceIoControl(h, IOCTL_SCSISCAN_CMD, &busy.cmd, sizeof busy.cmd, nullptr, 0, &returned, nullptr));
   EXPECT_EQ(busy.srb, SRB_STATUS_BUSY);
 
-  // A device that claims more than the transfer had room for is held to the transfer.
+  // A device that claims more than the transfer had room for answers nonsense: it is gone.
   PassThrough claims({0x28, 0, 0, 0, 0, 0, 0, 0, 0x40, 0}, SRB_FLAGS_DATA_IN, 64);
-  ASSERT_TRUE(DeviceIoControl(h, IOCTL_SCSISCAN_CMD, &claims.cmd, sizeof claims.cmd, data, 96, &returned, nullptr));
-  EXPECT_EQ(claims.srb, SRB_STATUS_SUCCESS);
-  EXPECT_EQ(returned, 64u);
+  EXPECT_FALSE(DeviceIoControl(h, IOCTL_SCSISCAN_CMD, &claims.cmd, sizeof claims.cmd, data, 96, &returned, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
 
   // The device vanishes.
   PassThrough gone({0, 0, 0, 0, 0, 0}, 0, 0);
@@ -284,7 +283,7 @@ TEST_F(PortTest, ScsiPassThroughReportsSrbStatusAndAutosense) {
   CloseHandle(h);
 }
 
-TEST_F(PortTest, ABulkReadThatClaimsTooMuchIsHeldToTheBuffer) {
+TEST_F(PortTest, ABulkReadThatClaimsTooMuchIsADeviceGone) {
   script_->replies.push_back(StatusBlock());
   script_->claimedRead = 4096;
   HANDLE h = Open(kUsb);
@@ -293,8 +292,9 @@ TEST_F(PortTest, ABulkReadThatClaimsTooMuchIsHeldToTheBuffer) {
   DWORD n = 0;
   ASSERT_TRUE(WriteFile(h, block.data(), 31, &n, nullptr));
   BYTE status[13];
-  ASSERT_TRUE(ReadFile(h, status, 13, &n, nullptr));
-  EXPECT_EQ(n, 13u);
+  EXPECT_FALSE(ReadFile(h, status, 13, &n, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+  EXPECT_EQ(n, 0u);
   CloseHandle(h);
 }
 

@@ -513,6 +513,17 @@ TEST_F(Resources, VersionQueries) {
   ASSERT_TRUE(VerQueryValueA(block.data(), "\\StringFileInfo\\040904b0\\ProductName", &value, &length));
   EXPECT_STREQ(static_cast<const char*>(value), "Pelmo test module \xe9\x80");
 
+  // A block whose header claims more than the buffer holds is still walked within the buffer
+  // it was written into: a name that is not there is not found, and nothing past it is read.
+  std::vector<BYTE> lying(size);
+  ASSERT_TRUE(GetFileVersionInfoW(u"PelmoTestModule.dll", 0, size, lying.data()));
+  const DWORD hugeSize = 0xFFFFFFF0u, manyStrings = 0x7FFFFFFFu;
+  std::memcpy(lying.data() + 4, &hugeSize, 4);
+  std::memcpy(lying.data() + 64, &manyStrings, 4);
+  EXPECT_FALSE(VerQueryValueW(lying.data(), u"\\StringFileInfo\\040904b0\\NoSuchName", &value, &length));
+  ASSERT_TRUE(VerQueryValueW(lying.data(), u"\\StringFileInfo\\040904b0\\FileVersion", &value, &length));
+  EXPECT_EQ(std::u16string(static_cast<const WCHAR*>(value)), u"1, 7, 0, 0");
+
   // A block that is not one refuses every query.
   std::vector<BYTE> junk(size, 0x41);
   EXPECT_FALSE(VerQueryValueA(junk.data(), "\\", &value, &length));
