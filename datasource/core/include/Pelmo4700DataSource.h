@@ -194,6 +194,9 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   // The message and recovery instruction of a status code; true when the operator is to clear
   // the error interactively with that instruction.
   bool GetErrorRecoveryText(DWORD code, std::string& message, std::string& recovery);
+  // Reports a failed escape to the operator; true asks the caller to retry the escape, false to
+  // go on; a remaining error is thrown as a failure.
+  bool DisplayErrorMessage(HRESULT hr);
   // Whether an error dialog may be shown: progress indicators on, or the settings dialog shown.
   bool IfShowErrorDialog();
   // The first window of the window table is fed by hand.

@@ -1,14 +1,21 @@
 // The scanner's status and error reporting: an escape's result turned into a TWAIN condition and
-// a message, and the recovery instruction of a status.
+// a message, the recovery instruction of a status, and the error dialog that waits for the
+// operator to clear the error at the scanner.
 #include <memory>
 #include <string>
 
 #include "LoadResString.h"
 #include "Pelmo4700DataSource.h"
+#include "afx/afxapp.h"
+#include "afx/winuser.h"
+#include "win32/time.h"
 
 namespace {
 
+constexpr char kFile[] = "Pelmo4700DataSource";
+constexpr char kDisplayError[] = "CPelmo4700DataSource::DisplayErrorMessage";
 
+constexpr HRESULT kWiaGeneralError = static_cast<HRESULT>(0x80210001u);
 constexpr HRESULT kWiaOffline = static_cast<HRESULT>(0x80210005u);
 constexpr HRESULT kWiaBusy = static_cast<HRESULT>(0x80210006u);
 constexpr HRESULT kWiaCommunication = static_cast<HRESULT>(0x8021000Au);
@@ -18,9 +25,15 @@ constexpr TW_UINT16 kConditionInterlock = 24;
 constexpr TW_UINT16 kConditionNoMedia = 29;
 
 constexpr DWORD kFlagBits = 0x7F00;       // bits 8 to 14 added by the driver
+constexpr DWORD kStateFlags = 0x6000;     // the two flags of the scanner's state read
 constexpr DWORD kNoCommunication = 0x8001;
 constexpr DWORD kOutOfMemory = 0x8002;
 constexpr DWORD kDriverException = 0x8003;
+// Passes of the waits on a timed-out scanner and on an unknown error, 100 ms each.
+constexpr int kMaxPasses = 1000;
+// Messages dispatched in one pass of the recovery dialog, at most.
+constexpr int kMaxMessagesPerPass = 1000;
+
 constexpr UINT kTextNoCommunication = 356;
 constexpr UINT kTextDriverException = 358;
 constexpr UINT kTextScannerBusy = 301;
@@ -50,6 +63,14 @@ UINT RecoveryTextOf(DWORD code, bool manualFeed) {
 
 void Trace(const char* format, long value) {
   if (IsDebugTraceOn()) DebugTrace(format, value);
+}
+
+// Dispatches the messages waiting in the thread's queue.
+void DispatchWaitingMessages() {
+  MSG msg{};
+  for (int i = 0; i < kMaxMessagesPerPass && PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE); ++i) {
+    if (!AfxPumpMessage()) break;
+  }
 }
 
 }  // namespace
@@ -132,4 +153,68 @@ bool CPelmo4700DataSource::GetErrorRecoveryText(DWORD code, std::string& message
 bool CPelmo4700DataSource::IfShowErrorDialog() {
   if (GetCurrentIndicators()) return true;
   return m_pSettingsDlg != nullptr && m_pSettingsDlg->IsVisible();
+}
+
+bool CPelmo4700DataSource::DisplayErrorMessage(HRESULT hr) {
+  std::unique_ptr<CErrorWindow> dialog = DataSourceUI().CreateErrorDialog(nullptr);
+  if (hr == S_OK) return false;
+  std::string message;
+  DWORD status = 0;
+  TW_UINT16 cond = PelmoToTWAINerror(hr, &message, &status);
+  const DWORD first = status;
+  if (status != 7) m_Device.Scan(3);
+  // The scanner is timing out: wait until it reports something else.
+  if (IsWia(hr) && status == 27) {
+    for (int pass = 0; pass < kMaxPasses && status == 27; ++pass) {
+      HRESULT request = m_Device.GetScannerStatus(2, &status);
+      if (FAILED(request)) {
+        cond = PelmoToTWAINerror(request, &message);
+        break;
+      }
+      cond = PelmoToTWAINerror(kWiaGeneralError, &message);
+      Sleep(100);
+    }
+  }
+  if (cond == TWCC_SUCCESS && status == 0) return true;
+  if (IfShowErrorDialog()) {
+    std::string recovery;
+    if (IsWia(hr) && dialog != nullptr && GetErrorRecoveryText(status & ~kFlagBits, message, recovery)) {
+      status = 1;
+      for (;;) {
+        dialog->ShowError(message, recovery, true);
+        DispatchWaitingMessages();
+        HRESULT request = m_Device.GetScannerStatus(2, &status, &message);
+        for (int reread = 0; SUCCEEDED(request) && (status & ~kFlagBits) == 17 && reread < kMaxPasses; ++reread) {
+          request = m_Device.GetScannerStatus(2, &status);
+          Sleep(100);
+        }
+        if (FAILED(request)) {
+          cond = PelmoToTWAINerror(request, &message);
+          break;
+        }
+        if (status != 0 && !GetErrorRecoveryText(status & ~kFlagBits, message, recovery)) {
+          cond = PelmoToTWAINerror(kWiaGeneralError, &message);
+          break;
+        }
+        Sleep(100);
+        if (!dialog->IsVisible() || status == 0) break;
+      }
+      if (!dialog->IsVisible()) {
+        TW_UINT16 fresh = PelmoToTWAINerror(kWiaGeneralError, &message);
+        dialog.reset();
+        ThrowFailure(fresh, kFile, kDisplayError, __LINE__);
+      }
+      dialog->DestroyWindow();
+      if (status == 0) return true;
+    }
+    // The message alone.
+    if (((status & ~kStateFlags) != 0 || cond != TWCC_SUCCESS) && !(status == 6 && m_bScanRunning) &&
+        dialog != nullptr)
+      dialog->ShowErrorAndWait(message, std::string());
+    // The operator accepted the multifeed at the scanner: the page stays.
+    if (first == 7 && status == 0x4000 && cond == TWCC_SUCCESS) return false;
+  }
+  if (dialog != nullptr) dialog->DestroyWindow();
+  if (cond != TWCC_SUCCESS) ThrowFailure(cond, kFile, kDisplayError, __LINE__);
+  return true;
 }

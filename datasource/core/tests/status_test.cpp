@@ -34,6 +34,7 @@ constexpr HRESULT kWiaGeneralError = static_cast<HRESULT>(0x80210001u);
 constexpr HRESULT kWiaOffline = static_cast<HRESULT>(0x80210005u);
 constexpr HRESULT kWiaBusy = static_cast<HRESULT>(0x80210006u);
 constexpr HRESULT kWiaCommunication = static_cast<HRESULT>(0x8021000Au);
+constexpr TW_UINT32 kNotThrown = 0xFFFFFFFF;
 
 class StatusSource : public CPelmo4700DataSource {
  public:
@@ -153,6 +154,16 @@ class ScannerStatus : public ::testing::Test {
     source_.DSEntry(&app_, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &own_);
     SetDataSourceUI(nullptr);
     win32::RegisterModuleResources(GetModuleHandleA(nullptr), nullptr);
+  }
+  // The condition that DisplayErrorMessage threw, kNotThrown when it returned (into `result`).
+  TW_UINT32 Display(HRESULT hr, bool* result = nullptr) {
+    try {
+      bool answer = source_.DisplayErrorMessage(hr);
+      if (result != nullptr) *result = answer;
+      return kNotThrown;
+    } catch (const Corvane::CTWAINFailureException& e) {
+      return e.GetConditionCode();
+    }
   }
 
   win32::ScopedSystemRoot root_;
@@ -313,6 +324,104 @@ TEST_F(ScannerStatus, ShowsADialogOnlyWithIndicatorsOrAVisibleSettingsDialog) {
   EXPECT_TRUE(source_.IfShowErrorDialog());
   source_.SetIndicators(false);
   EXPECT_FALSE(source_.IfShowErrorDialog());
+}
+
+TEST_F(ScannerStatus, ClearedPaperJamClosesTheRecoveryDialogAndRetries) {
+  ScannerReports(4);
+  operator_.onShow = [](int pass) {
+    if (pass == 2) ScannerReports(0);  // the operator clears the jam while the dialog polls
+    return true;
+  };
+  bool retry = false;
+  EXPECT_EQ(Display(kWiaGeneralError, &retry), kNotThrown);
+  EXPECT_TRUE(retry);
+  ASSERT_EQ(operator_.shown.size(), 3u);
+  for (const Operator::Shown& shown : operator_.shown) {
+    EXPECT_EQ(shown.message, "Paper Jam");
+    EXPECT_EQ(shown.second, LoadResString(401));
+    EXPECT_TRUE(shown.cancel);
+  }
+  EXPECT_TRUE(operator_.waited.empty());
+  EXPECT_GE(operator_.destroyed, 1);
+  EXPECT_EQ(CountEscapes(Escape::Scan), 1u);  // the scan was ended at the scanner
+  EXPECT_EQ(Script().lastInput[Escape::GetScannerStatus][2], 2);  // the dialog polls with request 2
+  EXPECT_EQ(clock_.clock().SleptMs(), 300u);  // one poll every 100 ms
+}
+
+TEST_F(ScannerStatus, MultifeedAnswersOfTheOperator) {
+  struct Case {
+    const char* name;
+    int hideAt;          // the showing at which the operator presses Cancel, -1 never
+    DWORD next, flags;   // what the scanner reports from the second showing on
+    TW_UINT32 thrown;
+    bool retry;
+  };
+  const Case cases[] = {
+      {"MF-IGNORE accepts the page", -1, 0, 0x4000, kNotThrown, false},
+      {"CLEAR/RESTART rescans", -1, 0, 0, kNotThrown, true},
+      {"Cancel throws a fresh read", 1, 7, 0, 21, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Script().codes.clear();
+    operator_ = {};
+    ScannerReports(7);
+    operator_.onShow = [&c](int pass) {
+      if (pass == 1) ScannerReports(c.next, c.flags);
+      return pass != c.hideAt;
+    };
+    bool retry = !c.retry;
+    EXPECT_EQ(Display(kWiaGeneralError, &retry), c.thrown);
+    if (c.thrown == kNotThrown) {
+      EXPECT_EQ(retry, c.retry);
+    }
+    ASSERT_FALSE(operator_.shown.empty());
+    EXPECT_EQ(operator_.shown[0].message, "Multifeed Detected");
+    EXPECT_EQ(operator_.shown[0].second, LoadResString(402));
+    EXPECT_TRUE(operator_.waited.empty());  // no message alone in any of the three
+    EXPECT_EQ(CountEscapes(Escape::Scan), 0u);  // a multifeed leaves the scan running
+  }
+}
+
+TEST_F(ScannerStatus, MessageAloneThenTheCondition) {
+  struct Case {
+    const char* name;
+    HRESULT hr;
+    DWORD reported;  // the scanner's status for the status request
+    bool indicators, scanRunning;
+    TW_UINT32 thrown;
+    const char* shown;  // the message alone, null for none
+  };
+  const Case cases[] = {
+      {"busy with indicators", kWiaBusy, 0, true, false, 23, "Scanner Busy"},
+      {"busy unseen", kWiaBusy, 0, false, false, 23, nullptr},
+      {"driver busy with a scan", Escape::kSessionActive, 0, true, false, 1, "TWAIN driver generated an exception."},
+      {"out of paper", kWiaGeneralError, 6, true, false, 29, "Scanner Out of Paper"},
+      {"out of paper while scanning", kWiaGeneralError, 6, true, true, 29, nullptr},
+      {"cover open, unseen", kWiaGeneralError, 5, false, false, 24, nullptr},
+  };
+  source_.SetPelmo_HandleOutOfPaper(false);  // no instruction for out of paper
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    operator_ = {};
+    ScannerReports(c.reported);
+    source_.SetIndicators(c.indicators);
+    source_.SetScanRunning(c.scanRunning);
+    EXPECT_EQ(Display(c.hr), c.thrown);
+    EXPECT_TRUE(operator_.shown.empty());  // no recovery dialog
+    if (c.shown == nullptr) {
+      EXPECT_TRUE(operator_.waited.empty());
+    } else {
+      ASSERT_EQ(operator_.waited.size(), 1u);
+      EXPECT_EQ(operator_.waited[0].message, c.shown);
+      EXPECT_EQ(operator_.waited[0].second, "");
+    }
+  }
+  source_.SetScanRunning(false);
+  // Nothing failed: nothing to say, nothing to retry.
+  bool retry = true;
+  EXPECT_EQ(Display(S_OK, &retry), kNotThrown);
+  EXPECT_FALSE(retry);
 }
 
 }  // namespace
