@@ -324,6 +324,23 @@ TEST_F(ScannerStatus, ShowsADialogOnlyWithIndicatorsOrAVisibleSettingsDialog) {
   EXPECT_TRUE(source_.IfShowErrorDialog());
   source_.SetIndicators(false);
   EXPECT_FALSE(source_.IfShowErrorDialog());
+  // The settings dialog shown: a paper jam is handled in the recovery dialog.
+  TW_USERINTERFACE ui{TRUE, FALSE, nullptr};
+  ASSERT_EQ(source_.DSEntry(&app_, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+  ASSERT_NE(source_.GetSettingsDialog(), nullptr);
+  EXPECT_TRUE(source_.IfShowErrorDialog());
+  ScannerReports(4);
+  operator_.onShow = [](int pass) {
+    if (pass == 1) ScannerReports(0);
+    return true;
+  };
+  bool retry = false;
+  EXPECT_EQ(Display(kWiaGeneralError, &retry), kNotThrown);
+  EXPECT_TRUE(retry);
+  EXPECT_EQ(operator_.shown.size(), 2u);
+  source_.GetSettingsDialog()->ShowWindow(false);
+  EXPECT_FALSE(source_.IfShowErrorDialog());
+  EXPECT_EQ(source_.DSEntry(&app_, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
 }
 
 TEST_F(ScannerStatus, ClearedPaperJamClosesTheRecoveryDialogAndRetries) {
@@ -422,6 +439,45 @@ TEST_F(ScannerStatus, MessageAloneThenTheCondition) {
   bool retry = true;
   EXPECT_EQ(Display(S_OK, &retry), kNotThrown);
   EXPECT_FALSE(retry);
+}
+
+TEST_F(ScannerStatus, WaitsAreBoundedToAThousandPasses) {
+  // A scanner that keeps timing out: 1000 re-reads, 100 ms apart, then its condition.
+  source_.SetIndicators(false);
+  ScannerReports(27);
+  EXPECT_EQ(Display(kWiaGeneralError), 5u);
+  EXPECT_EQ(clock_.clock().SleepCalls(), 1000u);
+  EXPECT_EQ(clock_.clock().SleptMs(), 100000u);
+  // A scanner whose status stays unknown while the recovery dialog polls: 1000 re-reads, then
+  // the message alone and its condition.
+  source_.SetIndicators(true);
+  ScannerReports(4);
+  operator_ = {};
+  operator_.onShow = [](int) {
+    ScannerReports(17);
+    return true;
+  };
+  uint64_t before = clock_.clock().SleepCalls();
+  Script().codes.clear();
+  EXPECT_EQ(Display(kWiaGeneralError), 5u);
+  EXPECT_EQ(clock_.clock().SleepCalls() - before, 1000u);
+  EXPECT_EQ(operator_.shown.size(), 1u);
+  ASSERT_EQ(operator_.waited.size(), 1u);
+  EXPECT_EQ(operator_.waited[0].message, "Unknown Error");
+  // The first read, the poll, its 1000 re-reads and the fresh read of the mapping.
+  EXPECT_EQ(CountEscapes(Escape::GetScannerStatus), 1003u);
+}
+
+TEST_F(ScannerStatus, FailingStatusRequestWhileTheDialogPolls) {
+  ScannerReports(4);
+  operator_.onShow = [](int pass) {
+    if (pass == 1) StatusRequestFails(kWiaOffline);
+    return true;
+  };
+  EXPECT_EQ(Display(kWiaGeneralError), 23u);
+  EXPECT_EQ(operator_.shown.size(), 2u);
+  ASSERT_EQ(operator_.waited.size(), 1u);
+  EXPECT_EQ(operator_.waited[0].message, "No Communication With Device");
 }
 
 }  // namespace
