@@ -24,11 +24,7 @@
 
 namespace {
 
-using quenta_test::CapsBlock;
-using quenta_test::CapsStrings;
-using quenta_test::IccBlock;
 using quenta_test::Script;
-using quenta_test::SettingsBlock;
 
 constexpr HRESULT kWiaGeneralError = static_cast<HRESULT>(0x80210001u);
 constexpr HRESULT kWiaOffline = static_cast<HRESULT>(0x80210005u);
@@ -134,11 +130,7 @@ size_t CountEscapes(DWORD code) {
 class ScannerStatus : public ::testing::Test {
  protected:
   ScannerStatus() {
-    Script() = {};
-    quenta_test::InstallScriptedScanner();
-    Script().replies[Escape::GetScannerCaps] = {S_OK, CapsBlock(0x00, false, CapsStrings({u"PELMO", u"4700"})), -1};
-    Script().replies[Escape::GetICC] = {S_OK, IccBlock(0, 0), -1};
-    Script().replies[Escape::GetScannerSettings] = {S_OK, SettingsBlock(1, 1), -1};
+    quenta_test::InstallPlainScriptedScanner();
     Script().replies[Escape::Scan] = {S_OK, {}, 0};
     win32::RegisterModuleResources(GetModuleHandleA(nullptr), &QuentaResources());
     SetDataSourceUI(std::make_unique<PlayedUI>(operator_));
