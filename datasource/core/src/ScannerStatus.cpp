@@ -156,6 +156,8 @@ bool CPelmo4700DataSource::IfShowErrorDialog() {
 }
 
 bool CPelmo4700DataSource::DisplayErrorMessage(HRESULT hr) {
+  // The dialog seam does not hand out the settings dialog's window, so the error dialog is made
+  // without a parent.
   std::unique_ptr<CErrorWindow> dialog = DataSourceUI().CreateErrorDialog(nullptr);
   if (hr == S_OK) return false;
   std::string message;
