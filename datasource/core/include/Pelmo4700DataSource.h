@@ -187,6 +187,23 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   void ResetPendingXfers() override;
   void CancelTransfer();
 
+  // ---- scanner status and error reporting --------------------------------------------------------
+  // The TWAIN condition of an escape's result; the scanner's status (flags removed) and its
+  // message when asked.
+  TW_UINT16 PelmoToTWAINerror(HRESULT hr, std::string* message = nullptr, DWORD* status = nullptr);
+  // The message and recovery instruction of a status code; true when the operator is to clear
+  // the error interactively with that instruction.
+  bool GetErrorRecoveryText(DWORD code, std::string& message, std::string& recovery);
+  // Reports a failed escape to the operator; true asks the caller to retry the escape, false to
+  // go on; a remaining error is thrown as a failure.
+  bool DisplayErrorMessage(HRESULT hr);
+  // Whether an error dialog may be shown: progress indicators on, or the settings dialog shown.
+  bool IfShowErrorDialog();
+  // The first window of the window table is fed by hand.
+  bool IsManualFeed() const;
+  // The TWAIN condition of a status code without its flags.
+  static TW_UINT16 ConditionOfStatus(DWORD status);
+
   // ---- what the dialogs and the tests read ----------------------------------------------------
   CSTIdevice& GetDevice() { return m_Device; }
   const BYTE* GetScannerCaps() const { return m_ScannerCaps.data(); }

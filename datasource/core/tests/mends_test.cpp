@@ -23,11 +23,7 @@ using quenta_test::SettingsBlock;
 class LyingDriver : public ::testing::Test {
  protected:
   LyingDriver() {
-    Script() = {};
-    quenta_test::InstallScriptedScanner();
-    Script().replies[Escape::GetScannerCaps] = {S_OK, CapsBlock(0x00, false, CapsStrings({u"PELMO", u"4700"})), -1};
-    Script().replies[Escape::GetICC] = {S_OK, IccBlock(0, 0), -1};
-    Script().replies[Escape::GetScannerSettings] = {S_OK, SettingsBlock(1, 1), -1};
+    quenta_test::InstallPlainScriptedScanner();
     win32::RegisterModuleResources(GetModuleHandleA(nullptr), &QuentaResources());
   }
   ~LyingDriver() override { win32::RegisterModuleResources(GetModuleHandleA(nullptr), nullptr); }

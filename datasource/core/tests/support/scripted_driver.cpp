@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "Escape/EscapeRecords.h"
 #include "com/class_factory.h"
 #include "com/combase.h"
 #include "sti/service.h"
@@ -103,6 +104,14 @@ HRESULT CanUnloadNow() { return S_FALSE; }
 DriverScript& Script() {
   static DriverScript script;
   return script;
+}
+
+void InstallPlainScriptedScanner() {
+  Script() = {};
+  InstallScriptedScanner();
+  Script().replies[Escape::GetScannerCaps] = {S_OK, CapsBlock(0x00, false, CapsStrings({u"PELMO", u"4700"})), -1};
+  Script().replies[Escape::GetICC] = {S_OK, IccBlock(0, 0), -1};
+  Script().replies[Escape::GetScannerSettings] = {S_OK, SettingsBlock(1, 1), -1};
 }
 
 void InstallScriptedScanner() {

@@ -35,6 +35,9 @@ DriverScript& Script();
 
 // Registers the scripted driver module, its class and one scan device in the current root.
 void InstallScriptedScanner();
+// A fresh script with the driver installed and the replies a plain open needs: a simplex
+// scanner "PELMO" "4700" without colour profiles and with one window.
+void InstallPlainScriptedScanner();
 
 // A capability block of `stringBytes` string bytes: the fixed part with the given window counts
 // and duplex flag, then the strings area as given.
