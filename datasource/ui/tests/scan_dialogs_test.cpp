@@ -11,6 +11,8 @@
 #include "IndicatorsDlg.h"
 #include "LoadResString.h"
 #include "Pelmo4700DSApp.h"
+#include "Pelmo4700DataSource.h"
+#include "SettingsDlg.h"
 #include "afx/afxapp.h"
 #include "ui_fixture.h"
 #include "win32/modules.h"
@@ -272,6 +274,45 @@ TEST_F(ScanDialogs, AParentDestroyedFirstIsNotTouched) {
   error->DestroyWindow();
   error.reset();
   EXPECT_TRUE(afx::sim::Enabled(settings_));
+}
+
+// The dialogs as the data source's factory hands them to the core.
+TEST_F(ScanDialogs, TheFactoryMakesTheRealDialogs) {
+  auto factory = MakeDataSourceDialogs();
+  CPelmo4700DataSource source;
+  auto progress = factory->CreateProgressDialog(source, settings_);
+  ASSERT_NE(progress, nullptr);
+  HWND hwnd = static_cast<CIndicatorsDlgWindow&>(*progress).GetDialog()->GetSafeHwnd();
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_TRUE(afx::sim::Visible(hwnd));
+  EXPECT_FALSE(afx::sim::Enabled(settings_));
+  progress->SetTitle("Selbrin Pelmo Document Imaging 4700");
+  EXPECT_EQ(afx::sim::Text(hwnd), "Selbrin Pelmo Document Imaging 4700");
+  progress->SetStatusText("Transfering document 1 to:");
+  EXPECT_EQ(afx::sim::Text(hwnd, kStatusId), "Transfering document 1 to:");
+  EXPECT_FALSE(progress->IsCancelled());
+  PostMessageA(GetDlgItem(hwnd, IDCANCEL), BM_CLICK, 0, 0);
+  progress->PumpMessages();
+  EXPECT_TRUE(progress->IsCancelled());
+  progress.reset();  // the core lets it go at the end of the scan
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_TRUE(afx::sim::Enabled(settings_));
+
+  auto error = factory->CreateErrorDialog(settings_);
+  ASSERT_NE(error, nullptr);
+  EXPECT_FALSE(error->IsVisible());
+  error->ShowError("Paper Jam", "Clear the paper path", true);
+  EXPECT_TRUE(error->IsVisible());
+  HWND errorWindow = static_cast<CErrorDlgWindow&>(*error).GetDialog()->GetSafeHwnd();
+  EXPECT_EQ(afx::sim::Text(errorWindow, IDOK), "Cancel");
+  EXPECT_FALSE(afx::sim::Enabled(settings_));
+  afx::sim::Click(GetDlgItem(errorWindow, IDOK));
+  EXPECT_FALSE(error->IsVisible());  // the user's cancel
+  EXPECT_FALSE(afx::sim::Enabled(settings_));
+  error->DestroyWindow();
+  EXPECT_FALSE(IsWindow(errorWindow));
+  EXPECT_TRUE(afx::sim::Enabled(settings_));
+  error.reset();
 }
 
 }  // namespace
