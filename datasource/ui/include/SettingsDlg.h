@@ -8,6 +8,8 @@
 
 #include "DataSource/CorvaneUIDialog.h"
 #include "DataSourceUI.h"
+#include "ErrorDlg.h"
+#include "IndicatorsDlg.h"
 #include "Themed.h"
 #include "TreeCtrlCh.h"
 
@@ -31,6 +33,7 @@ class CSettingsDlg : public Corvane::CTWAINModelessDialog, public CThemed {
 
  protected:
   afx_msg void OnScan();
+  afx_msg void OnAbout();
   afx_msg void OnClose() { OnCancel(); }
   DECLARE_MESSAGE_MAP()
 
@@ -50,9 +53,44 @@ class CSettingsDlgWindow : public Corvane::CTWAINDialogWindow<CSettingsWindow> {
   CSettingsDlg* m_pSettings;
 };
 
+// The error dialog of the data source core over the dialog, which it owns.
+class CErrorDlgWindow : public CErrorWindow {
+ public:
+  explicit CErrorDlgWindow(CErrorDlg* dialog) : m_pDialog(dialog) {}
+  ~CErrorDlgWindow() override;
+  CErrorDlgWindow(const CErrorDlgWindow&) = delete;
+  CErrorDlgWindow& operator=(const CErrorDlgWindow&) = delete;
+  void ShowError(const std::string& message, const std::string& second, bool cancel) override;
+  void ShowErrorAndWait(const std::string& message, const std::string& second) override;
+  bool IsVisible() const override;
+  void DestroyWindow() override;
+  CErrorDlg* GetDialog() const { return m_pDialog; }
+
+ private:
+  CErrorDlg* m_pDialog;
+};
+
+// The progress dialog of the data source core over the dialog, which it owns: letting it go
+// destroys the window (the settings dialog takes input again) and deletes the dialog.
+class CIndicatorsDlgWindow : public CProgressWindow {
+ public:
+  explicit CIndicatorsDlgWindow(CIndicatorsDlg* dialog) : m_pDialog(dialog) {}
+  ~CIndicatorsDlgWindow() override;
+  CIndicatorsDlgWindow(const CIndicatorsDlgWindow&) = delete;
+  CIndicatorsDlgWindow& operator=(const CIndicatorsDlgWindow&) = delete;
+  void SetTitle(const std::string& title) override;
+  void SetStatusText(const std::string& text) override;
+  void PumpMessages() override;
+  bool IsCancelled() const override;
+  CIndicatorsDlg* GetDialog() const { return m_pDialog; }
+
+ private:
+  CIndicatorsDlg* m_pDialog;
+};
+
 // The dialog templates of the data source's dialogs, as resources of its module.
 const std::vector<win32::ResourceEntry>& DataSourceDialogResources();
 
-// The dialogs of the data source in place of the headless ones (the error and progress dialogs
-// stay headless for now), with the window ids of real windows.
+// The dialogs of the data source in place of the headless ones, with the window ids of real
+// windows.
 std::unique_ptr<CDataSourceUIFactory> MakeDataSourceDialogs();

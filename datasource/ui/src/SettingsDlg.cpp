@@ -2,7 +2,10 @@
 
 #include <new>
 
+#include "AboutDlg.h"
 #include "DataSource/CorvaneTrace.h"
+#include "ErrorDlg.h"
+#include "IndicatorsDlg.h"
 #include "Pelmo4700DataSource.h"
 #include "win32/modules.h"
 
@@ -45,10 +48,17 @@ class CDataSourceDialogs : public CDataSourceUIFactory {
     return window;
   }
   std::unique_ptr<CErrorWindow> CreateErrorDialog(HWND parent) override {
-    return MakeHeadlessUIFactory()->CreateErrorDialog(parent);
+    auto* dialog = new (std::nothrow) CErrorDlg(CWnd::FromHandle(parent));
+    if (dialog == nullptr) return nullptr;
+    return std::make_unique<CErrorDlgWindow>(dialog);
   }
   std::unique_ptr<CProgressWindow> CreateProgressDialog(CPelmo4700DataSource& source, HWND parent) override {
-    return MakeHeadlessUIFactory()->CreateProgressDialog(source, parent);
+    auto* dialog = new (std::nothrow) CIndicatorsDlg(source.GetApplicationIdentity(), CWnd::FromHandle(parent));
+    if (dialog == nullptr) return nullptr;
+    auto window = std::make_unique<CIndicatorsDlgWindow>(dialog);
+    if (!dialog->Create(CIndicatorsDlg::IDD, CWnd::FromHandle(parent))) return nullptr;
+    dialog->ShowWindow(SW_SHOW);
+    return window;
   }
 };
 
@@ -57,6 +67,7 @@ class CDataSourceDialogs : public CDataSourceUIFactory {
 BEGIN_MESSAGE_MAP(CSettingsDlg, Corvane::CTWAINModelessDialog)
   ON_BN_CLICKED(IDOK, OnScan)
   ON_BN_CLICKED(IDCANCEL, OnCancel)
+  ON_BN_CLICKED(kAboutId, OnAbout)
   ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
@@ -77,6 +88,11 @@ BOOL CSettingsDlg::OnInitDialog() {
 }
 
 void CSettingsDlg::OnScan() { Finish(true); }
+
+void CSettingsDlg::OnAbout() {
+  CAboutDlg about(this);
+  about.DoModal();
+}
 
 void CSettingsDlg::OnCancel() {
   m_pDataSource->SetCancelled(true);
@@ -101,9 +117,42 @@ bool CSettingsDlgWindow::IsVisible() const {
 const std::vector<win32::ResourceEntry>& DataSourceDialogResources() {
   static const std::vector<win32::ResourceEntry> entries = {
       {RT_DIALOG, CSettingsDlg::IDD, &SettingsTemplate(), sizeof(afx::DialogTemplate)},
+      {RT_DIALOG, CIndicatorsDlg::IDD, &CIndicatorsDlg::Template(), sizeof(afx::DialogTemplate)},
+      {RT_DIALOG, CErrorDlg::IDD, &CErrorDlg::Template(), sizeof(afx::DialogTemplate)},
+      {RT_DIALOG, CAboutDlg::IDD, &CAboutDlg::Template(), sizeof(afx::DialogTemplate)},
+      AboutPictureResource(),
   };
   return entries;
 }
+
+CErrorDlgWindow::~CErrorDlgWindow() { delete m_pDialog; }
+
+void CErrorDlgWindow::ShowError(const std::string& message, const std::string& second, bool cancel) {
+  m_pDialog->ShowError(message, second, cancel);
+}
+
+void CErrorDlgWindow::ShowErrorAndWait(const std::string& message, const std::string& second) {
+  m_pDialog->ShowErrorAndWait(message, second);
+}
+
+bool CErrorDlgWindow::IsVisible() const { return m_pDialog->IsShown(); }
+
+void CErrorDlgWindow::DestroyWindow() { m_pDialog->DestroyWindow(); }
+
+CIndicatorsDlgWindow::~CIndicatorsDlgWindow() {
+  if (m_pDialog->GetSafeHwnd() != nullptr) m_pDialog->DestroyWindow();
+  delete m_pDialog;
+}
+
+void CIndicatorsDlgWindow::SetTitle(const std::string& title) {
+  if (m_pDialog->GetSafeHwnd() != nullptr) m_pDialog->SetWindowText(title.c_str());
+}
+
+void CIndicatorsDlgWindow::SetStatusText(const std::string& text) { m_pDialog->SetStatusText(text); }
+
+void CIndicatorsDlgWindow::PumpMessages() { m_pDialog->PumpMessages(); }
+
+bool CIndicatorsDlgWindow::IsCancelled() const { return m_pDialog->m_bCancel; }
 
 std::unique_ptr<CDataSourceUIFactory> MakeDataSourceDialogs() {
   Corvane::UseWindowIdsOfWindows();
