@@ -189,6 +189,17 @@ class TestSource : public CPelmo4700DataSource {
   }
   // Changes one byte of the scanner's capability block.
   void SetScannerCap(size_t byte, BYTE value) { m_ScannerCaps[byte] = value; }
+  // Counts the scan-mode refreshes and the moves of the application's values into the windows.
+  void RefreshScanMode() override {
+    ++refreshes;
+    CPelmo4700DataSource::RefreshScanMode();
+  }
+  void TrnasferAPItoUImode() override {
+    ++transfers;
+    CPelmo4700DataSource::TrnasferAPItoUImode();
+  }
+  int refreshes = 0;
+  int transfers = 0;
   // The sensors in use, as the multifeed rules would leave them.
   void UseSensors(std::initializer_list<TW_UINT8> sensors) {
     m_CapPelmo_MFDSensorEnable.Current.RemoveAll();
@@ -736,3 +747,123 @@ TEST_F(Families, InitialValuesFollowTheScannerBlock) {
 }
 
 }  // namespace
+
+// ---- scan windows and the advanced-frames switch -------------------------------------------------
+
+class Windows : public Families {
+ protected:
+  TW_UINT8 WindowId(TW_UINT32 window) {
+    return static_cast<TW_UINT8>(source_->GetWindowTable()[kSettingsHeaderSize + window * kScanWindowSize]);
+  }
+  TW_UINT32 AdvWndIndex() {
+    return CTWAINContainer(source_->GetAvailablePelmo_AdvWndID()).GetEnumeration().GetCurrentIndex();
+  }
+};
+
+TEST_F(Windows, CurrentWindowIsTheChosenWindowOnlyWithAdvancedFrames) {
+  ASSERT_GE(windows_, 4u);
+  const TW_UINT32 pixelType = source_->GetCurrentIPixelType();
+  source_->SetPelmo_AdvWndID(WindowId(3));
+  // Off: window 0 whatever the window id says, and the pixel-type index is the pixel type alone.
+  EXPECT_EQ(source_->GetCurrentWndID(), 0u);
+  EXPECT_EQ(source_->GetCurrentWndIDbyPixType(), pixelType);
+  source_->SetPelmo_Inverse(true);
+  EXPECT_TRUE(source_->GetCurrentPelmo_Inverse(0u));
+  EXPECT_FALSE(source_->GetCurrentPelmo_Inverse(3u));
+
+  source_->SetPelmo_EnableAdvancedFrames(true);
+  EXPECT_EQ(source_->GetCurrentWndID(), 3u);
+  EXPECT_EQ(source_->GetCurrentWndIDbyPixType(), 9u + pixelType);
+  source_->SetPelmo_BkgSat(9, 0u);
+  source_->SetPelmo_BkgSat(200);
+  EXPECT_EQ(source_->GetCurrentPelmo_BkgSat(3u), 200);
+  EXPECT_EQ(source_->GetCurrentPelmo_BkgSat(0u), 9);
+}
+
+TEST_F(Windows, MaximumFramesFollowTheWindowCountsAndTheSwitch) {
+  struct Case {
+    BYTE counts;
+    bool advanced;
+    int64_t frames;
+  } cases[] = {
+      {0x31, false, 2}, {0x31, true, 1}, {0x13, false, 2}, {0x00, false, 1}, {0x77, false, 8}, {0x77, true, 1},
+  };
+  for (const auto& c : cases) {
+    source_->SetScannerCap(32, c.counts);
+    source_->SetPelmo_EnableAdvancedFrames(c.advanced);
+    EXPECT_EQ(Default(ICAP_MAXFRAMES), c.frames) << int(c.counts) << " " << c.advanced;
+    EXPECT_EQ(Ask(MSG_RESET, ICAP_MAXFRAMES).GetOneValue().GetInteger(), c.frames) << int(c.counts);
+    EXPECT_EQ(Current(ICAP_MAXFRAMES), c.frames) << int(c.counts);
+  }
+  // Each change of the switch sets the count to its new default.
+  source_->SetScannerCap(32, 0x31);
+  source_->SetPelmo_EnableAdvancedFrames(false);
+  EXPECT_EQ(Current(ICAP_MAXFRAMES), 2);
+  source_->SetPelmo_EnableAdvancedFrames(true);
+  EXPECT_EQ(Current(ICAP_MAXFRAMES), 1);
+  source_->SetPelmo_EnableAdvancedFramesUI(false);
+  EXPECT_EQ(Current(ICAP_MAXFRAMES), 2);
+  EXPECT_EQ(SetOne(ICAP_MAXFRAMES, U16(3)), TWRC_FAILURE);
+}
+
+TEST_F(Windows, OnlyAChangeOfTheSwitchHasConsequences) {
+  const int refreshes = source_->refreshes;
+  const int transfers = source_->transfers;
+  source_->SetPelmo_EnableAdvancedFrames(true);
+  EXPECT_EQ(source_->refreshes, refreshes + 1);
+  EXPECT_EQ(source_->transfers, transfers + 1);
+  source_->SetPelmo_EnableAdvancedFrames(true);
+  source_->SetPelmo_EnableAdvancedFrames(List({Bool(true)}));
+  EXPECT_EQ(source_->refreshes, refreshes + 1);
+  EXPECT_EQ(source_->transfers, transfers + 1);
+  // The dialogs' form neither moves values nor switches windows off.
+  source_->SetPelmo_AdvWndID(WindowId(1));
+  source_->SetPelmo_EnableAdvancedFramesUI(false);
+  EXPECT_EQ(source_->refreshes, refreshes + 2);
+  EXPECT_EQ(AdvWndIndex(), 1u);
+  source_->SetPelmo_EnableAdvancedFramesUI(true);
+  EXPECT_EQ(source_->transfers, transfers + 1);
+  // The container form switches off with the consequences of the value form.
+  source_->SetPelmo_EnableAdvancedFrames(List({Bool(false), Bool(true)}, 0, 0));
+  EXPECT_FALSE(source_->GetCurrentPelmo_EnableAdvancedFrames());
+  EXPECT_EQ(AdvWndIndex(), 0u);
+  EXPECT_EQ(source_->refreshes, refreshes + 4);
+}
+
+TEST_F(Windows, SwitchingOffDisablesTheSubWindows) {
+  for (bool duplex : {true, false}) {
+    source_->SetDuplexEnabled(duplex);
+    if (source_->GetCurrentDuplexEnabled() != duplex) continue;  // a simplex scanner has no duplex
+    source_->SetScannerCap(32, 0x31);
+    source_->SetPelmo_EnableAdvancedFrames(true);
+    for (TW_UINT32 window = 0; window < windows_; ++window) source_->SetPelmo_AdvWndEnable(true, window);
+    source_->SetPelmo_AdvWndID(WindowId(windows_ - 1));
+    const int refreshes = source_->refreshes;
+    EXPECT_FALSE(source_->ResetPelmo_EnableAdvancedFrames());
+    EXPECT_EQ(source_->refreshes, refreshes + 1);
+    const TW_UINT32 first = duplex ? 2 : 1;
+    for (TW_UINT32 window = 0; window < windows_; ++window)
+      EXPECT_EQ(source_->GetCurrentPelmo_AdvWndEnable(window), window < first) << duplex << " " << window;
+    EXPECT_EQ(AdvWndIndex(), 0u);
+    EXPECT_EQ(source_->GetCurrentWndID(), 0u);
+    EXPECT_EQ(Current(ICAP_MAXFRAMES), 2);
+    // A reset from FALSE changes nothing more.
+    EXPECT_FALSE(source_->ResetPelmo_EnableAdvancedFrames());
+    EXPECT_EQ(source_->refreshes, refreshes + 1);
+  }
+}
+
+TEST_F(Windows, ASwitchListTakenInPartStillHasItsConsequences) {
+  source_->SetScannerCap(32, 0x31);
+  ASSERT_EQ(Ask(MSG_RESET, ICAP_MAXFRAMES).GetOneValue().GetInteger(), 2);
+  const int refreshes = source_->refreshes;
+  // A refused list changes nothing.
+  EXPECT_THROW(source_->SetPelmo_EnableAdvancedFrames(List({U16(7)})), Corvane::CTWAINFailureException);
+  EXPECT_EQ(source_->refreshes, refreshes);
+  // TRUE is taken, 7 is not: the switch is on with its frame count, and the caller hears of the
+  // change.
+  EXPECT_ANY_THROW(source_->SetPelmo_EnableAdvancedFrames(List({Bool(true), U16(7)})));
+  EXPECT_TRUE(source_->GetCurrentPelmo_EnableAdvancedFrames());
+  EXPECT_EQ(source_->refreshes, refreshes + 1);
+  EXPECT_EQ(Current(ICAP_MAXFRAMES), 1);
+}

@@ -80,6 +80,22 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   // Frees the per-window arrays of every family (at close; the next open builds them anew).
   virtual void DeallocateCaps();
 
+  // ---- scan windows and the advanced-frames switch (WindowCaps.cpp) -------------------------------
+  // Applies a change of the switch: on, the application's values move into the scan mode's
+  // windows; off, every sub-window is disabled and window 0 is current again. Either way the
+  // maximum frame count is re-derived; the scan mode afterwards is the result.
+  int ChangeEnableAdvancedFrames(bool enable);
+  // The settings dialogs' form of the switch: re-derives the frame count and the scan mode only.
+  void SetPelmo_EnableAdvancedFramesUI(bool value);
+  // The frames a page may carry: 1 with advanced frames, else from the scanner's window counts.
+  TW_UINT16 GetDefaultIMaxFrames() override;
+  // Whether the scan delivers several streams of one window (provisional: never).
+  virtual bool IfSimpleMultistream();
+  // Whether duplex scanning is on: window 1 is then the back side of window 0.
+  bool IsDuplexOn();
+  // The first window after window 0 (and its back side with duplex).
+  TW_UINT32 FirstSubWindow();
+
   // ---- hand-written operations of the custom capabilities (CustomCaps.cpp) -----------------------
   // The inch lengths in the current units; pixels convert with window 0's X resolution.
   PELMO_DECLARE_UNIT_VIEW(Pelmo_MFDignoreBySize)
