@@ -275,7 +275,10 @@ PELMO_CAP_FAMILIES(PELMO_DEFINE_FAMILY)
 
 // ---- the indexes the families use ----------------------------------------------------------------
 
-void CPelmo4700DataSource::DeallocateCaps() { PELMO_CAP_FAMILIES(PELMO_DEALLOCATE_FAMILY) }
+void CPelmo4700DataSource::DeallocateCaps() {
+  PELMO_CAP_FAMILIES(PELMO_DEALLOCATE_FAMILY)
+  DeallocateIXResolution();
+}
 
 TW_UINT32 CPelmo4700DataSource::CurrentSide() { return CheckedSide(GetCurrentCameraSide()); }
 

@@ -155,13 +155,22 @@ void* FailingAllocator(std::size_t bytes) {
   return ::operator new(bytes, std::nothrow);
 }
 
-// The device data source, with a way to offer one more X resolution than the scanner has (the
-// framework's own Y-resolution lists do not get it).
+// The device data source, with a way to offer one more X resolution than the scanner has (every
+// window's lists get it).
 class TestSource : public CPelmo4700DataSource {
  public:
   void OfferXResolution(float dpi) {
-    m_XResolutionDefault.AddValue(CTWAINOneValue(dpi));
-    m_XResolution = m_XResolutionDefault;
+    for (TW_UINT32 window = 0; window < m_CapIXResolution.Count(); ++window) {
+      m_CapIXResolution.Default(window).AddValue(CTWAINOneValue(dpi));
+      m_CapIXResolution.Current(window) = m_CapIXResolution.Default(window);
+    }
+  }
+  const Corvane::CTWAINEnumeration& DefaultResolutions(TW_UINT32 window) { return m_CapIXResolution.Default(window); }
+  // Every resolution bit set, and the lists built anew from them.
+  void ScannerResolutions() {
+    m_ScannerCaps[106] = 0x0F;
+    m_ScannerCaps[107] = 0xFF;
+    InitIXResolution();
   }
   // Gives one camera side's filter arrays a value of their own.
   void SetSideFilter(TW_UINT32 side, TW_UINT16 filter) {
@@ -866,4 +875,132 @@ TEST_F(Windows, ASwitchListTakenInPartStillHasItsConsequences) {
   EXPECT_TRUE(source_->GetCurrentPelmo_EnableAdvancedFrames());
   EXPECT_EQ(source_->refreshes, refreshes + 1);
   EXPECT_EQ(Current(ICAP_MAXFRAMES), 1);
+}
+
+// ---- the X resolution per window --------------------------------------------------------------------
+
+class Resolutions : public Windows {
+ protected:
+  std::vector<int64_t> Dpi(TW_UINT32 window) {
+    return Values(CTWAINContainer(source_->GetAvailableIXResolutionDPI(window)).GetEnumeration());
+  }
+  std::vector<int64_t> DefaultDpi(TW_UINT32 window) {
+    return Values(source_->DefaultResolutions(window));
+  }
+};
+
+TEST_F(Resolutions, WindowZeroReachesItsBackSideAndTheSubWindows) {
+  ASSERT_TRUE(source_->GetCurrentDuplexEnabled());
+  ASSERT_EQ(windows_, 4u);
+  EXPECT_EQ(Dpi(0), (std::vector<int64_t>{kFix(200)}));  // no resolution bit: 200 alone
+  source_->ScannerResolutions();
+  const std::vector<int64_t> all = {kFix(75),  kFix(100), kFix(150), kFix(200), kFix(240), kFix(300),
+                                    kFix(400), kFix(480), kFix(500), kFix(600), kFix(960), kFix(1200)};
+  for (TW_UINT32 window = 0; window < windows_; ++window) {
+    EXPECT_EQ(Dpi(window), all) << window;
+    EXPECT_FLOAT_EQ(source_->GetCurrentIXResolutionDPI(window), 200.0f) << window;
+  }
+  // Window 2 at 100 and window 3 at 240, then window 0 at 300: the sub-windows keep 150 and more;
+  // window 2 lands on the first of them, window 3 keeps its own.
+  source_->SetIXResolutionDPI(100, 2);
+  source_->SetIXResolutionDPI(240, 3);
+  source_->SetIXResolutionDPI(300, 1);  // the back side is written through window 0
+  const std::vector<int64_t> half = {kFix(150), kFix(200), kFix(240), kFix(300), kFix(400),
+                                     kFix(480), kFix(500), kFix(600), kFix(960), kFix(1200)};
+  EXPECT_FLOAT_EQ(source_->GetCurrentIXResolutionDPI(0), 300.0f);
+  EXPECT_FLOAT_EQ(source_->GetCurrentIXResolutionDPI(1), 300.0f);
+  EXPECT_EQ(Dpi(1), all);
+  for (TW_UINT32 window : {2u, 3u}) {
+    EXPECT_EQ(Dpi(window), half) << window;
+    EXPECT_EQ(DefaultDpi(window), half) << window;
+    EXPECT_FLOAT_EQ(source_->DefaultResolutions(window).GetDefaultValue().GetFloat(), 200.0f) << window;
+  }
+  EXPECT_FLOAT_EQ(source_->GetCurrentIXResolutionDPI(2), 150.0f);
+  EXPECT_FLOAT_EQ(source_->GetCurrentIXResolutionDPI(3), 240.0f);
+  // 301 halves to 150 as well (whole numbers, truncated); 1200 leaves 600 and more.
+  source_->OfferXResolution(301);
+  source_->SetIXResolutionDPI(301, 0);
+  EXPECT_EQ(Dpi(2).front(), kFix(150));
+  source_->SetIXResolutionDPI(1200, 0);
+  EXPECT_EQ(Dpi(3), (std::vector<int64_t>{kFix(600), kFix(960), kFix(1200)}));
+  EXPECT_FLOAT_EQ(source_->GetCurrentIXResolutionDPI(3), 600.0f);
+  // A reset of window 0 brings back every window's own defaults.
+  EXPECT_EQ(Ask(MSG_RESET, ICAP_XRESOLUTION).GetOneValue().GetInteger(), kFix(200));
+  EXPECT_EQ(Dpi(1), Values(source_->DefaultResolutions(1)));
+  EXPECT_EQ(Dpi(2).front(), kFix(100));
+  // Without duplex window 1 is a sub-window of its own.
+  source_->SetDuplexEnabled(false);
+  source_->SetIXResolutionDPI(75, 1);
+  source_->SetIXResolutionDPI(600, 0);
+  EXPECT_EQ(Dpi(1).front(), kFix(300));
+  EXPECT_FLOAT_EQ(source_->GetCurrentIXResolutionDPI(1), 300.0f);
+}
+
+TEST_F(Resolutions, ValuesInTheCurrentUnits) {
+  source_->ScannerResolutions();
+  source_->OfferPrintersAndUnits();
+  struct Case {
+    TW_UINT16 units;
+    float value;   // written in the units
+    TW_UINT16 rc;
+    float dpi;     // read back
+    int64_t read;  // ICAP_XRESOLUTION's current value in the units
+  } cases[] = {
+      {TWUN_INCHES, 300, TWRC_SUCCESS, 300, kFix(300)},
+      {TWUN_MILLIMETERS, 7620, TWRC_SUCCESS, 300, kFix(7620)},
+      {TWUN_MILLIMETERS, 15240, TWRC_SUCCESS, 600, kFix(15240)},
+      {TWUN_INCHES, 310, TWRC_CHECKSTATUS, 300, kFix(300)},  // the nearest member
+      {TWUN_INCHES, 5000, TWRC_FAILURE, 300, kFix(300)},     // outside the list: unchanged
+      {TWUN_MILLIMETERS, 300, TWRC_FAILURE, 300, kFix(7620)},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(SetOne(ICAP_UNITS, U16(c.units)), TWRC_SUCCESS);
+    EXPECT_EQ(SetOne(ICAP_XRESOLUTION, CTWAINOneValue(c.value)), c.rc) << c.value;
+    EXPECT_FLOAT_EQ(source_->GetCurrentIXResolutionDPI(0), c.dpi) << c.value;
+    EXPECT_NEAR(static_cast<double>(Current(ICAP_XRESOLUTION)), static_cast<double>(c.read), 2.0) << c.value;
+    EXPECT_NEAR(static_cast<double>(Current(ICAP_YRESOLUTION)), static_cast<double>(c.read), 2.0) << c.value;
+  }
+  ASSERT_EQ(SetOne(ICAP_UNITS, U16(TWUN_MILLIMETERS)), TWRC_SUCCESS);
+  EXPECT_NEAR(static_cast<double>(Default(ICAP_XRESOLUTION)), static_cast<double>(kFix(5080)), 2.0);
+  EXPECT_NEAR(static_cast<double>(Ask(MSG_GET, ICAP_XRESOLUTION).GetEnumeration().GetAt(0).GetInteger()),
+              static_cast<double>(kFix(1905)), 2.0);
+}
+
+TEST_F(Resolutions, ListsConstrainTheCurrentWindow) {
+  source_->ScannerResolutions();
+  ASSERT_GE(windows_, 3u);
+  struct Case {
+    const char* name;
+    CTWAINContainer request;
+    TW_UINT16 rc;
+    std::vector<int64_t> window0;
+  } cases[] = {
+      {"every item taken", CTWAINContainer(List({CTWAINOneValue(600.0f), CTWAINOneValue(300.0f)}, 1, 1)),
+       TWRC_SUCCESS, {kFix(600), kFix(300)}},
+      {"nothing taken", CTWAINContainer(List({CTWAINOneValue(333.0f)})), TWRC_FAILURE, {kFix(600), kFix(300)}},
+      {"part taken", CTWAINContainer(List({CTWAINOneValue(300.0f), CTWAINOneValue(333.0f)})), TWRC_CHECKSTATUS,
+       {kFix(300)}},
+      {"a range on the scanner's grid", CTWAINContainer(CTWAINRange(100.0f, 200.0f, 50.0f, 200.0f, 200.0f)),
+       TWRC_SUCCESS, {kFix(100), kFix(150), kFix(200)}},
+      {"a range off the grid", CTWAINContainer(CTWAINRange(140.0f, 240.0f, 1.0f, 200.0f, 200.0f)),
+       TWRC_CHECKSTATUS, {kFix(150), kFix(200), kFix(240)}},
+      {"a range with no resolution", CTWAINContainer(CTWAINRange(1.0f, 50.0f, 1.0f, 20.0f, 20.0f)), TWRC_FAILURE,
+       {kFix(150), kFix(200), kFix(240)}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Set(ICAP_XRESOLUTION, c.request), c.rc) << c.name;
+    EXPECT_EQ(Dpi(0), c.window0) << c.name;
+    // Window 1 (the back side) follows window 0; the sub-window keeps half of it and more.
+    EXPECT_EQ(Dpi(1), c.window0) << c.name;
+    const int threshold = static_cast<int>(source_->GetCurrentIXResolutionDPI(0)) / 2;
+    for (int64_t dpi : Dpi(2)) EXPECT_GE(dpi / 65536, threshold) << c.name;
+  }
+  // With advanced frames on, the current window's list alone changes.
+  source_->SetPelmo_EnableAdvancedFrames(true);
+  source_->SetPelmo_AdvWndID(WindowId(2));
+  const std::vector<int64_t> window0 = Dpi(0);
+  EXPECT_EQ(Set(ICAP_XRESOLUTION, CTWAINContainer(List({CTWAINOneValue(200.0f)}))), TWRC_SUCCESS);
+  EXPECT_EQ(Dpi(2), (std::vector<int64_t>{kFix(200)}));
+  EXPECT_EQ(Dpi(0), window0);
+  EXPECT_EQ(Current(ICAP_XRESOLUTION), kFix(200));
 }

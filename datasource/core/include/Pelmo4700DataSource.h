@@ -95,6 +95,36 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   bool IsDuplexOn();
   // The first window after window 0 (and its back side with duplex).
   TW_UINT32 FirstSubWindow();
+  // The X resolution per window: lists in dots per inch, read and written in the current units
+  // (at resolution 1.0, as the framework converts resolutions). Window 1 with duplex is written
+  // through window 0, whose changes reach window 1 and the sub-windows.
+  Corvane::CTWAINContainer GetAvailableIXResolution() override;
+  virtual Corvane::CTWAINContainer GetAvailableIXResolutionDPI(TW_UINT32 window);
+  float GetCurrentIXResolution() override;
+  float GetCurrentIXResolution(TW_UINT32 window);
+  float GetCurrentIXResolutionDPI() override;
+  virtual float GetCurrentIXResolutionDPI(TW_UINT32 window);
+  float GetDefaultIXResolution() override;
+  void SetIXResolution(float value) override;
+  virtual void SetIXResolutionDPI(float value, TW_UINT32 window);
+  void SetIXResolution(const Corvane::CTWAINEnumeration& value) override;
+  void SetIXResolution(const Corvane::CTWAINRange& value) override;
+  float ResetIXResolution() override;
+  // No sub-window offers or keeps a resolution below half of window 0's current one.
+  void UpdateSubWindowsResolution();
+  bool AllocateIXResolution(TW_UINT32 count);
+  void DeallocateIXResolution();
+  // Window 0's lists from the scanner's resolutions, every other window a copy.
+  void InitIXResolution();
+
+ protected:
+  PelmoCaps::IndexedPairs<Corvane::CTWAINEnumeration> m_CapIXResolution;
+  // The window a resolution is written to: window 1 with duplex is window 0's back side.
+  TW_UINT32 ResolutionWindow(TW_UINT32 window);
+  // Window 0's resolution reaches its back side (duplex) and the sub-windows.
+  void PropagateResolution();
+
+ public:
 
   // ---- hand-written operations of the custom capabilities (CustomCaps.cpp) -----------------------
   // The inch lengths in the current units; pixels convert with window 0's X resolution.
