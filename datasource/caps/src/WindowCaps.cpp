@@ -293,3 +293,24 @@ void CPelmo4700DataSource::UpdateSubWindowsResolution() {
     current = AtLeast(current0, threshold, ci, di);
   }
 }
+
+// ---- paper sizes as frames -------------------------------------------------------------------------
+
+TW_FRAME CPelmo4700DataSource::SupportedSizesToFrame(TW_FRAME& frame, TW_UINT16 size, TW_UINT16 orientation) {
+  if (IsDebugTraceOn()) {
+    if (IsDebugTimingOn()) DebugTraceTime();
+    DebugTrace(" %s Param1=0x%X, Param2=0x%X\r\n", "CPelmo4700DataSource::SupportedSizesToFrame", size, orientation);
+  }
+  frame = TW_FRAME{};
+  const float x = GetCurrentIXResolutionDPI(), y = GetCurrentIYResolutionDPI();
+  frame = size >= 0x8000 ? GetCustomSupportedSizeFrame(size, TWUN_INCHES, x, y)
+                         : GetSupportedSizeFrame(size, TWUN_INCHES, x, y);
+  if (orientation == TWOR_LANDSCAPE) {
+    const TW_FRAME portrait = frame;
+    frame.Left = portrait.Top;
+    frame.Top = portrait.Left;
+    frame.Right = portrait.Bottom;
+    frame.Bottom = portrait.Right;
+  }
+  return frame;
+}

@@ -1004,3 +1004,28 @@ TEST_F(Resolutions, ListsConstrainTheCurrentWindow) {
   EXPECT_EQ(Dpi(0), window0);
   EXPECT_EQ(Current(ICAP_XRESOLUTION), kFix(200));
 }
+
+TEST_F(Resolutions, PaperSizesAsFramesInInches) {
+  auto fix = [](const TW_FIX32& value) { return value.Whole + value.Frac / 65536.0; };
+  struct Case {
+    TW_UINT16 size, orientation;
+    double right, bottom;
+  } cases[] = {
+      {TWSS_USLETTER, TWOR_PORTRAIT, 8.5, 11.0},  {TWSS_USLETTER, TWOR_ROT90, 8.5, 11.0},
+      {TWSS_USLETTER, TWOR_ROT180, 8.5, 11.0},    {TWSS_USLETTER, TWOR_LANDSCAPE, 11.0, 8.5},
+      {TWSS_NONE, TWOR_LANDSCAPE, 0.0, 0.0},
+  };
+  // In millimetres too the frame comes in inches.
+  source_->OfferPrintersAndUnits();
+  ASSERT_EQ(SetOne(ICAP_UNITS, U16(TWUN_MILLIMETERS)), TWRC_SUCCESS);
+  for (const auto& c : cases) {
+    TW_FRAME frame{};
+    frame.Left.Whole = 9;
+    const TW_FRAME result = source_->SupportedSizesToFrame(frame, c.size, c.orientation);
+    EXPECT_NEAR(fix(frame.Left), 0.0, 1e-4) << c.size << " " << c.orientation;
+    EXPECT_NEAR(fix(frame.Top), 0.0, 1e-4) << c.size << " " << c.orientation;
+    EXPECT_NEAR(fix(frame.Right), c.right, 1e-3) << c.size << " " << c.orientation;
+    EXPECT_NEAR(fix(frame.Bottom), c.bottom, 1e-3) << c.size << " " << c.orientation;
+    EXPECT_NEAR(fix(result.Bottom), c.bottom, 1e-3) << c.size << " " << c.orientation;
+  }
+}

@@ -116,6 +116,9 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   void DeallocateIXResolution();
   // Window 0's lists from the scanner's resolutions, every other window a copy.
   void InitIXResolution();
+  // The frame in inches of a paper size (ids from 0x8000 are the device's own) in an orientation;
+  // landscape exchanges width and height.
+  TW_FRAME SupportedSizesToFrame(TW_FRAME& frame, TW_UINT16 size, TW_UINT16 orientation);
 
  protected:
   PelmoCaps::IndexedPairs<Corvane::CTWAINEnumeration> m_CapIXResolution;
