@@ -140,6 +140,18 @@ CTWAINEnumeration AtLeast(const CTWAINEnumeration& source, int threshold, int cu
   return kept;
 }
 
+// Constrains `current` with `constrain`; a list left empty is restored and refused.
+template <class Constrain>
+PelmoCaps::Outcome ConstrainList(CTWAINEnumeration& current, Constrain constrain) {
+  const CTWAINEnumeration kept = current;
+  const bool accepted = constrain(current);
+  if (current.IsEmpty()) {
+    current = kept;
+    return PelmoCaps::kRefused;
+  }
+  return accepted ? PelmoCaps::kAccepted : PelmoCaps::kAdjusted;
+}
+
 }  // namespace
 
 bool CPelmo4700DataSource::AllocateIXResolution(TW_UINT32 count) {
@@ -223,42 +235,38 @@ void CPelmo4700DataSource::SetIXResolutionDPI(float value, TW_UINT32 window) {
   CTWAINEnumeration& current = m_CapIXResolution.Current(window);
   const Corvane::CTWAINOneValue dpi(value);
   bool adjusted = false;
-  if (!current.SelectValue(dpi, adjusted) && !current.SelectOrAdd(dpi, m_CapIXResolution.Default(window), true))
-    CORVANE_THROW_FAILURE(TWCC_BADVALUE);
-  if (window == 0) PropagateResolution();
-  if (adjusted) CORVANE_THROW_CHECKSTATUS(TWCC_BADVALUE);
+  if (current.SelectValue(dpi, adjusted))
+    FinishResolutionSet(window, adjusted ? PelmoCaps::kAdjusted : PelmoCaps::kAccepted);
+  else
+    FinishResolutionSet(window, current.SelectOrAdd(dpi, m_CapIXResolution.Default(window), true)
+                                    ? PelmoCaps::kAccepted
+                                    : PelmoCaps::kRefused);
 }
 
 void CPelmo4700DataSource::SetIXResolution(const CTWAINEnumeration& value) {
   TraceEntry("CPelmo4700DataSource::SetIXResolution");
   const TW_UINT32 window = ResolutionWindow(GetCurrentWndID());
-  CTWAINEnumeration& current = m_CapIXResolution.Current(window);
-  const CTWAINEnumeration kept = current;
   CTWAINEnumeration dpi;
   ::ConvertEnumerationUnits(value, dpi, GetCurrentIUnits(), TWUN_INCHES, 1.0f);
-  const bool accepted = current.Constrain(dpi, m_CapIXResolution.Default(window));
-  if (current.IsEmpty()) {
-    current = kept;
-    CORVANE_THROW_FAILURE(TWCC_BADVALUE);
-  }
-  if (window == 0) PropagateResolution();
-  if (!accepted) CORVANE_THROW_CHECKSTATUS(TWCC_BADVALUE);
+  FinishResolutionSet(window, ConstrainList(m_CapIXResolution.Current(window), [&](CTWAINEnumeration& list) {
+                        return list.Constrain(dpi, m_CapIXResolution.Default(window));
+                      }));
 }
 
 void CPelmo4700DataSource::SetIXResolution(const CTWAINRange& value) {
   TraceEntry("CPelmo4700DataSource::SetIXResolution");
   const TW_UINT32 window = ResolutionWindow(GetCurrentWndID());
-  CTWAINEnumeration& current = m_CapIXResolution.Current(window);
-  const CTWAINEnumeration kept = current;
   CTWAINRange dpi;
   value.ConvertUnits(dpi, GetCurrentIUnits(), TWUN_INCHES, 1.0f);
-  const bool accepted = current.ConstrainToRange(dpi, m_CapIXResolution.Default(window));
-  if (current.IsEmpty()) {
-    current = kept;
-    CORVANE_THROW_FAILURE(TWCC_BADVALUE);
-  }
+  FinishResolutionSet(window, ConstrainList(m_CapIXResolution.Current(window), [&](CTWAINEnumeration& list) {
+                        return list.ConstrainToRange(dpi, m_CapIXResolution.Default(window));
+                      }));
+}
+
+void CPelmo4700DataSource::FinishResolutionSet(TW_UINT32 window, PelmoCaps::Outcome outcome) {
+  if (outcome == PelmoCaps::kRefused) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
   if (window == 0) PropagateResolution();
-  if (!accepted) CORVANE_THROW_CHECKSTATUS(TWCC_BADVALUE);
+  if (outcome == PelmoCaps::kAdjusted) CORVANE_THROW_CHECKSTATUS(TWCC_BADVALUE);
 }
 
 float CPelmo4700DataSource::ResetIXResolution() {

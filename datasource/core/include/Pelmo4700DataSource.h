@@ -126,6 +126,8 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   TW_UINT32 ResolutionWindow(TW_UINT32 window);
   // Window 0's resolution reaches its back side (duplex) and the sub-windows.
   void PropagateResolution();
+  // The end of a resolution set on a window: refused, or propagated from window 0 and reported.
+  void FinishResolutionSet(TW_UINT32 window, PelmoCaps::Outcome outcome);
 
  public:
 
