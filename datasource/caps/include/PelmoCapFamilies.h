@@ -24,6 +24,7 @@
 //   PRNLIST    a list pair per printer (8)          PRNRANGE   a range pair per printer (8)
 //   OUTOFPAPER two list pairs, the one in use chosen by the current Pelmo_HandleScannerErrors
 //   CSINGLE    as SINGLE
+//   CSWITCH    as CLIST with a hand-written rule around its _base operations (no provisional one)
 // Every index a family uses (window, window x 3 + pixel type, camera side) is checked against its
 // count, which is 0 while its arrays are absent: an index outside it is refused with condition 10;
 // so is a camera side above 2 and a printer above 7.
@@ -67,7 +68,7 @@
   PELMO_FAMILY(CLIST, , Pelmo_DocHighSkew, 0x8814, bool, )                                          \
   PELMO_FAMILY(CLIST, , Pelmo_DocVeryLong, 0x8813, bool, )                                          \
   PELMO_FAMILY(CLIST, , Pelmo_DarkDocDetEnable, 0x882C, bool, )                                     \
-  PELMO_FAMILY(CLIST, _base, Pelmo_EnableAdvancedFrames, 0x8801, bool, )                            \
+  PELMO_FAMILY(CSWITCH, _base, Pelmo_EnableAdvancedFrames, 0x8801, bool, )                          \
   PELMO_FAMILY(CWINDOW, , Pelmo_Inverse, 0x8804, bool, Pelmo_Inverse)                               \
   PELMO_FAMILY(CWINDOW, , Pelmo_ACD_Enable, 0x8826, bool, Pelmo_ACD_Enable)                         \
   PELMO_FAMILY(CWINDOW, _base, Pelmo_CropHeight, 0x8803, bool, Pelmo_CropHeight)                    \
@@ -299,6 +300,7 @@ constexpr TW_UINT16 TWFT_NONE = 3;
 
 #define PELMO_DECLARE_LIST(R, X, T, A) PELMO_DECLARE_LIST_(R, X, T, override, PELMO_OVR##R)
 #define PELMO_DECLARE_CLIST(R, X, T, A) PELMO_DECLARE_LIST_(R, X, T, , )
+#define PELMO_DECLARE_CSWITCH(R, X, T, A) PELMO_DECLARE_CLIST(R, X, T, A)
 #define PELMO_DECLARE_SIDELIST(R, X, T, A) PELMO_DECLARE_CLIST(R, X, T, A)
 #define PELMO_DECLARE_PRNLIST(R, X, T, A) PELMO_DECLARE_CLIST(R, X, T, A)
 #define PELMO_DECLARE_OUTOFPAPER(R, X, T, A) PELMO_DECLARE_CLIST(R, X, T, A)
@@ -433,6 +435,7 @@ constexpr TW_UINT16 TWFT_NONE = 3;
 #define PELMO_MEMBERS_SIDEARRAY(X) PelmoCaps::ArrayTriple m_Cap##X[PelmoCaps::kCameraSides];
 #define PELMO_MEMBERS_FORWARD(X)
 #define PELMO_MEMBERS_CLIST(X) PELMO_MEMBERS_LIST(X)
+#define PELMO_MEMBERS_CSWITCH(X) PELMO_MEMBERS_LIST(X)
 #define PELMO_MEMBERS_CRANGE(X) PELMO_MEMBERS_RANGE(X)
 #define PELMO_MEMBERS_CWINDOW(X) PELMO_MEMBERS_WINDOW(X)
 #define PELMO_MEMBERS_CWNDRANGE(X) PELMO_MEMBERS_WNDPIX(X)
@@ -458,6 +461,7 @@ constexpr TW_UINT16 TWFT_NONE = 3;
 #define PELMO_DEALLOCATE_CWINDOW(A) Deallocate##A();
 #define PELMO_DEALLOCATE_CWNDRANGE(A) Deallocate##A();
 #define PELMO_DEALLOCATE_CLIST(A)
+#define PELMO_DEALLOCATE_CSWITCH(A)
 #define PELMO_DEALLOCATE_CRANGE(A)
 #define PELMO_DEALLOCATE_CSINGLE(A)
 #define PELMO_DEALLOCATE_SIDELIST(A)
@@ -479,6 +483,7 @@ constexpr TW_UINT16 TWFT_NONE = 3;
 #define PELMO_STANDARD_ID_SIDEARRAY(Id) Id,
 #define PELMO_STANDARD_ID_FORWARD(Id) Id,
 #define PELMO_STANDARD_ID_CLIST(Id)
+#define PELMO_STANDARD_ID_CSWITCH(Id)
 #define PELMO_STANDARD_ID_CRANGE(Id)
 #define PELMO_STANDARD_ID_CWINDOW(Id)
 #define PELMO_STANDARD_ID_CWNDRANGE(Id)

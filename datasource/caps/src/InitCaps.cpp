@@ -260,6 +260,7 @@ bool CPelmo4700DataSource::InitConfiguration() {
   m_CapIUndefinedImageSize.Current = m_CapIUndefinedImageSize.Default;
   ResetIUndefinedImageSize();
   InitIOrientation();
+  InitIXResolution();
 
   Corvane::CTWAINDataSource::InitConfiguration();
 

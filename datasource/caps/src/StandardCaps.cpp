@@ -35,10 +35,12 @@ using PelmoCaps::Item;
 // E names the pair in use; it is evaluated afresh by every operation.
 #define PELMO_DEFINE_LIST(R, X, T, A) PELMO_DEFINE_PAIR_LIST(R, X, T, m_Cap##X)
 #define PELMO_DEFINE_CLIST(R, X, T, A) PELMO_DEFINE_PAIR_LIST(R, X, T, m_Cap##X)
+#define PELMO_DEFINE_CSWITCH(R, X, T, A) PELMO_DEFINE_PAIR_LIST_(R, X, T, m_Cap##X)
 #define PELMO_DEFINE_SIDELIST(R, X, T, A) PELMO_DEFINE_PAIR_LIST(R, X, T, m_Cap##X[CurrentSide()])
 #define PELMO_DEFINE_PRNLIST(R, X, T, A) PELMO_DEFINE_PAIR_LIST(R, X, T, m_Cap##X[CurrentPrinter()])
 #define PELMO_DEFINE_OUTOFPAPER(R, X, T, A) PELMO_DEFINE_PAIR_LIST(R, X, T, m_Cap##X[OutOfPaperPair()])
-#define PELMO_DEFINE_PAIR_LIST(R, X, T, E)                                                      \
+#define PELMO_DEFINE_PAIR_LIST(R, X, T, E) PELMO_DEFINE_PAIR_LIST_(R, X, T, E) PELMO_DEFINE_PROVISIONAL_LIST##R(X, T)
+#define PELMO_DEFINE_PAIR_LIST_(R, X, T, E)                                                     \
   CTWAINContainer CPelmo4700DataSource::GetAvailable##X() { return CTWAINContainer((E).Current); } \
   T CPelmo4700DataSource::GetCurrent##X() { return Item<T>::Read((E).Current.GetCurrentValue()); } \
   T CPelmo4700DataSource::GetDefault##X() { return Item<T>::Read((E).Default.GetDefaultValue()); } \
@@ -55,8 +57,7 @@ using PelmoCaps::Item;
     pair.Current = pair.Default;                                                                \
     return Item<T>::Read(pair.Current.GetCurrentValue());                                       \
   }                                                                                             \
-  TW_UINT32 CPelmo4700DataSource::QuerySupport##X() { return 31; }                              \
-  PELMO_DEFINE_PROVISIONAL_LIST##R(X, T)
+  TW_UINT32 CPelmo4700DataSource::QuerySupport##X() { return 31; }
 
 // Until the hand-written rules of these capabilities stand, their slots run the generated
 // operations.
@@ -274,20 +275,10 @@ PELMO_CAP_FAMILIES(PELMO_DEFINE_FAMILY)
 
 // ---- the indexes the families use ----------------------------------------------------------------
 
-TW_UINT32 CPelmo4700DataSource::GetCurrentWndID() {
-  if (IsDebugTraceOn()) {
-    if (IsDebugTimingOn()) DebugTraceTime();
-    DebugTrace(" %s\r\n", "CPelmo4700DataSource::GetCurrentWndID");
-  }
-  return 0;
+void CPelmo4700DataSource::DeallocateCaps() {
+  PELMO_CAP_FAMILIES(PELMO_DEALLOCATE_FAMILY)
+  DeallocateIXResolution();
 }
-
-TW_UINT32 CPelmo4700DataSource::GetCurrentWndIDbyPixType() {
-  // A pixel type beyond colour gives an index past the window's three, which the families refuse.
-  return GetCurrentWndID() * 3 + GetCurrentIPixelType();
-}
-
-void CPelmo4700DataSource::DeallocateCaps() { PELMO_CAP_FAMILIES(PELMO_DEALLOCATE_FAMILY) }
 
 TW_UINT32 CPelmo4700DataSource::CurrentSide() { return CheckedSide(GetCurrentCameraSide()); }
 

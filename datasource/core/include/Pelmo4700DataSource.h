@@ -80,6 +80,57 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   // Frees the per-window arrays of every family (at close; the next open builds them anew).
   virtual void DeallocateCaps();
 
+  // ---- scan windows and the advanced-frames switch (WindowCaps.cpp) -------------------------------
+  // Applies a change of the switch: on, the application's values move into the scan mode's
+  // windows; off, every sub-window is disabled and window 0 is current again. Either way the
+  // maximum frame count is re-derived; the scan mode afterwards is the result.
+  int ChangeEnableAdvancedFrames(bool enable);
+  // The settings dialogs' form of the switch: re-derives the frame count and the scan mode only.
+  void SetPelmo_EnableAdvancedFramesUI(bool value);
+  // The frames a page may carry: 1 with advanced frames, else from the scanner's window counts.
+  TW_UINT16 GetDefaultIMaxFrames() override;
+  // Whether the scan delivers several streams of one window (provisional: never).
+  virtual bool IfSimpleMultistream();
+  // Whether duplex scanning is on: window 1 is then the back side of window 0.
+  bool IsDuplexOn();
+  // The first window after window 0 (and its back side with duplex).
+  TW_UINT32 FirstSubWindow();
+  // The X resolution per window: lists in dots per inch, read and written in the current units
+  // (at resolution 1.0, as the framework converts resolutions). Window 1 with duplex is written
+  // through window 0, whose changes reach window 1 and the sub-windows.
+  Corvane::CTWAINContainer GetAvailableIXResolution() override;
+  virtual Corvane::CTWAINContainer GetAvailableIXResolutionDPI(TW_UINT32 window);
+  float GetCurrentIXResolution() override;
+  float GetCurrentIXResolution(TW_UINT32 window);
+  float GetCurrentIXResolutionDPI() override;
+  virtual float GetCurrentIXResolutionDPI(TW_UINT32 window);
+  float GetDefaultIXResolution() override;
+  void SetIXResolution(float value) override;
+  virtual void SetIXResolutionDPI(float value, TW_UINT32 window);
+  void SetIXResolution(const Corvane::CTWAINEnumeration& value) override;
+  void SetIXResolution(const Corvane::CTWAINRange& value) override;
+  float ResetIXResolution() override;
+  // No sub-window offers or keeps a resolution below half of window 0's current one.
+  void UpdateSubWindowsResolution();
+  bool AllocateIXResolution(TW_UINT32 count);
+  void DeallocateIXResolution();
+  // Window 0's lists from the scanner's resolutions, every other window a copy.
+  void InitIXResolution();
+  // The frame in inches of a paper size (ids from 0x8000 are the device's own) in an orientation;
+  // landscape exchanges width and height.
+  TW_FRAME SupportedSizesToFrame(TW_FRAME& frame, TW_UINT16 size, TW_UINT16 orientation);
+
+ protected:
+  PelmoCaps::IndexedPairs<Corvane::CTWAINEnumeration> m_CapIXResolution;
+  // The window a resolution is written to: window 1 with duplex is window 0's back side.
+  TW_UINT32 ResolutionWindow(TW_UINT32 window);
+  // Window 0's resolution reaches its back side (duplex) and the sub-windows.
+  void PropagateResolution();
+  // The end of a resolution set on a window: refused, or propagated from window 0 and reported.
+  void FinishResolutionSet(TW_UINT32 window, PelmoCaps::Outcome outcome);
+
+ public:
+
   // ---- hand-written operations of the custom capabilities (CustomCaps.cpp) -----------------------
   // The inch lengths in the current units; pixels convert with window 0's X resolution.
   PELMO_DECLARE_UNIT_VIEW(Pelmo_MFDignoreBySize)
