@@ -414,6 +414,73 @@ TEST_F(FakeEngine, RunStepDumpsItsResponseCompletedOrFailed) {
                         }));
 }
 
+// Every request starts from a record cleared whole, whatever the pointer width makes its size.
+TEST_F(FakeEngine, TheRequestIsClearedByItsOwnSize) {
+  std::memset(&dlg->m_Request, 0xAA, sizeof dlg->m_Request);
+  dlg->RunStep(CommandStep{kStepNoData, 0, nullptr, qlt::kTestUnitReady, 6, TRUE});
+  const ScsiRequest& r = dlg->m_Request;
+  EXPECT_EQ(r.SRB_Cmd, kScsiExecCommand);
+  EXPECT_EQ(r.SRB_Status, kRequestCompleted);
+  EXPECT_EQ(r.SRB_Flags, kFlagsNoData);
+  EXPECT_EQ(r.SRB_SenseLen, 14);
+  EXPECT_EQ(r.SRB_CDBLen, 6);
+  EXPECT_EQ(r.SRB_BufPointer, nullptr);
+  // The reserved fields, the rest of the command block and the whole sense area, up to the end.
+  const auto* bytes = reinterpret_cast<const BYTE*>(&r);
+  for (size_t i = offsetof(ScsiRequest, SRB_Rsvd2); i < sizeof r; ++i) {
+    if (i < offsetof(ScsiRequest, CDBByte) || i >= offsetof(ScsiRequest, CDBByte) + 6) {
+      EXPECT_EQ(bytes[i], 0) << i;
+    }
+  }
+  EXPECT_EQ(r.SRB_HaId | r.SRB_Target | r.SRB_Lun | r.SRB_HaStat | r.SRB_TargStat, 0);
+}
+
+// The main dialog's template: its controls by id, with their texts.
+TEST_F(FakeEngine, TheMainTemplateHoldsEveryControl) {
+  char caption[64] = {};
+  ::GetWindowTextA(dlg->m_hWnd, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Orvit QLT Utility");
+  const std::pair<int, const char*> controls[] = {
+      {IDCANCEL, "Close"},
+      {IDC_INSTRUCTIONS, ""},
+      {IDC_FEEDBACK, ""},
+      {IDC_MAKE_LABEL, "Scanner Make:"},
+      {IDC_MODEL_LABEL, "Model:"},
+      {IDC_FIRMWARE_LABEL, "Firmware Version:"},
+      {IDC_MAKE, ""},
+      {IDC_MODEL, ""},
+      {IDC_FIRMWARE, ""},
+      {IDC_BOOT, ""},
+      {IDC_CPLD, ""},
+      {IDC_FPGA_IMAGE, ""},
+      {IDC_FPGA_HOST, ""},
+      {IDC_DISABLE_WIDTH, "Disable Width Adjustment"},
+      {IDC_CALIBRATE, "Calibrate Scanner"},
+      {IDC_APPLY, "Apply"},
+      {IDC_DIAGNOSTIC_GROUP, "Diagnostic Settings"},
+      {IDC_IMAGE_MODE_GROUP, "Image Mode"},
+      {IDC_SOURCE_GROUP, "Test Pattern Source"},
+      {IDC_NORMAL, "&Normal"},
+      {IDC_TEST_PATTERN, "&Generate Test Pattern"},
+      {IDC_SOURCE_QLT, "QLT"},
+      {IDC_SOURCE_FRONT_END, "Scanner Front End"},
+      {IDC_SOURCE_CAMERA, "Camera Test"},
+      {IDC_SET_MODE, "Set Mode"},
+  };
+  for (const auto& [id, text] : controls) {
+    HWND control = ::GetDlgItem(dlg->m_hWnd, id);
+    ASSERT_NE(control, nullptr) << id;
+    char buffer[64] = {};
+    ::GetWindowTextA(control, buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, text) << id;
+  }
+  // The feedback list keeps lines in the order they come.
+  EXPECT_EQ(::GetWindowLongA(::GetDlgItem(dlg->m_hWnd, IDC_FEEDBACK), GWL_STYLE) & LBS_SORT, 0);
+  CString instructions;
+  instructions.LoadString(IDS_INSTRUCTIONS);
+  EXPECT_EQ(instructions.Left(34), "This utility is designed to calibr");
+}
+
 // ---------------------------------------------------------------------------------------------
 // The feedback output.
 
