@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +16,8 @@
 #include "emulator/scanner.h"
 #include "usbscan/ports.h"
 #include "vanticDlg.h"
+#include "win32/errors.h"
+#include "win32/files.h"
 #include "win32/root.h"
 #include "win32/time.h"
 
@@ -241,6 +244,31 @@ TEST_F(EmulatorEngine, VersionTextsUpToTenBytes) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), " Read ID Failed: 28; Error code: 05 24 00 " + senseText + " ");
   EXPECT_EQ(lines.front(), " Command failed: OpCode: 28; Error codes: 05 24 00 ");
+}
+
+// The library by its bare name in the module folders, else from its installation folder.
+TEST_F(EngineTest, TheLibraryLoadsByNameOrFromItsInstallationFolder) {
+  namespace fs = std::filesystem;
+  const fs::path empty = root.path() / "no-modules";
+  fs::create_directories(empty);
+  win32::SetModuleSearchPath({empty.string()});
+  SetLastError(0);
+  EXPECT_FALSE(dlg->LoadUsbLibrary());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  EXPECT_EQ(dlg->m_hLibrary, nullptr);
+
+  const fs::path installed = win32::MapPath(std::u16string_view(u"C:\\Program Files\\Orvit\\Lumcor\\bin"));
+  fs::create_directories(installed);
+  fs::copy_file(fs::path(PELMO_MODULE_DIR) / "libQXNqltUSB.so", installed / "QXNqltUSB.dll");
+  EXPECT_TRUE(dlg->LoadUsbLibrary());
+  EXPECT_NE(dlg->m_pGetNumUnits, nullptr);
+  EXPECT_NE(dlg->m_pOpenDevice, nullptr);
+  EXPECT_NE(dlg->m_pInquiry, nullptr);
+  EXPECT_NE(dlg->m_pCloseDevice, nullptr);
+  EXPECT_NE(dlg->m_pDoSCSICommand, nullptr);
+  EXPECT_NE(dlg->m_pGetLastSenseInfo, nullptr);
+  EXPECT_EQ(dlg->m_pGetNumUnits(), 0);
+  win32::SetModuleSearchPath({});
 }
 
 // ---------------------------------------------------------------------------------------------
