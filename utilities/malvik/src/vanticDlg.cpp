@@ -118,6 +118,7 @@ const win32::ModuleResources& MalvikResources() {
 
 CvanticDlg::CvanticDlg(CWnd* parent) : CDialog(IDD_QXNQLTUTIL_DIALOG, parent) {
   m_Capabilities.Clear();
+  m_hIcon = ::LoadIconA(nullptr, MAKEINTRESOURCEA(IDI_PROGRAM));
   m_pSettings = new CUtilitySettings(kLogFileName);
   m_pSettings->OpenLog();
 }

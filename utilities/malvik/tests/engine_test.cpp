@@ -468,6 +468,11 @@ TEST_F(FakeEngine, TheMainTemplateHoldsEveryControl) {
   char caption[64] = {};
   ::GetWindowTextA(dlg->m_hWnd, caption, sizeof caption);
   EXPECT_STREQ(caption, "Orvit QLT Utility");
+  EXPECT_NE(dlg->m_hIcon, nullptr);
+  EXPECT_EQ(dlg->m_DebugLevel, 1);
+  EXPECT_EQ(dlg->m_CapsDisplay, 0);
+  EXPECT_FALSE(dlg->m_DateSent);
+  EXPECT_EQ(dlg->m_DeviceHandle, 7);  // as the stand-in opened it
   const std::pair<int, const char*> controls[] = {
       {IDCANCEL, "Close"},
       {IDC_INSTRUCTIONS, ""},
