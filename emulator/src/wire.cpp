@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sstream>
@@ -155,7 +156,8 @@ std::vector<uint8_t> Session::Handle(std::span<const uint8_t> body) {
     case Op::UsbRead: {
       uint32_t size = r.U32();
       if (!r.ok || size > kMaxBody - 16) return {};
-      std::vector<uint8_t> buffer(size);
+      // No read delivers more than the transfer at the front of the pipe.
+      std::vector<uint8_t> buffer(std::min<size_t>(size, usb_.NextReadMax()));
       IoResult res = usb_.Read(buffer);
       reply.push_back(static_cast<uint8_t>(res.status));
       PutU32(reply, res.transferred);
@@ -236,14 +238,23 @@ bool SendFrame(int fd, std::span<const uint8_t> body) {
   return WriteAll(fd, head, 4) && WriteAll(fd, body.data(), body.size());
 }
 
+bool SendBytes(int fd, std::span<const uint8_t> bytes) { return WriteAll(fd, bytes.data(), bytes.size()); }
+
 bool ReceiveFrame(int fd, std::vector<uint8_t>* body) {
   uint8_t head[4];
   if (!ReadAll(fd, head, 4)) return false;
   uint32_t n = 0;
   for (int i = 0; i < 4; ++i) n |= uint32_t{head[i]} << (8 * i);
   if (n > kMaxBody) return false;
-  body->resize(n);
-  return ReadAll(fd, body->data(), n);
+  // The body grows as its bytes arrive, so that a length alone never costs its whole size.
+  body->clear();
+  for (size_t got = 0; got < n;) {
+    const size_t step = std::min<size_t>(n - got, size_t{1} << 16);
+    body->resize(got + step);
+    if (!ReadAll(fd, body->data() + got, step)) return false;
+    got += step;
+  }
+  return true;
 }
 
 }  // namespace emulator::wire

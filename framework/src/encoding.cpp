@@ -4,6 +4,9 @@
 // and refuses a container that does not fit it.
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <string>
+#include <tuple>
 
 #include "DataSource/CorvaneMemory.h"
 #include "DataSource/CorvaneValues.h"
@@ -37,6 +40,38 @@ void ReadItems(const BYTE* items, size_t available, TW_UINT32 itemType, TW_UINT3
   if (static_cast<uint64_t>(count) * size > available) throw CTWAINArrayException();
   for (TW_UINT32 i = 0; i < count; ++i) add(CTWAINOneValue::ReadItem(items + static_cast<size_t>(i) * size, itemType));
 }
+
+// The items of a list as read, each value once: the first of equal items is kept and the order
+// stays, at n log n for the thousands of items an application may send. Frames are all kept.
+// Items of one list share a type, so a key of what the type's equality compares orders them.
+class DistinctItems {
+ public:
+  explicit DistinctItems(TW_UINT32 itemType) : type_(itemType) {}
+  // True for an item to keep: a frame, or the first item of its value.
+  bool Add(const CTWAINOneValue& item) {
+    if (type_ == TWTY_FRAME) return true;
+    return seen_.insert(KeyOf(item)).second;
+  }
+
+ private:
+  using Key = std::tuple<uint32_t, float, std::string>;
+  Key KeyOf(const CTWAINOneValue& item) const {
+    const TW_UINT32 v = item.GetValue();
+    switch (type_) {
+      case TWTY_INT8:
+      case TWTY_UINT8: return {v & 0xFF, 0.0f, {}};
+      case TWTY_INT16:
+      case TWTY_UINT16: return {v & 0xFFFF, 0.0f, {}};
+      case TWTY_BOOL: return {(v & 0xFFFF) != 0, 0.0f, {}};
+      case TWTY_FIX32: return {0, item.GetFloat(), {}};
+      default: break;
+    }
+    if (IsStringType(type_)) return {0, 0.0f, item.GetString()};
+    return {v, 0.0f, {}};
+  }
+  TW_UINT32 type_;
+  std::set<Key> seen_;
+};
 
 }  // namespace
 
@@ -135,9 +170,9 @@ void CTWAINArray::FromTWAIN(const void* array, size_t available) {
   if (count == 0) return;
   if (type > TWTY_STR255) throw CTWAINArrayException();
   std::vector<CTWAINOneValue> items;
+  DistinctItems distinct(type);
   ReadItems(p + 6, available - 6, type, count, [&](const CTWAINOneValue& item) {
-    if (item.GetItemType() == TWTY_FRAME || std::find(items.begin(), items.end(), item) == items.end())
-      items.push_back(item);
+    if (distinct.Add(item)) items.push_back(item);
   });
   for (auto& item : items) m_Items.push_back(item);
 }
@@ -174,7 +209,10 @@ void CTWAINEnumeration::FromTWAIN(const void* enumeration, size_t available) {
   if (count != 0) {
     if (type > TWTY_STR255) throw CTWAINEnumerationException();
     try {
-      ReadItems(p + 14, available - 14, type, count, [&](const CTWAINOneValue& item) { read.AddValue(item); });
+      DistinctItems distinct(type);
+      ReadItems(p + 14, available - 14, type, count, [&](const CTWAINOneValue& item) {
+        if (distinct.Add(item)) read.m_Items.push_back(item);
+      });
     } catch (const CTWAINArrayException&) {
       throw CTWAINEnumerationException();
     }
@@ -259,9 +297,41 @@ TW_HANDLE CTWAINContainer::ToTWAINHandle() const {
   return handle;
 }
 
+namespace {
+
+// The most items a container from the application may hold: far above any capability's list.
+constexpr TW_UINT32 kMaxContainerItems = 65536;
+
+// The size of a container whose block size nobody knows (a manager whose memory is plain heap
+// memory): what its header says, when the item type is one of TWAIN's and the count is sane;
+// 0 otherwise.
+size_t SizeFromHeader(TW_HANDLE handle, TW_UINT32 kind) {
+  const auto* p = static_cast<const BYTE*>(DSMLock(handle));
+  if (p == nullptr) return 0;
+  const TW_UINT32 type = ReadU16(p);
+  size_t size = 0;
+  if (type <= TWTY_STR255) {
+    switch (kind) {
+      case TWON_ONEVALUE: size = 2 + std::max<size_t>(4, GetItemSize(type)); break;
+      case TWON_RANGE: size = type <= TWTY_FIX32 ? 22 : 0; break;
+      default: {
+        const TW_UINT32 count = ReadU32(p + 2);
+        const size_t header = kind == TWON_ARRAY ? 6 : 14;
+        if (count <= kMaxContainerItems) size = header + static_cast<size_t>(count) * GetItemSize(type);
+        break;
+      }
+    }
+  }
+  DSMUnlock(handle);
+  return size;
+}
+
+}  // namespace
+
 void CTWAINContainer::FromTWAINHandle(TW_HANDLE handle, TW_UINT32 kind) {
   if (kind < TWON_ARRAY || kind > TWON_RANGE) throw CTWAINContainerException();
   size_t size = DSMSize(handle);
+  if (size == 0 && handle != nullptr && DSMIsHeapMemory()) size = SizeFromHeader(handle, kind);
   if (handle == nullptr || size == 0) throw CTWAINContainerException();
   const auto* p = static_cast<const BYTE*>(DSMLock(handle));
   if (p == nullptr) throw CTWAINContainerException();
@@ -349,7 +419,9 @@ bool CTWAINRange::SelectValue(const CTWAINOneValue& value, bool& adjusted) {
   adjusted = true;
   int64_t q = (a - lo) / step;
   int64_t below = lo + q * step, above = below + step;
-  int64_t chosen = (above - a) < (a - below) ? above : below;
+  // The upper member counts only while it lies inside the range: a grid that does not end on
+  // the maximum would otherwise move the value past it.
+  int64_t chosen = above <= hi && (above - a) < (a - below) ? above : below;
   m_Current = CTWAINOneValue::FromInteger(chosen, m_ItemType);
   return true;
 }

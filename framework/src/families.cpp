@@ -9,8 +9,6 @@ namespace Corvane {
 
 namespace {
 
-enum SetOutcome { kAccepted, kAdjusted, kRefused };
-
 template <class T>
 T EnumItem(const CTWAINOneValue& item) {
   if constexpr (std::is_same_v<T, bool>)
@@ -21,25 +19,6 @@ T EnumItem(const CTWAINOneValue& item) {
 
 CTWAINOneValue FamilyItem(bool value) { return CTWAINOneValue(value ? 1u : 0u, TWTY_BOOL); }
 CTWAINOneValue FamilyItem(TW_UINT16 value) { return CTWAINOneValue(value, TWTY_UINT16); }
-
-// A single value for a two-list family: exact member, nearest member, or a value the default
-// list allows, appended to the current list.
-SetOutcome SetEnumValue(CTWAINEnumeration& current, const CTWAINEnumeration& defaults, const CTWAINOneValue& item) {
-  bool adjusted = false;
-  if (current.SelectValue(item, adjusted)) return adjusted ? kAdjusted : kAccepted;
-  if (current.SelectOrAdd(item, defaults, true)) return kAccepted;
-  return kRefused;
-}
-
-// An enumeration for a two-list family: the current list becomes the allowed part of it.
-SetOutcome SetEnumList(CTWAINEnumeration& current, const CTWAINEnumeration& defaults,
-                       const CTWAINEnumeration& requested) {
-  CTWAINEnumeration kept = current;
-  if (current.Constrain(requested, defaults)) return kAccepted;
-  if (!current.IsEmpty()) return kAdjusted;
-  current = kept;
-  return kRefused;
-}
 
 void FillDefaults(CTWAINEnumeration& list, std::initializer_list<CTWAINOneValue> items) {
   list.RemoveAll();
@@ -52,10 +31,29 @@ void FillDefaults(CTWAINEnumeration& list, std::initializer_list<CTWAINOneValue>
 
 }  // namespace
 
+// A single value for a two-list family: exact member, nearest member, or a value the default
+// list allows, appended to the current list.
+SetOutcome SetEnumValue(CTWAINEnumeration& current, const CTWAINEnumeration& defaults, const CTWAINOneValue& item) {
+  bool adjusted = false;
+  if (current.SelectValue(item, adjusted)) return adjusted ? kSetAdjusted : kSetAccepted;
+  if (current.SelectOrAdd(item, defaults, true)) return kSetAccepted;
+  return kSetRefused;
+}
+
+// An enumeration for a two-list family: the current list becomes the allowed part of it.
+SetOutcome SetEnumList(CTWAINEnumeration& current, const CTWAINEnumeration& defaults,
+                       const CTWAINEnumeration& requested) {
+  CTWAINEnumeration kept = current;
+  if (current.Constrain(requested, defaults)) return kSetAccepted;
+  if (!current.IsEmpty()) return kSetAdjusted;
+  current = kept;
+  return kSetRefused;
+}
+
 #define CORVANE_THROW_OUTCOME(outcome)                                         \
   switch (outcome) {                                                           \
-    case kAdjusted: CORVANE_THROW_CHECKSTATUS(TWCC_BADVALUE);                  \
-    case kRefused: CORVANE_THROW_FAILURE(TWCC_BADVALUE);                       \
+    case kSetAdjusted: CORVANE_THROW_CHECKSTATUS(TWCC_BADVALUE);               \
+    case kSetRefused: CORVANE_THROW_FAILURE(TWCC_BADVALUE);                    \
     default: break;                                                            \
   }
 

@@ -477,7 +477,19 @@ void CTWAINDataSource::DispatchCustomDSDataMessage(TW_UINT16 msg, TW_MEMREF data
     custom->hData = handle;
     custom->InfoLength = size;
   } else {
-    SetCustomDSData(custom->hData);
+    // Under a manager whose memory is plain heap memory the application's length is the only
+    // size there is; it is taken up to a bound far above any configuration.
+    constexpr TW_UINT32 kMaxCustomData = 16u << 20;
+    const bool described = DSMSize(custom->hData) == 0 && DSMIsHeapMemory() &&
+                           custom->InfoLength <= kMaxCustomData;
+    if (described) DSMNoteSize(custom->hData, custom->InfoLength);
+    try {
+      SetCustomDSData(custom->hData);
+    } catch (...) {
+      if (described) DSMForgetSize(custom->hData);
+      throw;
+    }
+    if (described) DSMForgetSize(custom->hData);
   }
 }
 

@@ -168,6 +168,64 @@ TEST_F(Encoding, ReadingDropsDuplicatesButKeepsFrames) {
   EXPECT_EQ(signedItems.GetArray().GetAt(0).GetInteger(), -1);
 }
 
+// A list of 15,000 distinct values, each sent twice, reads back as the values once in their first
+// order (equal items once cost a comparison with every earlier item: 10^8 for such a list).
+TEST_F(Encoding, LargeListsKeepTheFirstOfEachValueInOrder) {
+  constexpr uint32_t kDistinct = 15000;
+  auto valueAt = [](uint32_t i) { return (i * 7919u) % 100003u; };  // distinct, not sorted
+  for (TW_UINT16 kind : {TW_UINT16{TWON_ARRAY}, TW_UINT16{TWON_ENUMERATION}}) {
+    SCOPED_TRACE(kind);
+    std::vector<BYTE> bytes = kind == TWON_ARRAY ? Le({{TWTY_UINT32, 2}, {2 * kDistinct, 4}})
+                                                 : Le({{TWTY_UINT32, 2}, {2 * kDistinct, 4}, {1, 4}, {2, 4}});
+    for (uint32_t round = 0; round < 2; ++round)
+      for (uint32_t i = 0; i < kDistinct; ++i) {
+        auto item = Le({{valueAt(round ? kDistinct - 1 - i : i), 4}});
+        bytes.insert(bytes.end(), item.begin(), item.end());
+      }
+    CTWAINArray read = Read(bytes, kind).GetArray();
+    ASSERT_EQ(read.GetSize(), kDistinct);
+    for (uint32_t i = 0; i < kDistinct; ++i) ASSERT_EQ(read.GetAt(i).GetValue(), valueAt(i)) << i;
+  }
+  // Equality as each type defines it: 8- and 16-bit items by their low bits, booleans by being
+  // non-zero, FIX32 by value, texts by their text within the field.
+  struct Case {
+    TW_UINT16 type;
+    std::vector<BYTE> items;
+    std::vector<uint32_t> kept;  // indexes of the items kept
+  };
+  const Case cases[] = {
+      {TWTY_UINT8, {5, 6, 5, 7, 6}, {0, 1, 3}},
+      {TWTY_UINT16, Le({{0x0102, 2}, {0x0201, 2}, {0x0102, 2}}), {0, 1}},
+      {TWTY_BOOL, Le({{0, 2}, {1, 2}, {0x8000, 2}, {0, 2}}), {0, 1}},
+      // 4096 + 1/65536 is 4096 as a float.
+      {TWTY_FIX32,
+       Le({{0x00000001, 4}, {0x80000001, 4}, {0x00000001, 4}, {0x00000002, 4}, {0x00001000, 4}, {0x00011000, 4}}),
+       {0, 1, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const uint32_t count = static_cast<uint32_t>(c.items.size() / GetItemSize(c.type));
+    std::vector<BYTE> bytes = Le({{c.type, 2}, {count, 4}});
+    bytes.insert(bytes.end(), c.items.begin(), c.items.end());
+    CTWAINArray read = Read(bytes, TWON_ARRAY).GetArray();
+    ASSERT_EQ(read.GetSize(), c.kept.size());
+    for (size_t i = 0; i < c.kept.size(); ++i) {
+      CTWAINOneValue expected =
+          CTWAINOneValue::ReadItem(c.items.data() + c.kept[i] * GetItemSize(c.type), c.type);
+      EXPECT_EQ(read.GetAt(static_cast<TW_UINT32>(i)), expected) << i;
+    }
+  }
+  std::vector<BYTE> texts = Le({{TWTY_STR32, 2}, {3, 4}});
+  for (const char* text : {"abc", "abd", "abc"}) {
+    std::vector<BYTE> field(34, 0);
+    std::memcpy(field.data(), text, 3);
+    texts.insert(texts.end(), field.begin(), field.end());
+  }
+  CTWAINArray read = Read(texts, TWON_ARRAY).GetArray();
+  ASSERT_EQ(read.GetSize(), 2u);
+  EXPECT_EQ(read.GetAt(1).GetString(), "abd");
+}
+
 TEST_F(Encoding, TextsAreReadWithinTheirField) {
   std::vector<BYTE> oneValue = Le({{TWTY_STR32, 2}});
   oneValue.insert(oneValue.end(), 34, 'A');  // no terminating NUL: 34 bytes read, cut to 31

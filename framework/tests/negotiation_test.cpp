@@ -83,8 +83,18 @@ TEST(Selection, NearestGridValueOfARange) {
   CTWAINRange odd;
   odd.Set(U32(0), U32(11), U32(4), U32(0), U32(0));
   bool adjusted = false;
+  // The upper grid member 12 lies past the maximum: the lower one is taken, never a value
+  // outside the range.
   EXPECT_TRUE(odd.SelectValue(U32(11), adjusted));
-  EXPECT_EQ(odd.GetCurrentValue().GetValue(), 12u);  // not clamped to the maximum
+  EXPECT_TRUE(adjusted);
+  EXPECT_EQ(odd.GetCurrentValue().GetValue(), 8u);
+  CTWAINRange tenths;
+  tenths.Set(U32(0), U32(98), U32(10), U32(0), U32(0));
+  EXPECT_TRUE(tenths.SelectValue(U32(97), adjusted));
+  EXPECT_TRUE(adjusted);
+  EXPECT_EQ(tenths.GetCurrentValue().GetValue(), 90u);
+  EXPECT_TRUE(tenths.SelectValue(U32(94), adjusted));
+  EXPECT_EQ(tenths.GetCurrentValue().GetValue(), 90u);
 }
 
 TEST(Selection, SelectOrAddFromTheAllowedList) {

@@ -53,6 +53,8 @@ struct World {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static World* world = new World;
+  // The scanner outlives the inputs; its record of commands would grow with every one.
+  world->port.scanner().ClearCommands();
   if (size < 3) return 0;
   const DWORD code = data[0] % 11;
   const DWORD outSize = data[1] | (DWORD{data[2]} << 8);

@@ -235,8 +235,12 @@ DeviceResult CScannerDevice::ReadIccProfile(int side, HGLOBAL* block, DWORD* siz
     }
     if (got <= kIccPieceHeaderSize) return fail(kDeviceTransportFailure);
     const DWORD add = got - kIccPieceHeaderSize;
+    if (add > kIccMaxProfileSize - total) return fail(kDeviceTransportFailure);
     if (total + add > GlobalSize(mem)) {
-      HGLOBAL grown = GlobalReAlloc(mem, total + add, GMEM_MOVEABLE | GMEM_ZEROINIT);
+      // Grown by half again at a time, so that a long profile is not copied once per piece; the
+      // block is cut to the profile's size at the end.
+      const DWORD room = std::min<DWORD>(kIccMaxProfileSize, std::max<DWORD>(total + add, total + total / 2));
+      HGLOBAL grown = GlobalReAlloc(mem, room, GMEM_MOVEABLE | GMEM_ZEROINIT);
       if (!grown) return fail(kDeviceTransportFailure);
       mem = grown;
     }
@@ -245,6 +249,11 @@ DeviceResult CScannerDevice::ReadIccProfile(int side, HGLOBAL* block, DWORD* siz
     std::memcpy(p + total, piece.get() + kIccPieceHeaderSize, add);
     GlobalUnlock(mem);
     total += add;
+  }
+  if (total > kIccInitialBlockSize && GlobalSize(mem) > total) {
+    HGLOBAL cut = GlobalReAlloc(mem, total, GMEM_MOVEABLE);
+    if (!cut) return fail(kDeviceTransportFailure);
+    mem = cut;
   }
   *block = mem;
   *size = total;

@@ -46,6 +46,9 @@ constexpr DWORD kSideSettingsSize = 76;
 constexpr DWORD kIccPieceSize = 8192;
 constexpr DWORD kIccPieceHeaderSize = 8;
 constexpr DWORD kIccInitialBlockSize = 42330;
+// The largest colour profile taken from the scanner: far above any profile a scanner holds, and
+// a device that goes on saying more follows is stopped there instead of growing the block.
+constexpr DWORD kIccMaxProfileSize = 16u << 20;
 
 // Builds the multifeed block from the settings block's byte 670, its ignore-by-size length
 // (bytes 671-672) and byte 10 of page F1h; the driver fills sensors 0 to 2.

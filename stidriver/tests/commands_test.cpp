@@ -348,7 +348,7 @@ TEST_P(ProfileRead, LoopsUntilTheResidue) {
   if (c.result == kDeviceGood) {
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(size, c.size);
-    EXPECT_GE(GlobalSize(block), size);
+    EXPECT_EQ(GlobalSize(block), std::max(size, kIccInitialBlockSize));
     auto* p = static_cast<BYTE*>(GlobalLock(block));
     EXPECT_EQ(p[0], static_cast<BYTE>(c.size >> 24));
     EXPECT_EQ(p[3], static_cast<BYTE>(c.size));
@@ -369,7 +369,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(ProfileCase{"several_pieces", 20000, 0, kDeviceGood, 3},
                                          ProfileCase{"exactly_one_piece", 8184, 1, kDeviceGood, 1},
                                          ProfileCase{"larger_than_first_block", 60000, 0, kDeviceGood, 8},
-                                         ProfileCase{"no_profile", 0, 0, kDeviceCheckCondition, 0}),
+                                         ProfileCase{"no_profile", 0, 0, kDeviceCheckCondition, 0},
+                                         // 2050 full pieces and one of 16 bytes, or 17 past the cap.
+                                         ProfileCase{"up_to_the_cap", kIccMaxProfileSize, 0, kDeviceGood, 2051},
+                                         ProfileCase{"beyond_the_cap", kIccMaxProfileSize + 1, 1,
+                                                     kDeviceTransportFailure, 2051}),
                        ::testing::Bool()),
     [](const auto& i) { return std::string(std::get<0>(i.param).name) + (std::get<1>(i.param) ? "_usb" : "_scsi"); });
 

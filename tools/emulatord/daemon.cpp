@@ -9,14 +9,20 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <atomic>
 #include <cstring>
-#include <map>
+#include <list>
+#include <system_error>
+#include <thread>
 
 #include "emulator/wire.h"
 
 namespace emulatord {
 
 namespace {
+
+// Connections served at once; a further one is closed at once.
+constexpr size_t kMaxClients = 64;
 
 bool ParseNumber(const char* text, uint32_t* value) {
   char* end = nullptr;
@@ -40,6 +46,27 @@ bool ClearStaleSocket(const std::string& path, const sockaddr_un& addr) {
 }
 
 }  // namespace
+
+void ServeConnection(int fd, std::shared_ptr<emulator::Scanner> scanner) {
+  // A frame once begun must come whole within the time-out; between frames a client may idle.
+  timeval tv{5, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+  emulator::wire::Session session(std::move(scanner));
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    std::vector<uint8_t> request;
+    if (!emulator::wire::ReceiveFrame(fd, &request)) break;
+    std::vector<uint8_t> reply = session.Handle(request);
+    if (reply.empty() || !emulator::wire::SendFrame(fd, reply)) break;
+  }
+  // The peer sees the end at once; the descriptor is closed when the thread is joined.
+  ::shutdown(fd, SHUT_RDWR);
+}
 
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
   // The QLT preset is the base that the other options change, wherever it stands.
@@ -112,49 +139,59 @@ int Serve(const Options& options, std::shared_ptr<emulator::Scanner> scanner, in
   }
   if (ready) ready();
 
-  std::map<int, std::unique_ptr<emulator::wire::Session>> sessions;
-  auto drop = [&](int fd) {
-    ::close(fd);
-    sessions.erase(fd);
+  // One thread per connection, so that a client whose page takes long to draw, or that stops
+  // half-way through a frame, holds up no other client. Shutting a connection down wakes its
+  // thread.
+  struct Client {
+    int fd;
+    std::thread thread;
+    std::atomic<bool> done{false};
+  };
+  std::list<Client> clients;
+  auto reap = [&](bool all) {
+    for (auto it = clients.begin(); it != clients.end();) {
+      if (all) ::shutdown(it->fd, SHUT_RDWR);
+      if (all || it->done) {
+        it->thread.join();
+        ::close(it->fd);
+        it = clients.erase(it);
+      } else {
+        ++it;
+      }
+    }
   };
   for (;;) {
-    std::vector<pollfd> fds{{stopFd, POLLIN, 0}, {listener, POLLIN, 0}};
-    for (auto& [fd, session] : sessions) fds.push_back({fd, POLLIN, 0});
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
+    pollfd fds[2] = {{stopFd, POLLIN, 0}, {listener, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
     if (fds[0].revents) break;
-    if (fds[1].revents & POLLIN) {
-      int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-      if (client >= 0) {
-        // A peer of another user is turned away.
-        ucred peer{};
-        socklen_t len = sizeof peer;
-        if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.uid != ::getuid()) {
-          ::close(client);
-        } else {
-          timeval tv{5, 0};
-          ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-          ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-          sessions[client] = std::make_unique<emulator::wire::Session>(scanner);
-        }
-      }
+    reap(false);
+    if (!(fds[1].revents & POLLIN)) continue;
+    int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) continue;
+    // A peer of another user is turned away, and so is one too many.
+    ucred peer{};
+    socklen_t len = sizeof peer;
+    if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.uid != ::getuid() ||
+        clients.size() >= kMaxClients) {
+      ::close(client);
+      continue;
     }
-    for (size_t i = 2; i < fds.size(); ++i) {
-      if (!fds[i].revents) continue;
-      int fd = fds[i].fd;
-      std::vector<uint8_t> request;
-      if (!emulator::wire::ReceiveFrame(fd, &request)) {
-        drop(fd);
-        continue;
-      }
-      std::vector<uint8_t> reply = sessions[fd]->Handle(request);
-      if (reply.empty() || !emulator::wire::SendFrame(fd, reply)) drop(fd);
+    Client& c = clients.emplace_back();
+    c.fd = client;
+    try {
+      c.thread = std::thread([&c, scanner] {
+        ServeConnection(c.fd, scanner);
+        c.done = true;
+      });
+    } catch (const std::system_error&) {
+      ::close(client);
+      clients.pop_back();
     }
   }
-  for (auto& [fd, session] : sessions) ::close(fd);
-  sessions.clear();
+  reap(true);
   ::close(listener);
   ::unlink(options.socketPath.c_str());
   return 0;

@@ -15,3 +15,9 @@ TW_HANDLE DSMReAlloc(TW_HANDLE handle, TW_UINT32 newSize, TW_UINT32 oldSize);
 // The allocated size of a handle from DSMAlloc or from the application, 0 when it is unknown.
 // The readers of application memory bound every read by it.
 size_t DSMSize(TW_HANDLE handle);
+// The size of a block whose size the memory cannot tell (a manager whose memory is plain heap
+// memory): noted by DSMAlloc for its own blocks, and for a block the application describes.
+void DSMNoteSize(TW_HANDLE handle, size_t size);
+void DSMForgetSize(TW_HANDLE handle);
+// The manager's memory entry points hand out plain heap memory: a handle is its memory.
+bool DSMIsHeapMemory();

@@ -196,6 +196,16 @@ class CTWAINContainer {
   CTWAINEnumeration m_Enumeration;
 };
 
+// What a value or a list offered to a family of a default and a current list came to.
+enum SetOutcome { kSetAccepted, kSetAdjusted, kSetRefused };
+// One value: an exact member silently, a numeric value inside the current list's span on the
+// nearest member (adjusted), a value the default list holds appended and made current.
+SetOutcome SetEnumValue(CTWAINEnumeration& current, const CTWAINEnumeration& defaults, const CTWAINOneValue& item);
+// The application's enumeration constrains the current list against the default list; when
+// nothing of it is taken the current list stays as it was.
+SetOutcome SetEnumList(CTWAINEnumeration& current, const CTWAINEnumeration& defaults,
+                       const CTWAINEnumeration& requested);
+
 }  // namespace Corvane
 
 // Functions on TWAIN records.

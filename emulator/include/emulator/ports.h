@@ -41,6 +41,10 @@ class UsbFunction {
   // (the in-phase, then the status block); a read never spans two transfers.
   IoResult Read(std::span<uint8_t> buffer);
   bool HasPending() const { return !transfers_.empty(); }
+  // The most the next read can deliver: the rest of the transfer at the front of the queue.
+  size_t NextReadMax() const {
+    return transfers_.empty() ? 0 : transfers_.front().Bytes().size() - frontOffset_;
+  }
   Scanner& scanner() { return *scanner_; }
 
  private:

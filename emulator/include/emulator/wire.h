@@ -51,6 +51,8 @@ class Session {
 // Blocking frame I/O on a connected socket; false on a closed or failed socket or a frame
 // larger than kMaxBody.
 bool SendFrame(int fd, std::span<const uint8_t> body);
+// Blocking write of bytes as they stand (no frame); false on a closed or failed socket.
+bool SendBytes(int fd, std::span<const uint8_t> bytes);
 bool ReceiveFrame(int fd, std::vector<uint8_t>* body);
 
 }  // namespace emulator::wire

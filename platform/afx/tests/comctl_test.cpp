@@ -5,7 +5,7 @@
 #include <string>
 
 #include "afx/commctrl.h"
-#include "support.h"
+#include "afxtest/fixture.h"
 
 namespace afxtest {
 namespace {

@@ -5,7 +5,7 @@
 #include "afx/commdlg.h"
 #include "afx/shlobj.h"
 #include "com/combase.h"
-#include "support.h"
+#include "afxtest/fixture.h"
 #include "win32/files.h"
 #include "win32/root.h"
 

@@ -1,5 +1,5 @@
 // The standard controls: what they answer and which notifications they send, in which order.
-#include "support.h"
+#include "afxtest/fixture.h"
 
 namespace afxtest {
 namespace {

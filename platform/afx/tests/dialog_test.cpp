@@ -1,6 +1,6 @@
 // Dialogs: templates in dialog units, modal loops run by script, modeless dialogs, the dialog
 // manager's keys, message boxes, and templates found in module resources.
-#include "support.h"
+#include "afxtest/fixture.h"
 #include "win32/modules.h"
 
 namespace afxtest {

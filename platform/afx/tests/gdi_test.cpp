@@ -1,9 +1,20 @@
 // GDI on small memory bitmaps, checked pixel by pixel: lines and pens, mix modes, fills, blits,
 // DIB sections, BMP files, regions and text with the substitute fonts.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
 #include <vector>
 
-#include "support.h"
+#include "afx/render.h"
+#include "afxtest/fixture.h"
 #include "win32/files.h"
 #include "win32/root.h"
 
@@ -320,6 +331,101 @@ TEST(Gdi, ObjectsAreCountedAndStockObjectsAreKept) {
   EXPECT_TRUE(DeleteObject(GetStockObject(BLACK_PEN)));
   EXPECT_EQ(GetObjectType(GetStockObject(BLACK_PEN)), static_cast<DWORD>(OBJ_PEN));
   EXPECT_FALSE(DeleteObject(reinterpret_cast<HGDIOBJ>(0x1234)));
+}
+
+// A thread still holding its fonts when the process ends keeps the font libraries' caches as they
+// are: the process ends cleanly instead of tearing the caches down under the thread's fonts.
+TEST(Gdi, FontCachesStayWhileAThreadHoldsFonts) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Ends the child after the font libraries' own handler (made later, so run earlier) and before
+    // the leak check, which would count the caches that are rightly kept.
+    std::atexit([] { std::_Exit(0); });
+    std::mutex m;
+    std::condition_variable cv;
+    bool measured = false;
+    std::thread([&] {
+      HDC dc = CreateCompatibleDC(nullptr);
+      SIZE size{};
+      GetTextExtentPoint32A(dc, "Scanner", 7, &size);
+      {
+        std::lock_guard<std::mutex> hold(m);
+        measured = size.cx > 0;
+      }
+      cv.notify_one();
+      for (;;) pause();
+    }).detach();
+    std::unique_lock<std::mutex> hold(m);
+    if (!cv.wait_for(hold, std::chrono::seconds(30), [&] { return measured; })) std::_Exit(2);
+    std::exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "the child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Headers a caller hands over that would read past its record or ask for memory without end are
+// refused, and nothing is made.
+struct BadHeader {
+  const char* name;
+  DWORD size;
+  LONG width;
+  LONG height;
+  WORD bitCount;
+  DWORD compression;
+};
+
+const BadHeader kBadHeaders[] = {
+    {"header size past any header", 0x10000000, 2, 2, 24, BI_BITFIELDS},
+    {"header size just past the largest", 125, 2, 2, 24, BI_RGB},
+    {"wider than the largest side", 40, 32768, 1, 32, BI_RGB},
+    {"too many pixels", 40, 8448, 16385, 1, BI_RGB},
+    {"too many pixels top-down", 40, 16384, -16384, 24, BI_RGB},
+};
+
+TEST(Gdi, RefusedBitmapHeadersMakeNothing) {
+  for (const BadHeader& bad : kBadHeaders) {
+    SCOPED_TRACE(bad.name);
+    std::vector<BYTE> record(124 + 12 + 256 * 4, 0);
+    BITMAPINFOHEADER h{};
+    h.biSize = bad.size;
+    h.biWidth = bad.width;
+    h.biHeight = bad.height;
+    h.biPlanes = 1;
+    h.biBitCount = bad.bitCount;
+    h.biCompression = bad.compression;
+    std::memcpy(record.data(), &h, sizeof h);
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(record.data());
+    size_t before = afx::LiveGdiObjects();
+    void* bits = reinterpret_cast<void*>(1);
+    EXPECT_EQ(CreateDIBSection(nullptr, info, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
+    EXPECT_EQ(bits, nullptr);
+    EXPECT_EQ(afx::LiveGdiObjects(), before);
+    Canvas c(4, 4);
+    std::vector<BYTE> rows(64, 0xFF);
+    EXPECT_EQ(SetDIBits(c.dc(), c.bitmap(), 0, 1, rows.data(), info, DIB_RGB_COLORS), 0);
+    EXPECT_EQ(c.At(0, 3), kWhite);  // the target is as it was
+  }
+  // The largest allowed is made.
+  EXPECT_EQ(CreateBitmap(32768, 1, 1, 32, nullptr), nullptr);
+  HBITMAP widest = CreateBitmap(32767, 1, 1, 32, nullptr);
+  EXPECT_NE(widest, nullptr);
+  DeleteObject(widest);
+}
+
+// A PNG file whose header asks for a huge picture is refused before anything is decoded.
+TEST(Gdi, HugePngIsRefusedUnread) {
+  win32::ScopedSystemRoot root;
+  std::filesystem::path path = std::filesystem::path(root.path()) / "huge.png";
+  const unsigned char file[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                0, 0, 0x75, 0x30, 0, 0, 0x75, 0x30, 8, 2, 0, 0, 0, 0, 0, 0, 0};
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file), sizeof file);
+  }
+  EXPECT_EQ(afx::LoadPng(path.string()), nullptr);
 }
 
 }  // namespace

@@ -2,11 +2,19 @@
 // and recorded), owner-drawn items, the menu bar, the system menu and accelerators.
 #include "afx/menus.h"
 #include "afx/render.h"
-#include "support.h"
+#include "afxtest/fixture.h"
 #include "win32/modules.h"
 
 namespace afxtest {
 namespace {
+
+// An item info record asking for the fields of the mask.
+MENUITEMINFOA ItemInfo(UINT mask) {
+  MENUITEMINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = mask;
+  return info;
+}
 
 using Menus = UiTest;
 
@@ -116,7 +124,7 @@ TEST_F(Menus, BuildingChangingAndReadingItems) {
   EXPECT_EQ(GetMenuState(r, kZoomOut, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
   EXPECT_TRUE(CheckMenuRadioItem(r, 0, 2, 2, MF_BYPOSITION));
   EXPECT_EQ(GetMenuState(r, kZoomOut, MF_BYCOMMAND) & MF_CHECKED, 0u);
-  MENUITEMINFOA info{sizeof info, MIIM_FTYPE | MIIM_STATE};
+  MENUITEMINFOA info = ItemInfo(MIIM_FTYPE | MIIM_STATE);
   ASSERT_TRUE(GetMenuItemInfoA(r, kFit, FALSE, &info));
   EXPECT_TRUE(info.fType & MFT_RADIOCHECK);
   EXPECT_TRUE(info.fState & MFS_CHECKED);
@@ -128,11 +136,11 @@ TEST_F(Menus, BuildingChangingAndReadingItems) {
   EXPECT_EQ(GetMenuState(m, 4, MF_BYPOSITION) >> 8, 3u);
   EXPECT_TRUE(ModifyMenuA(m, kZoomIn, MF_BYCOMMAND | MF_STRING, kZoomIn, "Zoom &in"));
   EXPECT_EQ(GetMenuStringA(r, 0, text, sizeof text, MF_BYPOSITION), 8);
-  MENUITEMINFOA set{sizeof set, MIIM_DATA | MIIM_STRING};
+  MENUITEMINFOA set = ItemInfo(MIIM_DATA | MIIM_STRING);
   set.dwItemData = 77;
   set.dwTypeData = const_cast<char*>("Fit to &window");
   EXPECT_TRUE(SetMenuItemInfoA(m, kFit, FALSE, &set));
-  MENUITEMINFOA get{sizeof get, MIIM_DATA | MIIM_STRING | MIIM_ID};
+  MENUITEMINFOA get = ItemInfo(MIIM_DATA | MIIM_STRING | MIIM_ID);
   get.dwTypeData = text;
   get.cch = sizeof text;
   EXPECT_TRUE(GetMenuItemInfoA(r, 2, TRUE, &get));
@@ -218,7 +226,7 @@ TEST_F(Menus, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner) {
   HMENU m = CreatePopupMenu();
   AppendMenuA(m, MF_OWNERDRAW, kZoomIn, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(4)));
   AppendMenuA(m, MF_OWNERDRAW, kZoomOut, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(8)));
-  MENUITEMINFOA info{sizeof info, MIIM_DATA};
+  MENUITEMINFOA info = ItemInfo(MIIM_DATA);
   GetMenuItemInfoA(m, kZoomOut, FALSE, &info);
   EXPECT_EQ(info.dwItemData, 8u);
   HBITMAP picture = nullptr;

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "support.h"
+#include "afxtest/fixture.h"
 
 namespace afxtest {
 namespace {

@@ -1,11 +1,11 @@
 // The class library's common control classes, menus, device contexts, common dialogs and the tool
-// tips of EnableToolTips, used as the Parts' dialogs use them.
+// tips of EnableToolTips, used as dialogs use them.
 #include <cstring>
 #include <filesystem>
 
 #include "afx/afxwin.h"
 #include "afx/render.h"
-#include "support.h"
+#include "afxtest/fixture.h"
 #include "win32/files.h"
 #include "win32/root.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "afx/afxwin.h"
-#include "support.h"
+#include "afxtest/fixture.h"
 #include "win32/modules.h"
 
 namespace afxtest {

@@ -6,7 +6,7 @@
 
 #include "afx/commctrl.h"
 #include "afx/render.h"
-#include "support.h"
+#include "afxtest/fixture.h"
 
 namespace afxtest {
 namespace {

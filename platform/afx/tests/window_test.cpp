@@ -2,7 +2,7 @@
 // activation, geometry, classes, timers and capture.
 #include <algorithm>
 
-#include "support.h"
+#include "afxtest/fixture.h"
 
 namespace afxtest {
 namespace {

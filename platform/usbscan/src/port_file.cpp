@@ -23,6 +23,13 @@ BOOL Succeed(LPOVERLAPPED overlapped, LPDWORD count, DWORD n) {
   return TRUE;
 }
 
+// A backend that claims to have moved more than the transfer asked for answers nonsense: the
+// device is taken as gone, and the count never reaches the caller.
+emulator::IoResult Checked(emulator::IoResult r, size_t asked) {
+  if (r.status == emulator::IoStatus::Done && r.transferred > asked) return {emulator::IoStatus::Gone, 0};
+  return r;
+}
+
 }  // namespace
 
 BOOL PortFile::Read(LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped) {
@@ -32,7 +39,7 @@ BOOL PortFile::Read(LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overla
   if (!buffer && size) return Fail(overlapped, ERROR_INVALID_PARAMETER);
   if (parked_) return Fail(overlapped, ERROR_BUSY);
   auto* bytes = static_cast<uint8_t*>(buffer);
-  emulator::IoResult r = UsbRead(std::span<uint8_t>(bytes, size));
+  emulator::IoResult r = Checked(UsbRead(std::span<uint8_t>(bytes, size)), size);
   switch (r.status) {
     case emulator::IoStatus::Done:
       return Succeed(overlapped, read, r.transferred);
@@ -58,7 +65,7 @@ BOOL PortFile::Write(LPCVOID buffer, DWORD size, LPDWORD written, LPOVERLAPPED o
   if (written) *written = 0;
   if (!usb_) return Fail(overlapped, ERROR_INVALID_FUNCTION);
   if (!buffer && size) return Fail(overlapped, ERROR_INVALID_PARAMETER);
-  emulator::IoResult r = UsbWrite(std::span<const uint8_t>(static_cast<const uint8_t*>(buffer), size));
+  emulator::IoResult r = Checked(UsbWrite(std::span<const uint8_t>(static_cast<const uint8_t*>(buffer), size)), size);
   BOOL ok = r.status == emulator::IoStatus::Done ? Succeed(overlapped, written, r.transferred)
                                                   : Fail(overlapped, ERROR_DEVICE_NOT_CONNECTED);
   DWORD error = GetLastError();
@@ -69,7 +76,7 @@ BOOL PortFile::Write(LPCVOID buffer, DWORD size, LPDWORD written, LPOVERLAPPED o
 
 void PortFile::RetryParkedRead() {
   if (!parked_) return;
-  emulator::IoResult r = UsbRead(std::span<uint8_t>(parked_->buffer, parked_->size));
+  emulator::IoResult r = Checked(UsbRead(std::span<uint8_t>(parked_->buffer, parked_->size)), parked_->size);
   if (r.status == emulator::IoStatus::NothingPending) return;
   win32::CompleteOverlapped(parked_->overlapped,
                             r.status == emulator::IoStatus::Done ? ERROR_SUCCESS : ERROR_DEVICE_NOT_CONNECTED,
@@ -103,7 +110,7 @@ BOOL PortFile::IoControl(DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD 
   const bool autosense = cmd.pSenseBuffer && cmd.SenseLength > 0;
   emulator::ScsiExchange ex = Scsi(std::span<const uint8_t>(cmd.Cdb, cmd.CdbLength), dataIn,
                                    length ? static_cast<uint8_t*>(out) : nullptr, length, autosense);
-  if (ex.gone) return Fail(overlapped, ERROR_DEVICE_NOT_CONNECTED);
+  if (ex.gone || ex.transferred > length) return Fail(overlapped, ERROR_DEVICE_NOT_CONNECTED);
   UCHAR srb;
   switch (ex.status) {
     case emulator::kStatusGood:

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "emulator/scripted_daemon.h"
+#include "emulator/wire.h"
 #include "usbscan/ports.h"
 #include "usbscan/scsiscan.h"
 #include "win32/errors.h"
@@ -169,6 +171,89 @@ TEST_F(PortTest, MalformedPassThroughIsRefused) {
   EXPECT_TRUE(scanner_->Commands().empty());
   CloseHandle(h);
   CloseHandle(u);
+}
+
+// Replies of a daemon that answers nonsense: each case is one request and its scripted reply
+// frame; what the port makes of it. A reply that cannot be read, or that claims more bytes than
+// the transfer asked for, is a device that has gone.
+TEST_F(PortTest, DaemonRepliesAreReadWithinTheirTransfer) {
+  emulator::ScriptedDaemon daemon((root_.path() / "scripted.sock").string());
+  ASSERT_TRUE(daemon.Listening());
+  ASSERT_TRUE(usbscan::RegisterDaemonPort(u"\\\\.\\Usbscan0", daemon.socketPath()));
+  ASSERT_TRUE(usbscan::RegisterDaemonPort(u"\\\\.\\Scanner0", daemon.socketPath()));
+  enum class Request { Write, Read, PassThrough };
+  auto le32 = [](uint32_t v) {
+    return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+  };
+  auto io = [&](uint8_t status, uint32_t count, std::vector<uint8_t> data) {
+    std::vector<uint8_t> body{status};
+    for (uint8_t b : le32(count)) body.push_back(b);
+    body.insert(body.end(), data.begin(), data.end());
+    return body;
+  };
+  auto scsi = [&](uint32_t count, std::vector<uint8_t> data) {
+    std::vector<uint8_t> body{0, 0};
+    for (uint8_t b : le32(count)) body.push_back(b);
+    body.push_back(0);
+    body.resize(body.size() + 18, 0);
+    body.insert(body.end(), data.begin(), data.end());
+    return body;
+  };
+  struct Case {
+    const char* name;
+    Request request;
+    std::vector<uint8_t> frame;  // raw, its length included
+    bool ok;
+    DWORD count;
+  };
+  auto framed = [](const std::vector<uint8_t>& body) {
+    std::vector<uint8_t> f;
+    emulator::ScriptedDaemon::AppendFrame(f, body);
+    return f;
+  };
+  const Case cases[] = {
+      {"write answered", Request::Write, framed(io(0, 31, {})), true, 31},
+      {"write claims more than sent", Request::Write, framed(io(0, 32, {})), false, 0},
+      {"write with an unknown status", Request::Write, framed(io(7, 31, {})), false, 0},
+      {"read answered", Request::Read, framed(io(0, 3, {1, 2, 3})), true, 3},
+      {"read count and data disagree", Request::Read, framed(io(0, 4, {1, 2, 3})), false, 0},
+      {"read more than the buffer", Request::Read, framed(io(0, 17, std::vector<uint8_t>(17, 1))), false, 0},
+      {"read reply cut short", Request::Read, {9, 0, 0, 0, 0, 3, 0}, false, 0},
+      {"frame longer than any body", Request::Read, le32(emulator::wire::kMaxBody + 1), false, 0},
+      {"empty frame", Request::Read, le32(0), false, 0},
+      {"pass-through answered", Request::PassThrough, framed(scsi(8, std::vector<uint8_t>(8, 5))), true, 8},
+      {"pass-through claims more than asked", Request::PassThrough, framed(scsi(17, std::vector<uint8_t>(17, 5))),
+       false, 0},
+      {"pass-through without its sense bytes", Request::PassThrough, framed({0, 0, 8, 0, 0, 0, 0}), false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    daemon.Play(c.frame);
+    const bool usb = c.request != Request::PassThrough;
+    HANDLE h = CreateFileW(usb ? u"\\\\.\\Usbscan0" : u"\\\\.\\Scanner0", GENERIC_READ | GENERIC_WRITE, 0,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    BYTE data[16] = {};
+    DWORD count = 0xDEAD;
+    BOOL ok = FALSE;
+    if (c.request == Request::Write) {
+      auto block = CommandBlock({0, 0, 0, 0, 0, 0});
+      ok = WriteFile(h, block.data(), 31, &count, nullptr);
+    } else if (c.request == Request::Read) {
+      ok = ReadFile(h, data, sizeof data, &count, nullptr);
+    } else {
+      PassThrough read({0x28, 0, 0xAD, 0, 0, 0, 0, 0, 16, 0}, SRB_FLAGS_DATA_IN, 16);
+      ok = DeviceIoControl(h, IOCTL_SCSISCAN_CMD, &read.cmd, sizeof read.cmd, data, 16, &count, nullptr);
+    }
+    EXPECT_EQ(ok != 0, c.ok);
+    EXPECT_EQ(count, c.count);
+    if (!c.ok) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+    }
+    CloseHandle(h);
+    EXPECT_EQ(daemon.Requests().size(), 1u);
+  }
+  daemon.Finish();
 }
 
 TEST(PortNames, UsbscanInAnyCaseSelectsUsb) {

@@ -30,6 +30,7 @@ struct Module {
   void* dl = nullptr;
   bool builtin = false;
   bool program = false;
+  bool adopted = false;  // known by its file, loaded by the host's loader; dl is taken on demand
   std::map<std::string, FARPROC> exports;  // built-in modules
   const win32::ModuleResources* own = nullptr;
   uint32_t refs = 0;
@@ -204,7 +205,7 @@ HMODULE Load(const std::string& name) {
   {
     std::lock_guard<std::mutex> g(t.lock);
     for (auto& [h, m] : t.modules)
-      if (!m->builtin && m->identity == identity) {
+      if (!m->builtin && !m->adopted && m->identity == identity) {
         ++m->refs;
         return h;
       }
@@ -221,8 +222,16 @@ HMODULE Load(const std::string& name) {
   if (auto f = reinterpret_cast<win32::ModuleResourcesFunction>(dlsym(dl, "PelmoModuleResources"))) own = f();
   std::lock_guard<std::mutex> g(t.lock);
   for (auto& [h, m] : t.modules)
-    if (!m->builtin && m->identity == identity) {  // loaded by another thread meanwhile
-      ++m->refs;
+    if (!m->builtin && m->identity == identity) {
+      if (m->adopted) {  // it made itself known while it loaded: this load holds it from now on
+        m->adopted = false;
+        m->dl = dl;
+        if (!m->own) m->own = own;
+        m->refs = 1;
+        SetLastError(ERROR_SUCCESS);
+        return h;
+      }
+      ++m->refs;  // loaded by another thread meanwhile
       dlclose(dl);
       return h;
     }
@@ -377,6 +386,34 @@ void UnregisterBuiltinModule(const std::string& name) {
     }
 }
 
+HMODULE AdoptLoadedModule(const std::string& utf8Path, const ModuleResources* resources) {
+  if (utf8Path.empty()) return nullptr;
+  std::error_code ec;
+  const fs::path identity = Canonical(fs::absolute(fs::path(utf8Path), ec));
+  Table& t = table();
+  std::lock_guard<std::mutex> g(t.lock);
+  for (auto& [h, m] : t.modules)
+    if (!m->builtin && m->identity == identity) return h;
+  auto m = std::make_unique<Module>();
+  m->name = identity.filename().string();
+  m->path = identity;
+  m->identity = identity;
+  m->adopted = true;
+  m->own = resources;
+  HMODULE h = HandleOf(m.get());
+  t.modules.emplace(h, std::move(m));
+  return h;
+}
+
+void ForgetLoadedModule(HMODULE module) {
+  Table& t = table();
+  std::lock_guard<std::mutex> g(t.lock);
+  auto it = t.modules.find(module);
+  if (it == t.modules.end() || !it->second->adopted) return;
+  t.registered.erase(module);
+  t.modules.erase(it);
+}
+
 namespace detail {
 
 bool WithFileResources(const std::string& utf8File, const std::function<void(const ModuleResources*)>& use,
@@ -429,7 +466,7 @@ BOOL FreeLibrary(HMODULE module) {
       SetLastError(ERROR_INVALID_HANDLE);
       return FALSE;
     }
-    if (m->builtin || m->program) {
+    if (m->builtin || m->program || m->adopted) {
       if (m->refs > 0) --m->refs;
       return TRUE;
     }
@@ -456,6 +493,13 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
     if (m->builtin) {
       auto e = m->exports.find(name);
       if (e != m->exports.end() && e->second) return e->second;
+    } else if (m->adopted) {
+      // The host's loader holds the library; a look-up that takes no lasting reference.
+      if (void* dl = dlopen(m->identity.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+        void* p = dlsym(dl, name);
+        dlclose(dl);
+        if (p) return reinterpret_cast<FARPROC>(p);
+      }
     } else if (void* p = dlsym(m->dl, name)) {
       return reinterpret_cast<FARPROC>(p);
     }

@@ -191,6 +191,8 @@ LONG OpenKey(HKEY key, const std::optional<std::u16string>& subKey, REGSAM acces
   if (LONG e = RefOf(key, &ref)) return e;
   if (LONG e = Split(subKey, &names)) return e;
   KeyRef target{ref.hive, Below(ref.path, names), Normalize(access), false};
+  // No key is made deeper than the registry allows.
+  if (create && target.path.size() > win32::detail::kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
   // An existing key opens without taking the hive's lock.
   bool exists = false;
   LONG e = win32::detail::ReadHive(ref.hive, [&](const RegKey& root) -> LONG {

@@ -346,6 +346,7 @@ bool ParseSection(Hive hive, std::string_view line, RegKey* root, RegKey** curre
     }
     if (part.empty()) return false;
     parts.push_back(std::move(part));
+    if (parts.size() > kMaxKeyDepth + 1) return false;  // deeper than the registry functions go
     if (pos == content.size()) break;
     if (content[pos] != '\\') return false;
     ++pos;

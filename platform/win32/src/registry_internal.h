@@ -17,6 +17,9 @@ namespace win32::detail {
 // backslash (it separates the names of a path) and no name holds a NUL.
 constexpr size_t kMaxKeyName = 255;
 constexpr size_t kMaxValueName = 16383;
+// The deepest a key may lie below its hive's root, as on Windows (a tree 512 levels deep). The
+// hive file names each key by its full path, so the depth bounds the text a chain of keys makes.
+constexpr size_t kMaxKeyDepth = 512;
 bool ValidKeyName(std::u16string_view name);
 bool ValidValueName(std::u16string_view name);  // the empty name is the default value
 

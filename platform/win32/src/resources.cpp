@@ -1,6 +1,10 @@
 // Module resources: string tables, typed entries, and the version-information block.
+#include <algorithm>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "modules_internal.h"
@@ -164,6 +168,43 @@ DWORD VersionSize(const std::string& file, LPDWORD handle) {
   return static_cast<DWORD>(block.size());
 }
 
+// The buffers GetFileVersionInfo filled, with their sizes: a query of one of them stays inside
+// the buffer whatever its header says (the caller may have changed the block). A block copied
+// elsewhere is known by its header alone. The most recent buffers are kept.
+class FilledBuffers {
+ public:
+  void Note(const void* data, size_t size) {
+    std::lock_guard<std::mutex> g(lock_);
+    Forget(data);
+    buffers_.emplace_back(data, size);
+    if (buffers_.size() > kKept) buffers_.pop_front();
+  }
+  // The size of the buffer at `data`, or 0 when it is not one of them.
+  size_t SizeOf(const void* data) {
+    std::lock_guard<std::mutex> g(lock_);
+    for (const auto& [at, size] : buffers_)
+      if (at == data) return size;
+    return 0;
+  }
+
+ private:
+  void Forget(const void* data) {
+    for (auto it = buffers_.begin(); it != buffers_.end(); ++it)
+      if (it->first == data) {
+        buffers_.erase(it);
+        return;
+      }
+  }
+  static constexpr size_t kKept = 64;
+  std::mutex lock_;
+  std::deque<std::pair<const void*, size_t>> buffers_;
+};
+
+FilledBuffers& Filled() {
+  static FilledBuffers* f = new FilledBuffers;
+  return *f;
+}
+
 BOOL VersionInfo(const std::string& file, DWORD size, LPVOID data) {
   std::vector<BYTE> block;
   if (!data) {
@@ -177,6 +218,7 @@ BOOL VersionInfo(const std::string& file, DWORD size, LPVOID data) {
     return FALSE;
   }
   std::memcpy(data, block.data(), block.size());
+  Filled().Note(data, size);
   return TRUE;
 }
 
@@ -210,12 +252,19 @@ BOOL Query(LPCVOID data, std::u16string_view sub, bool wide, LPVOID* value, PUIN
     return FALSE;
   }
   const BYTE* block = static_cast<const BYTE*>(data);
+  const size_t filled = Filled().SizeOf(data);
   VersionHeader h;
+  if (filled && filled < sizeof h) {
+    SetLastError(ERROR_INVALID_DATA);
+    return FALSE;
+  }
   std::memcpy(&h, block, sizeof h);
   if (h.magic != kVersionMagic || h.totalSize < sizeof h) {
     SetLastError(ERROR_INVALID_DATA);
     return FALSE;
   }
+  // The records are walked within the block: the buffer it was written into, when known.
+  const size_t extent = filled ? std::min<size_t>(filled, h.totalSize) : h.totalSize;
   std::vector<std::u16string_view> parts;
   size_t start = 0;
   while (start <= sub.size()) {
@@ -238,9 +287,9 @@ BOOL Query(LPCVOID data, std::u16string_view sub, bool wide, LPVOID* value, PUIN
     size_t at = sizeof h;
     for (DWORD i = 0; i < h.stringCount; ++i) {
       StringRecord r;
-      if (at + sizeof r > h.totalSize) break;
+      if (at + sizeof r > extent) break;
       std::memcpy(&r, block + at, sizeof r);
-      if (r.size < sizeof r || r.size != RecordSize(r.nameChars, r.valueChars) || r.size > h.totalSize - at) break;
+      if (r.size < sizeof r || r.size != RecordSize(r.nameChars, r.valueChars) || r.size > extent - at) break;
       const BYTE* p = block + at + sizeof r;
       std::u16string name(r.nameChars, u'\0');
       std::memcpy(name.data(), p, r.nameChars * 2);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -512,11 +513,64 @@ TEST_F(Resources, VersionQueries) {
   ASSERT_TRUE(VerQueryValueA(block.data(), "\\StringFileInfo\\040904b0\\ProductName", &value, &length));
   EXPECT_STREQ(static_cast<const char*>(value), "Pelmo test module \xe9\x80");
 
+  // A block whose header claims more than the buffer holds is still walked within the buffer
+  // it was written into: a name that is not there is not found, and nothing past it is read.
+  std::vector<BYTE> lying(size);
+  ASSERT_TRUE(GetFileVersionInfoW(u"PelmoTestModule.dll", 0, size, lying.data()));
+  const DWORD hugeSize = 0xFFFFFFF0u, manyStrings = 0x7FFFFFFFu;
+  std::memcpy(lying.data() + 4, &hugeSize, 4);
+  std::memcpy(lying.data() + 64, &manyStrings, 4);
+  EXPECT_FALSE(VerQueryValueW(lying.data(), u"\\StringFileInfo\\040904b0\\NoSuchName", &value, &length));
+  ASSERT_TRUE(VerQueryValueW(lying.data(), u"\\StringFileInfo\\040904b0\\FileVersion", &value, &length));
+  EXPECT_EQ(std::u16string(static_cast<const WCHAR*>(value)), u"1, 7, 0, 0");
+
   // A block that is not one refuses every query.
   std::vector<BYTE> junk(size, 0x41);
   EXPECT_FALSE(VerQueryValueA(junk.data(), "\\", &value, &length));
   EXPECT_FALSE(VerQueryValueA(nullptr, "\\", &value, &length));
   EXPECT_FALSE(VerQueryValueA(block.data(), nullptr, &value, &length));
+}
+
+// A library that the host's loader opened makes itself known by its file: it answers for its
+// name, exports and resources, holds no reference of its own, and a LoadLibrary of the file
+// takes the entry over.
+TEST_F(Modules, AdoptedLibraryIsKnownWithoutAReferenceOfItsOwn) {
+  const fs::path file = fs::canonical(kModuleDir / "libPelmoTestModule.so");
+  void* dl = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(dl, nullptr);
+  HMODULE adopted = win32::AdoptLoadedModule(file.string(), nullptr);
+  ASSERT_NE(adopted, nullptr);
+  EXPECT_EQ(win32::AdoptLoadedModule(file.string(), nullptr), adopted);
+  char name[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameA(adopted, name, MAX_PATH), 0u);
+  EXPECT_EQ(fs::path(name).filename(), "libPelmoTestModule.so");
+  auto add = win32::ProcAs<AddFunction>(GetProcAddress(adopted, "PelmoTestAdd"));
+  ASSERT_NE(add, nullptr);
+  EXPECT_EQ(add(2, 3), 5);
+  EXPECT_EQ(GetProcAddress(adopted, "PelmoTestHidden"), nullptr);
+  EXPECT_TRUE(FreeLibrary(adopted));  // not a reference: the entry stays
+  EXPECT_EQ(GetModuleHandleA("PelmoTestModule.dll"), adopted);
+
+  // LoadLibrary takes the entry over with a reference of its own and finds the own resources.
+  HMODULE loaded = LoadLibraryA("PelmoTestModule.dll");
+  EXPECT_EQ(loaded, adopted);
+  char text[32] = {};
+  EXPECT_EQ(LoadStringA(loaded, 1, text, sizeof text), 10);
+  dlclose(dl);
+  EXPECT_EQ(Kind(loaded), 1);  // still loaded: LoadLibrary holds it
+  win32::ForgetLoadedModule(loaded);  // no longer adopted: forgetting leaves it alone
+  EXPECT_EQ(GetModuleHandleA("PelmoTestModule.dll"), loaded);
+  EXPECT_TRUE(FreeLibrary(loaded));
+  EXPECT_EQ(GetModuleHandleA("PelmoTestModule.dll"), nullptr);
+
+  // An adopted library forgets itself when its loader lets it go.
+  dl = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(dl, nullptr);
+  adopted = win32::AdoptLoadedModule(file.string(), nullptr);
+  ASSERT_NE(adopted, nullptr);
+  win32::ForgetLoadedModule(adopted);
+  EXPECT_EQ(GetModuleHandleA("PelmoTestModule.dll"), nullptr);
+  dlclose(dl);
 }
 
 }  // namespace

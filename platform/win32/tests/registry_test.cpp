@@ -621,6 +621,36 @@ TEST_F(Registry, NamesTheHiveCannotHoldAreRefused) {
   RegCloseKey(key);
 }
 
+// A chain of keys goes 512 levels below the hive's root and no further: the hive file names
+// every key by its full path, so the depth bounds the text (a 4,500-deep chain once wrote 25 MB).
+TEST_F(Registry, KeysGoNoDeeperThan512Levels) {
+  std::string chain;
+  for (int level = 3; level <= 512; ++level) chain += "\\k";
+  HKEY software = create(HKEY_LOCAL_MACHINE, "SOFTWARE");
+  HKEY deepest = create(software, ("d" + chain).c_str());  // levels 2 to 512
+  HKEY key = nullptr;
+  EXPECT_EQ(RegCreateKeyExA(deepest, "one", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(key, nullptr);
+  EXPECT_EQ(RegCreateKeyExA(software, ("e" + chain + "\\k").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegOpenKeyExA(software, "e", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);  // nothing half made
+  const DWORD one = 1;
+  EXPECT_EQ(RegSetValueExA(deepest, "v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
+  RegCloseKey(deepest);
+  RegCloseKey(software);
+  // The deepest chain reads back from the file.
+  EXPECT_LT(fileText(hive()).size(), 600u * 1024);
+  reload();
+  HKEY again = open(HKEY_LOCAL_MACHINE, ("SOFTWARE\\d" + chain).c_str());
+  DWORD type = 0;
+  Bytes data;
+  EXPECT_EQ(queryA(again, "v", &type, &data), ERROR_SUCCESS);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+  RegCloseKey(again);
+}
+
 TEST_F(Registry, CorruptHiveIsReportedAndLeftAlone) {
   const std::string corrupt[] = {
       "",
@@ -648,6 +678,12 @@ TEST_F(Registry, CorruptHiveIsReportedAndLeftAlone) {
       "Pelmo4700 Registry Hive 1\n[HKEY_LOCAL_MACHINE]\n\"\"=dword:00000001\n",
       "Pelmo4700 Registry Hive 1\n[HKEY_LOCAL_MACHINE\\" + std::string(256, 'k') + "]\n",
       "Pelmo4700 Registry Hive 1\n[HKEY_LOCAL_MACHINE]\n\"" + std::string(16384, 'v') + "\"=dword:00000001\n",
+      // A key deeper than the registry functions make: 513 levels.
+      [] {
+        std::string path = "HKEY_LOCAL_MACHINE";
+        for (int level = 1; level <= 513; ++level) path += "\\k";
+        return "Pelmo4700 Registry Hive 1\n[" + path + "]\n";
+      }(),
   };
   for (const std::string& text : corrupt) {
     SCOPED_TRACE(text.substr(0, 200));

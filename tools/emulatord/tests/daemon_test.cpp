@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "ScannerDevice.h"
 #include "daemon.h"
@@ -112,6 +114,76 @@ TEST(Daemon, ServesTheDriverTransportOnBothPathsAndStopsCleanly) {
   CScannerDevice device;
   device.SetPortName(u"\\\\.\\Usbscan0");
   EXPECT_FALSE(device.OpenPort());
+}
+
+// A connection of its own to the daemon's socket.
+int Connect(const std::string& socket) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, socket.c_str());
+  EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  return fd;
+}
+
+std::string Control(int fd, const std::string& text) {
+  std::vector<uint8_t> reply;
+  bool ok = false;
+  std::string answer;
+  if (!emulator::wire::SendFrame(fd, emulator::wire::EncodeControl(text)) ||
+      !emulator::wire::ReceiveFrame(fd, &reply) || !emulator::wire::DecodeControlReply(reply, &ok, &answer))
+    return "<no answer>";
+  return answer;
+}
+
+// Each connection has a thread of its own: while one client is stuck half-way through a frame
+// (the daemon waits up to 5 seconds for the rest), the others are answered, and the stuck one
+// is still there to finish its frame afterwards.
+TEST(Daemon, AClientStuckInAFrameHoldsUpNoOther) {
+  win32::ScopedSystemRoot root;
+  emulatord::Options options;
+  options.socketPath = (root.path() / "threads.sock").string();
+  int stop[2];
+  ASSERT_EQ(::pipe(stop), 0);
+  std::thread serving([&] { emulatord::Serve(options, std::make_shared<emulator::Scanner>(), stop[0], nullptr); });
+  while (!std::filesystem::exists(options.socketPath)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+  int stuck = Connect(options.socketPath);
+  const std::vector<uint8_t> frame = [] {
+    std::vector<uint8_t> body = emulator::wire::EncodeControl("count");
+    std::vector<uint8_t> bytes{static_cast<uint8_t>(body.size()), 0, 0, 0};
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    return bytes;
+  }();
+  ASSERT_EQ(::write(stuck, frame.data(), 3), 3);  // part of the length only
+  for (int client = 0; client < 3; ++client) {
+    int other = Connect(options.socketPath);
+    EXPECT_EQ(Control(other, "count"), "0");
+    ::close(other);
+  }
+  ASSERT_EQ(::write(stuck, frame.data() + 3, frame.size() - 3), static_cast<ssize_t>(frame.size() - 3));
+  std::vector<uint8_t> reply;
+  bool ok = false;
+  std::string answer;
+  ASSERT_TRUE(emulator::wire::ReceiveFrame(stuck, &reply));
+  ASSERT_TRUE(emulator::wire::DecodeControlReply(reply, &ok, &answer));
+  EXPECT_EQ(answer, "0");
+  // A malformed request ends that connection only, and its peer sees the end at once.
+  EXPECT_EQ(Control(stuck, "frobnicate"), "unknown control: frobnicate");
+  ASSERT_TRUE(emulator::wire::SendFrame(stuck, std::vector<uint8_t>{0x7F}));
+  EXPECT_FALSE(emulator::wire::ReceiveFrame(stuck, &reply));
+  ::close(stuck);
+
+  // Stopping closes the connections still open and joins their threads.
+  int idle = Connect(options.socketPath);
+  EXPECT_EQ(Control(idle, "count"), "0");
+  ASSERT_EQ(::write(stop[1], "x", 1), 1);
+  serving.join();
+  EXPECT_FALSE(emulator::wire::ReceiveFrame(idle, &reply));
+  ::close(idle);
+  ::close(stop[0]);
+  ::close(stop[1]);
+  EXPECT_FALSE(std::filesystem::exists(options.socketPath));
 }
 
 TEST(Daemon, OptionsAreChecked) {

@@ -52,6 +52,7 @@ class CImageList : public CObject {
 
 class CTreeCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   HTREEITEM InsertItem(LPTVINSERTSTRUCT insert) {
     return reinterpret_cast<HTREEITEM>(SendMessage(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(insert)));
@@ -136,6 +137,7 @@ class CTreeCtrl : public CWnd {
 
 class CListCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   int InsertColumn(int column, const LVCOLUMN* info) {
     return static_cast<int>(SendMessage(LVM_INSERTCOLUMNA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(info)));
@@ -220,6 +222,7 @@ class CListCtrl : public CWnd {
 
 class CTabCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   LONG InsertItem(int index, TCITEM* item) {
     return static_cast<LONG>(SendMessage(TCM_INSERTITEMA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item)));
@@ -253,6 +256,7 @@ class CTabCtrl : public CWnd {
 
 class CSliderCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   int GetPos() const { return static_cast<int>(SendMessage(TBM_GETPOS)); }
   void SetPos(int pos) { SendMessage(TBM_SETPOS, TRUE, pos); }
@@ -291,6 +295,7 @@ class CSliderCtrl : public CWnd {
 
 class CSpinButtonCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   void SetRange(short lower, short upper) { SendMessage(UDM_SETRANGE, 0, MAKELPARAM(upper, lower)); }
   void SetRange32(int lower, int upper) { SendMessage(UDM_SETRANGE32, static_cast<WPARAM>(lower), upper); }
@@ -320,6 +325,7 @@ class CSpinButtonCtrl : public CWnd {
 
 class CProgressCtrl : public CWnd {
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   void SetRange(short lower, short upper) { SendMessage(PBM_SETRANGE, 0, MAKELPARAM(lower, upper)); }
   void SetRange32(int lower, int upper) { SendMessage(PBM_SETRANGE32, static_cast<WPARAM>(lower), upper); }
@@ -341,6 +347,7 @@ class CProgressCtrl : public CWnd {
 class CToolTipCtrl : public CWnd {
  public:
   // A tip owned by the parent's window.
+  using CWnd::Create;
   BOOL Create(CWnd* parent, DWORD style = 0);
   void Activate(BOOL activate) { SendMessage(TTM_ACTIVATE, static_cast<WPARAM>(activate)); }
   // A tool for the window (id 0) or for a rectangle of it (the id); the text may be

@@ -19,6 +19,7 @@ class CDialog : public CWnd {
   ~CDialog() override;
 
   // A modeless dialog from a template of the resource module.
+  using CWnd::Create;
   virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
   virtual BOOL Create(LPCTSTR templateName, CWnd* parent = nullptr);
   virtual BOOL CreateIndirect(const afx::DialogTemplate* dialog, CWnd* parent = nullptr);
@@ -83,6 +84,9 @@ void DDX_CBStringExact(CDataExchange* dx, int id, CString& value);
 void DDX_LBIndex(CDataExchange* dx, int id, int& index);
 void DDX_LBString(CDataExchange* dx, int id, CString& value);
 void DDX_LBStringExact(CDataExchange* dx, int id, CString& value);
+// The position of a trackbar, and of a scroll bar control.
+void DDX_Slider(CDataExchange* dx, int id, int& value);
+void DDX_Scroll(CDataExchange* dx, int id, int& value);
 void DDV_MaxChars(CDataExchange* dx, const CString& value, int maxChars);
 void DDV_MinMaxInt(CDataExchange* dx, int value, int minVal, int maxVal);
 void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT minVal, UINT maxVal);
@@ -90,6 +94,9 @@ void DDV_MinMaxByte(CDataExchange* dx, BYTE value, BYTE minVal, BYTE maxVal);
 void DDV_MinMaxShort(CDataExchange* dx, short value, short minVal, short maxVal);
 void DDV_MinMaxFloat(CDataExchange* dx, const float& value, float minVal, float maxVal);
 void DDV_MinMaxDouble(CDataExchange* dx, const double& value, double minVal, double maxVal);
+// Gives the last exchanged trackbar its range, both ways (a trackbar holds no position outside it,
+// so there is nothing to refuse).
+void DDV_MinMaxSlider(CDataExchange* dx, DWORD value, DWORD minVal, DWORD maxVal);
 
 // The class library's own texts of data exchange.
 #define AFX_IDP_PARSE_INT 0xF110

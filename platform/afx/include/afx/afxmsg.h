@@ -56,12 +56,11 @@ struct AFX_CMDHANDLERINFO {
   AfxThunk pmf;
 };
 
-#define DECLARE_MESSAGE_MAP()                             \
- protected:                                               \
-  static const AFX_MSGMAP* GetThisMessageMap();           \
-  virtual const AFX_MSGMAP* GetMessageMap() const;        \
-                                                          \
- private:
+// Declares the class's message map; protected access stays in force for the members after it.
+#define DECLARE_MESSAGE_MAP()                   \
+ protected:                                     \
+  static const AFX_MSGMAP* GetThisMessageMap(); \
+  const AFX_MSGMAP* GetMessageMap() const override;
 
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                        \
   const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \

@@ -1,5 +1,5 @@
-// CString of the class library: a narrow string of code page 1252 bytes, as the Parts' code is an
-// MBCS build that calls the "A" functions throughout. Format accepts CString arguments for %s
+// CString of the class library: a narrow string of code page 1252 bytes, as the programs using it are
+// MBCS builds that call the "A" functions throughout. Format accepts CString arguments for %s
 // directly (they are passed as their text).
 #pragma once
 

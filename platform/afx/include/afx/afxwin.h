@@ -1,4 +1,4 @@
-// The class library: what the Parts' programs and dialogs include.
+// The class library: what programs and dialogs include.
 #pragma once
 
 #include "afx/afxapp.h"

@@ -38,29 +38,6 @@ int ScrolledTop(WPARAM wParam, int top, int rows) {
   }
 }
 
-bool CommonViewMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* focused, LRESULT* result) {
-  auto w = GetQuiet(hwnd);
-  if (!w) return false;
-  *result = 0;
-  switch (message) {
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      *focused = message == WM_SETFOCUS;
-      InvalidateRect(hwnd, nullptr, TRUE);
-      Notify(hwnd, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
-      return true;
-    case WM_SETFONT:
-      w->font = reinterpret_cast<HFONT>(wParam);
-      if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
-      return true;
-    case WM_GETFONT:
-      *result = reinterpret_cast<LRESULT>(w->font);
-      return true;
-    default:
-      return false;
-  }
-}
-
 namespace {
 
 BOOL WINAPI ThemeIsAppThemed() { return FALSE; }

@@ -35,9 +35,16 @@ POINT CursorInClient(HWND hwnd);
 // The first row after a WM_VSCROLL request (SB_LINE*, SB_PAGE*, SB_THUMB*); `top` when the request
 // moves nothing.
 int ScrolledTop(WPARAM wParam, int top, int rows);
-// What the tree and list views do alike: WM_SETFONT, WM_GETFONT, and the focus messages with
-// NM_SETFOCUS / NM_KILLFOCUS. True when the message was one of them.
-bool CommonViewMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* focused, LRESULT* result);
+
+// What the tree and list views answer alike: their font, and the focus with a repaint and
+// NM_SETFOCUS / NM_KILLFOCUS.
+constexpr ControlTraits ViewTraits(void (*paint)(HWND, HDC)) {
+  return ControlTraits{.paint = paint,
+                       .keepsFont = true,
+                       .tracksFocus = true,
+                       .focusRepaint = Repaint::Erase,
+                       .focusNotifies = true};
+}
 
 // Control procedures.
 LRESULT TreeViewProc(HWND, UINT, WPARAM, LPARAM);

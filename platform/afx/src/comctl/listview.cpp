@@ -35,7 +35,6 @@ class ListView : public Control {
   DWORD exStyle = 0;
   int top = 0;
   int selectionMark = -1;
-  bool focused = false;
   bool pressed = false;
   HWND editor = nullptr;
   COLORREF bk = CLR_DEFAULT, textColor = CLR_DEFAULT, textBk = CLR_DEFAULT;
@@ -847,9 +846,6 @@ LRESULT ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       UpdateScroll(hwnd, l);
       return 0;
-    case WM_PAINT:
-      PaintWith(hwnd, Paint);
-      return 0;
     case WM_DESTROY: {
       if (l->editor != nullptr) EndLabelEdit(l->editor, true);
       if ((l = ListOf(hwnd)) == nullptr) return 0;
@@ -868,9 +864,8 @@ LRESULT ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     default: {
-      LRESULT r = 0;
-      if (CommonViewMessage(hwnd, message, wParam, lParam, &l->focused, &r)) return r;
-      return DefWindowProcA(hwnd, message, wParam, lParam);
+      static const ControlTraits traits = ViewTraits(Paint);
+      return DefControlProc(hwnd, message, wParam, lParam, traits);
     }
   }
 }

@@ -120,11 +120,10 @@ LRESULT ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(hwnd, nullptr, TRUE);
       return static_cast<LRESULT>(old);
     }
-    case WM_PAINT:
-      PaintWith(hwnd, Paint);
-      return 0;
-    default:
-      return DefWindowProcA(hwnd, message, wParam, lParam);
+    default: {
+      static const ControlTraits traits{.paint = Paint};
+      return DefControlProc(hwnd, message, wParam, lParam, traits);
+    }
   }
 }
 

@@ -22,7 +22,6 @@ class TabControl : public Control {
   int focus = -1;
   HIMAGELIST images = nullptr;
   SIZE fixed{0, 0};
-  bool focused = false;
 };
 
 TabControl* TabsOf(HWND hwnd) { return ControlOf<TabControl>(hwnd); }
@@ -263,22 +262,11 @@ LRESULT TabControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       else if (wParam == VK_RIGHT) UserSelect(hwnd, t, t->cursel + 1);
       return 0;
     }
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      t->focused = message == WM_SETFOCUS;
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_SETFONT:
-      w->font = reinterpret_cast<HFONT>(wParam);
-      if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(w->font);
-    case WM_PAINT:
-      PaintWith(hwnd, Paint);
-      return 0;
-    default:
-      return DefWindowProcA(hwnd, message, wParam, lParam);
+    default: {
+      static const ControlTraits traits{
+          .paint = Paint, .keepsFont = true, .tracksFocus = true, .focusRepaint = Repaint::Erase};
+      return DefControlProc(hwnd, message, wParam, lParam, traits);
+    }
   }
 }
 

@@ -423,19 +423,13 @@ LRESULT ToolTipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return MA_NOACTIVATE;
     case WM_NCHITTEST:
       return HTTRANSPARENT;
-    case WM_SETFONT:
-      w->font = reinterpret_cast<HFONT>(wParam);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(w->font);
-    case WM_PAINT:
-      PaintWith(hwnd, Paint);
-      return 0;
     case WM_DESTROY:
       for (Tool& tool : t->tools) Unwatch(tool);
       return 0;
-    default:
-      return DefWindowProcA(hwnd, message, wParam, lParam);
+    default: {
+      static const ControlTraits traits{.paint = Paint, .keepsFont = true, .fontRedraws = false};
+      return DefControlProc(hwnd, message, wParam, lParam, traits);
+    }
   }
 }
 

@@ -29,7 +29,6 @@ class Trackbar : public Control {
   bool dragging = false;
   int grab = 0;
   bool captured = false;
-  bool focused = false;
   HWND buddyLeft = nullptr, buddyRight = nullptr;
 };
 
@@ -339,16 +338,10 @@ LRESULT TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
           wParam == VK_NEXT || wParam == VK_HOME || wParam == VK_END)
         Tell(hwnd, TB_ENDTRACK, 0);
       return 0;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      t->focused = message == WM_SETFOCUS;
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_PAINT:
-      PaintWith(hwnd, Paint);
-      return 0;
-    default:
-      return DefWindowProcA(hwnd, message, wParam, lParam);
+    default: {
+      static const ControlTraits traits{.paint = Paint, .tracksFocus = true, .focusRepaint = Repaint::Erase};
+      return DefControlProc(hwnd, message, wParam, lParam, traits);
+    }
   }
 }
 

@@ -45,7 +45,6 @@ class Tree : public Control {
   int indent = kDefaultIndent;
   int itemHeight = kDefaultItemHeight;
   int top = 0;  // the first visible row
-  bool focused = false;
   HWND editor = nullptr;
   HTREEITEM editing = nullptr;
   HTREEITEM pressed = nullptr;  // the item under a left button press, until it is released
@@ -839,9 +838,6 @@ LRESULT TreeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       UpdateScroll(hwnd, t);
       return 0;
-    case WM_PAINT:
-      PaintWith(hwnd, Paint);
-      return 0;
     case WM_DESTROY: {
       // Every item is deleted with its notification while the window still exists.
       if (t->editor != nullptr) EndLabelEdit(t->editor, true);
@@ -851,9 +847,8 @@ LRESULT TreeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     default: {
-      LRESULT r = 0;
-      if (CommonViewMessage(hwnd, message, wParam, lParam, &t->focused, &r)) return r;
-      return DefWindowProcA(hwnd, message, wParam, lParam);
+      static const ControlTraits traits = ViewTraits(Paint);
+      return DefControlProc(hwnd, message, wParam, lParam, traits);
     }
   }
 }

@@ -262,14 +262,13 @@ LRESULT UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
       if ((w->style & UDS_ARROWKEYS) && (wParam == VK_UP || wParam == VK_DOWN)) Step(hwnd, wParam == VK_UP);
       return 0;
-    case WM_PAINT:
-      PaintWith(hwnd, Paint);
-      return 0;
     case WM_DESTROY:
       UnwatchBuddy(u);
       return 0;
-    default:
-      return DefWindowProcA(hwnd, message, wParam, lParam);
+    default: {
+      static const ControlTraits traits{.paint = Paint};
+      return DefControlProc(hwnd, message, wParam, lParam, traits);
+    }
   }
 }
 

@@ -28,7 +28,7 @@ BitmapData::~BitmapData() {
 
 namespace {
 
-constexpr int kMaxSide = 32768;
+constexpr DWORD kLargestHeader = 124;
 
 size_t DibStride(int width, int bpp) { return ((static_cast<size_t>(width) * static_cast<size_t>(bpp) + 31) / 32) * 4; }
 
@@ -88,7 +88,9 @@ bool ReadFormat(const BITMAPINFO* info, size_t infoSize, DibFormat* f) {
       }
     }
   } else {
-    if (h->biSize < 40 || infoSize < 40) return false;
+    // Headers run from the info header (40 bytes) to the version 5 header (124); a larger size
+    // would have the masks and the colour table read from past the caller's record.
+    if (h->biSize < 40 || h->biSize > kLargestHeader || infoSize < 40) return false;
     if (h->biWidth <= 0 || h->biHeight == 0 || h->biHeight == INT32_MIN) return false;
     f->width = h->biWidth;
     f->topDown = h->biHeight < 0;
@@ -115,7 +117,7 @@ bool ReadFormat(const BITMAPINFO* info, size_t infoSize, DibFormat* f) {
       std::memcpy(f->colors.data(), raw + colorsAt, n * 4);
     }
   }
-  if (f->width <= 0 || f->height <= 0 || f->width > kMaxSide || f->height > kMaxSide) return false;
+  if (f->width <= 0 || f->height <= 0 || !BitmapSizeAllowed(f->width, f->height)) return false;
   switch (f->bpp) {
     case 1:
     case 4:
@@ -239,7 +241,7 @@ std::shared_ptr<BitmapData> DecodeResource(const BitmapResource& r) {
     if (h != nullptr) DeleteObject(h);  // the handle goes; the data stays with the caller
     return keep;
   }
-  if (r.pixels == nullptr || r.width <= 0 || r.height <= 0 || r.width > kMaxSide || r.height > kMaxSide) return nullptr;
+  if (r.pixels == nullptr || r.width <= 0 || r.height <= 0 || !BitmapSizeAllowed(r.width, r.height)) return nullptr;
   auto b = std::make_shared<BitmapData>(r.width, r.height, 24);
   cairo_surface_flush(b->surface);
   for (int y = 0; y < r.height; ++y)
@@ -334,13 +336,17 @@ bool ReadBitmapPixels(HBITMAP bitmap, int* width, int* height, std::vector<COLOR
 }  // namespace afx
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
-  if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide || planes != 1 ||
+  if (!BitmapSizeAllowed(width, height) || planes != 1 ||
       (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 24 &&
        bitsPerPixel != 32)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   auto b = std::make_shared<BitmapData>(width, height, static_cast<int>(bitsPerPixel));
+  if (cairo_surface_status(b->surface) != CAIRO_STATUS_SUCCESS) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   if (bits != nullptr && width > 0 && height > 0) {
     // Device-dependent rows are padded to 16 bits, top-down.
     DibFormat f;
@@ -393,6 +399,10 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
     return nullptr;
   }
   auto b = std::make_shared<BitmapData>(f.width, f.height, f.bpp);
+  if (cairo_surface_status(b->surface) != CAIRO_STATUS_SUCCESS) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   b->isDib = true;
   b->dibHeader = info->bmiHeader;
   b->dibColors = f.colors;

@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -83,6 +84,15 @@ struct GdiObject {
   std::shared_ptr<RegionData> region;
   std::shared_ptr<DCData> dc;
 };
+
+// The largest bitmap the layer makes: cairo's largest side, and a bound on the pixels (a surface
+// of 128 MiB) so that a header or file cannot ask for memory without end.
+constexpr int kMaxBitmapSide = 32767;
+constexpr int64_t kMaxBitmapPixels = int64_t{1} << 25;
+inline bool BitmapSizeAllowed(int64_t width, int64_t height) {
+  return width >= 0 && height >= 0 && width <= kMaxBitmapSide && height <= kMaxBitmapSide &&
+         width * height <= kMaxBitmapPixels;
+}
 
 std::shared_ptr<GdiObject> GetGdi(HGDIOBJ handle);
 HGDIOBJ InsertGdi(std::shared_ptr<GdiObject> object);

@@ -3,10 +3,14 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "../user/internal.h"
 #include "gdi_internal.h"
@@ -32,11 +36,15 @@ const char* Substitute(const std::string& face, BYTE pitchAndFamily) {
   return "DejaVu Sans";
 }
 
+// The threads' font sets still alive.
+std::atomic<int> g_liveFonts{0};
+
 struct Fonts {
   PangoFontMap* map = nullptr;
   PangoContext* context = nullptr;
   std::map<std::string, PangoFontDescription*> descriptions;
   Fonts() {
+    ++g_liveFonts;
     map = pango_cairo_font_map_new();
     context = pango_font_map_create_context(map);
     pango_cairo_context_set_resolution(context, 96);
@@ -51,17 +59,32 @@ struct Fonts {
     for (auto& [k, d] : descriptions) pango_font_description_free(d);
     g_object_unref(context);
     g_object_unref(map);
+    --g_liveFonts;
   }
   Fonts(const Fonts&) = delete;
   Fonts& operator=(const Fonts&) = delete;
 };
 
-// Pango contexts are not shared between threads.
-// At the end of the process the font caches of cairo and fontconfig are let go (after every
-// thread's fonts), so that leak checks find nothing of theirs.
+int ThreadsOfProcess() {
+  std::error_code ec;
+  int n = 0;
+  for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec)) ++n;
+  return ec ? -1 : n;
+}
+
+// At the end of the process (after the main thread's fonts) the caches of cairo and fontconfig
+// are let go, so that leak checks find nothing of theirs. That is safe only once nothing holds a
+// font of theirs or works in them: every thread's fonts are gone, and so are pango's own threads,
+// which match and sort fonts in the background and keep the font map they work for (with its
+// cairo fonts) until they end; they are waited for a while. Otherwise the caches stay.
 struct FontLibraries {
   FontLibraries() = default;
   ~FontLibraries() {
+    if (g_liveFonts != 0) return;
+    for (int waited = 0; ThreadsOfProcess() != 1; ++waited) {
+      if (waited == 2000) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     cairo_debug_reset_static_data();
     FcFini();
   }
@@ -69,6 +92,7 @@ struct FontLibraries {
   FontLibraries& operator=(const FontLibraries&) = delete;
 };
 
+// Pango contexts are not shared between threads.
 Fonts& TheFonts() {
   static FontLibraries libraries;
   thread_local Fonts fonts;

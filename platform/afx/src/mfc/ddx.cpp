@@ -241,6 +241,18 @@ void DDX_LBStringExact(CDataExchange* dx, int id, CString& value) {
   ::SendMessageA(control, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
 }
 
+void DDX_Slider(CDataExchange* dx, int id, int& value) {
+  HWND control = dx->PrepareCtrl(id);
+  if (dx->m_bSaveAndValidate) value = static_cast<int>(::SendMessageA(control, TBM_GETPOS, 0, 0));
+  else ::SendMessageA(control, TBM_SETPOS, TRUE, value);
+}
+
+void DDX_Scroll(CDataExchange* dx, int id, int& value) {
+  HWND control = dx->PrepareCtrl(id);
+  if (dx->m_bSaveAndValidate) value = ::GetScrollPos(control, SB_CTL);
+  else ::SetScrollPos(control, SB_CTL, value, TRUE);
+}
+
 void DDV_MaxChars(CDataExchange* dx, const CString& value, int maxChars) {
   if (dx->m_bSaveAndValidate) {
     if (value.GetLength() <= maxChars) return;
@@ -272,4 +284,10 @@ void DDV_MinMaxFloat(CDataExchange* dx, const float& value, float minVal, float 
 }
 void DDV_MinMaxDouble(CDataExchange* dx, const double& value, double minVal, double maxVal) {
   CheckRange(dx, value, minVal, maxVal, AFX_IDP_PARSE_REAL_RANGE, "%.15g");
+}
+
+void DDV_MinMaxSlider(CDataExchange* dx, DWORD /*value*/, DWORD minVal, DWORD maxVal) {
+  if (dx->m_hWndLastControl == nullptr) return;
+  ::SendMessageA(dx->m_hWndLastControl, TBM_SETRANGEMIN, FALSE, static_cast<LPARAM>(minVal));
+  ::SendMessageA(dx->m_hWndLastControl, TBM_SETRANGEMAX, TRUE, static_cast<LPARAM>(maxVal));
 }

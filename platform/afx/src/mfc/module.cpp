@@ -9,7 +9,19 @@
 namespace afx::mfc {
 
 ModuleState& Module() {
-  static ModuleState* m = new ModuleState;  // never destroyed: windows may go during teardown
+  // A program's state is never destroyed: windows may go during its teardown. A shared library's
+  // goes with the library's static objects (after its application object), so that loading and
+  // unloading the library again and again leaves nothing behind.
+  static ModuleState* m = new ModuleState;
+  static struct Release {
+    ModuleState*& state;
+    ~Release() {
+      if (InDllContext()) {
+        delete state;
+        state = nullptr;
+      }
+    }
+  } release{m};
   return *m;
 }
 
@@ -41,10 +53,29 @@ void OnWindowGone(HWND hwnd) {
 
 }  // namespace
 
+namespace {
+std::mutex g_hooksLock;
+bool g_hooksInstalled = false;
+}  // namespace
+
 void EnsureModuleHooks() {
-  static std::once_flag once;
-  std::call_once(once, [] { afx::AddWindowGoneListener(&OnWindowGone); });
+  {
+    std::lock_guard<std::mutex> g(g_hooksLock);
+    if (!g_hooksInstalled) afx::AddWindowGoneListener(&OnWindowGone);
+    g_hooksInstalled = true;
+  }
   if (afx::ThreadPump() == &afx::DefaultPump) afx::SetThreadPump(&AfxPumpMessage);
+}
+
+// A shared library's copy of the class library takes its hooks out of the window layer when it
+// unloads, so that the layer never calls into code that is gone.
+void ReleaseModuleHooks() {
+  {
+    std::lock_guard<std::mutex> g(g_hooksLock);
+    if (g_hooksInstalled) afx::RemoveWindowGoneListener(&OnWindowGone);
+    g_hooksInstalled = false;
+  }
+  if (afx::ThreadPump() == &AfxPumpMessage) afx::SetThreadPump(&afx::DefaultPump);
 }
 
 void FreeTemporaryObjects() {
@@ -188,6 +219,7 @@ BOOL AfxDllProcessAttach(HINSTANCE instance) {
 void AfxDllProcessDetach() {
   if (CWinApp* app = AfxGetApp()) app->ExitInstance();
   afx::mfc::FreeTemporaryObjects();
+  afx::mfc::ReleaseModuleHooks();
 }
 
 int AfxMessageBox(LPCTSTR text, UINT type, UINT helpId) {

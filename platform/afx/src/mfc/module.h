@@ -65,12 +65,14 @@ ThreadData& Thread();
 void FreeTemporaryObjects();
 // Makes sure that the module hears of windows that are gone and pumps the class library's way.
 void EnsureModuleHooks();
+void ReleaseModuleHooks();
 // A temporary object of the common control class for the window class, or null (commctrl.cpp).
 std::unique_ptr<CWnd> MakeCommonControlTemporary(const CString& className);
 // The built-in texts of the class library, used when the string table has none.
 const char* BuiltinText(UINT id);
 // The module is a shared library: destroying its main window does not end the thread's loop.
 void MarkDllContext();
+bool InDllContext();
 CString LoadText(UINT id);
 
 }  // namespace afx::mfc

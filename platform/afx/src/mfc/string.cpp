@@ -253,7 +253,7 @@ void CString::FormatText(const char* format, ...) {
 }
 
 BOOL CString::LoadString(HINSTANCE instance, UINT id) {
-  // A text of up to 1023 characters, as the string table lookups of the Parts read them; longer
+  // A text of up to 1023 characters, as string table lookups read them; longer
   // texts are read whole.
   std::string buffer(1024, '\0');
   for (;;) {

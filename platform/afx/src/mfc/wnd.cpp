@@ -33,6 +33,7 @@ HWND ParentOwner(HWND hwnd) {
 
 namespace afx::mfc {
 void MarkDllContext() { g_inDll = true; }
+bool InDllContext() { return g_inDll; }
 }  // namespace afx::mfc
 
 LRESULT AfxCallWndProc(CWnd* wnd, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

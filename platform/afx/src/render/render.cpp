@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 
 #include "../gdi/gdi_internal.h"
 #include "../user/internal.h"
@@ -152,7 +153,30 @@ bool SavePng(HBITMAP bitmap, const std::string& path) {
   return cairo_surface_write_to_png(b->surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
+namespace {
+
+// The size a PNG file's header gives (the IHDR chunk, first after the signature); false when the
+// file has none.
+bool PngSize(const std::string& path, int64_t* width, int64_t* height) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char head[24];
+  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
+  auto big = [&](int at) {
+    return (int64_t{head[at]} << 24) | (int64_t{head[at + 1]} << 16) | (int64_t{head[at + 2]} << 8) | head[at + 3];
+  };
+  *width = big(16);
+  *height = big(20);
+  return true;
+}
+
+}  // namespace
+
 HBITMAP LoadPng(const std::string& path) {
+  // The size is checked before anything is decoded: the decoder allocates the whole picture.
+  int64_t width = 0, height = 0;
+  if (!PngSize(path, &width, &height) || !BitmapSizeAllowed(width, height)) return nullptr;
   cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
   if (cairo_surface_status(png) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(png);

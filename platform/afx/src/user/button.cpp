@@ -1,6 +1,7 @@
 // The button control: push buttons, check boxes, 3-state boxes, radio buttons, group boxes and
 // owner-drawn buttons. BM_SETCHECK and BM_GETCHECK notify nobody; a click (mouse, space bar,
 // BM_CLICK, a mnemonic) changes an automatic button's state first and then sends BN_CLICKED.
+#include "../gdi/gdi_internal.h"
 #include "../render/painters.h"
 #include "internal.h"
 
@@ -13,7 +14,6 @@ class Button : public Control {
   bool pushed = false;    // the highlight of a pressed button
   bool tracking = false;  // mouse button held down over it
   bool spaceDown = false;
-  bool focused = false;
   HANDLE image = nullptr;
   UINT imageType = IMAGE_BITMAP;
 };
@@ -200,20 +200,11 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(hwnd, nullptr, FALSE);
       Notify(hwnd, BN_KILLFOCUS);
       return 0;
-    case WM_ENABLE:
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
-    case WM_SETFONT:
-      w->font = reinterpret_cast<HFONT>(wParam);
-      if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(w->font);
-    case WM_PAINT:
-      PaintWith(hwnd, PaintButton);
-      return 0;
-    default:
-      return DefWindowProcA(hwnd, message, wParam, lParam);
+    default: {
+      static const ControlTraits traits{
+          .paint = PaintButton, .keepsFont = true, .enableRepaint = Repaint::Invalidate};
+      return DefControlProc(hwnd, message, wParam, lParam, traits);
+    }
   }
 }
 
@@ -229,6 +220,103 @@ HANDLE ButtonImage(HWND hwnd, UINT* type) {
   if (b == nullptr) return nullptr;
   if (type != nullptr) *type = b->imageType;
   return b->image;
+}
+
+// The painter, reading the model above.
+void PaintButton(HWND hwnd, HDC hdc) {
+  auto w = GetQuiet(hwnd);
+  if (!w) return;
+  const UINT type = w->style & BS_TYPEMASK;
+  const UINT state = ButtonPaintState(hwnd);
+  const bool enabled = !(w->style & WS_DISABLED);
+  const bool pushed = (state & BST_PUSHED) != 0;
+  const bool focused = (state & BST_FOCUS) != 0;
+  RECT r = ClientRectOf(hwnd);
+  if (type == BS_OWNERDRAW) {
+    UINT s = (pushed ? ODS_SELECTED : 0) | (focused ? ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED);
+    OwnerDraw(hwnd, hdc, ODT_BUTTON, 0, s, r, 0);
+    return;
+  }
+  HGDIOBJ oldFont = SelectWindowFont(hwnd, hdc);
+  HBRUSH bg = ControlColors(hwnd, WM_CTLCOLORBTN, hdc);
+  UINT imageType = IMAGE_BITMAP;
+  HANDLE image = ButtonImage(hwnd, &imageType);
+  std::string text = w->text;
+  const bool pushLike = type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_PUSHBOX ||
+                        ((w->style & BS_PUSHLIKE) && type != BS_GROUPBOX);
+  if (pushLike) {
+    const bool down = pushed || ((w->style & BS_PUSHLIKE) && (state & 3) != 0);
+    RECT face = r;
+    if (type == BS_DEFPUSHBUTTON) {
+      FrameRect(hdc, &face, GetSysColorBrush(COLOR_WINDOWFRAME));
+      InflateRect(&face, -1, -1);
+    }
+    DrawFrameControl(hdc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | (down ? DFCS_PUSHED : 0));
+    RECT content = face;
+    InflateRect(&content, -3, -3);
+    if (down) OffsetRect(&content, 1, 1);
+    if (image != nullptr && imageType == IMAGE_BITMAP && (w->style & BS_BITMAP)) {
+      SIZE s = BitmapSize(static_cast<HBITMAP>(image));
+      DrawBitmapAt(hdc, static_cast<HBITMAP>(image), content.left + (content.right - content.left - s.cx) / 2,
+                   content.top + (content.bottom - content.top - s.cy) / 2);
+    } else if (image != nullptr && (w->style & BS_ICON)) {
+      DrawIconEx(hdc, content.left + (content.right - content.left - 16) / 2,
+                 content.top + (content.bottom - content.top - 16) / 2, static_cast<HICON>(image), 16, 16, 0, nullptr,
+                 DI_NORMAL);
+    } else {
+      SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
+      UINT format = DT_CENTER | DT_VCENTER | ((w->style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE);
+      DrawLabel(hdc, text, content, format, enabled);
+    }
+    if (focused) {
+      RECT f = face;
+      InflateRect(&f, -3, -3);
+      DrawFocusRect(hdc, &f);
+    }
+  } else if (type == BS_GROUPBOX) {
+    TEXTMETRICA tm;
+    GetTextMetricsA(hdc, &tm);
+    RECT frame{r.left, r.top + tm.tmHeight / 2, r.right, r.bottom};
+    DrawEdge(hdc, &frame, EDGE_ETCHED, BF_RECT);
+    if (!text.empty()) {
+      SIZE s;
+      std::string shown = StripMnemonic(text);
+      GetTextExtentPoint32A(hdc, shown.c_str(), static_cast<int>(shown.size()), &s);
+      RECT label{r.left + 6, r.top, r.left + 6 + s.cx + 4, r.top + tm.tmHeight};
+      FillRect(hdc, &label, bg);
+      label.left += 2;
+      DrawLabel(hdc, text, label, DT_LEFT | DT_TOP | DT_SINGLELINE, enabled);
+    }
+  } else {
+    FillRect(hdc, &r, bg);
+    const int box = 13;
+    const bool right = (w->style & BS_LEFTTEXT) != 0;
+    RECT b{right ? r.right - box : r.left, r.top + (r.bottom - r.top - box) / 2, 0, 0};
+    b.right = b.left + box;
+    b.bottom = b.top + box;
+    UINT s = (enabled ? 0 : DFCS_INACTIVE) | (pushed ? DFCS_PUSHED : 0);
+    if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
+      s |= DFCS_BUTTONRADIO | ((state & 3) == BST_CHECKED ? DFCS_CHECKED : 0);
+    } else {
+      s |= DFCS_BUTTONCHECK;
+      if ((state & 3) == BST_CHECKED) s |= DFCS_CHECKED;
+      if ((state & 3) == BST_INDETERMINATE) s |= DFCS_CHECKED | DFCS_BUTTON3STATE;
+    }
+    DrawFrameControl(hdc, &b, DFC_BUTTON, s);
+    RECT label = right ? RECT{r.left, r.top, b.left - 4, r.bottom} : RECT{b.right + 4, r.top, r.right, r.bottom};
+    UINT format = DT_VCENTER | ((w->style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE);
+    DrawLabel(hdc, text, label, format, enabled);
+    if (focused && !text.empty()) {
+      RECT calc = label;
+      std::string shown = StripMnemonic(text);
+      DrawTextA(hdc, shown.c_str(), static_cast<int>(shown.size()), &calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+      int h = calc.bottom - calc.top;
+      RECT f{label.left - 1, label.top + (label.bottom - label.top - h) / 2 - 1, calc.right + 1, 0};
+      f.bottom = f.top + h + 2;
+      DrawFocusRect(hdc, &f);
+    }
+  }
+  SelectObject(hdc, oldFont);
 }
 
 }  // namespace afx::detail

@@ -4,6 +4,7 @@
 // closing the list without a choice sends CBN_SELENDCANCEL, CBN_CLOSEUP.
 #include <algorithm>
 
+#include "../gdi/gdi_internal.h"
 #include "../render/painters.h"
 #include "itemlist.h"
 
@@ -24,7 +25,6 @@ class ComboBox : public Control {
   int droppedHeight = 0;
   int droppedWidth = 0;
   bool extendedUI = false;
-  bool focused = false;
   bool quiet = false;  // the combo itself changes the edit field
   HWND edit = nullptr;
   size_t limit = 0;
@@ -456,13 +456,11 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       w->font = reinterpret_cast<HFONT>(wParam);
       if (cb->edit != nullptr) SendMessageA(cb->edit, WM_SETFONT, wParam, lParam);
       return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(w->font);
-    case WM_PAINT:
-      PaintWith(hwnd, PaintComboBox);
-      return 0;
-    default:
-      return DefWindowProcA(hwnd, message, wParam, lParam);
+    default: {
+      // Its own WM_SETFONT passes the font on to the edit field.
+      static const ControlTraits traits{.paint = PaintComboBox, .keepsFont = true};
+      return DefControlProc(hwnd, message, wParam, lParam, traits);
+    }
   }
 }
 
@@ -480,6 +478,76 @@ bool ComboPaintState(HWND hwnd, std::vector<std::string>* texts, int* cursel, in
   *itemHeight = cb->itemHeight;
   *focused = cb->focused;
   return true;
+}
+
+// The painter, reading the model above.
+void PaintComboBox(HWND hwnd, HDC hdc) {
+  auto w = GetQuiet(hwnd);
+  if (!w) return;
+  std::vector<std::string> texts;
+  int cursel, hot, fieldHeight, itemHeight;
+  bool dropped, focused;
+  if (!ComboPaintState(hwnd, &texts, &cursel, &hot, &dropped, &fieldHeight, &itemHeight, &focused)) return;
+  const bool enabled = !(w->style & WS_DISABLED);
+  const bool list = (w->style & 3) == CBS_DROPDOWNLIST;
+  RECT r = ClientRectOf(hwnd);
+  RECT field{0, 0, r.right, std::min<LONG>(r.bottom, fieldHeight)};
+  HGDIOBJ oldFont = SelectWindowFont(hwnd, hdc);
+  HBRUSH bg = ControlColors(hwnd, enabled ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC, hdc);
+  FillRect(hdc, &field, bg);
+  RECT inner = field;
+  DrawEdge(hdc, &inner, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  if ((w->style & 3) != CBS_SIMPLE) {
+    RECT button{inner.right - GetSystemMetrics(SM_CXVSCROLL), inner.top, inner.right, inner.bottom};
+    DrawFrameControl(hdc, &button, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | (dropped ? DFCS_PUSHED : 0) | (enabled ? 0 : DFCS_INACTIVE));
+    inner.right = button.left;
+  }
+  if (list) {
+    RECT text{inner.left + 1, inner.top + 1, inner.right - 1, inner.bottom - 1};
+    const bool ownerDraw = (w->style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+    if (ownerDraw) {
+      UINT state = ODS_COMBOBOXEDIT | (focused && !dropped ? ODS_SELECTED | ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED);
+      OwnerDraw(hwnd, hdc, ODT_COMBOBOX, static_cast<UINT>(cursel), state, text,
+                static_cast<ULONG_PTR>(SendMessageA(hwnd, CB_GETITEMDATA, static_cast<WPARAM>(cursel), 0)));
+    } else {
+      if (focused && !dropped) Fill(hdc, text, COLOR_HIGHLIGHT);
+      SetBkMode(hdc, TRANSPARENT);
+      SetTextColor(hdc, !enabled ? GetSysColor(COLOR_GRAYTEXT)
+                                 : focused && !dropped ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT));
+      if (cursel >= 0 && cursel < static_cast<int>(texts.size())) {
+        RECT t = text;
+        t.left += 2;
+        const std::string& s = texts[static_cast<size_t>(cursel)];
+        DrawTextA(hdc, s.c_str(), static_cast<int>(s.size()), &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+      }
+      if (focused && !dropped) DrawFocusRect(hdc, &text);
+    }
+  }
+  SelectObject(hdc, oldFont);
+}
+
+void PaintComboDropList(HWND hwnd, HDC hdc) {
+  std::vector<std::string> texts;
+  int cursel, hot, fieldHeight, itemHeight;
+  bool dropped, focused;
+  if (!ComboPaintState(hwnd, &texts, &cursel, &hot, &dropped, &fieldHeight, &itemHeight, &focused) || !dropped) return;
+  RECT c = ClientRectOf(hwnd);
+  int width = std::max<int>(c.right, static_cast<int>(SendMessageA(hwnd, CB_GETDROPPEDWIDTH, 0, 0)));
+  RECT list{0, fieldHeight, width, fieldHeight + std::max(1, static_cast<int>(texts.size())) * itemHeight + 2};
+  HGDIOBJ oldFont = SelectWindowFont(hwnd, hdc);
+  Fill(hdc, list, COLOR_WINDOW);
+  FrameRect(hdc, &list, GetSysColorBrush(COLOR_WINDOWFRAME));
+  SetBkMode(hdc, TRANSPARENT);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    RECT row{1, fieldHeight + 1 + static_cast<int>(i) * itemHeight, width - 1,
+             fieldHeight + 1 + static_cast<int>(i + 1) * itemHeight};
+    const bool h = static_cast<int>(i) == hot;
+    if (h) Fill(hdc, row, COLOR_HIGHLIGHT);
+    SetTextColor(hdc, GetSysColor(h ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT t{row.left + 2, row.top, row.right, row.bottom};
+    DrawTextA(hdc, texts[i].c_str(), static_cast<int>(texts[i].size()), &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  }
+  SelectObject(hdc, oldFont);
 }
 
 }  // namespace afx::detail

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "../gdi/gdi_internal.h"
 #include "../render/painters.h"
 #include "internal.h"
 
@@ -23,7 +24,6 @@ class Edit : public Control {
   char passwordChar = 0;
   WORD marginLeft = 0;
   WORD marginRight = 0;
-  bool focused = false;
 
   size_t SelStart() const { return std::min(anchor, caret); }
   size_t SelEnd() const { return std::max(anchor, caret); }
@@ -420,16 +420,6 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       ReplaceSelection(hwnd, *w, e, text, true, true);
       return 0;
     }
-    case WM_SETFOCUS:
-      e->focused = true;
-      InvalidateRect(hwnd, nullptr, FALSE);
-      NotifyCommand(hwnd, EN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      e->focused = false;
-      InvalidateRect(hwnd, nullptr, FALSE);
-      NotifyCommand(hwnd, EN_KILLFOCUS);
-      return 0;
     case WM_LBUTTONDOWN:
       if (GetFocus() != hwnd) SetFocus(hwnd);
       e->anchor = e->caret = w->text.size();
@@ -438,20 +428,15 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       e->anchor = 0;
       e->caret = w->text.size();
       return 0;
-    case WM_SETFONT:
-      w->font = reinterpret_cast<HFONT>(wParam);
-      if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(w->font);
-    case WM_ENABLE:
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
-    case WM_PAINT:
-      PaintWith(hwnd, PaintEdit);
-      return 0;
-    default:
-      return DefWindowProcA(hwnd, message, wParam, lParam);
+    default: {
+      static const ControlTraits traits{.paint = PaintEdit,
+                                        .keepsFont = true,
+                                        .tracksFocus = true,
+                                        .focusRepaint = Repaint::Invalidate,
+                                        .focusCommands = {EN_SETFOCUS, EN_KILLFOCUS},
+                                        .enableRepaint = Repaint::Invalidate};
+      return DefControlProc(hwnd, message, wParam, lParam, traits);
+    }
   }
 }
 
@@ -464,6 +449,64 @@ bool EditPaintState(HWND hwnd, size_t* selStart, size_t* selEnd, bool* focused, 
   *focused = e->focused;
   *passwordChar = e->passwordChar;
   return true;
+}
+
+// The painter, reading the model above.
+void PaintEdit(HWND hwnd, HDC hdc) {
+  auto w = GetQuiet(hwnd);
+  if (!w) return;
+  const bool enabled = !(w->style & WS_DISABLED);
+  const bool readOnly = (w->style & ES_READONLY) != 0;
+  RECT r = ClientRectOf(hwnd);
+  HGDIOBJ oldFont = SelectWindowFont(hwnd, hdc);
+  HBRUSH bg = ControlColors(hwnd, readOnly || !enabled ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, hdc);
+  FillRect(hdc, &r, bg);
+  size_t selStart = 0, selEnd = 0;
+  bool focused = false;
+  char password = 0;
+  EditPaintState(hwnd, &selStart, &selEnd, &focused, &password);
+  std::string text = w->text;
+  if (password != 0) text.assign(text.size(), password);
+  TEXTMETRICA tm;
+  GetTextMetricsA(hdc, &tm);
+  const bool showSelection = focused || (w->style & ES_NOHIDESEL);
+  COLORREF textColor = enabled ? GetTextColor(hdc) : GetSysColor(COLOR_GRAYTEXT);
+  SetBkMode(hdc, TRANSPARENT);
+  std::vector<std::pair<size_t, std::string>> lines;  // start offset and text
+  if (w->style & ES_MULTILINE) {
+    size_t start = 0;
+    for (;;) {
+      size_t end = text.find("\r\n", start);
+      lines.emplace_back(start, text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+      if (end == std::string::npos) break;
+      start = end + 2;
+    }
+  } else {
+    lines.emplace_back(0, text);
+  }
+  int y = (w->style & ES_MULTILINE) ? 1 : (r.bottom - tm.tmHeight) / 2;
+  for (const auto& [start, line] : lines) {
+    SIZE s;
+    GetTextExtentPoint32A(hdc, line.c_str(), static_cast<int>(line.size()), &s);
+    int x = 2;
+    if (w->style & ES_CENTER) x = (r.right - s.cx) / 2;
+    else if (w->style & ES_RIGHT) x = r.right - 2 - s.cx;
+    SetTextColor(hdc, textColor);
+    TextOutA(hdc, x, y, line.c_str(), static_cast<int>(line.size()));
+    // The selected part, drawn again on the highlight.
+    size_t a = std::max(selStart, start), b = std::min(selEnd, start + line.size());
+    if (showSelection && b > a) {
+      SIZE before, sel;
+      GetTextExtentPoint32A(hdc, line.c_str(), static_cast<int>(a - start), &before);
+      GetTextExtentPoint32A(hdc, line.c_str() + (a - start), static_cast<int>(b - a), &sel);
+      RECT hl{x + before.cx, y, x + before.cx + sel.cx, y + tm.tmHeight};
+      Fill(hdc, hl, COLOR_HIGHLIGHT);
+      SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+      TextOutA(hdc, hl.left, y, line.c_str() + (a - start), static_cast<int>(b - a));
+    }
+    y += tm.tmHeight;
+  }
+  SelectObject(hdc, oldFont);
 }
 
 }  // namespace afx::detail

@@ -2,6 +2,7 @@
 // the selection silently; the user's clicks and keys send LBN_SELCHANGE (with LBS_NOTIFY).
 #include <algorithm>
 
+#include "../gdi/gdi_internal.h"
 #include "../render/painters.h"
 #include "itemlist.h"
 
@@ -17,7 +18,6 @@ class ListBox : public Control {
   int top = 0;
   int itemHeight = 13;
   int horizontalExtent = 0;
-  bool focused = false;
 };
 
 bool Multi(const Window& w) { return (w.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
@@ -379,25 +379,13 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (r >= 0) UserSelect(hwnd, *w, lb, r);
       return 0;
     }
-    case WM_SETFOCUS:
-      lb->focused = true;
-      NotifyCommand(hwnd, LBN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      lb->focused = false;
-      NotifyCommand(hwnd, LBN_KILLFOCUS);
-      return 0;
-    case WM_SETFONT:
-      w->font = reinterpret_cast<HFONT>(wParam);
-      if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(w->font);
-    case WM_PAINT:
-      PaintWith(hwnd, PaintListBox);
-      return 0;
-    default:
-      return DefWindowProcA(hwnd, message, wParam, lParam);
+    default: {
+      static const ControlTraits traits{.paint = PaintListBox,
+                                        .keepsFont = true,
+                                        .tracksFocus = true,
+                                        .focusCommands = {LBN_SETFOCUS, LBN_KILLFOCUS}};
+      return DefControlProc(hwnd, message, wParam, lParam, traits);
+    }
   }
 }
 
@@ -416,6 +404,41 @@ bool ListBoxPaintState(HWND hwnd, std::vector<std::pair<std::string, bool>>* row
   *caret = lb->caret;
   *focused = lb->focused;
   return true;
+}
+
+// The painter, reading the model above.
+void PaintListBox(HWND hwnd, HDC hdc) {
+  auto w = GetQuiet(hwnd);
+  if (!w) return;
+  RECT r = ClientRectOf(hwnd);
+  HGDIOBJ oldFont = SelectWindowFont(hwnd, hdc);
+  HBRUSH bg = ControlColors(hwnd, WM_CTLCOLORLISTBOX, hdc);
+  FillRect(hdc, &r, bg);
+  std::vector<std::pair<std::string, bool>> rows;
+  int top = 0, itemHeight = 13, caret = 0;
+  bool focused = false;
+  ListBoxPaintState(hwnd, &rows, &top, &itemHeight, &caret, &focused);
+  const bool ownerDraw = (w->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+  const bool enabled = !(w->style & WS_DISABLED);
+  COLORREF textColor = GetTextColor(hdc);
+  SetBkMode(hdc, TRANSPARENT);
+  for (int i = top, y = 0; i < static_cast<int>(rows.size()) && y < r.bottom; ++i, y += itemHeight) {
+    RECT row{0, y, r.right, y + itemHeight};
+    const bool selected = rows[static_cast<size_t>(i)].second;
+    if (ownerDraw) {
+      UINT state = (selected ? ODS_SELECTED : 0) | (focused && i == caret ? ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED);
+      OwnerDraw(hwnd, hdc, ODT_LISTBOX, static_cast<UINT>(i), state, row,
+                static_cast<ULONG_PTR>(SendMessageA(hwnd, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
+      continue;
+    }
+    if (selected) Fill(hdc, row, COLOR_HIGHLIGHT);
+    SetTextColor(hdc, !enabled ? GetSysColor(COLOR_GRAYTEXT) : selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : textColor);
+    RECT text{row.left + 2, row.top, row.right - 2, row.bottom};
+    const std::string& t = rows[static_cast<size_t>(i)].first;
+    DrawTextA(hdc, t.c_str(), static_cast<int>(t.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (focused && i == caret) DrawFocusRect(hdc, &row);
+  }
+  SelectObject(hdc, oldFont);
 }
 
 }  // namespace afx::detail

@@ -4,6 +4,7 @@
 // thumb SB_THUMBTRACK, SB_THUMBPOSITION and SB_ENDSCROLL. The owner moves the position itself.
 #include <algorithm>
 
+#include "../gdi/gdi_internal.h"
 #include "../render/painters.h"
 #include "internal.h"
 
@@ -177,11 +178,10 @@ LRESULT ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CAPTURECHANGED:
       c->tracking = false;
       return 0;
-    case WM_PAINT:
-      PaintWith(hwnd, PaintScrollBarControl);
-      return 0;
-    default:
-      return DefWindowProcA(hwnd, message, wParam, lParam);
+    default: {
+      static const ControlTraits traits{.paint = PaintScrollBarControl};
+      return DefControlProc(hwnd, message, wParam, lParam, traits);
+    }
   }
 }
 
@@ -214,6 +214,15 @@ void ClickWindowScrollBar(HWND hwnd, int hit, POINT screen) {
   if (!ClickCode(l, at, &code)) return;
   SendScroll(hwnd, vertical, code, 0, nullptr);
   SendScroll(hwnd, vertical, SB_ENDSCROLL, 0, nullptr);
+}
+
+// The painter, reading the model above.
+void PaintScrollBarControl(HWND hwnd, HDC hdc) {
+  auto w = GetQuiet(hwnd);
+  if (!w) return;
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+  GetScrollInfo(hwnd, SB_CTL, &si);
+  PaintScrollBar(hdc, ClientRectOf(hwnd), (w->style & SBS_VERT) != 0, si, !(w->style & WS_DISABLED));
 }
 
 }  // namespace afx::detail

@@ -1,5 +1,6 @@
 // The static control: text, frames and rectangles, icons and bitmaps. Without SS_NOTIFY it is
 // transparent to the mouse (clicks go to the window beneath).
+#include "../gdi/gdi_internal.h"
 #include "../render/painters.h"
 #include "internal.h"
 
@@ -73,17 +74,10 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (w->style & SS_NOTIFY) NotifyCommand(hwnd, wParam ? STN_ENABLE : STN_DISABLE);
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
-    case WM_SETFONT:
-      w->font = reinterpret_cast<HFONT>(wParam);
-      if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(w->font);
-    case WM_PAINT:
-      PaintWith(hwnd, PaintStatic);
-      return 0;
-    default:
-      return DefWindowProcA(hwnd, message, wParam, lParam);
+    default: {
+      static const ControlTraits traits{.paint = PaintStatic, .keepsFont = true};
+      return DefControlProc(hwnd, message, wParam, lParam, traits);
+    }
   }
 }
 
@@ -96,6 +90,75 @@ HANDLE StaticImage(HWND hwnd, UINT* type) {
   if (s == nullptr) return nullptr;
   if (type != nullptr) *type = s->imageType;
   return s->image;
+}
+
+// The painter, reading the model above.
+void PaintStatic(HWND hwnd, HDC hdc) {
+  auto w = GetQuiet(hwnd);
+  if (!w) return;
+  const UINT type = w->style & SS_TYPEMASK;
+  const bool enabled = !(w->style & WS_DISABLED);
+  RECT r = ClientRectOf(hwnd);
+  if (type == SS_OWNERDRAW) {
+    OwnerDraw(hwnd, hdc, ODT_STATIC, 0, enabled ? 0 : ODS_DISABLED, r, 0);
+    return;
+  }
+  HGDIOBJ oldFont = SelectWindowFont(hwnd, hdc);
+  HBRUSH bg = ControlColors(hwnd, WM_CTLCOLORSTATIC, hdc);
+  UINT imageType = IMAGE_BITMAP;
+  HANDLE image = StaticImage(hwnd, &imageType);
+  switch (type) {
+    case SS_ICON:
+      if (image != nullptr) DrawIcon(hdc, 0, 0, static_cast<HICON>(image));
+      break;
+    case SS_BITMAP:
+      if (image != nullptr) {
+        SIZE s = BitmapSize(static_cast<HBITMAP>(image));
+        int x = 0, y = 0;
+        if (w->style & SS_CENTERIMAGE) {
+          FillRect(hdc, &r, bg);
+          x = (r.right - s.cx) / 2;
+          y = (r.bottom - s.cy) / 2;
+        }
+        DrawBitmapAt(hdc, static_cast<HBITMAP>(image), x, y);
+      }
+      break;
+    case SS_BLACKRECT: Fill(hdc, r, COLOR_WINDOWFRAME); break;
+    case SS_GRAYRECT: Fill(hdc, r, COLOR_3DSHADOW); break;
+    case SS_WHITERECT: Fill(hdc, r, COLOR_WINDOW); break;
+    case SS_BLACKFRAME: FrameRect(hdc, &r, GetSysColorBrush(COLOR_WINDOWFRAME)); break;
+    case SS_GRAYFRAME: FrameRect(hdc, &r, GetSysColorBrush(COLOR_3DSHADOW)); break;
+    case SS_WHITEFRAME: FrameRect(hdc, &r, GetSysColorBrush(COLOR_WINDOW)); break;
+    case SS_ETCHEDHORZ: {
+      RECT line{r.left, r.top, r.right, r.top + 2};
+      DrawEdge(hdc, &line, EDGE_ETCHED, BF_TOP);
+      break;
+    }
+    case SS_ETCHEDVERT: {
+      RECT line{r.left, r.top, r.left + 2, r.bottom};
+      DrawEdge(hdc, &line, EDGE_ETCHED, BF_LEFT);
+      break;
+    }
+    case SS_ETCHEDFRAME: DrawEdge(hdc, &r, EDGE_ETCHED, BF_RECT); break;
+    default: {
+      FillRect(hdc, &r, bg);
+      UINT format = 0;
+      if (type == SS_CENTER) format |= DT_CENTER;
+      if (type == SS_RIGHT) format |= DT_RIGHT;
+      if (type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP || (w->style & SS_CENTERIMAGE)) format |= DT_SINGLELINE;
+      else format |= DT_WORDBREAK;
+      if (w->style & SS_CENTERIMAGE) format |= DT_VCENTER;
+      if (w->style & SS_NOPREFIX) format |= DT_NOPREFIX;
+      UINT ellipsis = w->style & SS_ELLIPSISMASK;
+      if (ellipsis == SS_ENDELLIPSIS) format |= DT_END_ELLIPSIS;
+      if (ellipsis == SS_PATHELLIPSIS) format |= DT_PATH_ELLIPSIS;
+      if (ellipsis == SS_WORDELLIPSIS) format |= DT_WORD_ELLIPSIS;
+      DrawLabel(hdc, w->text, r, format, enabled);
+      break;
+    }
+  }
+  if (w->style & SS_SUNKEN) DrawEdge(hdc, &r, BDR_SUNKENOUTER, BF_RECT);
+  SelectObject(hdc, oldFont);
 }
 
 }  // namespace afx::detail

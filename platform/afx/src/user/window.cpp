@@ -9,6 +9,9 @@
 #include "win32/system.h"
 
 namespace afx::detail {
+
+Window::~Window() = default;
+
 namespace {
 
 struct Tables {

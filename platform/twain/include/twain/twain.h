@@ -179,6 +179,13 @@ struct TW_ENTRYPOINT {
   DSM_MEMUNLOCK DSM_MemUnlock;
 };
 
+// DAT_CALLBACK: the application's entry for the source's messages (MSG_XFERREADY and the others).
+struct TW_CALLBACK {
+  TW_MEMREF CallBackProc;
+  TW_UINT32 RefCon;
+  TW_INT16 Message;
+};
+
 struct TW_INFO {
   TW_UINT16 InfoID;
   TW_UINT16 ItemType;
@@ -298,6 +305,7 @@ static_assert(sizeof(TW_EVENT) == 10 && offsetof(TW_EVENT, TWMessage) == 8);
 static_assert(sizeof(TW_ENTRYPOINT) == 44 && offsetof(TW_ENTRYPOINT, DSM_Entry) == 4 &&
               offsetof(TW_ENTRYPOINT, DSM_MemAllocate) == 12 && offsetof(TW_ENTRYPOINT, DSM_MemFree) == 20 &&
               offsetof(TW_ENTRYPOINT, DSM_MemLock) == 28 && offsetof(TW_ENTRYPOINT, DSM_MemUnlock) == 36);
+static_assert(sizeof(TW_CALLBACK) == 14 && offsetof(TW_CALLBACK, RefCon) == 8 && offsetof(TW_CALLBACK, Message) == 12);
 static_assert(sizeof(TW_INFO) == 16 && offsetof(TW_INFO, Item) == 8);
 static_assert(sizeof(TW_EXTIMAGEINFO) == 20 && offsetof(TW_EXTIMAGEINFO, Info) == 4);
 static_assert(sizeof(TW_CUSTOMDSDATA) == 12 && offsetof(TW_CUSTOMDSDATA, hData) == 4);
@@ -384,6 +392,7 @@ constexpr TW_UINT16 MSG_PROCESSEVENT = 0x0601;
 constexpr TW_UINT16 MSG_ENDXFER = 0x0701;
 constexpr TW_UINT16 MSG_STOPFEEDER = 0x0702;
 constexpr TW_UINT16 MSG_PASSTHRU = 0x0901;
+constexpr TW_UINT16 MSG_REGISTER_CALLBACK = 0x0902;
 constexpr TW_UINT16 MSG_RESETALL = 0x0A01;
 
 // Return codes.

@@ -135,6 +135,14 @@ HMODULE RegisterBuiltinModule(const std::string& name, const std::map<std::strin
                               const ModuleResources* resources = nullptr);
 void UnregisterBuiltinModule(const std::string& name);
 
+// A shared library that the host's own loader opened (a TWAIN data source that a data source
+// manager loads with dlopen) makes itself known by its file, so that GetModuleFileName, its
+// resources and its version answer for it. The entry takes no reference of its own: the library
+// unloads when its loader lets it go, and forgets itself on the way (ForgetLoadedModule). A later
+// LoadLibrary of the same file takes over the entry with a reference of its own.
+HMODULE AdoptLoadedModule(const std::string& utf8Path, const ModuleResources* resources);
+void ForgetLoadedModule(HMODULE module);
+
 // An exported function as its real type: GetProcAddress(...) gives a FARPROC, and a direct cast to
 // another function type draws -Wcast-function-type; the cast through void* does not.
 template <class F>

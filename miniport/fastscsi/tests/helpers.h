@@ -1,0 +1,119 @@
+// A machine with Fast SCSI boards and the port driver that loads Tolvane on it; also a
+// registration with the driver's own routines linked in, whose HwFindAdapter and HwInitialize
+// report the adapter's error code and can move the place the port gives.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "emulator/adapters/fastscsi/chip.h"
+#include "fastscsi.h"
+#include "scsiport/port.h"
+
+namespace tolvane_test {
+
+using emulator::fastscsi::BoardKind;
+using emulator::fastscsi::BoardSetup;
+using emulator::fastscsi::FastBoard;
+using emulator::fastscsi::FastChip;
+
+inline constexpr const char* kModule = "Tolvane.mpd";
+
+// What the linked-in registration saw.
+struct Seen {
+  std::vector<ULONG> findResults;
+  std::vector<USHORT> findErrors;
+  std::vector<USHORT> initErrors;
+  std::function<void(HW_DEVICE_EXTENSION*, PPORT_CONFIGURATION_INFORMATION)> beforeFind;
+};
+inline Seen gSeen;
+
+inline ULONG RecordingFind(PVOID ext, PVOID context, PVOID bus, PCHAR args, PPORT_CONFIGURATION_INFORMATION ci,
+                           PBOOLEAN again) {
+  auto* e = static_cast<HW_DEVICE_EXTENSION*>(ext);
+  if (gSeen.beforeFind) gSeen.beforeFind(e, ci);
+  ULONG r = HwFindAdapter(ext, context, bus, args, ci, again);
+  gSeen.findResults.push_back(r);
+  gSeen.findErrors.push_back(e->errorCode);
+  return r;
+}
+
+inline BOOLEAN RecordingInitialize(PVOID ext) {
+  BOOLEAN ok = HwInitialize(ext);
+  gSeen.initErrors.push_back(static_cast<HW_DEVICE_EXTENSION*>(ext)->errorCode);
+  return ok;
+}
+
+// The driver's registration for one interface type, through the recording routines.
+inline ULONG LinkedEntry(PVOID driverObject, PVOID registryPath, INTERFACE_TYPE type) {
+  static FAST_FIND_CONTEXT context;
+  context = {};
+  HW_INITIALIZATION_DATA hw;
+  FastInitializationData(&hw, type);
+  hw.HwInitialize = RecordingInitialize;
+  hw.HwFindAdapter = RecordingFind;
+  return ScsiPortInitialize(driverObject, registryPath, &hw, &context);
+}
+inline ULONG LinkedIsa(PVOID d, PVOID r) { return LinkedEntry(d, r, Isa); }
+inline ULONG LinkedEisa(PVOID d, PVOID r) { return LinkedEntry(d, r, Eisa); }
+inline ULONG LinkedPci(PVOID d, PVOID r) { return LinkedEntry(d, r, PCIBus); }
+
+class TolvaneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scsiport::TakeFaults();
+    gSeen = Seen{};
+    options_.scanOnInitialize = false;
+    FastPciForgetAccessMode();
+  }
+  void TearDown() override {
+    port_.reset();
+    boards_.clear();
+    gSeen = Seen{};
+    for (const scsiport::Fault& f : scsiport::TakeFaults()) ADD_FAILURE() << "fault: " << f.text;
+  }
+
+  FastBoard& Board(BoardSetup s) {
+    boards_.push_back(std::make_unique<FastBoard>(machine_, s));
+    return *boards_.back();
+  }
+  static BoardSetup Kind(BoardKind kind) {
+    BoardSetup s;
+    s.kind = kind;
+    if (emulator::fastscsi::IsPci(kind)) s.ioBase = 0xE000;
+    return s;
+  }
+  ULONG Load() {
+    port_ = std::make_unique<scsiport::PortDriver>(machine_, options_);
+    return port_->Load(kModule);
+  }
+  ULONG Run(PDRIVER_ENTRY entry) {
+    port_ = std::make_unique<scsiport::PortDriver>(machine_, options_);
+    return port_->Run(entry);
+  }
+  HW_DEVICE_EXTENSION& Ext(size_t i = 0) {
+    return *static_cast<HW_DEVICE_EXTENSION*>(port_->adapter(i).deviceExtension);
+  }
+  // Writes to one port, in order.
+  std::vector<scsiport::IoAccess> Writes(uint16_t port) const {
+    std::vector<scsiport::IoAccess> out;
+    for (const auto& a : machine_.IoLog())
+      if (a.write && a.port == port) out.push_back(a);
+    return out;
+  }
+  bool Touched(uint16_t first, uint16_t last) const {
+    for (const auto& a : machine_.IoLog())
+      if (a.port >= first && a.port <= last) return true;
+    return false;
+  }
+
+  scsiport::Machine machine_;
+  scsiport::PortOptions options_;
+  std::vector<std::unique_ptr<FastBoard>> boards_;
+  std::unique_ptr<scsiport::PortDriver> port_;
+};
+
+}  // namespace tolvane_test

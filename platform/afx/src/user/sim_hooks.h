@@ -1,0 +1,38 @@
+// Where the window manager meets the simulation of a user (sim.cpp): the scripting hooks of the
+// message loops, the records tests read (beeps, message boxes, menus, common dialogs), and menus.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "afx/menus.h"
+#include "afx/sim.h"
+#include "window_table.h"
+
+namespace afx::detail {
+
+// The scripting hooks of the message loop (sim.cpp).
+// Called when a GetMessage would wait: runs a script step and returns true when it did anything.
+bool RunIdleScript();
+bool SessionActive();
+void ReportStall(const std::string& what);
+
+// Records for the tests: beeps, message boxes.
+void RecordBeep();
+void RecordMenu(afx::sim::MenuRecord record);
+// The next scripted common dialog answer, the dialog recorded; false when none is queued.
+bool TakeCommonDialogAnswer(afx::sim::CommonDialogRecord record, afx::sim::CommonDialogAnswer* answer);
+size_t RecordMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type);
+void SetMessageBoxAnswer(size_t index, int answer);
+std::string CursorNameOf(HCURSOR cursor);
+
+// Menus.
+void RegisterMenuClass();
+void ForgetWindowMenus(HWND hwnd);
+// As a user picks the command from the window's menu bar: the menu messages, then WM_COMMAND
+// posted; false when the command is not there or greyed.
+bool ChooseFromMenuBar(HWND hwnd, UINT command);
+// The scripted choice for a popup menu being shown (0 closes it); false when nothing is scripted.
+bool RunMenuScript(HWND menuWindow, UINT* command);
+
+}  // namespace afx::detail

@@ -1,0 +1,18 @@
+// Text helpers of the window manager: copying out, case-blind comparison, mnemonics.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace afx::detail {
+
+// Text helpers.
+int CopyText(const std::string& text, char* buffer, size_t size);
+bool EqualNoCase(std::string_view a, std::string_view b);
+int CompareNoCase(std::string_view a, std::string_view b);
+std::string StripMnemonic(std::string_view text);
+char MnemonicOf(std::string_view text);
+char ToUpperAnsi(char c);
+
+}  // namespace afx::detail

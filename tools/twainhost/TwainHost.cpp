@@ -1,0 +1,491 @@
+#include "TwainHost.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "twain/manager.h"
+
+namespace fs = std::filesystem;
+
+namespace twainhost {
+
+const char kUsage[] =
+    "usage: twainhost [--list] [--source NAME] --out DIR [--xfer native|memory|file]\n"
+    "                 [--format tiff|multitiff|bmp|jfif] [--resolution DPI] [--type bw|grey|colour]\n"
+    "                 [--duplex] [--sheets N]";
+
+namespace {
+
+// A bound on the pages of one session, far above any feeder.
+constexpr int kMaxPages = 100000;
+// A bound on the strips of one memory transfer.
+constexpr int kMaxStrips = 1 << 20;
+
+bool ParseNumber(const std::string& text, int low, int high, int* value) {
+  char* end = nullptr;
+  long n = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || n < low || n > high) return false;
+  *value = static_cast<int>(n);
+  return true;
+}
+
+// Messages of the source arrive on the application's callback.
+std::vector<TW_UINT16> g_messages;
+
+TW_UINT16 Callback(TW_IDENTITY*, TW_IDENTITY*, TW_UINT32, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF) {
+  if (dat == DAT_NULL) g_messages.push_back(msg);
+  return TWRC_SUCCESS;
+}
+
+template <class T>
+void Put(BYTE* at, T value) {
+  std::memcpy(at, &value, sizeof value);
+}
+template <class T>
+T Get(const BYTE* at) {
+  T value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+class Session {
+ public:
+  Session(std::ostream& out, std::ostream& err) : out_(out), err_(err) {
+    app_.Version.MajorNum = 1;
+    app_.Version.Language = TWLG_ENGLISH_USA;
+    app_.Version.Country = TWCY_USA;
+    std::snprintf(app_.Version.Info, sizeof app_.Version.Info, "twainhost");
+    app_.ProtocolMajor = 2;
+    app_.ProtocolMinor = 2;
+    app_.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_APP2;
+    std::snprintf(app_.Manufacturer, sizeof app_.Manufacturer, "Selbrin Pelmo");
+    std::snprintf(app_.ProductFamily, sizeof app_.ProductFamily, "Tools");
+    std::snprintf(app_.ProductName, sizeof app_.ProductName, "twainhost");
+  }
+  ~Session() {
+    if (enabled_) {
+      TW_USERINTERFACE ui{0, 0, nullptr};
+      Call(&source_, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+    }
+    if (sourceOpen_) Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source_);
+    if (managerOpen_) Call(nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, nullptr);
+  }
+
+  TW_UINT16 Call(TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
+    return twain::DSM_Entry(&app_, dest, dg, dat, msg, data);
+  }
+  TW_UINT16 Condition(TW_IDENTITY* dest) {
+    TW_STATUS status{};
+    Call(dest, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
+    return status.ConditionCode;
+  }
+
+  bool OpenManager() {
+    TW_UINT32 parent = 0;
+    if (Call(nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parent) != TWRC_SUCCESS) {
+      err_ << "twainhost: the data source manager does not open\n";
+      return false;
+    }
+    managerOpen_ = true;
+    if (Call(nullptr, DG_CONTROL, DAT_ENTRYPOINT, MSG_GET, &entry_) != TWRC_SUCCESS) {
+      err_ << "twainhost: the data source manager has no memory entry points\n";
+      return false;
+    }
+    return true;
+  }
+
+  void List() {
+    TW_IDENTITY s{};
+    int count = 0;
+    for (TW_UINT16 rc = Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, &s); rc == TWRC_SUCCESS;
+         rc = Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETNEXT, &s)) {
+      out_ << s.Id << ": " << s.ProductName << " (" << s.Manufacturer << ", " << s.ProductFamily << "), version "
+           << s.Version.MajorNum << '.' << s.Version.MinorNum << ", protocol " << s.ProtocolMajor << '.'
+           << s.ProtocolMinor << '\n';
+      ++count;
+    }
+    out_ << count << (count == 1 ? " source\n" : " sources\n");
+  }
+
+  bool OpenSource(const std::string& name) {
+    std::snprintf(source_.ProductName, sizeof source_.ProductName, "%s", name.c_str());
+    if (Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source_) != TWRC_SUCCESS) {
+      err_ << "twainhost: the source " << (name.empty() ? std::string("(default)") : name)
+           << " cannot be opened (condition " << Condition(nullptr) << ")\n";
+      return false;
+    }
+    sourceOpen_ = true;
+    TW_CALLBACK callback{reinterpret_cast<TW_MEMREF>(&Callback), 0, 0};
+    Call(&source_, DG_CONTROL, DAT_CALLBACK, MSG_REGISTER_CALLBACK, &callback);
+    return true;
+  }
+
+  // One capability as a one-value; false with a message when the source refuses it.
+  bool Set(TW_UINT16 cap, const char* name, TW_UINT16 itemType, TW_UINT32 value) {
+    TW_HANDLE handle = entry_.DSM_MemAllocate(sizeof(TW_ONEVALUE));
+    if (handle == nullptr) {
+      err_ << "twainhost: out of memory\n";
+      return false;
+    }
+    auto* p = static_cast<BYTE*>(entry_.DSM_MemLock(handle));
+    Put<TW_UINT16>(p, itemType);
+    Put<TW_UINT32>(p + 2, value);
+    entry_.DSM_MemUnlock(handle);
+    TW_CAPABILITY capability{cap, TWON_ONEVALUE, handle};
+    TW_UINT16 rc = Call(&source_, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
+    entry_.DSM_MemFree(handle);
+    if (rc == TWRC_SUCCESS || rc == TWRC_CHECKSTATUS) return true;
+    err_ << "twainhost: the source refuses " << name << " (condition " << Condition(&source_) << ")\n";
+    return false;
+  }
+
+  bool Configure(const Options& o) {
+    const TW_UINT16 mech = o.xfer == Xfer::Native ? TWSX_NATIVE : o.xfer == Xfer::File ? TWSX_FILE : TWSX_MEMORY;
+    if (!Set(ICAP_XFERMECH, "the transfer mode", TWTY_UINT16, mech)) return false;
+    if (o.typeGiven) {
+      const TW_UINT16 type = o.type == PixelType::Bilevel ? TWPT_BW : o.type == PixelType::Grey ? TWPT_GRAY : TWPT_RGB;
+      if (!Set(ICAP_PIXELTYPE, "the pixel type", TWTY_UINT16, type)) return false;
+    }
+    if (o.resolution > 0) {
+      TW_UINT32 fix = static_cast<TW_UINT32>(o.resolution) & 0xFFFFu;  // Whole, Frac 0
+      if (!Set(ICAP_XRESOLUTION, "the resolution", TWTY_FIX32, fix)) return false;
+      if (!Set(ICAP_YRESOLUTION, "the resolution", TWTY_FIX32, fix)) return false;
+    }
+    if (o.duplex && !Set(CAP_DUPLEXENABLED, "duplex", TWTY_BOOL, 1)) return false;
+    if (o.sheets > 0 && !Set(CAP_XFERCOUNT, "the sheet count", TWTY_INT16,
+                             static_cast<TW_UINT32>(o.sheets * (o.duplex ? 2 : 1))))
+      return false;
+    if (o.xfer == Xfer::File) {
+      const TW_UINT16 format = o.format == Format::Tiff        ? TWFF_TIFF
+                               : o.format == Format::MultiTiff ? TWFF_TIFFMULTI
+                               : o.format == Format::Jfif      ? TWFF_JFIF
+                                                               : TWFF_BMP;
+      if (!Set(ICAP_IMAGEFILEFORMAT, "the file format", TWTY_UINT16, format)) return false;
+    }
+    if (o.xfer == Xfer::Memory && o.format == Format::Jfif &&
+        !Set(ICAP_COMPRESSION, "JPEG compression", TWTY_UINT16, TWCP_JPEG))
+      return false;
+    return true;
+  }
+
+  // Enables the source without its dialog and scans every page it offers. The exit code.
+  int Scan(const Options& o) {
+    g_messages.clear();
+    TW_USERINTERFACE ui{0, 0, nullptr};
+    if (Call(&source_, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) != TWRC_SUCCESS) {
+      err_ << "twainhost: the source cannot start (condition " << Condition(&source_) << ")\n";
+      return kExitScanFailed;
+    }
+    enabled_ = true;
+    TW_UINT16 msg = 0;
+    while (twain::TakePendingMessage(app_.Id, &msg)) g_messages.push_back(msg);
+    const auto start = std::chrono::steady_clock::now();
+    int pages = 0;
+    uint64_t total = 0;
+    bool ready = false;
+    for (TW_UINT16 m : g_messages) ready = ready || m == MSG_XFERREADY;
+    if (ready) {
+      TW_PENDINGXFERS pending{1, 0};
+      while (pending.Count != 0 && pages < kMaxPages) {
+        ++pages;
+        uint64_t bytes = 0;
+        int rc = TransferPage(o, pages, &bytes);
+        if (rc != kExitOk) return rc;
+        total += bytes;
+        if (Call(&source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending) != TWRC_SUCCESS) {
+          err_ << "twainhost: the source cannot end the page (condition " << Condition(&source_) << ")\n";
+          return kExitScanFailed;
+        }
+      }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    char summary[128];
+    std::snprintf(summary, sizeof summary, "%d %s, %llu bytes, %.2f seconds\n", pages, pages == 1 ? "page" : "pages",
+                  static_cast<unsigned long long>(total), seconds);
+    out_ << summary;
+    return kExitOk;
+  }
+
+ private:
+  fs::path PagePath(const Options& o, int page, const char* extension) {
+    char name[32];
+    std::snprintf(name, sizeof name, "page-%03d.%s", page, extension);
+    return fs::path(o.outDir) / name;
+  }
+
+  void PageLine(int page, const TW_IMAGEINFO& info, uint64_t bytes, const fs::path& path) {
+    char line[512];
+    std::snprintf(line, sizeof line, "page %d: %d x %d pixels, %d bits, %llu bytes -> %s\n", page,
+                  static_cast<int>(info.ImageWidth), static_cast<int>(info.ImageLength),
+                  static_cast<int>(info.BitsPerPixel), static_cast<unsigned long long>(bytes), path.c_str());
+    out_ << line;
+  }
+
+  int Failed(const char* what) {
+    err_ << "twainhost: " << what << " (condition " << Condition(&source_) << ")\n";
+    return kExitScanFailed;
+  }
+
+  int TransferPage(const Options& o, int page, uint64_t* bytes) {
+    TW_IMAGEINFO info{};
+    if (Call(&source_, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info) != TWRC_SUCCESS) return Failed("no image information");
+    switch (o.xfer) {
+      case Xfer::Native: return TransferNative(o, page, info, bytes);
+      case Xfer::Memory: return TransferMemory(o, page, info, bytes);
+      case Xfer::File: return TransferFile(o, page, info, bytes);
+    }
+    return kExitUsage;
+  }
+
+  // The bitmap handle becomes a BMP file: a file header before the bitmap's own header, colours
+  // and rows.
+  int TransferNative(const Options& o, int page, const TW_IMAGEINFO& info, uint64_t* bytes) {
+    TW_HANDLE dib = nullptr;
+    if (Call(&source_, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib) != TWRC_XFERDONE || dib == nullptr)
+      return Failed("the page does not come");
+    const auto* p = static_cast<const BYTE*>(entry_.DSM_MemLock(dib));
+    const uint32_t headerSize = Get<uint32_t>(p);
+    const int32_t width = Get<int32_t>(p + 4), height = Get<int32_t>(p + 8);
+    const uint16_t bitCount = Get<uint16_t>(p + 14);
+    uint32_t colours = Get<uint32_t>(p + 32);
+    if (colours == 0 && bitCount <= 8) colours = 1u << bitCount;
+    const uint64_t stride = ((static_cast<uint64_t>(width < 0 ? -width : width) * bitCount + 31) / 32) * 4;
+    const uint64_t rows = static_cast<uint64_t>(height < 0 ? -height : height);
+    const uint64_t dibSize = headerSize + colours * 4ull + stride * rows;
+    // The block's size is not known under every manager: a header out of all reason is refused
+    // before anything is read past it.
+    const bool sane = headerSize >= 40 && headerSize <= 124 && colours <= 256 && bitCount >= 1 && bitCount <= 32 &&
+                      width != 0 && rows != 0 && stride * rows <= (1ull << 31);
+    if (!sane) {
+      entry_.DSM_MemUnlock(dib);
+      entry_.DSM_MemFree(dib);
+      err_ << "twainhost: the source's bitmap of page " << page << " is malformed\n";
+      return kExitScanFailed;
+    }
+    const fs::path path = PagePath(o, page, "bmp");
+    std::ofstream file(path, std::ios::binary);
+    BYTE fileHeader[14] = {'B', 'M'};
+    Put<uint32_t>(fileHeader + 2, static_cast<uint32_t>(14 + dibSize));
+    Put<uint32_t>(fileHeader + 10, static_cast<uint32_t>(14 + headerSize + colours * 4));
+    file.write(reinterpret_cast<const char*>(fileHeader), sizeof fileHeader);
+    file.write(reinterpret_cast<const char*>(p), static_cast<std::streamsize>(dibSize));
+    entry_.DSM_MemUnlock(dib);
+    entry_.DSM_MemFree(dib);
+    if (!file.flush()) {
+      err_ << "twainhost: cannot write " << path << '\n';
+      return kExitWriteFailed;
+    }
+    *bytes = 14 + dibSize;
+    PageLine(page, info, *bytes, path);
+    return kExitOk;
+  }
+
+  // Strips go to a TIFF file row by row as they arrive; a JPEG page is its stream.
+  int TransferMemory(const Options& o, int page, const TW_IMAGEINFO& info, uint64_t* bytes) {
+    TW_SETUPMEMXFER setup{};
+    if (Call(&source_, DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup) != TWRC_SUCCESS)
+      return Failed("no memory transfer set-up");
+    const TW_UINT32 size = setup.Preferred != 0 && setup.Preferred <= setup.MaxBufSize ? setup.Preferred
+                                                                                        : setup.MaxBufSize;
+    std::vector<BYTE> buffer(size);
+    const bool jpeg = info.Compression == TWCP_JPEG;
+    const fs::path path = PagePath(o, page, jpeg ? "jpg" : "tif");
+    std::ofstream stream;
+    TIFF* tiff = nullptr;
+    const uint32_t width = static_cast<uint32_t>(info.ImageWidth);
+    const uint32_t rowBytes = static_cast<uint32_t>((static_cast<uint64_t>(width) * info.BitsPerPixel + 7) / 8);
+    if (jpeg) {
+      stream.open(path, std::ios::binary);
+    } else {
+      tiff = TIFFOpen(path.c_str(), "w");
+      if (tiff == nullptr) {
+        err_ << "twainhost: cannot write " << path << '\n';
+        return kExitWriteFailed;
+      }
+      const uint16_t samples = static_cast<uint16_t>(info.SamplesPerPixel > 0 ? info.SamplesPerPixel : 1);
+      TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+      TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(info.BitsPerPixel / samples));
+      TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+      TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+      TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+      TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+      TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+      TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<float>(info.XResolution.Whole));
+      TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(info.YResolution.Whole));
+      TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+    }
+    uint32_t row = 0;
+    uint64_t written = 0;
+    TW_UINT16 rc = TWRC_SUCCESS;
+    for (int strip = 0; rc == TWRC_SUCCESS && strip < kMaxStrips; ++strip) {
+      TW_IMAGEMEMXFER xfer{};
+      xfer.Compression = TWON_DONTCARE16;
+      xfer.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+      xfer.Memory.Length = size;
+      xfer.Memory.TheMem = buffer.data();
+      rc = Call(&source_, DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer);
+      if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) break;
+      const TW_UINT32 reported = xfer.BytesWritten, rowsInStrip = xfer.Rows;  // packed: read out first
+      const TW_UINT32 got = std::min<TW_UINT32>(reported, size);
+      if (jpeg) {
+        stream.write(reinterpret_cast<const char*>(buffer.data()), got);
+      } else {
+        const TW_UINT32 perRow = xfer.BytesPerRow;
+        for (TW_UINT32 r = 0; perRow >= rowBytes && perRow > 0 && r < rowsInStrip && (r + 1) * perRow <= got; ++r)
+          if (TIFFWriteScanline(tiff, buffer.data() + static_cast<size_t>(r) * perRow, row++, 0) < 0) break;
+      }
+      written += got;
+    }
+    if (tiff != nullptr) {
+      TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, row);
+      TIFFClose(tiff);
+    }
+    if (rc != TWRC_XFERDONE) {
+      std::error_code ec;
+      if (stream.is_open()) stream.close();
+      fs::remove(path, ec);  // no half page
+      return Failed("the page breaks off");
+    }
+    if (stream.is_open() && !stream.flush()) {
+      err_ << "twainhost: cannot write " << path << '\n';
+      return kExitWriteFailed;
+    }
+    std::error_code ec;
+    *bytes = fs::file_size(path, ec);
+    TW_IMAGEINFO shown = info;
+    if (!jpeg) shown.ImageLength = static_cast<TW_INT32>(row);
+    PageLine(page, shown, *bytes, path);
+    (void)written;
+    return kExitOk;
+  }
+
+  int TransferFile(const Options& o, int page, const TW_IMAGEINFO& info, uint64_t* bytes) {
+    const bool multi = o.format == Format::MultiTiff;
+    const char* extension = o.format == Format::Bmp ? "bmp" : o.format == Format::Jfif ? "jpg" : "tif";
+    const fs::path path = multi ? fs::path(o.outDir) / "scan.tif" : PagePath(o, page, extension);
+    TW_SETUPFILEXFER setup{};
+    std::snprintf(setup.FileName, sizeof setup.FileName, "%s", path.c_str());
+    setup.Format = o.format == Format::Tiff        ? TWFF_TIFF
+                   : o.format == Format::MultiTiff ? TWFF_TIFFMULTI
+                   : o.format == Format::Jfif      ? TWFF_JFIF
+                                                   : TWFF_BMP;
+    setup.VRefNum = 0;
+    if (path.string().size() >= sizeof setup.FileName) {
+      err_ << "twainhost: the output path is too long for the source\n";
+      return kExitUsage;
+    }
+    if (Call(&source_, DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup) != TWRC_SUCCESS)
+      return Failed("the source refuses the file");
+    if (Call(&source_, DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr) != TWRC_XFERDONE)
+      return Failed("the page does not come");
+    std::error_code ec;
+    *bytes = fs::file_size(path, ec);
+    PageLine(page, info, *bytes, path);
+    return kExitOk;
+  }
+
+  std::ostream& out_;
+  std::ostream& err_;
+  TW_IDENTITY app_{};
+  TW_IDENTITY source_{};
+  TW_ENTRYPOINT entry_{};
+  bool managerOpen_ = false;
+  bool sourceOpen_ = false;
+  bool enabled_ = false;
+};
+
+}  // namespace
+
+bool ParseArguments(int argc, const char* const* argv, Options* options, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::string* out) {
+      if (i + 1 >= argc) {
+        *error = arg + " needs a value";
+        return false;
+      }
+      *out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (arg == "--list") {
+      options->list = true;
+    } else if (arg == "--duplex") {
+      options->duplex = true;
+    } else if (arg == "--source") {
+      if (!value(&options->source)) return false;
+    } else if (arg == "--out") {
+      if (!value(&options->outDir) || options->outDir.empty()) {
+        *error = "--out needs a folder";
+        return false;
+      }
+    } else if (arg == "--xfer") {
+      if (!value(&v)) return false;
+      if (v == "native") options->xfer = Xfer::Native;
+      else if (v == "memory") options->xfer = Xfer::Memory;
+      else if (v == "file") options->xfer = Xfer::File;
+      else return *error = "unknown transfer mode " + v, false;
+    } else if (arg == "--format") {
+      if (!value(&v)) return false;
+      if (v == "tiff") options->format = Format::Tiff;
+      else if (v == "multitiff") options->format = Format::MultiTiff;
+      else if (v == "bmp") options->format = Format::Bmp;
+      else if (v == "jfif") options->format = Format::Jfif;
+      else return *error = "unknown file format " + v, false;
+      options->formatGiven = true;
+    } else if (arg == "--type") {
+      if (!value(&v)) return false;
+      if (v == "bw") options->type = PixelType::Bilevel;
+      else if (v == "grey") options->type = PixelType::Grey;
+      else if (v == "colour") options->type = PixelType::Colour;
+      else return *error = "unknown pixel type " + v, false;
+      options->typeGiven = true;
+    } else if (arg == "--resolution") {
+      if (!value(&v) || !ParseNumber(v, 1, 9600, &options->resolution))
+        return *error = "--resolution needs dots per inch", false;
+    } else if (arg == "--sheets") {
+      if (!value(&v) || !ParseNumber(v, 0, 10000, &options->sheets)) return *error = "--sheets needs a count", false;
+    } else {
+      *error = "unknown argument " + arg;
+      return false;
+    }
+  }
+  if (!options->list && options->outDir.empty()) {
+    *error = "--out is needed";
+    return false;
+  }
+  if (options->formatGiven && options->xfer == Xfer::Native && options->format != Format::Bmp) {
+    *error = "a native transfer gives bitmaps only";
+    return false;
+  }
+  return true;
+}
+
+int Run(const Options& options, std::ostream& out, std::ostream& err) {
+  Session session(out, err);
+  if (!session.OpenManager()) return kExitNoSource;
+  if (options.list) {
+    session.List();
+    return kExitOk;
+  }
+  std::error_code ec;
+  fs::create_directories(options.outDir, ec);
+  if (!fs::is_directory(options.outDir, ec)) {
+    err << "twainhost: cannot make the folder " << options.outDir << '\n';
+    return kExitWriteFailed;
+  }
+  if (!session.OpenSource(options.source)) return kExitNoSource;
+  if (!session.Configure(options)) return kExitScanFailed;
+  return session.Scan(options);
+}
+
+}  // namespace twainhost

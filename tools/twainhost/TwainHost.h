@@ -1,0 +1,45 @@
+// The TWAIN host program's work: its command line, and one session through the data source
+// manager: list the sources, or open one, set what is asked, scan without a user interface and
+// write each page as it arrives, with a line per page and a summary.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "twain/twain.h"
+
+namespace twainhost {
+
+enum class Xfer { Native, Memory, File };
+enum class Format { Tiff, MultiTiff, Bmp, Jfif };
+enum class PixelType { Bilevel, Grey, Colour };
+
+struct Options {
+  bool list = false;
+  std::string source;  // the source's product name; empty for the manager's default
+  std::string outDir;
+  Xfer xfer = Xfer::Native;
+  Format format = Format::Bmp;
+  bool formatGiven = false;
+  int resolution = 0;  // 0: the source's default
+  PixelType type = PixelType::Bilevel;
+  bool typeGiven = false;
+  bool duplex = false;
+  int sheets = 0;  // 0: every sheet in the feeder
+};
+
+constexpr int kExitOk = 0;
+constexpr int kExitUsage = 2;
+constexpr int kExitScanFailed = 3;
+constexpr int kExitNoSource = 4;
+constexpr int kExitWriteFailed = 5;
+
+extern const char kUsage[];
+
+// false with a message for an unknown or malformed argument.
+bool ParseArguments(int argc, const char* const* argv, Options* options, std::string* error);
+
+// One session with the manager stand-in of this process. The exit code.
+int Run(const Options& options, std::ostream& out, std::ostream& err);
+
+}  // namespace twainhost

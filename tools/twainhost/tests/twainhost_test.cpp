@@ -1,0 +1,210 @@
+// The TWAIN host against the framework's scripted device as a source: its command line, every
+// transfer mode with the pages checked by outside tools, and the program itself.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TwainHost.h"
+#include "twain/manager.h"
+#include "win32/root.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs a shell command; its exit status and what it printed.
+int Shell(const std::string& command, std::string* output) {
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return -1;
+  std::array<char, 4096> buffer{};
+  output->clear();
+  size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output->append(buffer.data(), n);
+  int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(Arguments, AreCheckedBeforeAnythingHappens) {
+  struct Case {
+    std::vector<const char*> args;
+    bool ok;
+  };
+  const Case cases[] = {
+      {{"--out", "d"}, true},
+      {{"--list"}, true},
+      {{"--out", "d", "--xfer", "memory", "--format", "jfif", "--type", "grey", "--resolution", "300", "--duplex",
+        "--sheets", "2", "--source", "Test Scanner"},
+       true},
+      {{}, false},                                   // no folder
+      {{"--out"}, false},                            // no value
+      {{"--out", "d", "--xfer", "fax"}, false},      // unknown mode
+      {{"--out", "d", "--format", "gif"}, false},    // unknown format
+      {{"--out", "d", "--type", "sepia"}, false},    // unknown pixel type
+      {{"--out", "d", "--resolution", "0"}, false},  // out of range
+      {{"--out", "d", "--resolution", "3x"}, false},
+      {{"--out", "d", "--sheets", "-1"}, false},
+      {{"--out", "d", "--format", "tiff"}, false},  // a native transfer gives bitmaps
+      {{"--out", "d", "--colour"}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"twainhost"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    twainhost::Options options;
+    std::string error;
+    EXPECT_EQ(twainhost::ParseArguments(static_cast<int>(argv.size()), argv.data(), &options, &error), c.ok)
+        << (c.args.empty() ? "(none)" : c.args.back()) << ": " << error;
+    if (!c.ok) {
+      EXPECT_FALSE(error.empty());
+    }
+  }
+}
+
+class Host : public ::testing::Test {
+ protected:
+  Host() {
+    twain::SetSourceFolder(TWAINHOST_TEST_SOURCES);
+    out_ = root_.path() / "scans";
+  }
+  ~Host() override { twain::SetSourceFolder(""); }
+  int Scan(twainhost::Options options, std::string* printed) {
+    options.outDir = out_.string();
+    options.source = "Test Scanner";
+    std::ostringstream out, err;
+    int rc = twainhost::Run(options, out, err);
+    *printed = out.str() + err.str();
+    return rc;
+  }
+  win32::ScopedSystemRoot root_;
+  fs::path out_;
+};
+
+TEST_F(Host, EveryTransferModeWritesPagesThatOutsideToolsRead) {
+  using twainhost::Format;
+  using twainhost::PixelType;
+  using twainhost::Xfer;
+  struct Case {
+    const char* name;
+    Xfer xfer;
+    Format format;
+    PixelType type;
+    const char* file;     // the first page's file
+    const char* command;  // the outside check, on that file
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"native bw", Xfer::Native, Format::Bmp, PixelType::Bilevel, "page-001.bmp", "identify", " 64x48 64x48+0+0 1-bit"},
+      {"native grey", Xfer::Native, Format::Bmp, PixelType::Grey, "page-001.bmp", "identify -format '%w %h %z'",
+       "64 48 8"},
+      {"memory colour", Xfer::Memory, Format::Tiff, PixelType::Colour, "page-001.tif", "tiffinfo",
+       "Samples/Pixel: 3"},
+      {"memory bw", Xfer::Memory, Format::Tiff, PixelType::Bilevel, "page-001.tif", "tiffinfo",
+       "Image Width: 64 Image Length: 48"},
+      {"memory jpeg", Xfer::Memory, Format::Jfif, PixelType::Grey, "page-001.jpg", "djpeg -pnm", "64 48"},
+      {"file bmp", Xfer::File, Format::Bmp, PixelType::Grey, "page-001.bmp", "identify -format '%m %w %h'",
+       "BMP3 64 48"},
+      {"file tiff", Xfer::File, Format::Tiff, PixelType::Grey, "page-001.tif", "tiffinfo",
+       "Image Width: 64 Image Length: 48"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(out_);
+    twainhost::Options options;
+    options.xfer = c.xfer;
+    options.format = c.format;
+    options.formatGiven = true;
+    options.type = c.type;
+    options.typeGiven = true;
+    std::string printed;
+    ASSERT_EQ(Scan(options, &printed), twainhost::kExitOk) << printed;
+    EXPECT_EQ(Count(printed, "pixels, "), 3u) << printed;
+    EXPECT_NE(printed.find("page 3: 64 x 48 pixels"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("3 pages, "), std::string::npos) << printed;
+    const fs::path first = out_ / c.file;
+    ASSERT_TRUE(fs::exists(first)) << printed;
+    EXPECT_TRUE(fs::exists(out_ / fs::path(c.file).replace_filename(
+                                      std::string("page-003") + fs::path(c.file).extension().string())));
+    std::string report;
+    EXPECT_EQ(Shell(std::string(c.command) + " '" + first.string() + "'", &report), 0) << report;
+    EXPECT_NE(report.find(c.expected), std::string::npos) << report;
+  }
+}
+
+TEST_F(Host, MultiPageTiffHoldsEveryPage) {
+  twainhost::Options options;
+  options.xfer = twainhost::Xfer::File;
+  options.format = twainhost::Format::MultiTiff;
+  options.formatGiven = true;
+  std::string printed;
+  ASSERT_EQ(Scan(options, &printed), twainhost::kExitOk) << printed;
+  std::string report;
+  ASSERT_EQ(Shell("tiffinfo '" + (out_ / "scan.tif").string() + "'", &report), 0) << report;
+  EXPECT_EQ(Count(report, "TIFF Directory at offset"), 3u) << report;
+}
+
+TEST_F(Host, RefusalsAndMissingSourcesEndWithTheirExitCodes) {
+  twainhost::Options options;
+  options.duplex = true;  // the test source has no duplex
+  std::string printed;
+  EXPECT_EQ(Scan(options, &printed), twainhost::kExitScanFailed);
+  EXPECT_NE(printed.find("refuses duplex"), std::string::npos) << printed;
+
+  options = {};
+  options.outDir = out_.string();
+  options.source = "No Such Scanner";
+  std::ostringstream out, err;
+  EXPECT_EQ(twainhost::Run(options, out, err), twainhost::kExitNoSource);
+  EXPECT_NE(err.str().find("cannot be opened"), std::string::npos);
+}
+
+TEST_F(Host, ProgramListsTheSourcesAndScans) {
+  const std::string env = "PELMO_SYSTEM_ROOT='" + root_.path().string() + "' PELMO_TWAIN_PATH='" +
+                          std::string(TWAINHOST_TEST_SOURCES) + "' TWAINHOST_TEST_PAGES=2 ";
+  std::string output;
+  ASSERT_EQ(Shell(env + TWAINHOST_PATH " --list", &output), 0) << output;
+  EXPECT_NE(output.find("Test Scanner (Test Maker, Test Family)"), std::string::npos) << output;
+  EXPECT_NE(output.find("1 source"), std::string::npos) << output;
+
+  ASSERT_EQ(Shell(env + TWAINHOST_PATH " --source 'Test Scanner' --xfer memory --type grey --out '" + out_.string() +
+                      "'",
+                  &output),
+            0)
+      << output;
+  EXPECT_NE(output.find("page 2: 64 x 48 pixels, 8 bits"), std::string::npos) << output;
+  EXPECT_NE(output.find("2 pages, "), std::string::npos) << output;
+
+  EXPECT_EQ(Shell(env + TWAINHOST_PATH " --xfer fax --out x", &output), twainhost::kExitUsage);
+  EXPECT_NE(output.find("usage: twainhost"), std::string::npos) << output;
+}
+
+// The program in a fresh root with the build's sources: it sets up the emulated scanner, finds
+// quenta and runs a session through it (the data source delivers no pages yet).
+TEST_F(Host, ProgramSetsUpTheScannerAndRunsASessionThroughQuenta) {
+  const std::string env = "PELMO_SYSTEM_ROOT='" + (root_.path() / "fresh").string() + "' ";
+  std::string output;
+  ASSERT_EQ(Shell(env + TWAINHOST_PATH " --list", &output), 0) << output;
+  EXPECT_NE(output.find("set up the emulated scanner in"), std::string::npos) << output;
+  EXPECT_NE(output.find("PELMO Scanner: Plexaris 4700 (Selbrin Pelmo, Document Imaging), version 1.0, protocol 2.0"),
+            std::string::npos)
+      << output;
+  ASSERT_EQ(Shell(env + TWAINHOST_PATH " --source 'PELMO Scanner: Plexaris 4700' --xfer memory --type grey --out '" +
+                      out_.string() + "'",
+                  &output),
+            0)
+      << output;
+  EXPECT_EQ(output.find("set up the emulated scanner"), std::string::npos) << "set up once: " << output;
+  EXPECT_NE(output.find("0 pages, 0 bytes"), std::string::npos) << output;
+}
+
+}  // namespace
