@@ -2,17 +2,21 @@
 
 # pelmo_add_tests(<target> PREFIX <ctest prefix> SOURCES <files...> [LIBS <libs...>])
 # One GoogleTest program per folder; its tests show up in CTest as "<prefix><Suite>.<Test>".
+# Every test program links the shared test helpers (testsupport/).
 function(pelmo_add_tests target)
   cmake_parse_arguments(T "" "PREFIX" "SOURCES;LIBS" ${ARGN})
   if(NOT PELMO_TESTS)
     return()
   endif()
   add_executable(${target} ${T_SOURCES})
-  target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_link_libraries(${target} PRIVATE ${T_LIBS} pelmo_testsupport GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${target} PRIVATE
     PELMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PELMO_BINARY_DIR="${CMAKE_BINARY_DIR}"
     PELMO_MODULE_DIR="${PELMO_MODULE_DIR}")
-  gtest_discover_tests(${target} TEST_PREFIX "${T_PREFIX}" DISCOVERY_MODE PRE_TEST
+  # Names are "<prefix><Suite>.<Test>" and, for parameterised suites, the name their generator
+  # gives each case: never the parameter's bytes, so that "ctest -R" and "--rerun-failed" find a
+  # test again.
+  gtest_discover_tests(${target} TEST_PREFIX "${T_PREFIX}" DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "PELMO_MODULE_PATH=${PELMO_MODULE_DIR}")
 endfunction()
 

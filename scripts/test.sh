@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test; then,
-# when clang is there, builds the libFuzzer targets and runs each for a short while.
+# Builds everything (the benchmarks too, which are not run) with gcc, AddressSanitizer and
+# UndefinedBehaviorSanitizer, warnings as errors, and runs every test; then, when clang is there,
+# builds everything again with clang and warnings as errors (the tests compiled, not run) and runs
+# each libFuzzer target for a short while.
 #   scripts/test.sh [ctest arguments...]     e.g. scripts/test.sh -R '^framework\.'
-# PELMO_SANITIZE=OFF builds without the sanitizers; PELMO_FUZZ_SECONDS=0 skips the fuzzers;
-# PELMO_BUILD_DIR chooses the build folder.
+# PELMO_SANITIZE=OFF builds without the sanitizers; PELMO_WERROR=OFF keeps warnings as warnings;
+# PELMO_FUZZ_SECONDS=0 skips the clang build and the fuzzers; PELMO_BUILD_DIR chooses the build
+# folder.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 
 build=${PELMO_BUILD_DIR:-$top/build/test}
 jobs=${PELMO_JOBS:-$(nproc)}
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DPELMO_SANITIZE="${PELMO_SANITIZE:-ON}" >/dev/null
+werror=${PELMO_WERROR:-ON}
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DPELMO_SANITIZE="${PELMO_SANITIZE:-ON}" \
+  -DPELMO_WERROR="$werror" -DPELMO_BENCH=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -20,7 +25,7 @@ fuzz_seconds=${PELMO_FUZZ_SECONDS:-10}
 if [ $# -eq 0 ] && [ "$fuzz_seconds" != 0 ] && command -v clang++ >/dev/null; then
   fuzz=${PELMO_FUZZ_BUILD_DIR:-$top/build/fuzz}
   CC=clang CXX=clang++ cmake -S "$top" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMO_FUZZ=ON \
-    -DPELMO_TESTS=OFF -DPELMO_FUZZ_SECONDS="$fuzz_seconds" >/dev/null
-  cmake --build "$fuzz" -j "$jobs" --target pelmo_fuzzers
+    -DPELMO_TESTS=ON -DPELMO_WERROR="$werror" -DPELMO_FUZZ_SECONDS="$fuzz_seconds" >/dev/null
+  cmake --build "$fuzz" -j "$jobs"
   (cd "$fuzz" && ctest --output-on-failure -L fuzz -j "$jobs")
 fi

@@ -20,8 +20,9 @@
 
 #include "Escape/EscapeRecords.h"
 #include "Pelmo4700Driver.h"
+#include "emulator/port_backend.h"
 #include "emulator/scanner.h"
-#include "usbscan/ports.h"
+#include "tiff_memory.h"
 #include "win32/errors.h"
 #include "win32/root.h"
 
@@ -76,7 +77,7 @@ double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::durati
 // the start of the job to its last piece. `commands` receives what the scanner saw.
 double RunSession(const Bytes& settings, size_t pageBytes, Bytes* page, std::vector<emulator::CommandRecord>* commands) {
   auto scanner = std::make_shared<emulator::Scanner>(A4Paper());
-  usbscan::ScopedEmulatorPort port(kPort, scanner);
+  emulator::ScopedEmulatorPort port(kPort, scanner);
   CPelmo4700_STIWIA_Driver driver;
   driver.Device().SetPortName(kPort);
   if (!driver.Device().OpenPort()) {
@@ -161,32 +162,10 @@ size_t DecodeBare(const Bytes& jpeg) {
 }
 
 // The G4 anchor: libtiff alone, one G4 strip from the same rows into memory.
-struct Memory {
-  Bytes bytes;
-  uint64_t position = 0;
-};
-tmsize_t MemRead(thandle_t, void*, tmsize_t) { return 0; }
-tmsize_t MemWrite(thandle_t h, void* buffer, tmsize_t size) {
-  auto* m = static_cast<Memory*>(h);
-  if (m->position + size > m->bytes.size()) m->bytes.resize(m->position + size);
-  std::memcpy(m->bytes.data() + m->position, buffer, size);
-  m->position += size;
-  return size;
-}
-toff_t MemSeek(thandle_t h, toff_t offset, int whence) {
-  auto* m = static_cast<Memory*>(h);
-  m->position = whence == SEEK_SET ? offset : whence == SEEK_CUR ? m->position + offset : m->bytes.size() + offset;
-  return m->position;
-}
-int MemClose(thandle_t) { return 0; }
-toff_t MemSize(thandle_t h) { return static_cast<Memory*>(h)->bytes.size(); }
-int MemMap(thandle_t, void**, toff_t*) { return 0; }
-void MemUnmap(thandle_t, void*, toff_t) {}
-
 size_t EncodeBare(const Bytes& rows, uint32_t width, uint32_t lines) {
   const size_t stride = (width + 31) / 32 * 4;
-  Memory memory;
-  TIFF* tiff = TIFFClientOpen("memory", "wl", &memory, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap, MemUnmap);
+  bench::MemoryFile memory;
+  TIFF* tiff = bench::OpenMemoryTiff(&memory);
   TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
   TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, lines);
   TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);

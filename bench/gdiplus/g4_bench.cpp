@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gdiplus/gdiplus.h"
+#include "tiff_memory.h"
 
 namespace {
 
@@ -33,32 +34,10 @@ std::vector<uint8_t> MakePage() {
   return page;
 }
 
-struct Memory {
-  std::vector<uint8_t> bytes;
-  uint64_t position = 0;
-};
-tmsize_t MemRead(thandle_t, void*, tmsize_t) { return 0; }
-tmsize_t MemWrite(thandle_t h, void* buffer, tmsize_t size) {
-  auto* m = static_cast<Memory*>(h);
-  if (m->position + size > m->bytes.size()) m->bytes.resize(m->position + size);
-  std::memcpy(m->bytes.data() + m->position, buffer, size);
-  m->position += size;
-  return size;
-}
-toff_t MemSeek(thandle_t h, toff_t offset, int whence) {
-  auto* m = static_cast<Memory*>(h);
-  m->position = whence == SEEK_SET ? offset : whence == SEEK_CUR ? m->position + offset : m->bytes.size() + offset;
-  return m->position;
-}
-int MemClose(thandle_t) { return 0; }
-toff_t MemSize(thandle_t h) { return static_cast<Memory*>(h)->bytes.size(); }
-int MemMap(thandle_t, void**, toff_t*) { return 0; }
-void MemUnmap(thandle_t, void*, toff_t) {}
-
 // The anchor: libtiff alone, one G4 strip from the same rows.
 size_t EncodeLibtiff(const std::vector<uint8_t>& page) {
-  Memory memory;
-  TIFF* tiff = TIFFClientOpen("memory", "wl", &memory, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap, MemUnmap);
+  bench::MemoryFile memory;
+  TIFF* tiff = bench::OpenMemoryTiff(&memory);
   TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
   TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
   TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "emulator/scanner.h"
+#include "testsupport/tools.h"
 
 namespace emulator {
 namespace {
@@ -336,8 +337,10 @@ TEST(Pages, JpegPageDecodesToTheHeadersSize) {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("pelmo_jpeg_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   { std::ofstream(dir / "page.jpg", std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()); }
-  std::string cmd = "djpeg -pnm " + (dir / "page.jpg").string() + " > " + (dir / "page.pnm").string();
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ASSERT_EQ(pelmo::test::RunCommand("djpeg -pnm -outfile " + pelmo::test::ShellQuote((dir / "page.pnm").string()) +
+                                    " " + pelmo::test::ShellQuote((dir / "page.jpg").string()))
+                .status,
+            0);
   std::ifstream pnm(dir / "page.pnm");
   std::string magic;
   int width = 0, height = 0;

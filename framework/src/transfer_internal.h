@@ -100,12 +100,6 @@ std::vector<BYTE> JfifWithDensity(const std::vector<BYTE>& head, float xDpi, flo
 // sampling is none TIFF can say.
 bool JpegSubsampling(const std::vector<BYTE>& head, uint16_t& horizontal, uint16_t& vertical);
 
-// Copies `n` bytes of a row of red-green-blue pixels, exchanging the first and third byte of every
-// whole 3-byte pixel; the bytes after the last whole pixel are copied as they are.
-void CopySwapRB(BYTE* to, const BYTE* from, size_t n);
-// The same exchange in place.
-void SwapRB(BYTE* row, size_t n);
-
 // The buffer a transfer hands to Transfer. The data source keeps one and lends it to every
 // transfer, so the pages of a batch do not each allocate and touch a fresh block.
 class TransferBuffer {

@@ -5,11 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "kernels/pixel_kernels.h"
 #include "transfer_internal.h"
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <tmmintrin.h>
-#endif
 
 namespace Corvane {
 
@@ -33,78 +30,6 @@ int32_t PelsPerMeter(float dotsPerInch) {
   const double rounded = static_cast<double>(perMeter) + 0.5;
   if (!(rounded >= 0 && rounded < 2147483647.0)) return 0;
   return static_cast<int32_t>(rounded);
-}
-
-namespace {
-
-// The bytes from `i` on, one pixel at a time.
-void CopySwapRBFrom(BYTE* to, const BYTE* from, size_t i, size_t n) {
-  const size_t whole = n - n % 3;
-  for (; i < whole; i += 3) {
-    const BYTE r = from[i], g = from[i + 1], b = from[i + 2];
-    to[i] = b;
-    to[i + 1] = g;
-    to[i + 2] = r;
-  }
-  if (i < n) std::memcpy(to + i, from + i, n - i);
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-// Four pixels per 16-byte shuffle; each store writes 4 bytes past the pixels, which the next
-// store (or the tail) overwrites, and never past the row.
-__attribute__((target("ssse3"))) void CopySwapRBShuffled(BYTE* to, const BYTE* from, size_t n) {
-  // Output byte j is input byte j + 2 - 2 (j mod 3). A block of 16 output bytes at i needs the
-  // input from i - 2 to i + 17: two loads and two shuffles. Three blocks make 48 bytes, after
-  // which the pattern repeats, so the six masks stay in registers.
-  const size_t whole = n - n % 3;
-  size_t i = 0;
-  auto scalar = [&](size_t end) {
-    for (; i < end; ++i) to[i] = from[i + 2 - 2 * (i % 3)];
-  };
-  scalar(std::min<size_t>(3, whole));
-  if (whole >= 3 + 48 + 2) {
-    __m128i low[3], high[3];
-    for (int r = 0; r < 3; ++r) {
-      alignas(16) BYTE lowMask[16], highMask[16];
-      for (int k = 0; k < 16; ++k) {
-        const int index = k + 4 - 2 * ((r + k) % 3);  // counted from the block's start - 2
-        lowMask[k] = static_cast<BYTE>(index < 16 ? index : 0x80);
-        highMask[k] = static_cast<BYTE>(index >= 16 ? index - 4 : 0x80);
-      }
-      low[r] = _mm_load_si128(reinterpret_cast<const __m128i*>(lowMask));
-      high[r] = _mm_load_si128(reinterpret_cast<const __m128i*>(highMask));
-    }
-    // i is 3 here, a multiple of 3: the blocks at i, i + 16, i + 32 have phases 0, 1, 2.
-    for (; i + 48 + 2 <= whole; i += 48) {
-      for (int b = 0; b < 3; ++b) {
-        const BYTE* at = from + i + 16 * b;
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 2));
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 16 * b),
-                         _mm_or_si128(_mm_shuffle_epi8(a, low[b]), _mm_shuffle_epi8(c, high[b])));
-      }
-    }
-  }
-  CopySwapRBFrom(to, from, i, n);  // i is a multiple of 3: whole pixels so far
-}
-
-const bool kHasShuffle = __builtin_cpu_supports("ssse3");
-#endif
-
-}  // namespace
-
-void CopySwapRB(BYTE* to, const BYTE* from, size_t n) {
-#if defined(__x86_64__) || defined(__i386__)
-  if (kHasShuffle) {
-    CopySwapRBShuffled(to, from, n);
-    return;
-  }
-#endif
-  CopySwapRBFrom(to, from, 0, n);
-}
-
-void SwapRB(BYTE* row, size_t n) {
-  for (size_t i = 0; i + 3 <= n; i += 3) std::swap(row[i], row[i + 2]);
 }
 
 TransferBuffer::TransferBuffer(std::vector<BYTE>& store, size_t size) {
@@ -181,7 +106,7 @@ namespace {
 void PutRow(BYTE* row, uint64_t stride, const BYTE* line, TW_UINT32 lineLength, bool swap) {
   const size_t n = static_cast<size_t>(std::min<uint64_t>(stride, lineLength));
   if (swap)
-    CopySwapRB(row, line, n);
+    kernels::CopyExchangeRedBlue(row, line, n);
   else
     std::memcpy(row, line, n);
   if (n < stride) std::memset(row + n, 0, static_cast<size_t>(stride - n));
@@ -348,7 +273,7 @@ TW_HANDLE CTWAINDataSource::TransferDIB(TW_UINT32* outSize) {
     }
     if (colour) {
       const auto used = static_cast<size_t>(std::min<uint64_t>(stride, static_cast<uint64_t>(bitsPerPixel) * width / 8));
-      for (int32_t r = 0; r < rows; ++r) SwapRB(pixels + static_cast<uint64_t>(r) * stride, used);
+      for (int32_t r = 0; r < rows; ++r) kernels::ExchangeRedBlue(pixels + static_cast<uint64_t>(r) * stride, used);
     }
   }
 

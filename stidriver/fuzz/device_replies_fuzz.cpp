@@ -21,7 +21,9 @@
 #include "DriverStrings.h"
 #include "Escape/EscapeRecords.h"
 #include "Pelmo4700Driver.h"
+#include "emulator/port_backend.h"
 #include "emulator/scripted_daemon.h"
+#include "usbscan/backend.h"
 #include "usbscan/ports.h"
 #include "win32/errors.h"
 #include "win32/registry.h"
@@ -66,6 +68,7 @@ struct World {
   World() {
     win32::SetVirtualWaitGrace(0);
     usbscan::InstallPortOpener();
+    emulator::RegisterPortBackends();
     win32::RegisterModuleResources(kModule, &DriverResources());
     usbParameters = Parameters(u"USB\\VID_1234&PID_4700&mi_00", u"SYSTEM\\FuzzUsb");
     scsiParameters = Parameters(u"scsi\\scannerpelmo___4", u"SYSTEM\\FuzzScsi");

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "EscapeDispatcher.h"
-#include "usbscan/ports.h"
+#include "emulator/port_backend.h"
 #include "win32/errors.h"
 #include "win32/root.h"
 #include "win32/sync.h"
@@ -37,7 +37,7 @@ class Handler : public IEscapeHandler {
 struct World {
   win32::ScopedSystemRoot root;
   win32::ScopedVirtualClock clock;
-  usbscan::ScopedEmulatorPort port{u"\\\\.\\Usbscan0", std::make_shared<emulator::Scanner>()};
+  emulator::ScopedEmulatorPort port{u"\\\\.\\Usbscan0", std::make_shared<emulator::Scanner>()};
   CScannerDevice device;
   CScannerSettings settings;
   Handler handler;

@@ -12,7 +12,7 @@
 
 #include "Escape/EscapeRecords.h"
 #include "Pelmo4700Driver.h"
-#include "usbscan/ports.h"
+#include "emulator/port_backend.h"
 #include "win32/root.h"
 #include "win32/sync.h"
 #include "win32/time.h"
@@ -25,7 +25,7 @@ struct World {
   win32::ScopedSystemRoot root;
   win32::ScopedVirtualClock clock;
   std::shared_ptr<emulator::Scanner> scanner = std::make_shared<emulator::Scanner>();
-  usbscan::ScopedEmulatorPort port{kPort, scanner};
+  emulator::ScopedEmulatorPort port{kPort, scanner};
   World() { win32::SetVirtualWaitGrace(0); }
 };
 

@@ -111,14 +111,6 @@ HRESULT CStiWiaDriverClassFactory::QueryInterface(REFIID iid, void** object) {
   return E_NOINTERFACE;
 }
 
-ULONG CStiWiaDriverClassFactory::AddRef() { return static_cast<ULONG>(++m_RefCount); }
-
-ULONG CStiWiaDriverClassFactory::Release() {
-  const LONG left = --m_RefCount;
-  if (left == 0) delete this;
-  return static_cast<ULONG>(left);
-}
-
 HRESULT CStiWiaDriverClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** object) {
   if (!object) return E_INVALIDARG;
   *object = nullptr;

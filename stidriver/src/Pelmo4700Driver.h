@@ -18,6 +18,7 @@
 #include "WiaAcquisition.h"
 #include "WiaDriverHost.h"
 #include "WiaMiniDriverCore.h"
+#include "com/refcounted.h"
 #include "sti/sti.h"
 #include "wia/minidrv.h"
 #include "win32/errors.h"
@@ -273,17 +274,15 @@ class CPelmo4700_STIWIA_Driver : public INonDelegatingUnknown,
 };
 
 // The class factory of the driver's class.
-class CStiWiaDriverClassFactory final : public IClassFactory {
+class CStiWiaDriverClassFactory final : public com::RefCounted<CStiWiaDriverClassFactory, IClassFactory> {
  public:
   CStiWiaDriverClassFactory();
   HRESULT QueryInterface(REFIID iid, void** object) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
   // With an outer object only IUnknown may be asked for (the inner object's own unknown).
   HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override;
   HRESULT LockServer(BOOL lock) override;
 
  private:
+  friend class com::RefCounted<CStiWiaDriverClassFactory, IClassFactory>;
   ~CStiWiaDriverClassFactory();
-  std::atomic<LONG> m_RefCount{1};
 };

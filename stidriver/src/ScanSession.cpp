@@ -8,11 +8,8 @@
 
 #include "DriverStatus.h"
 #include "Pelmo4700Driver.h"
+#include "kernels/pixel_kernels.h"
 #include "win32/memory.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 using Escape::kSessionActive;
 using Escape::Load;
@@ -41,38 +38,6 @@ void BuildImprinterText(BYTE sideCode, BYTE length, const BYTE* text, BYTE* bloc
   block[3] = 0;
   std::memcpy(block + 4, text, length);
   block[4 + length] = 0;
-}
-
-// Copies a piece of a held page into the client's buffer. A whole page is far larger than the
-// caches and the driver never reads the client's copy, so on x86 the stores go around the cache:
-// the copy then does not first read every line of the client's buffer it overwrites.
-void CopyPiece(BYTE* to, const BYTE* from, size_t n) {
-#if defined(__SSE2__)
-  constexpr size_t kBlock = 64;
-  const size_t head = (16 - reinterpret_cast<uintptr_t>(to) % 16) % 16;
-  if (n < head + 16 * kBlock) {
-    std::memcpy(to, from, n);
-    return;
-  }
-  std::memcpy(to, from, head);
-  to += head;
-  from += head;
-  n -= head;
-  for (; n >= kBlock; n -= kBlock, to += kBlock, from += kBlock) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 48));
-    _mm_stream_si128(reinterpret_cast<__m128i*>(to), a);
-    _mm_stream_si128(reinterpret_cast<__m128i*>(to + 16), b);
-    _mm_stream_si128(reinterpret_cast<__m128i*>(to + 32), c);
-    _mm_stream_si128(reinterpret_cast<__m128i*>(to + 48), d);
-  }
-  _mm_sfence();
-  std::memcpy(to, from, n);
-#else
-  std::memcpy(to, from, n);
-#endif
 }
 
 }  // namespace
@@ -323,7 +288,8 @@ HRESULT CPelmo4700_STIWIA_Driver::DeliverHeldPage(DWORD asked, BYTE* buffer, DWO
       *size = 0;
       return E_OUTOFMEMORY;
     }
-    CopyPiece(buffer, page + m_DeliveryPosition, n);
+    // A whole page is far larger than the caches and the driver never reads the client's copy.
+    kernels::CopyBypassingCache(buffer, page + m_DeliveryPosition, n);
     GlobalUnlock(m_HeldPage);
     m_DeliveryPosition += n;
   }

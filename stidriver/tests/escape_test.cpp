@@ -1,5 +1,6 @@
 // The escape dispatcher: size rules per code, the raw command, caps, settings with the
 // compression rule, the status record for every row of the status table, and the profiles.
+#include <cstdio>
 #include <cstring>
 
 #include "DriverStrings.h"
@@ -370,7 +371,13 @@ INSTANTIATE_TEST_SUITE_P(Table, CompressionRule,
                                            RuleCase{0x81, 2, 300, S_OK, 0x81, 0}, RuleCase{0x82, 5, 600, S_OK, 0x82, 0},
                                            RuleCase{0x00, 0, 300, S_OK, 0x00, 0}, RuleCase{0x00, 2, 400, S_OK, 0x81, 7},
                                            RuleCase{0x00, 5, 401, S_OK, 0x82, 7}, RuleCase{0x00, 2, 600, S_OK, 0x82, 7},
-                                           RuleCase{0x05, 5, 300, S_OK, 0x05, 0}));
+                                           RuleCase{0x05, 5, 300, S_OK, 0x05, 0}),
+                         [](const auto& i) {
+                           char name[48];
+                           std::snprintf(name, sizeof name, "asked%02X_composition%u_%udpi", i.param.given,
+                                         i.param.composition, i.param.dpi);
+                           return std::string(name);
+                         });
 
 TEST_F(EscapeTest, SetSettingsOutOfMemoryKeepsTheOldBlock) {
   Lock();

@@ -3,9 +3,12 @@
 // IStiUSD::Initialize telling the scan and the diagnostic interface apart.
 #include <cstdio>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "module_fixture.h"
+#include "testsupport/tools.h"
+#include "usbscan/backend.h"
 #include "win32/registry.h"
 #include "win32/system.h"
 
@@ -17,18 +20,16 @@ class Module : public ::testing::Test {
 };
 
 TEST(ModuleExports, AreOnlyTheEntryPoints) {
-  const std::string command = std::string(NM_PATH) + " -D --defined-only '" + DRIVER_MODULE_PATH + "'";
-  FILE* nm = popen(command.c_str(), "r");
-  ASSERT_NE(nm, nullptr);
+  const pelmo::test::ToolRun nm = pelmo::test::RunCommand(std::string(NM_PATH) + " -D --defined-only " +
+                                                           pelmo::test::ShellQuote(DRIVER_MODULE_PATH));
+  ASSERT_EQ(nm.status, 0);
   std::set<std::string> symbols;
-  char line[512];
-  while (std::fgets(line, sizeof line, nm)) {
-    std::string text(line);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  std::istringstream lines(nm.output);
+  for (std::string text; std::getline(lines, text);) {
+    while (!text.empty() && text.back() == '\r') text.pop_back();
     const size_t space = text.find_last_of(' ');
     symbols.insert(space == std::string::npos ? text : text.substr(space + 1));
   }
-  ASSERT_EQ(pclose(nm), 0);
   EXPECT_EQ(symbols, (std::set<std::string>{"DllCanUnloadNow", "DllGetClassObject", "DllMain", "DllRegisterServer",
                                             "DllUnregisterServer", "PelmoModuleResources"}));
 }

@@ -12,6 +12,7 @@
 
 #include "DriverStatus.h"
 #include "driver_fixture.h"
+#include "testsupport/tools.h"
 #include "win32/memory.h"
 
 namespace {
@@ -101,9 +102,9 @@ Pnm Djpeg(const Bytes& jpeg, const std::filesystem::path& folder, const std::str
   const auto in = folder / "page.jpg", out = folder / "page.pnm";
   std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()),
                                             static_cast<std::streamsize>(jpeg.size()));
-  const std::string command =
-      std::string(DJPEG_PATH) + " -pnm " + options + " -outfile '" + out.string() + "' '" + in.string() + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string command = std::string(DJPEG_PATH) + " -pnm " + options + " -outfile " +
+                              pelmo::test::ShellQuote(out.string()) + " " + pelmo::test::ShellQuote(in.string());
+  EXPECT_EQ(pelmo::test::RunCommand(command).status, 0) << command;
   std::ifstream file(out, std::ios::binary);
   std::string magic;
   int maxValue = 0;
@@ -330,7 +331,11 @@ TEST_P(Padding, FillsTheLinesAShortPageLacks) {
 
 INSTANTIATE_TEST_SUITE_P(ReverseImageRule, Padding,
                          ::testing::Values(PaddingCase{0x00, 0, 0xFF}, PaddingCase{0x80, 0, 0x00},
-                                           PaddingCase{0x00, 1, 0x00}, PaddingCase{0x80, 1, 0xFF}));
+                                           PaddingCase{0x00, 1, 0x00}, PaddingCase{0x80, 1, 0xFF}),
+                         [](const auto& i) {
+                           return std::string(i.param.reverse ? "reversed" : "plain") + "_flags" +
+                                  std::to_string(i.param.flags69);
+                         });
 
 struct LyingCase {
   const char* name;

@@ -168,7 +168,11 @@ TEST_P(SheetCounts, EndTheSessionOnlyWhenCounted) {
 INSTANTIATE_TEST_SUITE_P(Counts, SheetCounts,
                          ::testing::Values(SheetCountCase{1, 0x00, 1}, SheetCountCase{3, 0x00, 3},
                                            // All sheets: the feeder's end ends the job, not a count.
-                                           SheetCountCase{0, 0x40, -1}, SheetCountCase{-1, 0x40, -1}));
+                                           SheetCountCase{0, 0x40, -1}, SheetCountCase{-1, 0x40, -1}),
+                         [](const auto& i) {
+                           return i.param.count < 0 ? std::string("count_minus") + std::to_string(-i.param.count)
+                                                    : "count_" + std::to_string(i.param.count);
+                         });
 
 TEST_F(Session, AllSheetsRunUntilTheFeederIsEmpty) {
   // The emulator holds three sheets; the fourth scan reports the end of the job, a success code.

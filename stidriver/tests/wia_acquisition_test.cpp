@@ -129,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
     Pages, Wia2Duplex,
     ::testing::Values(DuplexCase{2, 2, {"SCAN 00 40"}}, DuplexCase{1, 1, {"SCAN 00 40"}},
                       // Every sheet: three sheets, six pages; the empty feeder then ends the job.
-                      DuplexCase{0, 6, {"SCAN 00 40", "SCAN 00 40", "SCAN 00 40", "SCAN 00 40"}}));
+                      DuplexCase{0, 6, {"SCAN 00 40", "SCAN 00 40", "SCAN 00 40", "SCAN 00 40"}}),
+    [](const auto& i) { return i.param.pages ? std::to_string(i.param.pages) + "_pages" : std::string("every_sheet"); });
 
 TEST_F(Wia2Acquisition, AllSheetsOfASimplexJobEndWithTheFeeder) {
   SetJob(false, 0);
@@ -166,7 +167,8 @@ TEST_P(Wia2Colour, DecodedPagesKeepTheirHeaderAndPalette) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, Wia2Colour,
-                         ::testing::Values(ColourCase{WIA_DATA_GRAYSCALE, 1078, "8"}));
+                         ::testing::Values(ColourCase{WIA_DATA_GRAYSCALE, 1078, "8"}),
+                         [](const auto& i) { return std::string(i.param.depth) + "_bits"; });
 
 // Colour pages of both generations show the document's colour patches where they lie on the
 // paper: red where the red patch is, not blue.

@@ -6,7 +6,7 @@
 
 #include "com/combase.h"
 #include "sti/service.h"
-#include "usbscan/ports.h"
+#include "usbscan/backend.h"
 #include "win32/errors.h"
 #include "win32/modules.h"
 #include "win32/system.h"

@@ -9,6 +9,7 @@
 
 #include "WiaHost.h"
 #include "devsetup.h"
+#include "emulator/port_backend.h"
 #include "sti/service.h"
 #include "sti/sti.h"
 #include "usbscan/ports.h"
@@ -56,7 +57,7 @@ void LoadEmulatedFeeder(const std::u16string& scanner, const wiahost::Options& o
   if (options.sheets <= 0) return;
   const std::u16string port = PortOf(scanner);
   if (port.empty() || !IsInProcessEmulator(port)) return;
-  std::shared_ptr<emulator::Scanner> emulated = usbscan::EmulatorFor(port);
+  std::shared_ptr<emulator::Scanner> emulated = emulator::EmulatorFor(port);
   const uint32_t wanted = static_cast<uint32_t>(options.sheets);
   if (emulated && emulated->SheetsInFeeder() < wanted) emulated->LoadSheets(wanted - emulated->SheetsInFeeder());
 }
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "wiahost: %s\n%s\n", error.c_str(), wiahost::kUsage);
     return wiahost::kExitUsage;
   }
+  // The built-in emulated scanner serves in this process, so that --sheets can fill its feeder.
+  emulator::RegisterPortBackends();
   std::unique_ptr<wia::Device> device;
   const std::u16string scanner = sti::InternalName(u"0000");
   HRESULT hr = wia::Device::Open(scanner, &device);

@@ -16,8 +16,17 @@
 //   ARRAYS    an available, a default and a current array
 //   SIDEARRAY available, default and current arrays for each camera side (3)
 //   FORWARD   no members: every operation is the X resolution's
+// The device's custom capabilities replace no operation of the framework: their operations are
+// all new ones.
+//   CLIST      as LIST                     CRANGE     as RANGE
+//   CWINDOW    as WINDOW                   CWNDRANGE  a default and a current range per window
+//   SIDELIST   a list pair per camera side (3)      SIDERANGE  a range pair per camera side (3)
+//   PRNLIST    a list pair per printer (8)          PRNRANGE   a range pair per printer (8)
+//   OUTOFPAPER two list pairs, the one in use chosen by the current Pelmo_HandleScannerErrors
+//   CSINGLE    as SINGLE
 // Every index a family uses (window, window x 3 + pixel type, camera side) is checked against its
-// count, which is 0 while its arrays are absent: an index outside it is refused with condition 10.
+// count, which is 0 while its arrays are absent: an index outside it is refused with condition 10;
+// so is a camera side above 2 and a printer above 7.
 #include <cstddef>
 #include <new>
 
@@ -48,7 +57,49 @@
   PELMO_FAMILY(SINGLE, , ICCProfile, ICAP_ICCPROFILE, TW_UINT16, )                              \
   PELMO_FAMILY(ARRAYS, , CameraOrder, CAP_CAMERAORDER, TW_UINT16, )                             \
   PELMO_FAMILY(RANGE, _base, IJPEGQuality, ICAP_JPEGQUALITY, TW_INT16, )                        \
-  PELMO_FAMILY(WINDOW, _base, IOrientation, ICAP_ORIENTATION, TW_UINT16, IOrientation)
+  PELMO_FAMILY(WINDOW, _base, IOrientation, ICAP_ORIENTATION, TW_UINT16, IOrientation)  \
+  PELMO_FAMILY(CLIST, , Pelmo_CamBrightnessEnable, 0x881A, bool, )                                  \
+  PELMO_FAMILY(CLIST, , Pelmo_CamContrastEnable, 0x881B, bool, )                                    \
+  PELMO_FAMILY(CWINDOW, , Pelmo_ACD_SmallObjEnable, 0x8807, bool, Pelmo_ACD_SmallObjEnable)         \
+  PELMO_FAMILY(CWINDOW, , Pelmo_ACD_SuppressEnable, 0x8809, bool, Pelmo_ACD_SuppressEnable)         \
+  PELMO_FAMILY(CWINDOW, , Pelmo_BkgSnapToWhite, 0x880D, bool, Pelmo_BkgSnapToWhite)                 \
+  PELMO_FAMILY(SIDELIST, , Pelmo_CamInverse, 0x881C, bool, )                                        \
+  PELMO_FAMILY(CLIST, , Pelmo_DocHighSkew, 0x8814, bool, )                                          \
+  PELMO_FAMILY(CLIST, , Pelmo_DocVeryLong, 0x8813, bool, )                                          \
+  PELMO_FAMILY(CLIST, , Pelmo_DarkDocDetEnable, 0x882C, bool, )                                     \
+  PELMO_FAMILY(CLIST, _base, Pelmo_EnableAdvancedFrames, 0x8801, bool, )                            \
+  PELMO_FAMILY(CWINDOW, , Pelmo_Inverse, 0x8804, bool, Pelmo_Inverse)                               \
+  PELMO_FAMILY(CWINDOW, , Pelmo_ACD_Enable, 0x8826, bool, Pelmo_ACD_Enable)                         \
+  PELMO_FAMILY(CWINDOW, _base, Pelmo_CropHeight, 0x8803, bool, Pelmo_CropHeight)                    \
+  PELMO_FAMILY(CWINDOW, _base, Pelmo_CropWidth, 0x8802, bool, Pelmo_CropWidth)                      \
+  PELMO_FAMILY(CWINDOW, , Pelmo_AdvWndEnable, 0x8827, bool, Pelmo_AdvWndEnable)                     \
+  PELMO_FAMILY(CLIST, , Pelmo_HandleScannerErrors, 0x882A, bool, )                                  \
+  PELMO_FAMILY(OUTOFPAPER, , Pelmo_HandleOutOfPaper, 0x882B, bool, )                                \
+  PELMO_FAMILY(CWINDOW, , Pelmo_ACD_BWwindow, 0x8805, TW_UINT8, Pelmo_ACD_BWwindow)                 \
+  PELMO_FAMILY(CLIST, , Pelmo_CamMode, 0x8816, TW_UINT8, )                                          \
+  PELMO_FAMILY(CLIST, , Pelmo_MFDaction, 0x880E, TW_UINT8, )                                        \
+  PELMO_FAMILY(CLIST, , Pelmo_DocMode, 0x8812, TW_UINT8, )                                          \
+  PELMO_FAMILY(CWINDOW, , Pelmo_BkgSatMode, 0x880B, TW_UINT8, Pelmo_BkgSatMode)                     \
+  PELMO_FAMILY(CLIST, , Pelmo_JpegSubSampling, 0x8829, TW_UINT8, )                                  \
+  PELMO_FAMILY(PRNLIST, , Pelmo_PrnFont, 0x881E, TW_UINT8, )                                        \
+  PELMO_FAMILY(PRNLIST, , Pelmo_PrnSize, 0x8820, TW_UINT8, )                                        \
+  PELMO_FAMILY(PRNLIST, , Pelmo_PrnSpace, 0x881F, TW_UINT8, )                                       \
+  PELMO_FAMILY(PRNLIST, , Pelmo_PrnCntStep, 0x8824, TW_UINT8, )                                     \
+  PELMO_FAMILY(PRNLIST, , Pelmo_PrnCntMaxDig, 0x8823, TW_UINT8, )                                   \
+  PELMO_FAMILY(PRNLIST, , Pelmo_PrnCntEnable, 0x8822, bool, )                                       \
+  PELMO_FAMILY(PRNLIST, , Pelmo_PrnRot, 0x8821, TW_UINT16, )                                        \
+  PELMO_FAMILY(SIDERANGE, , Pelmo_CamGamma, 0x8817, float, )                                        \
+  PELMO_FAMILY(CRANGE, , Pelmo_MFDignoreBySize_inches, 0x8810, float, )                             \
+  PELMO_FAMILY(PRNRANGE, , Pelmo_PrnVoffset_inches, 0x881D, float, )                                \
+  PELMO_FAMILY(CRANGE, , Pelmo_DocIgnoreHole_inches, 0x8811, float, )                               \
+  PELMO_FAMILY(CWNDRANGE, , Pelmo_ACDcontent, 0x8806, TW_UINT8, Pelmo_ACDcontent)                   \
+  PELMO_FAMILY(CWNDRANGE, , Pelmo_ACDsmallObj, 0x8808, TW_UINT8, Pelmo_ACDsmallObj)                 \
+  PELMO_FAMILY(CWNDRANGE, , Pelmo_ACDsuppress, 0x880A, TW_UINT8, Pelmo_ACDsuppress)                 \
+  PELMO_FAMILY(CWNDRANGE, , Pelmo_BkgSat, 0x880C, TW_UINT8, Pelmo_BkgSat)                           \
+  PELMO_FAMILY(SIDERANGE, , Pelmo_CamBrightness, 0x8818, TW_UINT8, )                                \
+  PELMO_FAMILY(CRANGE, , Pelmo_DarkDocDetSens, 0x882D, TW_UINT8, )                                  \
+  PELMO_FAMILY(SIDERANGE, , Pelmo_CamContrast, 0x8819, TW_UINT8, )                                  \
+  PELMO_FAMILY(CSINGLE, , Pelmo_AdvWndID, 0x8828, TW_UINT8, )
 
 namespace PelmoCaps {
 
@@ -246,64 +297,82 @@ constexpr TW_UINT16 TWFT_NONE = 3;
 #define PELMO_OVR override
 #define PELMO_OVR_base
 
-#define PELMO_DECLARE_LIST(R, X, T, A)                                 \
-  Corvane::CTWAINContainer GetAvailable##X() override;                 \
-  T GetCurrent##X() override;                                          \
-  T GetDefault##X() override;                                          \
-  virtual void Set##X##R(const Corvane::CTWAINEnumeration& value) PELMO_OVR##R; \
-  virtual void Set##X##R(T value) PELMO_OVR##R;                        \
-  virtual T Reset##X##R() PELMO_OVR##R;                                \
-  TW_UINT32 QuerySupport##X() override;                                \
-  PELMO_PROVISIONAL_LIST##R(X, T)
-#define PELMO_PROVISIONAL_LIST(X, T)
-#define PELMO_PROVISIONAL_LIST_base(X, T)                              \
-  void Set##X(const Corvane::CTWAINEnumeration& value) override;       \
-  void Set##X(T value) override;                                       \
-  T Reset##X() override;
+#define PELMO_DECLARE_LIST(R, X, T, A) PELMO_DECLARE_LIST_(R, X, T, override, PELMO_OVR##R)
+#define PELMO_DECLARE_CLIST(R, X, T, A) PELMO_DECLARE_LIST_(R, X, T, , )
+#define PELMO_DECLARE_SIDELIST(R, X, T, A) PELMO_DECLARE_CLIST(R, X, T, A)
+#define PELMO_DECLARE_PRNLIST(R, X, T, A) PELMO_DECLARE_CLIST(R, X, T, A)
+#define PELMO_DECLARE_OUTOFPAPER(R, X, T, A) PELMO_DECLARE_CLIST(R, X, T, A)
+// FW marks the operations that take a framework slot, OVR the setters and the reset.
+#define PELMO_DECLARE_LIST_(R, X, T, FW, OVR)                          \
+  virtual Corvane::CTWAINContainer GetAvailable##X() FW;               \
+  virtual T GetCurrent##X() FW;                                        \
+  virtual T GetDefault##X() FW;                                        \
+  virtual void Set##X##R(const Corvane::CTWAINEnumeration& value) OVR; \
+  virtual void Set##X##R(T value) OVR;                                 \
+  virtual T Reset##X##R() OVR;                                         \
+  virtual TW_UINT32 QuerySupport##X() FW;                              \
+  PELMO_PROVISIONAL_LIST##R(X, T, FW)
+#define PELMO_PROVISIONAL_LIST(X, T, FW)
+#define PELMO_PROVISIONAL_LIST_base(X, T, FW)                          \
+  virtual void Set##X(const Corvane::CTWAINEnumeration& value) FW;     \
+  virtual void Set##X(T value) FW;                                     \
+  virtual T Reset##X() FW;
 
-#define PELMO_DECLARE_RANGE(R, X, T, A)                                \
-  Corvane::CTWAINContainer GetAvailable##X() override;                 \
-  T GetCurrent##X() override;                                          \
-  T GetDefault##X() override;                                          \
-  virtual void Set##X##R(const Corvane::CTWAINRange& value) PELMO_OVR##R; \
-  virtual void Set##X##R(T value) PELMO_OVR##R;                        \
-  T Reset##X() override;                                               \
-  TW_UINT32 QuerySupport##X() override;                                \
+#define PELMO_DECLARE_RANGE(R, X, T, A) PELMO_DECLARE_RANGE_(R, X, T, override, PELMO_OVR##R)
+#define PELMO_DECLARE_CRANGE(R, X, T, A) PELMO_DECLARE_RANGE_(R, X, T, , )
+#define PELMO_DECLARE_SIDERANGE(R, X, T, A) PELMO_DECLARE_CRANGE(R, X, T, A)
+#define PELMO_DECLARE_PRNRANGE(R, X, T, A) PELMO_DECLARE_CRANGE(R, X, T, A)
+#define PELMO_DECLARE_RANGE_(R, X, T, FW, OVR)                         \
+  virtual Corvane::CTWAINContainer GetAvailable##X() FW;               \
+  virtual T GetCurrent##X() FW;                                        \
+  virtual T GetDefault##X() FW;                                        \
+  virtual void Set##X##R(const Corvane::CTWAINRange& value) OVR;       \
+  virtual void Set##X##R(T value) OVR;                                 \
+  virtual T Reset##X() FW;                                             \
+  virtual TW_UINT32 QuerySupport##X() FW;                              \
   PELMO_PROVISIONAL_RANGE##R(X, T)
 #define PELMO_PROVISIONAL_RANGE(X, T)
 #define PELMO_PROVISIONAL_RANGE_base(X, T)                             \
   void Set##X(const Corvane::CTWAINRange& value) override;             \
   void Set##X(T value) override;
 
-#define PELMO_DECLARE_WINDOW(R, X, T, A) PELMO_DECLARE_WINDOW_(R, X, T, A, PELMO_OVR##R, PELMO_OVR##R)
-#define PELMO_DECLARE_ROTATION(R, X, T, A) PELMO_DECLARE_WINDOW_(R, X, T, A, , PELMO_OVR##R)
-#define PELMO_DECLARE_WINDOW_(R, X, T, A, ENUMOVR, OVR)                \
+#define PELMO_DECLARE_WINDOW(R, X, T, A) PELMO_DECLARE_WINDOW_(R, X, T, A, override, PELMO_OVR##R, PELMO_OVR##R)
+#define PELMO_DECLARE_ROTATION(R, X, T, A) PELMO_DECLARE_WINDOW_(R, X, T, A, override, , PELMO_OVR##R)
+#define PELMO_DECLARE_CWINDOW(R, X, T, A)                              \
+  PELMO_DECLARE_WINDOW_(R, X, T, A, , , )                              \
+  PELMO_PROVISIONAL_WINDOW##R(X, T)
+#define PELMO_PROVISIONAL_WINDOW(X, T)
+#define PELMO_PROVISIONAL_WINDOW_base(X, T) virtual void Set##X(T value, TW_UINT32 window);
+#define PELMO_DECLARE_WINDOW_(R, X, T, A, FW, ENUMOVR, OVR)            \
   virtual Corvane::CTWAINContainer GetAvailable##X(TW_UINT32 window);  \
-  Corvane::CTWAINContainer GetAvailable##X() override;                 \
+  virtual Corvane::CTWAINContainer GetAvailable##X() FW;               \
   virtual T GetCurrent##X(TW_UINT32 window);                           \
-  T GetCurrent##X() override;                                          \
-  T GetDefault##X() override;                                          \
+  virtual T GetCurrent##X() FW;                                        \
+  virtual T GetDefault##X() FW;                                        \
   virtual void Set##X##R(const Corvane::CTWAINEnumeration& value) ENUMOVR; \
   virtual void Set##X##R(T value, TW_UINT32 window);                   \
   virtual void Set##X##R(T value) OVR;                                 \
   virtual T Reset##X##R() OVR;                                         \
-  TW_UINT32 QuerySupport##X() override;                                \
+  virtual TW_UINT32 QuerySupport##X() FW;                              \
   virtual bool Allocate##A(TW_UINT32 count);                           \
   virtual void Deallocate##A();                                        \
-  PELMO_PROVISIONAL_LIST##R(X, T)
+  PELMO_PROVISIONAL_LIST##R(X, T, FW)
 
 #define PELMO_DECLARE_WNDPIX(R, X, T, A)                               \
   using Corvane::CTWAINDataSource::Set##X;                             \
+  PELMO_DECLARE_INDEXED_RANGE(X, T, A, override)
+#define PELMO_DECLARE_CWNDRANGE(R, X, T, A) PELMO_DECLARE_INDEXED_RANGE(X, T, A, )
+#define PELMO_DECLARE_INDEXED_RANGE(X, T, A, FW)                       \
   virtual Corvane::CTWAINContainer GetAvailable##X(TW_UINT32 index);   \
-  Corvane::CTWAINContainer GetAvailable##X() override;                 \
+  virtual Corvane::CTWAINContainer GetAvailable##X() FW;               \
   virtual T GetCurrent##X(TW_UINT32 index);                            \
-  T GetCurrent##X() override;                                          \
-  T GetDefault##X() override;                                          \
-  void Set##X(const Corvane::CTWAINRange& value) override;             \
+  virtual T GetCurrent##X() FW;                                        \
+  virtual T GetDefault##X() FW;                                        \
+  virtual void Set##X(const Corvane::CTWAINRange& value) FW;           \
   virtual void Set##X(T value, TW_UINT32 index);                       \
-  void Set##X(T value) override;                                       \
-  T Reset##X() override;                                               \
-  TW_UINT32 QuerySupport##X() override;                                \
+  virtual void Set##X(T value) FW;                                     \
+  virtual T Reset##X() FW;                                             \
+  virtual TW_UINT32 QuerySupport##X() FW;                              \
   virtual bool Allocate##A(TW_UINT32 count);                           \
   virtual void Deallocate##A();
 
@@ -317,13 +386,15 @@ constexpr TW_UINT16 TWFT_NONE = 3;
   virtual bool Allocate##A(TW_UINT32 count);                           \
   virtual void Deallocate##A();
 
-#define PELMO_DECLARE_SINGLE(R, X, T, A)                               \
-  Corvane::CTWAINContainer GetAvailable##X() override;                 \
-  T GetCurrent##X() override;                                          \
-  T GetDefault##X() override;                                          \
-  void Set##X(T value) override;                                       \
-  T Reset##X() override;                                               \
-  TW_UINT32 QuerySupport##X() override;
+#define PELMO_DECLARE_SINGLE(R, X, T, A) PELMO_DECLARE_SINGLE_(X, T, override)
+#define PELMO_DECLARE_CSINGLE(R, X, T, A) PELMO_DECLARE_SINGLE_(X, T, )
+#define PELMO_DECLARE_SINGLE_(X, T, FW)                                \
+  virtual Corvane::CTWAINContainer GetAvailable##X() FW;               \
+  virtual T GetCurrent##X() FW;                                        \
+  virtual T GetDefault##X() FW;                                        \
+  virtual void Set##X(T value) FW;                                     \
+  virtual T Reset##X() FW;                                             \
+  virtual TW_UINT32 QuerySupport##X() FW;
 
 #define PELMO_DECLARE_ARRAYS(R, X, T, A)                               \
   Corvane::CTWAINArray GetAvailable##X() override;                     \
@@ -361,6 +432,16 @@ constexpr TW_UINT16 TWFT_NONE = 3;
 #define PELMO_MEMBERS_ARRAYS(X) PelmoCaps::ArrayTriple m_Cap##X;
 #define PELMO_MEMBERS_SIDEARRAY(X) PelmoCaps::ArrayTriple m_Cap##X[PelmoCaps::kCameraSides];
 #define PELMO_MEMBERS_FORWARD(X)
+#define PELMO_MEMBERS_CLIST(X) PELMO_MEMBERS_LIST(X)
+#define PELMO_MEMBERS_CRANGE(X) PELMO_MEMBERS_RANGE(X)
+#define PELMO_MEMBERS_CWINDOW(X) PELMO_MEMBERS_WINDOW(X)
+#define PELMO_MEMBERS_CWNDRANGE(X) PELMO_MEMBERS_WNDPIX(X)
+#define PELMO_MEMBERS_CSINGLE(X) PELMO_MEMBERS_SINGLE(X)
+#define PELMO_MEMBERS_SIDELIST(X) PelmoCaps::Pair<Corvane::CTWAINEnumeration> m_Cap##X[PelmoCaps::kCameraSides];
+#define PELMO_MEMBERS_SIDERANGE(X) PelmoCaps::Pair<Corvane::CTWAINRange> m_Cap##X[PelmoCaps::kCameraSides];
+#define PELMO_MEMBERS_PRNLIST(X) PelmoCaps::Pair<Corvane::CTWAINEnumeration> m_Cap##X[Corvane::kPrinterCount];
+#define PELMO_MEMBERS_PRNRANGE(X) PelmoCaps::Pair<Corvane::CTWAINRange> m_Cap##X[Corvane::kPrinterCount];
+#define PELMO_MEMBERS_OUTOFPAPER(X) PelmoCaps::Pair<Corvane::CTWAINEnumeration> m_Cap##X[2];
 
 // ---- release of the heap arrays at close, per kind ----------------------------------------------
 #define PELMO_DEALLOCATE_FAMILY(Kind, Rule, X, Id, T, AllocX) PELMO_DEALLOCATE_##Kind(AllocX)
@@ -374,3 +455,44 @@ constexpr TW_UINT16 TWFT_NONE = 3;
 #define PELMO_DEALLOCATE_ARRAYS(A)
 #define PELMO_DEALLOCATE_SIDEARRAY(A)
 #define PELMO_DEALLOCATE_FORWARD(A)
+#define PELMO_DEALLOCATE_CWINDOW(A) Deallocate##A();
+#define PELMO_DEALLOCATE_CWNDRANGE(A) Deallocate##A();
+#define PELMO_DEALLOCATE_CLIST(A)
+#define PELMO_DEALLOCATE_CRANGE(A)
+#define PELMO_DEALLOCATE_CSINGLE(A)
+#define PELMO_DEALLOCATE_SIDELIST(A)
+#define PELMO_DEALLOCATE_SIDERANGE(A)
+#define PELMO_DEALLOCATE_PRNLIST(A)
+#define PELMO_DEALLOCATE_PRNRANGE(A)
+#define PELMO_DEALLOCATE_OUTOFPAPER(A)
+
+// ---- the standard capabilities among the families (the supported list names them) -------------
+#define PELMO_STANDARD_ID(Kind, Rule, X, Id, T, AllocX) PELMO_STANDARD_ID_##Kind(Id)
+#define PELMO_STANDARD_ID_LIST(Id) Id,
+#define PELMO_STANDARD_ID_RANGE(Id) Id,
+#define PELMO_STANDARD_ID_WINDOW(Id) Id,
+#define PELMO_STANDARD_ID_ROTATION(Id) Id,
+#define PELMO_STANDARD_ID_WNDPIX(Id) Id,
+#define PELMO_STANDARD_ID_GAMMA(Id) Id,
+#define PELMO_STANDARD_ID_SINGLE(Id) Id,
+#define PELMO_STANDARD_ID_ARRAYS(Id) Id,
+#define PELMO_STANDARD_ID_SIDEARRAY(Id) Id,
+#define PELMO_STANDARD_ID_FORWARD(Id) Id,
+#define PELMO_STANDARD_ID_CLIST(Id)
+#define PELMO_STANDARD_ID_CRANGE(Id)
+#define PELMO_STANDARD_ID_CWINDOW(Id)
+#define PELMO_STANDARD_ID_CWNDRANGE(Id)
+#define PELMO_STANDARD_ID_CSINGLE(Id)
+#define PELMO_STANDARD_ID_SIDELIST(Id)
+#define PELMO_STANDARD_ID_SIDERANGE(Id)
+#define PELMO_STANDARD_ID_PRNLIST(Id)
+#define PELMO_STANDARD_ID_PRNRANGE(Id)
+#define PELMO_STANDARD_ID_OUTOFPAPER(Id)
+
+// ---- the current-unit view of an inch family: X_inches holds the lengths -------------------------
+#define PELMO_DECLARE_UNIT_VIEW(X)                                     \
+  Corvane::CTWAINContainer GetAvailable##X();                          \
+  float GetCurrent##X();                                               \
+  void Set##X(float value);                                            \
+  void Set##X(const Corvane::CTWAINRange& value);                      \
+  float Reset##X();

@@ -36,6 +36,18 @@ void FillSwitch(CTWAINEnumeration& list, bool offered) {
     Fill(list, {Bool(false)});
 }
 
+// FALSE selected, with TRUE after it when `offered`.
+void FillOffered(CTWAINEnumeration& list, bool offered) {
+  Fill(list, {Bool(false)});
+  if (offered) list.AddValue(Bool(true));
+}
+
+// The size of a colour profile block (0 when absent or too short to say).
+uint32_t ProfileSize(HGLOBAL block) {
+  if (block == nullptr || GlobalSize(block) < 7) return 0;
+  return Escape::Load<uint32_t>(static_cast<const BYTE*>(block) + 3);
+}
+
 }  // namespace
 
 // ---- the list-filling forms the framework also calls ----------------------------------------------
@@ -121,11 +133,8 @@ void CPelmo4700DataSource::InitIJPEGQuality() {
 void CPelmo4700DataSource::InitIICCProfile() {
   TraceEntry("CPelmo4700DataSource::InitIICCProfile");
   const BYTE* caps = m_ScannerCaps.data();
-  auto profileSize = [](HGLOBAL block) {
-    return block != nullptr && GlobalSize(block) >= 7 ? Escape::Load<uint32_t>(static_cast<const BYTE*>(block) + 3) : 0u;
-  };
-  const bool embed = (caps[20] & 0x01) != 0 && (caps[18] & 0x80) != 0 && profileSize(m_hFrontIcc) != 0 &&
-                     ((caps[70] & 0x40) == 0 || profileSize(m_hBackIcc) != 0);
+  const bool embed = (caps[20] & 0x01) != 0 && (caps[18] & 0x80) != 0 && ProfileSize(m_hFrontIcc) != 0 &&
+                     ((caps[70] & 0x40) == 0 || ProfileSize(m_hBackIcc) != 0);
   if (embed)
     Fill(m_CapICCProfile, {U16(TWIC_NONE), U16(TWIC_EMBED)}, 1);
   else
@@ -239,10 +248,14 @@ void CPelmo4700DataSource::InitIGamma() {
 // capabilities join this sequence as their families come.
 bool CPelmo4700DataSource::InitConfiguration() {
   TraceEntry("CPelmo4700DataSource::InitConfiguration");
+  InitPelmo_EnableAdvancedFrames();
+  m_CapPelmo_EnableAdvancedFrames.Current = m_CapPelmo_EnableAdvancedFrames.Default;
   InitCameraSide();
   ResetCameraSide();
   InitIAutomaticBorderDetection();
   InitIAutomaticDeskew();
+  InitPelmo_CropHeight();
+  InitPelmo_CropWidth();
   InitIUndefinedImageSize(m_CapIUndefinedImageSize.Default);
   m_CapIUndefinedImageSize.Current = m_CapIUndefinedImageSize.Default;
   ResetIUndefinedImageSize();
@@ -280,11 +293,349 @@ bool CPelmo4700DataSource::InitConfiguration() {
   TraceEntry("CPelmo4700DataSource::InitPrinterIndex");
   m_PrinterIndex[TWPR_IMPRINTERTOPBEFORE] = GetDefaultPrinterIndex();
   m_PrinterIndex[TWPR_IMPRINTERBOTTOMAFTER] = GetDefaultPrinterIndex();
+  InitPelmo_PrnRot();
+  InitPelmo_PrnFont();
+  InitPelmo_PrnSize();
+  InitPelmo_PrnSpace();
+  InitPelmo_PrnCntStep();
+  InitPelmo_PrnCntMaxDig();
+  InitPelmo_PrnCntEnable();
+  InitPelmo_PrnVoffset();
+  InitPelmo_CamBrightness();
+  InitPelmo_CamContrast();
+  InitPelmo_CamInverse();
+  InitPelmo_CamGamma();
   InitIFilter();
   InitOverScan();
+  InitPelmo_CamBrightnessEnable();
+  ResetPelmo_CamBrightnessEnable();
+  InitPelmo_CamContrastEnable();
+  ResetPelmo_CamContrastEnable();
+  InitPelmo_CamMode();
+  ResetPelmo_CamMode();
   if (IsCapSupported(CAP_CAMERAORDER)) {
     InitCameraOrder();
     ResetCameraOrder();
   }
+  InitPelmo_ACD_SmallObjEnable();
+  InitPelmo_ACD_SuppressEnable();
+  InitPelmo_BkgSnapToWhite();
+  InitPelmo_Inverse();
+  InitPelmo_BkgSatMode();
+  InitPelmo_JpegSubSampling();
+  InitPelmo_ACDcontent();
+  InitPelmo_ACDsmallObj();
+  InitPelmo_ACDsuppress();
+  InitPelmo_BkgSat();
+  InitPelmo_ACD_BWwindow();
+  InitPelmo_ACD_Enable();
+  InitPelmo_AdvWndEnable();
+  InitPelmo_AdvWndID();
+  InitPelmo_DocHighSkew();
+  ResetPelmo_DocHighSkew();
+  InitPelmo_HandleScannerErrors();
+  ResetPelmo_HandleScannerErrors();
+  InitPelmo_HandleOutOfPaper();
+  for (auto& pair : m_CapPelmo_HandleOutOfPaper) pair.Current = pair.Default;
+  InitPelmo_DocVeryLong();
+  ResetPelmo_DocVeryLong();
+  InitPelmo_DarkDocDetEnable();
+  ResetPelmo_DarkDocDetEnable();
+  InitPelmo_MFDaction();
+  ResetPelmo_MFDaction();
+  InitPelmo_DocMode();
+  ResetPelmo_DocMode();
+  InitPelmo_DocIgnoreHole();
+  ResetPelmo_DocIgnoreHole();
+  InitPelmo_DarkDocDetSens();
+  ResetPelmo_DarkDocDetSens();
+  InitPelmo_MFDSensorEnable();
+  ResetPelmo_MFDSensorEnable();
+  InitPelmo_MFDignoreBySize();
+  ResetPelmo_MFDignoreBySize();
   return true;
+}
+
+// ---- the custom capabilities ----------------------------------------------------------------------
+
+namespace {
+
+CTWAINOneValue U8(TW_UINT8 value) { return CTWAINOneValue(value, TWTY_UINT8); }
+
+// first, first + 1, ..., last as UINT8 items; first alone when the block gives a last below it,
+// so that the list is never empty.
+void FillCount(CTWAINEnumeration& list, unsigned first, unsigned last, size_t selected = 0) {
+  list.RemoveAll();
+  if (last < first) last = first;
+  if (selected > last - first) selected = 0;
+  for (unsigned v = first, i = 0; v <= last && v <= 0xFF; ++v, ++i)
+    list.AddValue(U8(static_cast<TW_UINT8>(v)), i == selected, i == selected);
+}
+
+void SetRange(CTWAINRange& range, TW_UINT32 type, int64_t low, int64_t high, int64_t step, int64_t initial) {
+  range.Set(CTWAINOneValue::FromInteger(low, type), CTWAINOneValue::FromInteger(high, type),
+            CTWAINOneValue::FromInteger(step, type), CTWAINOneValue::FromInteger(initial, type),
+            CTWAINOneValue::FromInteger(initial, type));
+  range.SetItemType(type);
+}
+
+}  // namespace
+
+// Every element of a pair array starts as the same default, current its copy.
+template <class C, size_t N, class Fill>
+static void FillPairs(PelmoCaps::Pair<C> (&pairs)[N], Fill fill) {
+  fill(pairs[0].Default);
+  for (auto& pair : pairs) {
+    pair.Default = pairs[0].Default;
+    pair.Current = pair.Default;
+  }
+}
+
+void CPelmo4700DataSource::InitPelmo_EnableAdvancedFrames() {
+  TraceEntry("CPelmo4700DataSource::InitPelmo_EnableAdvancedFrames");
+  Fill(m_CapPelmo_EnableAdvancedFrames.Default, {Bool(false), Bool(true)});
+}
+
+#define PELMO_INIT_SWITCH_PER_WINDOW(X, selected)                                              \
+  void CPelmo4700DataSource::Init##X() {                                                       \
+    TraceEntry("CPelmo4700DataSource::Init" #X);                                               \
+    PELMO_INIT_PER_WINDOW(X, X, [](CTWAINEnumeration& list) { Fill(list, {Bool(false), Bool(true)}, selected); }) \
+  }
+PELMO_INIT_SWITCH_PER_WINDOW(Pelmo_CropHeight, 1)
+PELMO_INIT_SWITCH_PER_WINDOW(Pelmo_CropWidth, 1)
+PELMO_INIT_SWITCH_PER_WINDOW(Pelmo_BkgSnapToWhite, 0)
+PELMO_INIT_SWITCH_PER_WINDOW(Pelmo_Inverse, 0)
+PELMO_INIT_SWITCH_PER_WINDOW(Pelmo_ACD_Enable, 0)
+
+void CPelmo4700DataSource::InitPelmo_AdvWndEnable() {
+  TraceEntry("CPelmo4700DataSource::InitPelmo_AdvWndEnable");
+  PELMO_INIT_PER_WINDOW(Pelmo_AdvWndEnable, Pelmo_AdvWndEnable,
+                        [](CTWAINEnumeration& list) { Fill(list, {Bool(false), Bool(true)}); })
+  // Window 0 is on by default.
+  Fill(m_CapPelmo_AdvWndEnable.Default(0), {Bool(false), Bool(true)}, 1);
+  m_CapPelmo_AdvWndEnable.Current(0) = m_CapPelmo_AdvWndEnable.Default(0);
+}
+
+void CPelmo4700DataSource::InitPelmo_ACD_SmallObjEnable() {
+  TraceEntry("CPelmo4700DataSource::InitPelmo_ACD_SmallObjEnable");
+  const bool offered = (m_ScannerCaps[28] & 0x80) != 0;
+  PELMO_INIT_PER_WINDOW(Pelmo_ACD_SmallObjEnable, Pelmo_ACD_SmallObjEnable,
+                        [offered](CTWAINEnumeration& list) { FillOffered(list, offered); })
+}
+
+void CPelmo4700DataSource::InitPelmo_ACD_SuppressEnable() {
+  TraceEntry("CPelmo4700DataSource::InitPelmo_ACD_SuppressEnable");
+  const bool offered = (m_ScannerCaps[28] & 0x90) == 0x90;
+  PELMO_INIT_PER_WINDOW(Pelmo_ACD_SuppressEnable, Pelmo_ACD_SuppressEnable,
+                        [offered](CTWAINEnumeration& list) { FillOffered(list, offered); })
+}
+
+void CPelmo4700DataSource::InitPelmo_BkgSatMode() {
+  TraceEntry("CPelmo4700DataSource::InitPelmo_BkgSatMode");
+  const bool offered = (m_ScannerCaps[28] & 0x40) != 0;
+  PELMO_INIT_PER_WINDOW(Pelmo_BkgSatMode, Pelmo_BkgSatMode, [offered](CTWAINEnumeration& list) {
+    if (offered)
+      Fill(list, {U8(0), U8(1), U8(2), U8(3)});
+    else
+      Fill(list, {U8(0)});
+  })
+}
+
+// 255 (no window), then the id of every window of the window table.
+void CPelmo4700DataSource::InitPelmo_ACD_BWwindow() {
+  TraceEntry("CPelmo4700DataSource::InitPelmo_ACD_BWwindow");
+  const BYTE* table = GetWindowTable();
+  const BYTE count = GetWindowCount();
+  PELMO_INIT_PER_WINDOW(Pelmo_ACD_BWwindow, Pelmo_ACD_BWwindow, [=](CTWAINEnumeration& list) {
+    Fill(list, {U8(255)});
+    for (BYTE i = 0; i < count; ++i) list.AddValue(U8(table[kSettingsHeaderSize + kScanWindowSize * i]));
+  })
+}
+
+#define PELMO_INIT_BYTE_RANGE_PER_WINDOW(X, initial)                                           \
+  void CPelmo4700DataSource::Init##X() {                                                       \
+    TraceEntry("CPelmo4700DataSource::Init" #X);                                               \
+    PELMO_INIT_PER_WINDOW(X, X, [](CTWAINRange& range) { SetRange(range, TWTY_UINT8, 0, 255, 1, initial); }) \
+  }
+PELMO_INIT_BYTE_RANGE_PER_WINDOW(Pelmo_ACDcontent, 128)
+PELMO_INIT_BYTE_RANGE_PER_WINDOW(Pelmo_ACDsmallObj, 128)
+PELMO_INIT_BYTE_RANGE_PER_WINDOW(Pelmo_ACDsuppress, 128)
+PELMO_INIT_BYTE_RANGE_PER_WINDOW(Pelmo_BkgSat, 128)
+
+// The id of every window in table order, window 0 current and default.
+void CPelmo4700DataSource::InitPelmo_AdvWndID() {
+  TraceEntry("CPelmo4700DataSource::InitPelmo_AdvWndID");
+  m_CapPelmo_AdvWndID.RemoveAll();
+  const BYTE* table = GetWindowTable();
+  for (BYTE i = 0; table != nullptr && i < GetWindowCount(); ++i)
+    m_CapPelmo_AdvWndID.AddValue(U8(table[kSettingsHeaderSize + kScanWindowSize * i]), i == 0, i == 0);
+}
+
+void CPelmo4700DataSource::InitPelmo_JpegSubSampling() {
+  TraceEntry("CPelmo4700DataSource::InitPelmo_JpegSubSampling");
+  if ((m_ScannerCaps[20] & 0x80) != 0)
+    Fill(m_CapPelmo_JpegSubSampling.Default, {U8(0), U8(1)}, 1);
+  else
+    Fill(m_CapPelmo_JpegSubSampling.Default, {U8(0)});
+  m_CapPelmo_JpegSubSampling.Current = m_CapPelmo_JpegSubSampling.Default;
+}
+
+// ---- per printer ----
+
+void CPelmo4700DataSource::InitPelmo_PrnRot() {
+  TraceEntry("CPelmo4700DataSource::InitPelmo_PrnRot");
+  const BYTE turns = m_ScannerCaps[127];
+  FillPairs(m_CapPelmo_PrnRot, [turns](CTWAINEnumeration& list) {
+    Fill(list, {U16(0)});
+    if ((turns & 0x02) != 0) list.AddValue(U16(90), true, true);
+    if ((turns & 0x04) != 0) list.AddValue(U16(180));
+    if ((turns & 0x08) != 0) list.AddValue(U16(270));
+  });
+}
+
+#define PELMO_INIT_COUNT_PER_PRINTER(X, byte)                                                  \
+  void CPelmo4700DataSource::Init##X() {                                                       \
+    TraceEntry("CPelmo4700DataSource::Init" #X);                                               \
+    const unsigned last = m_ScannerCaps[byte];                                                 \
+    FillPairs(m_Cap##X, [last](CTWAINEnumeration& list) { FillCount(list, 1, last); });        \
+  }
+PELMO_INIT_COUNT_PER_PRINTER(Pelmo_PrnFont, 128)
+PELMO_INIT_COUNT_PER_PRINTER(Pelmo_PrnSize, 129)
+PELMO_INIT_COUNT_PER_PRINTER(Pelmo_PrnSpace, 130)
+
+void CPelmo4700DataSource::InitPelmo_PrnCntStep() {
+  TraceEntry("CPelmo4700DataSource::InitPelmo_PrnCntStep");
+  const unsigned last = Escape::Load<uint16_t>(m_ScannerCaps.data() + 140);
+  FillPairs(m_CapPelmo_PrnCntStep, [last](CTWAINEnumeration& list) { FillCount(list, 1, last, last >= 5 ? 4 : 0); });
+}
+
+void CPelmo4700DataSource::InitPelmo_PrnCntMaxDig() {
+  TraceEntry("CPelmo4700DataSource::InitPelmo_PrnCntMaxDig");
+  const unsigned first = m_ScannerCaps[134], last = m_ScannerCaps[135];
+  FillPairs(m_CapPelmo_PrnCntMaxDig, [first, last](CTWAINEnumeration& list) { FillCount(list, first, last); });
+}
+
+void CPelmo4700DataSource::InitPelmo_PrnCntEnable() {
+  TraceEntry("CPelmo4700DataSource::InitPelmo_PrnCntEnable");
+  const bool offered = (m_ScannerCaps[132] & 0x80) != 0;
+  FillPairs(m_CapPelmo_PrnCntEnable, [offered](CTWAINEnumeration& list) { FillOffered(list, offered); });
+}
+
+// 0 up to the imprinter's reach on the grid through the default 32778/65536 inch.
+void CPelmo4700DataSource::InitPelmo_PrnVoffset() {
+  TraceEntry("CPelmo4700DataSource::InitPelmo_PrnVoffset");
+  constexpr int64_t kStep = 54, kDefault = 32778;
+  const float reach =
+      (m_ScannerCaps[184] & 0x80) != 0 ? Escape::Load<uint16_t>(m_ScannerCaps.data() + 186) / 1200.0f : 0.0f;
+  const int64_t x16 = CTWAINOneValue(reach).GetInteger();
+  const int64_t high = x16 == 0 ? 0 : (x16 - kDefault) / kStep * kStep + kDefault;
+  FillPairs(m_CapPelmo_PrnVoffset_inches,
+            [high](CTWAINRange& range) { SetRange(range, TWTY_FIX32, 0, high, kStep, kDefault); });
+}
+
+// ---- per camera side ----
+
+void CPelmo4700DataSource::InitPelmo_CamBrightness() {
+  TraceEntry("CPelmo4700DataSource::InitPelmo_CamBrightness");
+  FillPairs(m_CapPelmo_CamBrightness, [](CTWAINRange& range) { SetRange(range, TWTY_UINT8, 0, 255, 1, 144); });
+}
+
+void CPelmo4700DataSource::InitPelmo_CamContrast() {
+  TraceEntry("CPelmo4700DataSource::InitPelmo_CamContrast");
+  FillPairs(m_CapPelmo_CamContrast, [](CTWAINRange& range) { SetRange(range, TWTY_UINT8, 0, 255, 1, 133); });
+}
+
+void CPelmo4700DataSource::InitPelmo_CamInverse() {
+  TraceEntry("CPelmo4700DataSource::InitPelmo_CamInverse");
+  const bool offered = (m_ScannerCaps[94] & 0x01) != 0;
+  FillPairs(m_CapPelmo_CamInverse, [offered](CTWAINEnumeration& list) { FillOffered(list, offered); });
+}
+
+// 1.0 to 2.5 moved inward onto the grid through the default.
+void CPelmo4700DataSource::InitPelmo_CamGamma() {
+  TraceEntry("CPelmo4700DataSource::InitPelmo_CamGamma");
+  constexpr int64_t kStep = 6553, kDefault = 65536 + 19659, kLow = 65536, kHigh = 2 * 65536 + 32768;
+  constexpr int64_t low = kDefault - (kDefault - kLow) / kStep * kStep;
+  constexpr int64_t high = kDefault + (kHigh - kDefault) / kStep * kStep;
+  FillPairs(m_CapPelmo_CamGamma, [](CTWAINRange& range) { SetRange(range, TWTY_FIX32, low, high, kStep, kDefault); });
+}
+
+// ---- single ----
+
+#define PELMO_INIT_SWITCH(X, selected)                                                         \
+  void CPelmo4700DataSource::Init##X() {                                                       \
+    TraceEntry("CPelmo4700DataSource::Init" #X);                                               \
+    Fill(m_Cap##X.Default, {Bool(false), Bool(true)}, selected);                               \
+  }
+PELMO_INIT_SWITCH(Pelmo_CamBrightnessEnable, 0)
+PELMO_INIT_SWITCH(Pelmo_CamContrastEnable, 0)
+PELMO_INIT_SWITCH(Pelmo_HandleScannerErrors, 1)
+
+// FALSE alone, with TRUE after it when the scanner's block offers it.
+#define PELMO_INIT_OFFERED(X, byte, mask)                                                      \
+  void CPelmo4700DataSource::Init##X() {                                                       \
+    TraceEntry("CPelmo4700DataSource::Init" #X);                                               \
+    FillOffered(m_Cap##X.Default, (m_ScannerCaps[byte] & (mask)) != 0);                        \
+  }
+PELMO_INIT_OFFERED(Pelmo_DocHighSkew, 105, 0x40)
+PELMO_INIT_OFFERED(Pelmo_DocVeryLong, 75, 0x02)
+PELMO_INIT_OFFERED(Pelmo_DarkDocDetEnable, 16, 0x08)
+
+void CPelmo4700DataSource::InitPelmo_HandleOutOfPaper() {
+  TraceEntry("CPelmo4700DataSource::InitPelmo_HandleOutOfPaper");
+  Fill(m_CapPelmo_HandleOutOfPaper[0].Default, {Bool(false)});
+  Fill(m_CapPelmo_HandleOutOfPaper[1].Default, {Bool(false), Bool(true)});
+}
+
+void CPelmo4700DataSource::InitPelmo_CamMode() {
+  TraceEntry("CPelmo4700DataSource::InitPelmo_CamMode");
+  Fill(m_CapPelmo_CamMode.Default, {U8(0)});
+  if ((m_ScannerCaps[24] & 0x01) != 0) m_CapPelmo_CamMode.Default.AddValue(U8(1));
+  if (ProfileSize(m_hFrontIcc) != 0 && ((m_ScannerCaps[70] & 0x40) == 0 || ProfileSize(m_hBackIcc) != 0))
+    m_CapPelmo_CamMode.Default.AddValue(U8(2));
+}
+
+// The multifeed sensor count is bits 4 to 6 of byte 76.
+static unsigned SensorCount(const BYTE* caps) { return (caps[76] >> 4) & 0x07; }
+
+void CPelmo4700DataSource::InitPelmo_MFDaction() {
+  TraceEntry("CPelmo4700DataSource::InitPelmo_MFDaction");
+  if (SensorCount(m_ScannerCaps.data()) != 0)
+    Fill(m_CapPelmo_MFDaction.Default, {U8(0), U8(1), U8(2)});
+  else
+    Fill(m_CapPelmo_MFDaction.Default, {U8(0)});
+}
+
+void CPelmo4700DataSource::InitPelmo_DocMode() {
+  TraceEntry("CPelmo4700DataSource::InitPelmo_DocMode");
+  Fill(m_CapPelmo_DocMode.Default, {U8(0), U8(1), U8(2), U8(3)});
+}
+
+void CPelmo4700DataSource::InitPelmo_MFDSensorEnable() {
+  TraceEntry("CPelmo4700DataSource::InitPelmo_MFDSensorEnable");
+  const unsigned count = SensorCount(m_ScannerCaps.data());
+  Corvane::CTWAINArray& available = m_CapPelmo_MFDSensorEnable.Available;
+  available.RemoveAll();
+  if (count > 1) available.Add(U8(0));
+  available.Add(U8(1));
+  if (count > 2) available.Add(U8(2));
+  m_CapPelmo_MFDSensorEnable.Default = available;
+}
+
+// 0 up to the hole size the scanner can ignore, on the grid of 6553/65536 inch.
+void CPelmo4700DataSource::InitPelmo_DocIgnoreHole() {
+  TraceEntry("CPelmo4700DataSource::InitPelmo_DocIgnoreHole");
+  constexpr int64_t kStep = 6553;
+  const float reach = (m_ScannerCaps[94] & 0x02) != 0 ? m_ScannerCaps[96] / 10.0f : 0.0f;
+  const int64_t high = CTWAINOneValue(reach).GetInteger() / kStep * kStep;
+  SetRange(m_CapPelmo_DocIgnoreHole_inches.Default, TWTY_FIX32, 0, high, kStep, 0);
+}
+
+void CPelmo4700DataSource::InitPelmo_DarkDocDetSens() {
+  SetRange(m_CapPelmo_DarkDocDetSens.Default, TWTY_UINT8, 1, 5, 1, 1);
+}
+
+void CPelmo4700DataSource::InitPelmo_MFDignoreBySize() {
+  TraceEntry("CPelmo4700DataSource::InitPelmo_MFDignoreBySize");
+  SetRange(m_CapPelmo_MFDignoreBySize_inches.Default, TWTY_FIX32, 65536, 25 * 65536 + 0x7FCE, 54, 65536);
 }

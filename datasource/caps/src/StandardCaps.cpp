@@ -31,20 +31,29 @@ using PelmoCaps::Item;
 
 #define PELMO_DEFINE_FAMILY(Kind, Rule, X, Id, T, AllocX) PELMO_DEFINE_##Kind(Rule, X, T, AllocX)
 
-// ---- single lists --------------------------------------------------------------------------------
-#define PELMO_DEFINE_LIST(R, X, T, A)                                                           \
-  CTWAINContainer CPelmo4700DataSource::GetAvailable##X() { return CTWAINContainer(m_Cap##X.Current); } \
-  T CPelmo4700DataSource::GetCurrent##X() { return Item<T>::Read(m_Cap##X.Current.GetCurrentValue()); } \
-  T CPelmo4700DataSource::GetDefault##X() { return Item<T>::Read(m_Cap##X.Default.GetDefaultValue()); } \
+// ---- list pairs: single, per camera side, per printer, chosen by another capability -------------
+// E names the pair in use; it is evaluated afresh by every operation.
+#define PELMO_DEFINE_LIST(R, X, T, A) PELMO_DEFINE_PAIR_LIST(R, X, T, m_Cap##X)
+#define PELMO_DEFINE_CLIST(R, X, T, A) PELMO_DEFINE_PAIR_LIST(R, X, T, m_Cap##X)
+#define PELMO_DEFINE_SIDELIST(R, X, T, A) PELMO_DEFINE_PAIR_LIST(R, X, T, m_Cap##X[CurrentSide()])
+#define PELMO_DEFINE_PRNLIST(R, X, T, A) PELMO_DEFINE_PAIR_LIST(R, X, T, m_Cap##X[CurrentPrinter()])
+#define PELMO_DEFINE_OUTOFPAPER(R, X, T, A) PELMO_DEFINE_PAIR_LIST(R, X, T, m_Cap##X[OutOfPaperPair()])
+#define PELMO_DEFINE_PAIR_LIST(R, X, T, E)                                                      \
+  CTWAINContainer CPelmo4700DataSource::GetAvailable##X() { return CTWAINContainer((E).Current); } \
+  T CPelmo4700DataSource::GetCurrent##X() { return Item<T>::Read((E).Current.GetCurrentValue()); } \
+  T CPelmo4700DataSource::GetDefault##X() { return Item<T>::Read((E).Default.GetDefaultValue()); } \
   void CPelmo4700DataSource::Set##X##R(const CTWAINEnumeration& value) {                        \
-    PELMO_RAISE(PelmoCaps::SetListContainer(m_Cap##X.Current, m_Cap##X.Default, value));        \
+    auto& pair = E;                                                                             \
+    PELMO_RAISE(PelmoCaps::SetListContainer(pair.Current, pair.Default, value));                \
   }                                                                                             \
   void CPelmo4700DataSource::Set##X##R(T value) {                                               \
-    PELMO_RAISE(PelmoCaps::SetListValue(m_Cap##X.Current, m_Cap##X.Default, Item<T>::Make(value))); \
+    auto& pair = E;                                                                             \
+    PELMO_RAISE(PelmoCaps::SetListValue(pair.Current, pair.Default, Item<T>::Make(value)));     \
   }                                                                                             \
   T CPelmo4700DataSource::Reset##X##R() {                                                       \
-    m_Cap##X.Current = m_Cap##X.Default;                                                        \
-    return Item<T>::Read(m_Cap##X.Current.GetCurrentValue());                                   \
+    auto& pair = E;                                                                             \
+    pair.Current = pair.Default;                                                                \
+    return Item<T>::Read(pair.Current.GetCurrentValue());                                       \
   }                                                                                             \
   TW_UINT32 CPelmo4700DataSource::QuerySupport##X() { return 31; }                              \
   PELMO_DEFINE_PROVISIONAL_LIST##R(X, T)
@@ -57,20 +66,26 @@ using PelmoCaps::Item;
   void CPelmo4700DataSource::Set##X(T value) { Set##X##_base(value); }                          \
   T CPelmo4700DataSource::Reset##X() { return Reset##X##_base(); }
 
-// ---- single ranges -------------------------------------------------------------------------------
-#define PELMO_DEFINE_RANGE(R, X, T, A)                                                          \
-  CTWAINContainer CPelmo4700DataSource::GetAvailable##X() { return CTWAINContainer(m_Cap##X.Current); } \
-  T CPelmo4700DataSource::GetCurrent##X() { return Item<T>::Read(m_Cap##X.Current.GetCurrentValue()); } \
-  T CPelmo4700DataSource::GetDefault##X() { return Item<T>::Read(m_Cap##X.Default.GetDefaultValue()); } \
+// ---- range pairs: single, per camera side, per printer ------------------------------------------
+#define PELMO_DEFINE_RANGE(R, X, T, A) PELMO_DEFINE_PAIR_RANGE(R, X, T, m_Cap##X)
+#define PELMO_DEFINE_CRANGE(R, X, T, A) PELMO_DEFINE_PAIR_RANGE(R, X, T, m_Cap##X)
+#define PELMO_DEFINE_SIDERANGE(R, X, T, A) PELMO_DEFINE_PAIR_RANGE(R, X, T, m_Cap##X[CurrentSide()])
+#define PELMO_DEFINE_PRNRANGE(R, X, T, A) PELMO_DEFINE_PAIR_RANGE(R, X, T, m_Cap##X[CurrentPrinter()])
+#define PELMO_DEFINE_PAIR_RANGE(R, X, T, E)                                                     \
+  CTWAINContainer CPelmo4700DataSource::GetAvailable##X() { return CTWAINContainer((E).Current); } \
+  T CPelmo4700DataSource::GetCurrent##X() { return Item<T>::Read((E).Current.GetCurrentValue()); } \
+  T CPelmo4700DataSource::GetDefault##X() { return Item<T>::Read((E).Default.GetDefaultValue()); } \
   void CPelmo4700DataSource::Set##X##R(const CTWAINRange& value) {                              \
-    PELMO_RAISE(PelmoCaps::SetRangeContainer(m_Cap##X.Current, m_Cap##X.Default, value));       \
+    auto& pair = E;                                                                             \
+    PELMO_RAISE(PelmoCaps::SetRangeContainer(pair.Current, pair.Default, value));               \
   }                                                                                             \
   void CPelmo4700DataSource::Set##X##R(T value) {                                               \
-    PELMO_RAISE(PelmoCaps::SetRangeValue(m_Cap##X.Current, Item<T>::Make(value)));              \
+    PELMO_RAISE(PelmoCaps::SetRangeValue((E).Current, Item<T>::Make(value)));                   \
   }                                                                                             \
   T CPelmo4700DataSource::Reset##X() {                                                          \
-    m_Cap##X.Current = m_Cap##X.Default;                                                        \
-    return Item<T>::Read(m_Cap##X.Current.GetCurrentValue());                                   \
+    auto& pair = E;                                                                             \
+    pair.Current = pair.Default;                                                                \
+    return Item<T>::Read(pair.Current.GetCurrentValue());                                       \
   }                                                                                             \
   TW_UINT32 CPelmo4700DataSource::QuerySupport##X() { return 31; }                              \
   PELMO_DEFINE_PROVISIONAL_RANGE##R(X, T)
@@ -89,6 +104,12 @@ using PelmoCaps::Item;
 
 // ---- lists per window ----------------------------------------------------------------------------
 #define PELMO_DEFINE_ROTATION(R, X, T, A) PELMO_DEFINE_WINDOW(R, X, T, A)
+#define PELMO_DEFINE_CWINDOW(R, X, T, A)                                                        \
+  PELMO_DEFINE_WINDOW(R, X, T, A)                                                               \
+  PELMO_DEFINE_PROVISIONAL_WINDOW##R(X, T)
+#define PELMO_DEFINE_PROVISIONAL_WINDOW(X, T)
+#define PELMO_DEFINE_PROVISIONAL_WINDOW_base(X, T)                                              \
+  void CPelmo4700DataSource::Set##X(T value, TW_UINT32 window) { Set##X##_base(value, window); }
 #define PELMO_DEFINE_WINDOW(R, X, T, A)                                                         \
   CTWAINContainer CPelmo4700DataSource::GetAvailable##X(TW_UINT32 window) {                     \
     PELMO_CHECK_INDEX(m_Cap##X, window);                                                        \
@@ -126,27 +147,29 @@ using PelmoCaps::Item;
   PELMO_DEFINE_ALLOCATION(X, A)                                                                 \
   PELMO_DEFINE_PROVISIONAL_LIST##R(X, T)
 
-// ---- ranges per window and pixel type ------------------------------------------------------------
-#define PELMO_DEFINE_WNDPIX(R, X, T, A)                                                         \
+// ---- ranges per window and pixel type, or per window ------------------------------------------
+#define PELMO_DEFINE_WNDPIX(R, X, T, A) PELMO_DEFINE_INDEXED_RANGE(X, T, A, GetCurrentWndIDbyPixType)
+#define PELMO_DEFINE_CWNDRANGE(R, X, T, A) PELMO_DEFINE_INDEXED_RANGE(X, T, A, GetCurrentWndID)
+#define PELMO_DEFINE_INDEXED_RANGE(X, T, A, INDEX)                                              \
   CTWAINContainer CPelmo4700DataSource::GetAvailable##X(TW_UINT32 index) {                      \
     PELMO_CHECK_INDEX(m_Cap##X, index);                                                         \
     return CTWAINContainer(m_Cap##X.Current(index));                                            \
   }                                                                                             \
   CTWAINContainer CPelmo4700DataSource::GetAvailable##X() {                                     \
-    return GetAvailable##X(GetCurrentWndIDbyPixType());                                         \
+    return GetAvailable##X(INDEX());                                                            \
   }                                                                                             \
   T CPelmo4700DataSource::GetCurrent##X(TW_UINT32 index) {                                      \
     PELMO_CHECK_INDEX(m_Cap##X, index);                                                         \
     return Item<T>::Read(m_Cap##X.Current(index).GetCurrentValue());                            \
   }                                                                                             \
-  T CPelmo4700DataSource::GetCurrent##X() { return GetCurrent##X(GetCurrentWndIDbyPixType()); } \
+  T CPelmo4700DataSource::GetCurrent##X() { return GetCurrent##X(INDEX()); } \
   T CPelmo4700DataSource::GetDefault##X() {                                                     \
-    const TW_UINT32 index = GetCurrentWndIDbyPixType();                                         \
+    const TW_UINT32 index = INDEX();                                         \
     PELMO_CHECK_INDEX(m_Cap##X, index);                                                         \
     return Item<T>::Read(m_Cap##X.Default(index).GetDefaultValue());                            \
   }                                                                                             \
   void CPelmo4700DataSource::Set##X(const CTWAINRange& value) {                                 \
-    const TW_UINT32 index = GetCurrentWndIDbyPixType();                                         \
+    const TW_UINT32 index = INDEX();                                         \
     PELMO_CHECK_INDEX(m_Cap##X, index);                                                         \
     PELMO_RAISE(PelmoCaps::SetRangeContainer(m_Cap##X.Current(index), m_Cap##X.Default(index), value)); \
   }                                                                                             \
@@ -154,9 +177,9 @@ using PelmoCaps::Item;
     PELMO_CHECK_INDEX(m_Cap##X, index);                                                         \
     PELMO_RAISE(PelmoCaps::SetRangeValue(m_Cap##X.Current(index), Item<T>::Make(value)));       \
   }                                                                                             \
-  void CPelmo4700DataSource::Set##X(T value) { Set##X(value, GetCurrentWndIDbyPixType()); }     \
+  void CPelmo4700DataSource::Set##X(T value) { Set##X(value, INDEX()); }     \
   T CPelmo4700DataSource::Reset##X() {                                                          \
-    const TW_UINT32 index = GetCurrentWndIDbyPixType();                                         \
+    const TW_UINT32 index = INDEX();                                         \
     PELMO_CHECK_INDEX(m_Cap##X, index);                                                         \
     m_Cap##X.Current(index) = m_Cap##X.Default(index);                                          \
     return Item<T>::Read(m_Cap##X.Current(index).GetCurrentValue());                            \
@@ -187,6 +210,7 @@ using PelmoCaps::Item;
   PELMO_DEFINE_ALLOCATION(X, A)
 
 // ---- one list holding both indexes: exact values only ---------------------------------------------
+#define PELMO_DEFINE_CSINGLE(R, X, T, A) PELMO_DEFINE_SINGLE(R, X, T, A)
 #define PELMO_DEFINE_SINGLE(R, X, T, A)                                                         \
   CTWAINContainer CPelmo4700DataSource::GetAvailable##X() { return CTWAINContainer(m_Cap##X); } \
   T CPelmo4700DataSource::GetCurrent##X() { return Item<T>::Read(m_Cap##X.GetCurrentValue()); } \
@@ -265,19 +289,27 @@ TW_UINT32 CPelmo4700DataSource::GetCurrentWndIDbyPixType() {
 
 void CPelmo4700DataSource::DeallocateCaps() { PELMO_CAP_FAMILIES(PELMO_DEALLOCATE_FAMILY) }
 
-TW_UINT32 CPelmo4700DataSource::CurrentSide() {
-  const TW_UINT32 side = GetCurrentCameraSide();
+TW_UINT32 CPelmo4700DataSource::CurrentSide() { return CheckedSide(GetCurrentCameraSide()); }
+
+TW_UINT32 CPelmo4700DataSource::CheckedSide(TW_UINT32 side) {
   if (side >= PelmoCaps::kCameraSides) PELMO_FAIL(TWCC_BADVALUE);
   return side;
 }
 
+TW_UINT32 CPelmo4700DataSource::CurrentPrinter() { return CheckedPrinter(GetCurrentPrinter()); }
+
+TW_UINT32 CPelmo4700DataSource::CheckedPrinter(TW_UINT32 printer) {
+  if (printer >= static_cast<TW_UINT32>(Corvane::kPrinterCount)) PELMO_FAIL(TWCC_BADVALUE);
+  return printer;
+}
+
+TW_UINT32 CPelmo4700DataSource::OutOfPaperPair() { return GetCurrentPelmo_HandleScannerErrors() ? 1 : 0; }
+
 void CPelmo4700DataSource::InitSupportedCaps(Corvane::CTWAINArray& list) {
   Corvane::CTWAINDataSource::InitSupportedCaps(list);
-#define PELMO_SUPPORTED_ID(Kind, Rule, X, Id, T, AllocX) Id,
-  // The device's families, and the framework's printer index family that answers with the
-  // device's default.
-  static constexpr TW_UINT16 kFamilies[] = {PELMO_CAP_FAMILIES(PELMO_SUPPORTED_ID) CAP_PRINTERINDEX};
-#undef PELMO_SUPPORTED_ID
+  // The device's standard families, and the framework's printer index family that answers with
+  // the device's default.
+  static constexpr TW_UINT16 kFamilies[] = {PELMO_CAP_FAMILIES(PELMO_STANDARD_ID) CAP_PRINTERINDEX};
   for (TW_UINT16 id : kFamilies) {
     Corvane::CTWAINOneValue item(id, TWTY_UINT16);
     if (!list.Contains(item)) list.Add(item);

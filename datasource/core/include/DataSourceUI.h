@@ -70,6 +70,9 @@ class CHeadlessSettingsDialog : public CSettingsWindow {
   bool m_bVisible = false;
 };
 
+// A factory of the headless dialogs.
+std::unique_ptr<CDataSourceUIFactory> MakeHeadlessUIFactory();
+
 // The factory in use (the headless one unless another was set; null sets the headless one again).
 CDataSourceUIFactory& DataSourceUI();
 void SetDataSourceUI(std::unique_ptr<CDataSourceUIFactory> factory);

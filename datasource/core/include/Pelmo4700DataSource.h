@@ -80,6 +80,25 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   // Frees the per-window arrays of every family (at close; the next open builds them anew).
   virtual void DeallocateCaps();
 
+  // ---- hand-written operations of the custom capabilities (CustomCaps.cpp) -----------------------
+  // The inch lengths in the current units; pixels convert with window 0's X resolution.
+  PELMO_DECLARE_UNIT_VIEW(Pelmo_MFDignoreBySize)
+  PELMO_DECLARE_UNIT_VIEW(Pelmo_DocIgnoreHole)
+  PELMO_DECLARE_UNIT_VIEW(Pelmo_PrnVoffset)
+  float GetDefaultPelmo_PrnVoffset();
+  // One camera side's or one printer's values, for the dialogs and the configuration.
+  Corvane::CTWAINContainer GetAvailableIFilter(TW_UINT8 side);
+  Corvane::CTWAINContainer GetCurrentIFilter(TW_UINT8 side);
+  bool GetCurrentPelmo_CamInverse(TW_UINT8 side);
+  Corvane::CTWAINContainer GetAvailablePelmo_CamGamma(TW_UINT8 side);
+  float GetCurrentPelmo_CamGamma(TW_UINT8 side);
+  float GetCurrentPelmo_PrnVoffset_inches(TW_UINT8 printer);
+  // The multifeed sensors the scanner has, those used by default and those in use.
+  Corvane::CTWAINArray GetAvailablePelmo_MFDSensorEnable();
+  Corvane::CTWAINArray GetCurrentPelmo_MFDSensorEnable();
+  Corvane::CTWAINArray GetDefaultPelmo_MFDSensorEnable();
+  Corvane::CTWAINArray ResetPelmo_MFDSensorEnable();
+
   // ---- initialisers of the device's families: each fills the default containers and makes the
   // current ones their copy. The framework's list-filling forms stay reachable beside them.
   using Corvane::CTWAINDataSource::InitIAutomaticBorderDetection;
@@ -108,6 +127,49 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   void InitIFilter();
   void InitOverScan();
   void InitCameraOrder();
+  void InitPelmo_EnableAdvancedFrames();
+  void InitPelmo_CropHeight();
+  void InitPelmo_CropWidth();
+  void InitPelmo_PrnRot();
+  void InitPelmo_PrnFont();
+  void InitPelmo_PrnSize();
+  void InitPelmo_PrnSpace();
+  void InitPelmo_PrnCntStep();
+  void InitPelmo_PrnCntMaxDig();
+  void InitPelmo_PrnCntEnable();
+  void InitPelmo_PrnVoffset();
+  void InitPelmo_CamBrightness();
+  void InitPelmo_CamContrast();
+  void InitPelmo_CamInverse();
+  void InitPelmo_CamGamma();
+  void InitPelmo_CamBrightnessEnable();
+  void InitPelmo_CamContrastEnable();
+  void InitPelmo_CamMode();
+  void InitPelmo_ACD_SmallObjEnable();
+  void InitPelmo_ACD_SuppressEnable();
+  void InitPelmo_BkgSnapToWhite();
+  void InitPelmo_Inverse();
+  void InitPelmo_BkgSatMode();
+  void InitPelmo_JpegSubSampling();
+  void InitPelmo_ACDcontent();
+  void InitPelmo_ACDsmallObj();
+  void InitPelmo_ACDsuppress();
+  void InitPelmo_BkgSat();
+  void InitPelmo_ACD_BWwindow();
+  void InitPelmo_ACD_Enable();
+  void InitPelmo_AdvWndEnable();
+  void InitPelmo_AdvWndID();
+  void InitPelmo_DocHighSkew();
+  void InitPelmo_HandleScannerErrors();
+  void InitPelmo_HandleOutOfPaper();
+  void InitPelmo_DocVeryLong();
+  void InitPelmo_DarkDocDetEnable();
+  void InitPelmo_MFDaction();
+  void InitPelmo_DocMode();
+  void InitPelmo_DocIgnoreHole();
+  void InitPelmo_DarkDocDetSens();
+  void InitPelmo_MFDSensorEnable();
+  void InitPelmo_MFDignoreBySize();
 
   // The scan mode after a change that can alter it.
   virtual void RefreshScanMode();
@@ -146,6 +208,12 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
  protected:
   // The current camera side, checked against the three sides the per-side families hold.
   TW_UINT32 CurrentSide();
+  TW_UINT32 CheckedSide(TW_UINT32 side);
+  // The current printer, checked against the eight printers the per-printer families hold.
+  TW_UINT32 CurrentPrinter();
+  TW_UINT32 CheckedPrinter(TW_UINT32 printer);
+  // The list pair of Pelmo_HandleOutOfPaper in use: 1 while Pelmo_HandleScannerErrors is TRUE.
+  TW_UINT32 OutOfPaperPair();
   void FreeIccProfiles();
   void FreeTables();
 
@@ -174,4 +242,6 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   BYTE m_JpegQualityPreset = 3;
   // The device's capability families.
   PELMO_CAP_FAMILIES(PELMO_DECLARE_MEMBERS)
+  // The multifeed sensor lists.
+  PelmoCaps::ArrayTriple m_CapPelmo_MFDSensorEnable;
 };

@@ -37,11 +37,13 @@ class CHeadlessUIFactory : public CDataSourceUIFactory {
 };
 
 std::unique_ptr<CDataSourceUIFactory>& Factory() {
-  static std::unique_ptr<CDataSourceUIFactory> factory = std::make_unique<CHeadlessUIFactory>();
+  static std::unique_ptr<CDataSourceUIFactory> factory = MakeHeadlessUIFactory();
   return factory;
 }
 
 }  // namespace
+
+std::unique_ptr<CDataSourceUIFactory> MakeHeadlessUIFactory() { return std::make_unique<CHeadlessUIFactory>(); }
 
 void CHeadlessSettingsDialog::PressScan() { m_Source.XferReady(); }
 
@@ -53,5 +55,5 @@ void CHeadlessSettingsDialog::PressCancel() {
 CDataSourceUIFactory& DataSourceUI() { return *Factory(); }
 
 void SetDataSourceUI(std::unique_ptr<CDataSourceUIFactory> factory) {
-  Factory() = factory ? std::move(factory) : std::make_unique<CHeadlessUIFactory>();
+  Factory() = factory ? std::move(factory) : MakeHeadlessUIFactory();
 }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Pelmo4700DataSource.h"
+#include "SettingsDlg.h"
 #include "afx/commctrl.h"
 #include "win32/files.h"
 #include "win32/registry.h"
@@ -33,6 +34,7 @@ BOOL CPelmo4700DSApp::InitInstance() {
   INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   CWinApp::InitInstance();
+  SetDataSourceUI(MakeDataSourceDialogs());
   if (g_pDataSource == nullptr) {
     g_pDataSource = new (std::nothrow) CPelmo4700DataSource;
     if (g_pDataSource == nullptr) return FALSE;

@@ -3,6 +3,7 @@
 // 353), 356 to 358 the host's own conditions, 400 to 414 the button and recovery texts, 10000 on
 // the identity and progress texts.
 #include "Pelmo4700DSApp.h"
+#include "SettingsDlg.h"
 
 namespace {
 
@@ -105,8 +106,10 @@ const win32::ModuleResources& QuentaResources() {
         {10035, u"Scanning document %d to:"},
         {10036, u"Waiting for paper..."},
         {10037, u"Transfering document %d to:"},
+        {10032, u"&OK"},
+        {10095, u"A checkmark enables the option, = sign uses corresponding Front Side settings"},
     },
-    {},
+    DataSourceDialogResources(),
     &Version()};
   return resources;
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "quenta_fixture.h"
+#include "testsupport/tools.h"
 #include "twain/manager.h"
 #include "win32/system.h"
 
@@ -134,12 +135,8 @@ TEST_F(Quenta, ListedOpenedEnabledAndClosedThroughTheManager) {
 TEST_F(Quenta, WorksWithTheLinuxManagersPlainHeapMemory) {
   ScannerRoot root;
   const fs::path file = InstallSource(root, false);
-  FILE* pipe = popen(("file -L '" + file.string() + "'").c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char report[512] = {};
-  size_t n = fread(report, 1, sizeof report - 1, pipe);
-  pclose(pipe);
-  EXPECT_NE(std::string(report, n).find("x86-64"), std::string::npos) << report;
+  const std::string report = pelmo::test::RunCommand("file -L " + pelmo::test::ShellQuote(file.string())).output;
+  EXPECT_NE(report.find("x86-64"), std::string::npos) << report;
 
   ASSERT_EQ(twain::GetMemoryModel(), twain::MemoryModel::Linux);
   Application app("Test Application");

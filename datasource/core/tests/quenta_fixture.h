@@ -13,8 +13,8 @@
 #include "DataSource/CorvaneDataSource.h"
 #include "Pelmo4700DSApp.h"
 #include "devsetup.h"
+#include "emulator/port_backend.h"
 #include "fake_dsm.h"
-#include "usbscan/ports.h"
 #include "win32/errors.h"
 #include "win32/files.h"
 #include "win32/registry.h"
@@ -67,7 +67,7 @@ class ScannerRoot {
     if (!installScanner) return;
     std::string message;
     EXPECT_EQ(devsetup::Install(devsetup::Options{}, &message), S_OK) << message;
-    port_ = std::make_unique<usbscan::ScopedEmulatorPort>(u"\\\\.\\Usbscan0",
+    port_ = std::make_unique<emulator::ScopedEmulatorPort>(u"\\\\.\\Usbscan0",
                                                           std::make_shared<emulator::Scanner>(config));
   }
   emulator::Scanner& scanner() { return port_->scanner(); }
@@ -77,7 +77,7 @@ class ScannerRoot {
 
  private:
   win32::ScopedSystemRoot root_;
-  std::unique_ptr<usbscan::ScopedEmulatorPort> port_;
+  std::unique_ptr<emulator::ScopedEmulatorPort> port_;
 };
 
 // A data source of type `Source` as an application meets it through DS_Entry, in a fresh root:

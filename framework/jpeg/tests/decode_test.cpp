@@ -5,6 +5,7 @@
 #include <string>
 
 #include "jpeg_test_util.h"
+#include "testsupport/tools.h"
 #include "win32/files.h"
 
 using namespace jpegtest;
@@ -27,7 +28,9 @@ class JpegDecode : public ::testing::Test {
     HGLOBAL jpeg = MakeGlobal(bytes);
     HGLOBAL dib = nullptr;
     EXPECT_TRUE(DecodeJpegMemoryToDib(jpeg, &dib, nullptr, nullptr, nullptr, message_)) << message_;
-    if (dib != nullptr) EXPECT_EQ(CountDifferences(ToImage(ParseDibHandle(dib), true, true), Djpeg("", reference)), 0u);
+    if (dib != nullptr) {
+      EXPECT_EQ(CountDifferences(ToImage(ParseDibHandle(dib), true, true), Djpeg("", reference)), 0u);
+    }
     EXPECT_EQ(GlobalFlags(jpeg) & GMEM_LOCKCOUNT, 0u);  // the source unlocked it again
     Free(dib);
     Free(jpeg);
@@ -144,12 +147,8 @@ TEST_F(JpegDecode, GreyBmpFileHasPaletteOffsets) {
   size_t differences = 0;
   for (size_t i = 0; i < reference.pixels.size(); ++i) differences += ours.pixels[i * 3] != reference.pixels[i];
   EXPECT_EQ(differences, 0u);
-  std::string identify = "identify -format '%w %h' '" + bmp + "' 2>/dev/null";
-  FILE* pipe = popen(identify.c_str(), "r");
-  char text[64] = {};
-  ASSERT_NE(fgets(text, sizeof(text), pipe), nullptr);
-  pclose(pipe);
-  EXPECT_STREQ(text, "203 157");
+  EXPECT_EQ(pelmo::test::RunTool("identify -format '%w %h' " + pelmo::test::ShellQuote(bmp) + " 2>/dev/null"),
+            "203 157");
 }
 
 TEST_F(JpegDecode, ColourBmpFileMatchesDjpeg) {
@@ -203,7 +202,10 @@ TEST_F(JpegDecode, MemoryInputLargerThanOneRefill) {
     }
     WriteFileBytes(ppm, image);
   }
-  ASSERT_EQ(std::system(("cjpeg -quality 100 -sample 1x1 '" + ppm + "' > '" + jpg + "'").c_str()), 0);
+  ASSERT_EQ(pelmo::test::RunCommand("cjpeg -quality 100 -sample 1x1 -outfile " + pelmo::test::ShellQuote(jpg) + " " +
+                                    pelmo::test::ShellQuote(ppm))
+                .status,
+            0);
   Bytes bytes = ReadFileBytes(jpg);
   ASSERT_GT(bytes.size(), 0x40000u * 2);
   ExpectMemoryDecodeMatches(bytes, jpg);

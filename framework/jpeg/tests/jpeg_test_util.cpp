@@ -1,5 +1,7 @@
 #include "jpeg_test_util.h"
 
+#include "testsupport/tools.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -36,14 +38,10 @@ uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 
 }  // namespace
 
 Image Djpeg(const std::string& switches, const std::string& jpegPath) {
-  std::string command = "djpeg -pnm " + switches + " '" + jpegPath + "' 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) throw std::runtime_error("cannot run djpeg");
-  Bytes out;
-  uint8_t buffer[65536];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.insert(out.end(), buffer, buffer + n);
-  pclose(pipe);
+  const pelmo::test::ToolRun run =
+      pelmo::test::RunCommand("djpeg -pnm " + switches + " " + pelmo::test::ShellQuote(jpegPath) + " 2>/dev/null");
+  if (run.status < 0) throw std::runtime_error("cannot run djpeg");
+  const Bytes out(run.output.begin(), run.output.end());
   Image image;
   if (out.size() < 3 || out[0] != 'P' || (out[1] != '5' && out[1] != '6')) return image;
   image.channels = out[1] == '6' ? 3 : 1;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -125,32 +124,20 @@ std::vector<BYTE> CjpegPage(const std::string& folder, int width, int height, bo
       }
     }
   }
-  EXPECT_EQ(std::system(("cjpeg " + options + " '" + source + "' > '" + jpeg + "'").c_str()), 0);
+  EXPECT_EQ(RunCommand("cjpeg " + options + " -outfile " + ShellQuote(jpeg) + " " + ShellQuote(source)).status, 0);
   std::ifstream in(jpeg, std::ios::binary);
   return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::vector<BYTE> DjpegPixels(const std::string& jpegPath) {
   const std::string pnm = jpegPath + ".pnm";
-  EXPECT_EQ(std::system(("djpeg -pnm '" + jpegPath + "' > '" + pnm + "'").c_str()), 0);
+  EXPECT_EQ(RunCommand("djpeg -pnm -outfile " + ShellQuote(pnm) + " " + ShellQuote(jpegPath)).status, 0);
   std::ifstream in(pnm, std::ios::binary);
   std::string magic;
   int width = 0, height = 0, maximum = 0;
   in >> magic >> width >> height >> maximum;
   in.get();
   return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string RunTool(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char chunk[256];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof(chunk), pipe)) > 0) output.append(chunk, n);
-  pclose(pipe);
-  while (!output.empty() && std::isspace(static_cast<unsigned char>(output.back()))) output.pop_back();
-  return output;
 }
 
 std::string HostPath(const std::string& windowsPath) { return win32::MapPath(windowsPath).string(); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fake_device.h"
+#include "testsupport/tools.h"
 
 namespace pelmo::test {
 
@@ -60,9 +61,6 @@ std::vector<BYTE> DjpegPixels(const std::string& jpegPath);
 std::string TempName(const std::string& name);
 // The bytes of a host file (none when it cannot be read).
 std::vector<BYTE> FileBytes(const std::string& hostPath);
-
-// The standard output of a shell command, without the white space at its end.
-std::string RunTool(const std::string& command);
 // The host path of a file name of the system root.
 std::string HostPath(const std::string& windowsPath);
 

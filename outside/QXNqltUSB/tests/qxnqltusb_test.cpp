@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "QXNqltUSB.h"
+#include "emulator/port_backend.h"
 #include "emulator/scanner.h"
-#include "usbscan/ports.h"
+#include "usbscan/backend.h"
 #include "win32/errors.h"
 #include "win32/modules.h"
 #include "win32/registry.h"
@@ -56,7 +57,7 @@ class UsbLibrary : public ::testing::Test {
     emulator::ScannerConfig c;
     c.product = product;
     auto scanner = std::make_shared<emulator::Scanner>(c);
-    ports.push_back(std::make_unique<usbscan::ScopedEmulatorPort>(name, scanner));
+    ports.push_back(std::make_unique<emulator::ScopedEmulatorPort>(name, scanner));
     return scanner;
   }
   std::string ProductOf(LONG handle) {
@@ -76,7 +77,7 @@ class UsbLibrary : public ::testing::Test {
 
   win32::ScopedSystemRoot root;
   Library lib;
-  std::vector<std::unique_ptr<usbscan::ScopedEmulatorPort>> ports;
+  std::vector<std::unique_ptr<emulator::ScopedEmulatorPort>> ports;
 };
 
 TEST_F(UsbLibrary, UnitsAreTheUsbScannerPortsInPortOrder) {
@@ -207,6 +208,18 @@ TEST_F(UsbLibrary, FaultsFromTheTestAndFromTheRegistry) {
     set(0, FALSE, FALSE);
     if (!registry) lib.SetFaults(nullptr);
   }
+}
+
+// A port as the device set-up registers it, with the emulator named only by its key.
+TEST_F(UsbLibrary, APortRegisteredByNameOnly) {
+  ASSERT_TRUE(usbscan::RegisterEmulatorPort(u"\\\\.\\Usbscan3"));
+  ASSERT_EQ(lib.GetNumUnits(), 1);
+  const LONG h = lib.OpenDevice(0);
+  ASSERT_NE(h, QXNUSB_INVALID_HANDLE);
+  EXPECT_EQ(ProductOf(h), emulator::ScannerConfig().product);
+  lib.CloseDevice(h);
+  EXPECT_TRUE(usbscan::UnregisterPort(u"\\\\.\\Usbscan3"));
+  EXPECT_EQ(lib.GetNumUnits(), 0);
 }
 
 TEST_F(UsbLibrary, AVanishedScannerFailsItsCommandsWithoutSense) {

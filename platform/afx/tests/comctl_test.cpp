@@ -6,6 +6,7 @@
 
 #include "afx/commctrl.h"
 #include "afxtest/fixture.h"
+#include "win32/modules.h"
 
 namespace afxtest {
 namespace {
@@ -662,6 +663,47 @@ TEST_F(CommonControls, ProgressBarsAndScrollBars) {
   int lo = -1, hi = -1;
   GetScrollRange(parent, SB_VERT, &lo, &hi);
   EXPECT_EQ(hi, 100);
+}
+
+TEST_F(CommonControls, ThemeLibraryReportsWhatTheTestChoosesAndRecordsItsCalls) {
+  using afx::theme::Library;
+  HWND parent = MakeRecordingParent(&rec);
+  afx::theme::ClearCalls();
+  struct Case {
+    Library library;
+    bool loads;
+    BOOL themed;
+  };
+  for (const Case& c : {Case{Library::Themed, true, TRUE}, Case{Library::Unthemed, true, FALSE},
+                        Case{Library::Absent, false, FALSE}}) {
+    SCOPED_TRACE(static_cast<int>(c.library));
+    afx::theme::SetLibrary(c.library);
+    HMODULE ux = LoadLibraryA("UxTheme.dll");
+    ASSERT_EQ(ux != nullptr, c.loads);
+    if (ux == nullptr) continue;
+    auto isThemed = win32::ProcAs<BOOL (*)()>(GetProcAddress(ux, "IsAppThemed"));
+    auto texture = win32::ProcAs<HRESULT (*)(HWND, DWORD)>(GetProcAddress(ux, "EnableThemeDialogTexture"));
+    auto setTheme = win32::ProcAs<HRESULT (*)(HWND, LPCWSTR, LPCWSTR)>(GetProcAddress(ux, "SetWindowTheme"));
+    ASSERT_TRUE(isThemed && texture && setTheme);
+    EXPECT_EQ(isThemed(), c.themed);
+    EXPECT_EQ(texture(parent, ETDT_ENABLE), S_OK);
+    EXPECT_EQ(setTheme(parent, u"", nullptr), S_OK);
+    EXPECT_EQ(setTheme(nullptr, u"", u""), E_INVALIDARG);
+    FreeLibrary(ux);
+  }
+  afx::theme::SetLibrary(Library::Unthemed);
+  const auto& calls = afx::theme::Calls();
+  ASSERT_EQ(calls.size(), 8u);
+  EXPECT_EQ(calls[0].function, "IsAppThemed");
+  EXPECT_EQ(calls[1].function, "EnableThemeDialogTexture");
+  EXPECT_EQ(calls[1].window, parent);
+  EXPECT_EQ(calls[1].flags, ETDT_ENABLE);
+  EXPECT_EQ(calls[2].function, "SetWindowTheme");
+  EXPECT_EQ(calls[2].window, parent);
+  EXPECT_EQ(calls[3].window, nullptr);
+  EXPECT_EQ(calls[4].function, "IsAppThemed");
+  afx::theme::ClearCalls();
+  EXPECT_TRUE(afx::theme::Calls().empty());
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // The stream over a global memory block.
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
 
+#include "com/refcounted.h"
 #include "com/stream.h"
 #include "win32/errors.h"
 #include "win32/memory.h"
@@ -61,7 +61,7 @@ struct Memory {
   }
 };
 
-class HGlobalStream final : public IStream {
+class HGlobalStream final : public com::RefCounted<HGlobalStream, IStream> {
  public:
   HGlobalStream(std::shared_ptr<Memory> memory, uint64_t position) : memory_(std::move(memory)), position_(position) {}
 
@@ -74,12 +74,6 @@ class HGlobalStream final : public IStream {
     }
     *object = nullptr;
     return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
   }
 
   HRESULT Read(void* buffer, ULONG bytes, ULONG* read) override {
@@ -191,7 +185,6 @@ class HGlobalStream final : public IStream {
  private:
   std::shared_ptr<Memory> memory_;
   uint64_t position_;
-  std::atomic<ULONG> refs_{1};
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <tiffio.h>
 
 #include "gdiplus_test_util.h"
+#include "testsupport/tools.h"
 
 using namespace gdiplustest;
 
@@ -77,12 +78,10 @@ TEST_F(TiffEncoder, OutsideToolReadsTheFileAsGroup4) {
   Bytes tiff;
   ASSERT_EQ(SaveBilevel(page, 2480, 40, Stride(2480), EncoderValueCompressionCCITT4, &tiff), Ok);
   std::ofstream(Path("page.tif"), std::ios::binary).write(reinterpret_cast<const char*>(tiff.data()), tiff.size());
-  std::string command = "tiffinfo -D '" + Path("page.tif").string() + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string out;
-  char line[256];
-  while (fgets(line, sizeof(line), pipe) != nullptr) out += line;
-  EXPECT_EQ(pclose(pipe), 0) << out;
+  const pelmo::test::ToolRun run =
+      pelmo::test::RunCommand("tiffinfo -D " + pelmo::test::ShellQuote(Path("page.tif").string()) + " 2>&1");
+  const std::string& out = run.output;
+  EXPECT_EQ(run.status, 0) << out;
   EXPECT_NE(out.find("CCITT Group 4"), std::string::npos) << out;
   EXPECT_NE(out.find("Image Width: 2480 Image Length: 40"), std::string::npos) << out;
   EXPECT_EQ(out.find("rror"), std::string::npos) << out;

@@ -1,9 +1,9 @@
 // A client's device: the driver object of the device with its device control and parameters
 // key, behind IStiDevice.
-#include <atomic>
 #include <new>
 
 #include "com/combase.h"
+#include "com/refcounted.h"
 #include "devices.h"
 #include "sti/service.h"
 #include "win32/registry.h"
@@ -22,18 +22,12 @@ HRESULT answerQuery(Interface* self, REFIID iid, const IID& own, void** object) 
   return E_NOINTERFACE;
 }
 
-class DeviceControl final : public IStiDeviceControl {
+class DeviceControl final : public com::RefCounted<DeviceControl, IStiDeviceControl> {
  public:
   DeviceControl(std::u16string port, DWORD mode) : port_(std::move(port)), mode_(mode) {}
 
   HRESULT QueryInterface(REFIID iid, void** object) override {
     return answerQuery<IStiDeviceControl>(this, iid, IID_IStiDeviceControl, object);
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (!n) delete this;
-    return n;
   }
 
   HRESULT GetMyDevicePortName(LPWSTR path, DWORD size) override {
@@ -56,21 +50,14 @@ class DeviceControl final : public IStiDeviceControl {
  private:
   std::u16string port_;
   DWORD mode_;
-  std::atomic<ULONG> refs_{1};
 };
 
-class StiDevice final : public IStiDevice {
+class StiDevice final : public com::RefCounted<StiDevice, IStiDevice> {
  public:
   StiDevice(IStiUSD* driver, IStiDeviceControl* control, HKEY key) : driver_(driver), control_(control), key_(key) {}
 
   HRESULT QueryInterface(REFIID iid, void** object) override {
     return answerQuery<IStiDevice>(this, iid, IID_IStiDevice, object);
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (!n) delete this;
-    return n;
   }
 
   HRESULT Initialize(HINSTANCE, LPCWSTR, DWORD, DWORD) override { return S_OK; }
@@ -116,6 +103,7 @@ class StiDevice final : public IStiDevice {
   HRESULT GetLastErrorInfo(STI_ERROR_INFO* info) override { return driver_->GetLastErrorInfo(info); }
 
  private:
+  friend class com::RefCounted<StiDevice, IStiDevice>;
   ~StiDevice() {
     // A client that goes away with the lock held gives it back, so that others can lock.
     if (locked_) driver_->UnLockDevice();
@@ -128,7 +116,6 @@ class StiDevice final : public IStiDevice {
   IStiDeviceControl* control_;
   HKEY key_;
   bool locked_ = false;
-  std::atomic<ULONG> refs_{1};
 };
 
 }  // namespace

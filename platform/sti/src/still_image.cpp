@@ -1,9 +1,9 @@
 // The Still Image service object: the device list and the creation of devices.
-#include <atomic>
 #include <cstring>
 #include <new>
 
 #include "com/combase.h"
+#include "com/refcounted.h"
 #include "devices.h"
 #include "sti/service.h"
 #include "win32/memory.h"
@@ -58,7 +58,7 @@ HRESULT buildBlock(const std::vector<sti::detail::Device>& devices, LPVOID* buff
   return S_OK;
 }
 
-class StillImage final : public IStillImageW {
+class StillImage final : public com::RefCounted<StillImage, IStillImageW> {
  public:
   HRESULT QueryInterface(REFIID iid, void** object) override {
     if (!object) return E_POINTER;
@@ -69,12 +69,6 @@ class StillImage final : public IStillImageW {
     }
     *object = nullptr;
     return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (!n) delete this;
-    return n;
   }
 
   HRESULT Initialize(HINSTANCE, DWORD) override { return S_OK; }
@@ -107,9 +101,6 @@ class StillImage final : public IStillImageW {
     if (!deviceName) return STIERR_INVALID_DEVICE_NAME;
     return sti::CreateDeviceWithDriver(deviceName, mode, device, nullptr);
   }
-
- private:
-  std::atomic<ULONG> refs_{1};
 };
 
 }  // namespace

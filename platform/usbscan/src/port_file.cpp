@@ -2,6 +2,7 @@
 // or wait for the device, and the SCSI pass-through with its SRB status and autosense.
 #include "port_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "usbscan/scsiscan.h"
@@ -25,8 +26,8 @@ BOOL Succeed(LPOVERLAPPED overlapped, LPDWORD count, DWORD n) {
 
 // A backend that claims to have moved more than the transfer asked for answers nonsense: the
 // device is taken as gone, and the count never reaches the caller.
-emulator::IoResult Checked(emulator::IoResult r, size_t asked) {
-  if (r.status == emulator::IoStatus::Done && r.transferred > asked) return {emulator::IoStatus::Gone, 0};
+IoResult Checked(IoResult r, size_t asked) {
+  if (r.status == IoStatus::Done && r.transferred > asked) return {IoStatus::Gone, 0};
   return r;
 }
 
@@ -39,13 +40,13 @@ BOOL PortFile::Read(LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overla
   if (!buffer && size) return Fail(overlapped, ERROR_INVALID_PARAMETER);
   if (parked_) return Fail(overlapped, ERROR_BUSY);
   auto* bytes = static_cast<uint8_t*>(buffer);
-  emulator::IoResult r = Checked(UsbRead(std::span<uint8_t>(bytes, size)), size);
+  IoResult r = Checked(device_->BulkRead(std::span<uint8_t>(bytes, size)), size);
   switch (r.status) {
-    case emulator::IoStatus::Done:
+    case IoStatus::Done:
       return Succeed(overlapped, read, r.transferred);
-    case emulator::IoStatus::Gone:
+    case IoStatus::Gone:
       return Fail(overlapped, ERROR_DEVICE_NOT_CONNECTED);
-    case emulator::IoStatus::NothingPending:
+    case IoStatus::NothingPending:
       break;
   }
   // Nothing to read yet: a synchronous read gives up as the pipe's time-out would; an
@@ -65,9 +66,9 @@ BOOL PortFile::Write(LPCVOID buffer, DWORD size, LPDWORD written, LPOVERLAPPED o
   if (written) *written = 0;
   if (!usb_) return Fail(overlapped, ERROR_INVALID_FUNCTION);
   if (!buffer && size) return Fail(overlapped, ERROR_INVALID_PARAMETER);
-  emulator::IoResult r = Checked(UsbWrite(std::span<const uint8_t>(static_cast<const uint8_t*>(buffer), size)), size);
-  BOOL ok = r.status == emulator::IoStatus::Done ? Succeed(overlapped, written, r.transferred)
-                                                  : Fail(overlapped, ERROR_DEVICE_NOT_CONNECTED);
+  IoResult r = Checked(device_->BulkWrite(std::span<const uint8_t>(static_cast<const uint8_t*>(buffer), size)), size);
+  BOOL ok = r.status == IoStatus::Done ? Succeed(overlapped, written, r.transferred)
+                                       : Fail(overlapped, ERROR_DEVICE_NOT_CONNECTED);
   DWORD error = GetLastError();
   RetryParkedRead();
   SetLastError(error);
@@ -76,10 +77,10 @@ BOOL PortFile::Write(LPCVOID buffer, DWORD size, LPDWORD written, LPOVERLAPPED o
 
 void PortFile::RetryParkedRead() {
   if (!parked_) return;
-  emulator::IoResult r = Checked(UsbRead(std::span<uint8_t>(parked_->buffer, parked_->size)), parked_->size);
-  if (r.status == emulator::IoStatus::NothingPending) return;
+  IoResult r = Checked(device_->BulkRead(std::span<uint8_t>(parked_->buffer, parked_->size)), parked_->size);
+  if (r.status == IoStatus::NothingPending) return;
   win32::CompleteOverlapped(parked_->overlapped,
-                            r.status == emulator::IoStatus::Done ? ERROR_SUCCESS : ERROR_DEVICE_NOT_CONNECTED,
+                            r.status == IoStatus::Done ? ERROR_SUCCESS : ERROR_DEVICE_NOT_CONNECTED,
                             r.transferred);
   parked_.reset();
 }
@@ -108,24 +109,23 @@ BOOL PortFile::IoControl(DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD 
   uint32_t length = (dataIn || dataOut) ? cmd.TransferLength : 0;
   if (length > outSize || (length && !out)) return Fail(overlapped, ERROR_INVALID_PARAMETER);
   const bool autosense = cmd.pSenseBuffer && cmd.SenseLength > 0;
-  emulator::ScsiExchange ex = Scsi(std::span<const uint8_t>(cmd.Cdb, cmd.CdbLength), dataIn,
-                                   length ? static_cast<uint8_t*>(out) : nullptr, length, autosense);
+  ScsiResult ex = device_->Scsi(std::span<const uint8_t>(cmd.Cdb, cmd.CdbLength), dataIn,
+                                  length ? static_cast<uint8_t*>(out) : nullptr, length, autosense);
   if (ex.gone || ex.transferred > length) return Fail(overlapped, ERROR_DEVICE_NOT_CONNECTED);
   UCHAR srb;
   switch (ex.status) {
-    case emulator::kStatusGood:
+    case kScsiStatusGood:
       srb = (dataIn && ex.transferred < length) ? SRB_STATUS_DATA_OVERRUN : SRB_STATUS_SUCCESS;
       break;
-    case emulator::kStatusBusy:
+    case kScsiStatusBusy:
       srb = SRB_STATUS_BUSY;
       break;
     default:
       srb = SRB_STATUS_ERROR;
       break;
   }
-  if (ex.autosense) {
-    auto bytes = ex.autosense->Bytes();
-    std::memcpy(cmd.pSenseBuffer, bytes.data(), std::min<size_t>(cmd.SenseLength, bytes.size()));
+  if (ex.sense && autosense) {
+    std::memcpy(cmd.pSenseBuffer, ex.sense->data(), std::min<size_t>(cmd.SenseLength, ex.sense->size()));
     srb |= SRB_STATUS_AUTOSENSE_VALID;
   }
   *cmd.pSrbStatus = srb;

@@ -1,31 +1,25 @@
-// A device port handle: USB bulk pipes or SCSI pass-through over some scanner backend.
+// A device port handle: USB bulk pipes or SCSI pass-through over the device a backend opened.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 
-#include "emulator/ports.h"
+#include "usbscan/backend.h"
 #include "win32/files.h"
 
 namespace usbscan {
 
 class PortFile : public win32::DeviceFile {
  public:
-  explicit PortFile(bool usb) : usb_(usb) {}
+  PortFile(bool usb, std::unique_ptr<PortDevice> device) : usb_(usb), device_(std::move(device)) {}
   BOOL Read(LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped) override;
   BOOL Write(LPCVOID buffer, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) override;
   BOOL IoControl(DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize, LPDWORD returned,
                  LPOVERLAPPED overlapped) override;
   BOOL Cancel() override;
   void OnClose() override { Cancel(); }
-
- protected:
-  // The backend: one bulk write, one bulk read, one pass-through command.
-  virtual emulator::IoResult UsbWrite(std::span<const uint8_t> data) = 0;
-  virtual emulator::IoResult UsbRead(std::span<uint8_t> buffer) = 0;
-  virtual emulator::ScsiExchange Scsi(std::span<const uint8_t> cdb, bool dataIn, uint8_t* buffer, uint32_t length,
-                                      bool autosense) = 0;
 
  private:
   struct ParkedRead {
@@ -37,6 +31,7 @@ class PortFile : public win32::DeviceFile {
 
   std::mutex lock_;
   bool usb_;
+  std::unique_ptr<PortDevice> device_;
   std::optional<ParkedRead> parked_;
 };
 

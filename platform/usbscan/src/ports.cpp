@@ -1,19 +1,15 @@
-// Port names to backends: the platform's ports key, the in-process emulators and the daemon.
+// Port names to backends: the platform's ports key, the backends registered in the process and
+// the modules that register them.
 #include "usbscan/ports.h"
 
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
 
-#include "emulator/wire.h"
 #include "port_file.h"
+#include "usbscan/backend.h"
 #include "win32/errors.h"
+#include "win32/modules.h"
 #include "win32/registry.h"
 #include "win32/system.h"
 
@@ -22,152 +18,73 @@ namespace usbscan {
 namespace {
 
 constexpr char16_t kDevicePrefix[] = u"\\\\.\\";
-// The in-process emulator's feeder setting under a port's key: the sheets it starts with.
-constexpr char16_t kSheetsValue[] = u"Sheets";
+
+std::u16string Lower(std::u16string_view text) {
+  std::u16string out(text);
+  for (char16_t& c : out)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  return out;
+}
 
 // "\\.\Usbscan0" and "Usbscan0" name the same port; the key is lower-case.
 std::u16string PortKey(std::u16string_view name) {
   std::u16string_view prefix(kDevicePrefix);
   if (name.substr(0, prefix.size()) == prefix) name.remove_prefix(prefix.size());
-  std::u16string key(name);
-  for (char16_t& c : key)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  return key;
+  return Lower(name);
 }
 
 std::u16string KeyPath(std::u16string_view port) { return std::u16string(kPortsKey) + u"\\" + PortKey(port); }
 
-struct Emulators {
+struct Backends {
   std::mutex lock;
-  std::map<std::u16string, std::shared_ptr<emulator::Scanner>> byPort;
+  std::map<std::u16string, std::shared_ptr<PortBackend>> byName;  // lower-case names
 };
-Emulators& emulators() {
-  static Emulators* e = new Emulators;
-  return *e;
+Backends& backends() {
+  static Backends* b = new Backends;
+  return *b;
 }
 
-bool QueryString(HKEY key, const char16_t* name, std::u16string* value) {
-  DWORD type = 0, size = 0;
-  if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
-  if ((type != REG_SZ && type != REG_EXPAND_SZ) || size % 2 || size > 4096) return false;
-  std::u16string buffer(size / 2, u'\0');
-  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) != ERROR_SUCCESS)
-    return false;
-  buffer.resize(size / 2);
-  while (!buffer.empty() && buffer.back() == u'\0') buffer.pop_back();
-  *value = buffer;
-  return true;
+std::shared_ptr<PortBackend> FindBackend(std::u16string_view name) {
+  Backends& b = backends();
+  std::lock_guard<std::mutex> g(b.lock);
+  auto it = b.byName.find(Lower(name));
+  return it == b.byName.end() ? nullptr : it->second;
 }
 
-bool SetString(HKEY key, const char16_t* name, const std::u16string& value) {
-  return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+// The key's string values; a value longer than a path or of another type is not a setting.
+std::vector<std::pair<std::u16string, std::u16string>> StringValues(HKEY key) {
+  std::vector<std::pair<std::u16string, std::u16string>> values;
+  for (DWORD index = 0; index < 256; ++index) {
+    WCHAR name[256];
+    DWORD nameSize = 256, type = 0;
+    BYTE data[4096];
+    DWORD dataSize = sizeof data;
+    LONG status = RegEnumValueW(key, index, name, &nameSize, nullptr, &type, data, &dataSize);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) || dataSize % 2) continue;
+    std::u16string value(dataSize / 2, u'\0');
+    std::memcpy(value.data(), data, dataSize);
+    while (!value.empty() && value.back() == u'\0') value.pop_back();
+    values.emplace_back(std::u16string(name, nameSize), std::move(value));
+  }
+  return values;
+}
+
+bool SetString(HKEY key, const std::u16string& name, const std::u16string& value) {
+  return RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                         static_cast<DWORD>((value.size() + 1) * 2)) == ERROR_SUCCESS;
 }
 
-bool WritePortKey(std::u16string_view port, const std::u16string& backend, const std::u16string* socket) {
-  HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, KeyPath(port).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                      nullptr) != ERROR_SUCCESS)
-    return false;
-  bool ok = SetString(key, u"Backend", backend);
-  if (ok && socket) ok = SetString(key, u"Socket", *socket);
-  if (ok && !socket) RegDeleteValueW(key, u"Socket");
-  RegCloseKey(key);
-  return ok;
-}
-
-class EmulatorPortFile : public PortFile {
- public:
-  EmulatorPortFile(bool usb, std::shared_ptr<emulator::Scanner> scanner)
-      : PortFile(usb), scanner_(scanner), usb_(std::move(scanner)) {}
-
- protected:
-  emulator::IoResult UsbWrite(std::span<const uint8_t> data) override { return usb_.Write(data); }
-  emulator::IoResult UsbRead(std::span<uint8_t> buffer) override { return usb_.Read(buffer); }
-  emulator::ScsiExchange Scsi(std::span<const uint8_t> cdb, bool dataIn, uint8_t* buffer, uint32_t length,
-                              bool autosense) override {
-    return emulator::ExecuteScsi(*scanner_, cdb, dataIn, buffer, length, autosense);
-  }
-
- private:
-  std::shared_ptr<emulator::Scanner> scanner_;
-  emulator::UsbFunction usb_;
-};
-
-// A connection to the emulator daemon; a broken connection is a vanished device.
-class DaemonPortFile : public PortFile {
- public:
-  DaemonPortFile(bool usb, int fd) : PortFile(usb), fd_(fd) {}
-  ~DaemonPortFile() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
- protected:
-  emulator::IoResult UsbWrite(std::span<const uint8_t> data) override {
-    return Io(emulator::wire::EncodeUsbWrite(data), nullptr);
-  }
-  emulator::IoResult UsbRead(std::span<uint8_t> buffer) override {
-    std::vector<uint8_t> data;
-    emulator::IoResult r = Io(emulator::wire::EncodeUsbRead(static_cast<uint32_t>(buffer.size())), &data);
-    if (r.status == emulator::IoStatus::Done) {
-      if (data.size() > buffer.size()) return Broken();
-      std::copy(data.begin(), data.end(), buffer.begin());
-    }
-    return r;
-  }
-  emulator::ScsiExchange Scsi(std::span<const uint8_t> cdb, bool dataIn, uint8_t* buffer, uint32_t length,
-                              bool autosense) override {
-    emulator::ScsiExchange ex;
-    ex.gone = true;
-    std::vector<uint8_t> reply, data;
-    if (fd_ < 0 || !emulator::wire::SendFrame(fd_, emulator::wire::EncodeScsi(cdb, dataIn, autosense, length, buffer)) ||
-        !emulator::wire::ReceiveFrame(fd_, &reply) || !emulator::wire::DecodeScsiReply(reply, &ex, &data) ||
-        ex.transferred > length || (dataIn && data.size() != ex.transferred)) {
-      Drop();
-      ex = {};
-      ex.gone = true;
-      return ex;
-    }
-    if (dataIn && buffer) std::copy(data.begin(), data.end(), buffer);
-    return ex;
-  }
-
- private:
-  emulator::IoResult Io(const std::vector<uint8_t>& request, std::vector<uint8_t>* data) {
-    std::vector<uint8_t> reply;
-    emulator::IoResult r;
-    if (fd_ < 0 || !emulator::wire::SendFrame(fd_, request) || !emulator::wire::ReceiveFrame(fd_, &reply) ||
-        !emulator::wire::DecodeIoReply(reply, &r, data))
-      return Broken();
-    return r;
-  }
-  emulator::IoResult Broken() {
-    Drop();
-    return {emulator::IoStatus::Gone, 0};
-  }
-  void Drop() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  int fd_;
-};
-
-int ConnectDaemon(const std::string& path) {
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  if (path.empty() || path.size() >= sizeof addr.sun_path) return -1;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  // A daemon that stops answering is a device that stopped answering, not a hang.
-  timeval tv{10, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+// Loads the module that registers a backend, once per process for each module; it stays loaded.
+void LoadBackendModule(const std::u16string& module) {
+  static std::mutex lock;
+  static std::map<std::u16string, bool>* tried = new std::map<std::u16string, bool>;
+  std::lock_guard<std::mutex> g(lock);
+  if (!tried->emplace(Lower(module), true).second) return;
+  HMODULE handle = LoadLibraryW(module.c_str());
+  if (!handle) return;
+  auto entry = win32::ProcAs<RegisterPortBackendsFunc>(GetProcAddress(handle, kRegisterBackendsEntry));
+  if (!entry || !entry()) FreeLibrary(handle);
 }
 
 std::shared_ptr<win32::DeviceFile> OpenPort(const std::u16string& name, DWORD, DWORD) {
@@ -176,39 +93,43 @@ std::shared_ptr<win32::DeviceFile> OpenPort(const std::u16string& name, DWORD, D
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
   }
-  const bool usb = IsUsbPortName(name);
   HKEY key = nullptr;
-  std::u16string backend = u"emulator", socket;
-  bool registered = RegOpenKeyExW(HKEY_LOCAL_MACHINE, KeyPath(name).c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS;
-  if (registered) {
-    QueryString(key, u"Backend", &backend);
-    QueryString(key, u"Socket", &socket);
-    RegCloseKey(key);
-  }
-  if (registered && backend == u"daemon") {
-    int fd = ConnectDaemon(win32::WideToUtf8(socket));
-    if (fd < 0) {
-      SetLastError(ERROR_FILE_NOT_FOUND);
-      return nullptr;
-    }
-    return std::make_shared<DaemonPortFile>(usb, fd);
-  }
-  std::shared_ptr<emulator::Scanner> scanner;
-  {
-    Emulators& e = emulators();
-    std::lock_guard<std::mutex> g(e.lock);
-    auto it = e.byPort.find(PortKey(name));
-    if (it != e.byPort.end()) scanner = it->second;
-  }
-  if (!scanner && registered && backend == u"emulator") scanner = EmulatorFor(name);
-  if (!scanner || !scanner->Connected()) {
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, KeyPath(name).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
   }
-  return std::make_shared<EmulatorPortFile>(usb, std::move(scanner));
+  PortInfo port;
+  port.name = name;
+  port.key = PortKey(name);
+  port.usb = IsUsbPortName(name);
+  port.values = StringValues(key);
+  RegCloseKey(key);
+  std::u16string backendName = port.Value(u"Backend");
+  if (backendName.empty()) backendName = u"emulator";
+  std::shared_ptr<PortBackend> backend = FindBackend(backendName);
+  if (!backend) {
+    std::u16string module = port.Value(u"Module");
+    if (module.empty() && (Lower(backendName) == u"emulator" || Lower(backendName) == u"daemon"))
+      module = kEmulatorModule;
+    if (!module.empty()) LoadBackendModule(module);
+    backend = FindBackend(backendName);
+  }
+  std::unique_ptr<PortDevice> device = backend ? backend->Open(port) : nullptr;
+  if (!device) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  return std::make_shared<PortFile>(port.usb, std::move(device));
 }
 
 }  // namespace
+
+std::u16string PortInfo::Value(std::u16string_view name) const {
+  const std::u16string wanted = Lower(name);
+  for (const auto& [n, v] : values)
+    if (Lower(n) == wanted) return v;
+  return {};
+}
 
 void InstallPortOpener() {
   static std::once_flag once;
@@ -217,11 +138,39 @@ void InstallPortOpener() {
 
 bool IsUsbPortName(std::u16string_view name) { return PortKey(name).find(u"usbscan") != std::u16string::npos; }
 
-bool RegisterEmulatorPort(std::u16string_view port) { return WritePortKey(port, u"emulator", nullptr); }
+void RegisterPortBackend(std::u16string_view name, std::shared_ptr<PortBackend> backend) {
+  Backends& b = backends();
+  std::lock_guard<std::mutex> g(b.lock);
+  b.byName[Lower(name)] = std::move(backend);
+}
+
+void UnregisterPortBackend(std::u16string_view name) {
+  Backends& b = backends();
+  std::lock_guard<std::mutex> g(b.lock);
+  b.byName.erase(Lower(name));
+}
+
+bool RegisterPort(std::u16string_view port, std::u16string_view backend,
+                  const std::vector<std::pair<std::u16string, std::u16string>>& values) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, KeyPath(port).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
+    return false;
+  // Settings of an earlier registration go first, so that the key says only what is given now.
+  for (const auto& [name, value] : StringValues(key)) {
+    (void)value;
+    RegDeleteValueW(key, name.c_str());
+  }
+  bool ok = SetString(key, u"Backend", std::u16string(backend));
+  for (const auto& [name, value] : values) ok = ok && SetString(key, name, value);
+  RegCloseKey(key);
+  return ok;
+}
+
+bool RegisterEmulatorPort(std::u16string_view port) { return RegisterPort(port, u"emulator"); }
 
 bool RegisterDaemonPort(std::u16string_view port, const std::string& socketPath) {
-  std::u16string socket = win32::Utf8ToWide(socketPath);
-  return WritePortKey(port, u"daemon", &socket);
+  return RegisterPort(port, u"daemon", {{u"Socket", win32::Utf8ToWide(socketPath)}});
 }
 
 bool UnregisterPort(std::u16string_view port) {
@@ -238,47 +187,6 @@ bool SetEmulatedFeeder(std::u16string_view port, uint32_t sheets) {
                                  sizeof value) == ERROR_SUCCESS;
   RegCloseKey(key);
   return ok;
-}
-
-std::shared_ptr<emulator::Scanner> EmulatorFor(std::u16string_view port) {
-  Emulators& e = emulators();
-  std::lock_guard<std::mutex> g(e.lock);
-  auto& slot = e.byPort[PortKey(port)];
-  if (!slot) {
-    // The port's feeder setting, when it has one, fills the new scanner's feeder.
-    emulator::ScannerConfig config;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, KeyPath(port).c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
-      DWORD sheets = 0, type = 0, size = sizeof sheets;
-      if (RegQueryValueExW(key, kSheetsValue, nullptr, &type, reinterpret_cast<BYTE*>(&sheets), &size) ==
-              ERROR_SUCCESS &&
-          type == REG_DWORD && size == sizeof sheets)
-        config.sheets = sheets;
-      RegCloseKey(key);
-    }
-    slot = std::make_shared<emulator::Scanner>(config);
-  }
-  return slot;
-}
-
-ScopedEmulatorPort::ScopedEmulatorPort(std::u16string port, std::shared_ptr<emulator::Scanner> scanner)
-    : port_(std::move(port)), scanner_(std::move(scanner)) {
-  InstallPortOpener();
-  {
-    Emulators& e = emulators();
-    std::lock_guard<std::mutex> g(e.lock);
-    e.byPort[PortKey(port_)] = scanner_;
-  }
-  RegisterEmulatorPort(port_);
-}
-
-ScopedEmulatorPort::~ScopedEmulatorPort() {
-  {
-    Emulators& e = emulators();
-    std::lock_guard<std::mutex> g(e.lock);
-    e.byPort.erase(PortKey(port_));
-  }
-  UnregisterPort(port_);
 }
 
 }  // namespace usbscan

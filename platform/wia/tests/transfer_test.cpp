@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -9,6 +8,7 @@
 #include "com/combase.h"
 #include "com/stream.h"
 #include "fixture.h"
+#include "testsupport/tools.h"
 #include "wia/wias.h"
 #include "win32/files.h"
 
@@ -283,12 +283,10 @@ TEST_F(Wia1Service, FileTransferWritesABitmapFile) {
 
   // An outside reader agrees that it is a 64 x 8 bitmap.
   std::string path = win32::MapPath(std::u16string_view(options.file)).string();
-  std::string command = "identify -format '%m %w %h' '" + path + "' > '" + path + ".txt' 2>/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  std::ifstream in(path + ".txt");
-  std::string line;
-  std::getline(in, line);
-  EXPECT_EQ(line, "BMP3 64 8");  // the bitmap format with the 40-byte information header
+  const pelmo::test::ToolRun run =
+      pelmo::test::RunCommand("identify -format '%m %w %h' " + pelmo::test::ShellQuote(path) + " 2>/dev/null");
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "BMP3 64 8");  // the bitmap format with the 40-byte information header
 }
 
 TEST_F(WiaService, EndOfPageAndPageFileNeedTheirContext) {

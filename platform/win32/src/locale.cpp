@@ -123,6 +123,7 @@ int GetLocaleInfoW(LCID locale, DWORD type, LPWSTR data, int size) {
 }
 
 LCID GetUserDefaultLCID() { return userLocale.load(); }
+LCID GetThreadLocale() { return userLocale.load(); }
 LCID GetSystemDefaultLCID() { return userLocale.load(); }
 LANGID GetUserDefaultLangID() { return static_cast<LANGID>(userLocale.load() & 0xFFFF); }
 LANGID GetSystemDefaultLangID() { return GetUserDefaultLangID(); }

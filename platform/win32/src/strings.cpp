@@ -123,7 +123,9 @@ std::string EncodeUtf8(std::u16string_view in) {
   return out;
 }
 
-bool IsAnsi(UINT codePage) { return codePage == CP_ACP || codePage == CP_OEMCP || codePage == 1252; }
+bool IsAnsi(UINT codePage) {
+  return codePage == CP_ACP || codePage == CP_OEMCP || codePage == CP_THREAD_ACP || codePage == 1252;
+}
 
 }  // namespace
 
@@ -233,4 +235,13 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR in, int inLength, LP
   }
   std::memcpy(out, bytes.data(), bytes.size());
   return static_cast<int>(bytes.size());
+}
+
+LPSTR lstrcpynA(LPSTR out, LPCSTR in, int size) {
+  if (out == nullptr || size <= 0) return out;
+  int i = 0;
+  if (in != nullptr)
+    for (; i < size - 1 && in[i] != '\0'; ++i) out[i] = in[i];
+  out[i] = '\0';
+  return out;
 }

@@ -167,10 +167,9 @@ TEST_F(NamedMutex, ExistsOnlyWhileSomeProcessHasItOpen) {
 }
 
 TEST_F(NamedMutex, LockFilesArePrivateAndStayInTheLocksFolder) {
-  const char* names[] = {kScanMutex, "..\\..\\escape", "../../escape", "/etc/passwd", "a/b\\c:d*e?",
-                         "\xe9t\xe9", std::string(300, 'x').c_str()};
-  std::string longName(300, 'x');
-  names[6] = longName.c_str();
+  const std::string longName(300, 'x');
+  const char* names[] = {kScanMutex,    "..\\..\\escape", "../../escape",  "/etc/passwd",
+                         "a/b\\c:d*e?", "\xe9t\xe9",      longName.c_str()};
   std::vector<HANDLE> handles;
   for (const char* name : names) {
     HANDLE h = CreateMutexA(nullptr, FALSE, name);

@@ -230,6 +230,7 @@ TEST_F(System, InjectedUserLocale) {
   win32::SetUserLocale(0x0407);
   EXPECT_EQ(GetUserDefaultLCID(), 0x0407u);
   EXPECT_EQ(GetSystemDefaultLCID(), 0x0407u);
+  EXPECT_EQ(GetThreadLocale(), 0x0407u);
   EXPECT_EQ(GetUserDefaultLangID(), 0x0407);
   EXPECT_EQ(GetUserDefaultUILanguage(), 0x0407);
   EXPECT_EQ(GetSystemDefaultUILanguage(), 0x0407);
@@ -245,6 +246,26 @@ TEST_F(System, InjectedUserLocale) {
   char abbrev[4];
   EXPECT_EQ(GetLocaleInfoA(primary, LOCALE_SABBREVLANGNAME, abbrev, 4), 4);
   EXPECT_STREQ(abbrev, "CHT");
+}
+
+TEST_F(System, BoundedCopyAndThreadCodePage) {
+  char out[6];
+  std::memset(out, 'x', sizeof out);
+  EXPECT_EQ(lstrcpynA(out, "abcdefgh", 6), out);
+  EXPECT_STREQ(out, "abcde");
+  EXPECT_EQ(lstrcpynA(out, "ab", 6), out);
+  EXPECT_STREQ(out, "ab");
+  lstrcpynA(out, "abc", 1);
+  EXPECT_STREQ(out, "");
+  lstrcpynA(out, nullptr, 6);
+  EXPECT_STREQ(out, "");
+  std::memset(out, 'x', sizeof out);
+  lstrcpynA(out, "abc", 0);  // no room: nothing is written
+  EXPECT_EQ(out[0], 'x');
+  // The thread's code page is 1252, as the user's.
+  WCHAR wide[4] = {};
+  EXPECT_EQ(MultiByteToWideChar(CP_THREAD_ACP, 0, "\x80", -1, wide, 4), 2);
+  EXPECT_EQ(wide[0], u'\u20AC');
 }
 
 TEST_F(System, LocaleSizesAndErrors) {

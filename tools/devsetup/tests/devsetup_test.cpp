@@ -14,9 +14,9 @@
 
 #include "com/combase.h"
 #include "devsetup.h"
+#include "emulator/port_backend.h"
 #include "sti/service.h"
 #include "sti/sti.h"
-#include "usbscan/ports.h"
 #include "win32/memory.h"
 #include "win32/registry.h"
 #include "win32/root.h"
@@ -131,6 +131,8 @@ struct PathCase {
 
 class Paths : public ::testing::TestWithParam<PathCase> {
  protected:
+  // The scanners behind the ports are this process's, so that the test can read what they saw.
+  void SetUp() override { emulator::RegisterPortBackends(); }
   win32::ScopedSystemRoot root_;
 };
 
@@ -152,7 +154,7 @@ TEST_P(Paths, RegisterADriverAndScannerTheServiceFinds) {
   EXPECT_EQ(scan.genericCaps, 17u);
   EXPECT_EQ(scan.lock, S_OK);
   EXPECT_EQ(scan.product, u"4700");
-  const auto commands = usbscan::EmulatorFor(c.scanPort)->Commands();
+  const auto commands = emulator::EmulatorFor(c.scanPort)->Commands();
   ASSERT_FALSE(commands.empty());
   EXPECT_EQ(commands.back().transport, c.transport);
   const Opened diag = Open(u"0001");
@@ -218,10 +220,10 @@ TEST(Devsetup, FillsTheEmulatedFeederWithTheSheetsAskedFor) {
   win32::ScopedSystemRoot root;
   ASSERT_EQ(RunDevsetup({"--sheets", "7"}, root.path()), 0);
   // The port's setting makes this process's emulator behind it start with 7 sheets.
-  EXPECT_EQ(usbscan::EmulatorFor(u"\\\\.\\Usbscan0")->SheetsInFeeder(), 7u);
+  EXPECT_EQ(emulator::EmulatorFor(u"\\\\.\\Usbscan0")->SheetsInFeeder(), 7u);
   // Without the setting the feeder holds the emulator's default 3.
   ASSERT_EQ(RunDevsetup({"--scsi"}, root.path()), 0);
-  EXPECT_EQ(usbscan::EmulatorFor(u"\\\\.\\Scanner0")->SheetsInFeeder(), 3u);
+  EXPECT_EQ(emulator::EmulatorFor(u"\\\\.\\Scanner0")->SheetsInFeeder(), 3u);
 }
 
 TEST(Devsetup, OptionsAreChecked) {

@@ -17,7 +17,7 @@
 #include "ScannerDevice.h"
 #include "daemon.h"
 #include "emulator/wire.h"
-#include "usbscan/ports.h"
+#include "usbscan/backend.h"
 #include "win32/root.h"
 
 extern char** environ;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TwainHost.h"
+#include "testsupport/tools.h"
 #include "twain/manager.h"
 #include "win32/root.h"
 
@@ -20,14 +21,9 @@ namespace {
 
 // Runs a shell command; its exit status and what it printed.
 int Shell(const std::string& command, std::string* output) {
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return -1;
-  std::array<char, 4096> buffer{};
-  output->clear();
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output->append(buffer.data(), n);
-  int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  pelmo::test::ToolRun run = pelmo::test::RunCommand(command + " 2>&1");
+  *output = std::move(run.output);
+  return run.status;
 }
 
 size_t Count(const std::string& text, const std::string& what) {

@@ -2,42 +2,26 @@
 // first run, the driver module loaded through the WIA service, the pages written as BMP files.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "acquisition_fixture.h"
+#include "testsupport/tools.h"
 #include "win32/root.h"
 
 namespace {
 
-struct HostRun {
-  int code = -1;
-  std::string output;
-};
-
-HostRun RunHost(const std::filesystem::path& root, const std::string& args) {
-  const std::string command = "PELMO_SYSTEM_ROOT='" + root.string() + "' '" WIAHOST_PATH "' " + args + " 2>&1";
-  HostRun run;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, p)) run.output += buffer;
-    const int status = pclose(p);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  return run;
+pelmo::test::ToolRun RunHost(const std::filesystem::path& root, const std::string& args) {
+  return pelmo::test::RunCommand("PELMO_SYSTEM_ROOT=" + pelmo::test::ShellQuote(root.string()) + " " +
+                                 pelmo::test::ShellQuote(WIAHOST_PATH) + " " + args + " 2>&1");
 }
 
 std::string Identify(const std::filesystem::path& file, const std::string& format = "%w %h %z") {
-  const std::string command = "identify -format '" + format + "' '" + file.string() + "' 2>/dev/null";
-  std::string text;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, p)) text += buffer;
-    pclose(p);
-  }
-  return text;
+  return pelmo::test::RunCommand("identify -format '" + format + "' " + pelmo::test::ShellQuote(file.string()) +
+                                 " 2>/dev/null")
+      .output;
 }
 
 }  // namespace
@@ -46,8 +30,8 @@ TEST(WiaHostProgram, ScansDuplexSheetsOfTheEmulatedScanner) {
   win32::ScopedSystemRoot root;
   const std::filesystem::path root_path = win32::SystemRoot();
   const std::filesystem::path out = root_path / "scans";
-  HostRun run = RunHost(root_path, "--out '" + out.string() + "' --duplex --sheets 2");
-  ASSERT_EQ(run.code, 0) << run.output;
+  pelmo::test::ToolRun run = RunHost(root_path, "--out '" + out.string() + "' --duplex --sheets 2");
+  ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("set up the emulated scanner"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("page 4: 848 x 1100 pixels, 1 bits, 118862 bytes"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("4 pages, 475448 bytes, "), std::string::npos) << run.output;
@@ -60,7 +44,7 @@ TEST(WiaHostProgram, ScansDuplexSheetsOfTheEmulatedScanner) {
 
   // The scanner stays registered: the next run scans at once, here every sheet in grey.
   run = RunHost(root_path, "--out '" + (root_path / "grey").string() + "' --type grey");
-  ASSERT_EQ(run.code, 0) << run.output;
+  ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output.find("set up"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("3 pages, "), std::string::npos) << run.output;
   EXPECT_EQ(Identify(root_path / "grey" / "page-003.bmp"), "848 1100 8");
@@ -77,8 +61,9 @@ TEST(WiaHostProgram, ScansGreyAndColourPagesAtTwoHundredDpi) {
   };
   for (const Case& c : {Case{"grey", "1696 2200 8 Grayscale"}, Case{"colour", "1696 2200 8 TrueColor"}}) {
     const std::filesystem::path out = root_path / c.type;
-    const HostRun run = RunHost(root_path, "--out '" + out.string() + "' --type " + c.type + " --resolution 200");
-    ASSERT_EQ(run.code, 0) << c.type << "\n" << run.output;
+    const pelmo::test::ToolRun run =
+        RunHost(root_path, "--out '" + out.string() + "' --type " + c.type + " --resolution 200");
+    ASSERT_EQ(run.status, 0) << c.type << "\n" << run.output;
     EXPECT_NE(run.output.find("3 pages, "), std::string::npos) << run.output;
     for (int page = 1; page <= 3; ++page) {
       char name[32];
@@ -100,8 +85,9 @@ std::vector<BYTE> ReadBytes(const std::filesystem::path& path) {
 TEST(WiaHostProgram, ColourPagesShowThePatchesInTheirColours) {
   win32::ScopedSystemRoot root;
   const std::filesystem::path out = win32::SystemRoot() / "colour";
-  const HostRun run = RunHost(win32::SystemRoot(), "--out '" + out.string() + "' --type colour --sheets 1");
-  ASSERT_EQ(run.code, 0) << run.output;
+  const pelmo::test::ToolRun run =
+      RunHost(win32::SystemRoot(), "--out '" + out.string() + "' --type colour --sheets 1");
+  ASSERT_EQ(run.status, 0) << run.output;
   const std::vector<BYTE> bmp = ReadBytes(out / "page-001.bmp");
   ASSERT_EQ(bmp.size(), 54u + 848 * 3 * 1100);
   EXPECT_EQ(PatchesMismatch(bmp, 100), "");
@@ -115,8 +101,8 @@ TEST(WiaHostProgram, ColourPagesShowThePatchesInTheirColours) {
 TEST(WiaHostProgram, TheEmulatedFeederHoldsTheSheetsAskedFor) {
   win32::ScopedSystemRoot root;
   const std::filesystem::path out = win32::SystemRoot() / "five";
-  const HostRun run = RunHost(win32::SystemRoot(), "--out '" + out.string() + "' --sheets 5");
-  ASSERT_EQ(run.code, 0) << run.output;
+  const pelmo::test::ToolRun run = RunHost(win32::SystemRoot(), "--out '" + out.string() + "' --sheets 5");
+  ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("5 pages, "), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("feeder"), std::string::npos) << run.output;
   EXPECT_TRUE(std::filesystem::exists(out / "page-005.bmp"));
@@ -142,7 +128,8 @@ TEST(WiaHostProgram, PrintsEachPageAsItCompletes) {
       std::error_code ec;
       const auto size = std::filesystem::file_size(file, ec);
       EXPECT_FALSE(ec) << line;
-      EXPECT_EQ(std::to_string(size), line.substr(line.rfind(' ', bytes - 1) + 1, bytes - line.rfind(' ', bytes - 1) - 1))
+      EXPECT_EQ(std::to_string(size),
+                line.substr(line.rfind(' ', bytes - 1) + 1, bytes - line.rfind(' ', bytes - 1) - 1))
           << line;
       if (lines.empty()) {
         EXPECT_FALSE(std::filesystem::exists(out / "page-004.bmp")) << "the first line waited for the job";
@@ -161,8 +148,8 @@ TEST(WiaHostProgram, PrintsEachPageAsItCompletes) {
 
 TEST(WiaHostProgram, ABadCommandLineShowsTheUsage) {
   win32::ScopedSystemRoot root;
-  HostRun run = RunHost(win32::SystemRoot(), "--sheets many --out x");
-  EXPECT_EQ(run.code, 2);
+  pelmo::test::ToolRun run = RunHost(win32::SystemRoot(), "--sheets many --out x");
+  EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.output.find("bad number of sheets"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("usage: wiahost"), std::string::npos) << run.output;
 }

@@ -2,7 +2,9 @@
 // scanner: the BMP files it writes, its lines, and its failures.
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -245,7 +247,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentCase{{"--out", "d", "--resolution", "12x"}, false, "bad resolution"},
                       ArgumentCase{{"--out", "d", "--type", "sepia"}, false, "bad data type"},
                       ArgumentCase{{"--out", "d", "--resolution"}, false, "missing value"},
-                      ArgumentCase{{"--out", "d", "--colour"}, false, "unknown argument"}));
+                      ArgumentCase{{"--out", "d", "--colour"}, false, "unknown argument"}),
+    // The arguments themselves, in letters, digits and underscores.
+    [](const auto& i) {
+      std::string name;
+      for (const char* arg : i.param.args) {
+        if (!name.empty()) name += '_';
+        for (const char* c = arg; *c; ++c)
+          if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+      }
+      return name;
+    });
 
 TEST(WiaHostMessages, NameTheFailure) {
   EXPECT_EQ(wiahost::FailureText(static_cast<HRESULT>(0x80210002u)), "paper jam: clear the feeder and scan again");

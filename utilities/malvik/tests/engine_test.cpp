@@ -14,7 +14,7 @@
 #include "UtilityFiles.h"
 #include "afx/sim.h"
 #include "emulator/scanner.h"
-#include "usbscan/ports.h"
+#include "emulator/port_backend.h"
 #include "vanticDlg.h"
 #include "win32/errors.h"
 #include "win32/files.h"
@@ -87,7 +87,7 @@ class EmulatorEngine : public EngineTest {
     emulator::ScannerConfig config = emulator::QltScannerConfig();
     config.sheets = 5;
     scanner = std::make_shared<emulator::Scanner>(config);
-    port = std::make_unique<usbscan::ScopedEmulatorPort>(u"\\\\.\\Usbscan0", scanner);
+    port = std::make_unique<emulator::ScopedEmulatorPort>(u"\\\\.\\Usbscan0", scanner);
     ASSERT_TRUE(dlg->LoadUsbLibrary());
     ASSERT_NE(dlg->m_pOpenDevice, nullptr);
     ASSERT_NE(dlg->m_pDoSCSICommand, nullptr);
@@ -112,7 +112,7 @@ class EmulatorEngine : public EngineTest {
   }
 
   std::shared_ptr<emulator::Scanner> scanner;
-  std::unique_ptr<usbscan::ScopedEmulatorPort> port;
+  std::unique_ptr<emulator::ScopedEmulatorPort> port;
 };
 
 const Bytes kVendor = {0xDD, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -221,7 +221,7 @@ TEST_F(EmulatorEngine, VersionTextsUpToTenBytes) {
   config.deviceStrings[1] = "B1";
   scanner = std::make_shared<emulator::Scanner>(config);
   dlg->m_pCloseDevice(dlg->m_DeviceHandle);
-  port = std::make_unique<usbscan::ScopedEmulatorPort>(u"\\\\.\\Usbscan0", scanner);
+  port = std::make_unique<emulator::ScopedEmulatorPort>(u"\\\\.\\Usbscan0", scanner);
   dlg->m_DeviceHandle = dlg->m_pOpenDevice(0);
 
   BYTE version[10];

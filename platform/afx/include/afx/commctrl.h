@@ -4,6 +4,9 @@
 // the ANSI forms.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "afx/controls.h"
 #include "afx/wingdi.h"
 #include "afx/winuser.h"
@@ -911,7 +914,9 @@ struct PBRANGE {
 };
 using PPBRANGE = PBRANGE*;
 
-// Visual styles (the themes library): there are none here; the calls succeed without effect.
+// Visual styles (the themes library "UxTheme", a stand-in module): no visual styles are drawn
+// here; the calls succeed without effect. Tests choose what the library reports and read the
+// calls it got.
 BOOL IsAppThemed();
 BOOL IsThemeActive();
 #define ETDT_DISABLE 0x00000001u
@@ -920,3 +925,18 @@ BOOL IsThemeActive();
 #define ETDT_ENABLETAB (ETDT_ENABLE | ETDT_USETABTEXTURE)
 HRESULT EnableThemeDialogTexture(HWND hwnd, DWORD flags);
 HRESULT SetWindowTheme(HWND hwnd, LPCWSTR subAppName, LPCWSTR subIdList);
+
+namespace afx::theme {
+enum class Library { Unthemed, Themed, Absent };
+// Unthemed (the default): the library loads and reports no visual styles; Themed: it reports
+// them; Absent: LoadLibrary("UxTheme.dll") fails.
+void SetLibrary(Library library);
+struct Call {
+  std::string function;  // "IsAppThemed", "EnableThemeDialogTexture", "SetWindowTheme"
+  HWND window = nullptr;
+  DWORD flags = 0;
+  std::u16string subAppName, subIdList;  // SetWindowTheme's texts (empty for a null pointer)
+};
+const std::vector<Call>& Calls();
+void ClearCalls();
+}  // namespace afx::theme

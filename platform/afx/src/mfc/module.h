@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -12,8 +13,13 @@
 
 namespace afx::mfc {
 
+struct ThreadData;
+
 struct ModuleState {
   std::recursive_mutex m;
+  // Each thread's data (see Thread), kept here rather than in thread-local storage with a
+  // destructor, which would pin a shared library until the thread ends.
+  std::map<std::thread::id, std::unique_ptr<ThreadData>> threads;
   CWinApp* app = nullptr;
   HINSTANCE instance = nullptr;
   HINSTANCE resource = nullptr;

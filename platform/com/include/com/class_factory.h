@@ -1,9 +1,9 @@
 // A class factory for a simple in-process class, and the usual body of DllGetClassObject.
 #pragma once
 
-#include <atomic>
 #include <new>
 
+#include "com/refcounted.h"
 #include "com/unknown.h"
 
 namespace com {
@@ -11,23 +11,17 @@ namespace com {
 // Makes objects with `new Object` (which start with one reference) and hands out the asked
 // interface through the object's `Primary` face; aggregation is refused.
 template <class Object, class Primary>
-class ClassFactory final : public IClassFactory {
+class ClassFactory final : public RefCounted<ClassFactory<Object, Primary>, IClassFactory> {
  public:
   HRESULT QueryInterface(REFIID iid, void** object) override {
     if (!object) return E_INVALIDARG;
     if (iid == IID_IUnknown || iid == IID_IClassFactory) {
       *object = static_cast<IClassFactory*>(this);
-      AddRef();
+      this->AddRef();
       return S_OK;
     }
     *object = nullptr;
     return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (!n) delete this;
-    return n;
   }
   HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
     if (!object) return E_INVALIDARG;
@@ -42,9 +36,6 @@ class ClassFactory final : public IClassFactory {
     return hr;
   }
   HRESULT LockServer(BOOL) override { return S_OK; }
-
- private:
-  std::atomic<ULONG> refs_{1};
 };
 
 // DllGetClassObject of a module that serves the one class `served`.

@@ -5,12 +5,13 @@
 #include "answer.h"
 #include "com/class_factory.h"
 #include "com/combase.h"
+#include "com/refcounted.h"
 
 namespace {
 
 std::atomic<int> liveObjects{0};
 
-class Object final : public ITestAnswer {
+class Object final : public com::RefCounted<Object, ITestAnswer> {
  public:
   Object() { ++liveObjects; }
   ~Object() { --liveObjects; }
@@ -24,16 +25,7 @@ class Object final : public ITestAnswer {
     *object = nullptr;
     return E_NOINTERFACE;
   }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (!n) delete this;
-    return n;
-  }
   int Answer() override { return 42; }
-
- private:
-  std::atomic<ULONG> refs_{1};
 };
 
 }  // namespace

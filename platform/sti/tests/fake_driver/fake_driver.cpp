@@ -2,18 +2,18 @@
 // into the output, and records what the service handed it.
 #include "fake_driver.h"
 
-#include <atomic>
 #include <cstring>
 #include <string>
 
 #include "com/class_factory.h"
+#include "com/refcounted.h"
 #include "win32/registry.h"
 
 namespace {
 
 FakeDriverLog log;
 
-class Driver final : public IStiUSD {
+class Driver final : public com::RefCounted<Driver, IStiUSD> {
  public:
   Driver() { ++log.liveObjects; }
 
@@ -26,12 +26,6 @@ class Driver final : public IStiUSD {
     }
     *object = nullptr;
     return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (!n) delete this;
-    return n;
   }
 
   HRESULT Initialize(PSTIDEVICECONTROL control, DWORD stiVersion, HKEY key) override {
@@ -101,8 +95,8 @@ class Driver final : public IStiUSD {
   }
 
  private:
+  friend class com::RefCounted<Driver, IStiUSD>;
   ~Driver() { --log.liveObjects; }
-  std::atomic<ULONG> refs_{1};
   bool diagnostic_ = false;
 };
 

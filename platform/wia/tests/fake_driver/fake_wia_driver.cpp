@@ -3,12 +3,12 @@
 // three shapes (WIA 1.0 callback and file, WIA 2.0 streams). It locks through the still-image
 // device the service hands it, which leads back to its own IStiUSD.
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 #include "com/bstr.h"
 #include "com/class_factory.h"
 #include "com/combase.h"
+#include "com/refcounted.h"
 #include "com/stream.h"
 #include "fake_wia_driver.h"
 #include "wia/properties.h"
@@ -94,7 +94,7 @@ void setList(WIA_PROPERTY_INFO& info, LONG* values, LONG count, LONG nominal) {
   info.ValidVal.List.pList = reinterpret_cast<BYTE*>(values);
 }
 
-class Driver final : public IStiUSD, public IWiaMiniDrv {
+class Driver final : public com::RefCounted<Driver, IStiUSD, IWiaMiniDrv> {
  public:
   Driver() { ++log.liveObjects; }
 
@@ -111,12 +111,6 @@ class Driver final : public IStiUSD, public IWiaMiniDrv {
     }
     AddRef();
     return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (!n) delete this;
-    return n;
   }
 
   // IStiUSD: only the lock does anything.
@@ -270,6 +264,7 @@ class Driver final : public IStiUSD, public IWiaMiniDrv {
   }
 
  private:
+  friend class com::RefCounted<Driver, IStiUSD, IWiaMiniDrv>;
   ~Driver() {
     dropTree();
     SysFreeString(rootName_);
@@ -405,7 +400,6 @@ class Driver final : public IStiUSD, public IWiaMiniDrv {
     return hr;
   }
 
-  std::atomic<ULONG> refs_{1};
   IStiDevice* sti_ = nullptr;  // lent by the service for the driver's life
   BSTR rootName_ = nullptr;
   IWiaDrvItem* root_ = nullptr;

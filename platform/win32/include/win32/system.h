@@ -60,6 +60,7 @@ DWORD GetVersion();
 #define CP_ACP 0
 #define CP_OEMCP 1
 #define CP_UTF8 65001
+#define CP_THREAD_ACP 3  // the code page of the thread's locale: 1252 here
 #define MB_PRECOMPOSED 0x1
 #define MB_ERR_INVALID_CHARS 0x8
 #define WC_NO_BEST_FIT_CHARS 0x400
@@ -88,7 +89,12 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR in, int inLength, LP
 #define LOCALE_SISO3166CTRYNAME 0x005Au
 int GetLocaleInfoA(LCID locale, DWORD type, LPSTR data, int size);
 int GetLocaleInfoW(LCID locale, DWORD type, LPWSTR data, int size);
+// Copies at most size - 1 bytes of the text and a terminating NUL; the destination.
+LPSTR lstrcpynA(LPSTR out, LPCSTR in, int size);
+
 LCID GetUserDefaultLCID();
+// The thread's locale: the user's locale (no thread sets its own here).
+LCID GetThreadLocale();
 LCID GetSystemDefaultLCID();
 LANGID GetUserDefaultLangID();
 LANGID GetSystemDefaultLangID();

@@ -9,16 +9,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "testsupport/tools.h"
+
 namespace utilities::test {
 
 namespace {
-
-// Single-quoted for the shell.
-std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
 
 std::string FromHex(const std::string& hex) {
   std::string out;
@@ -50,21 +45,15 @@ std::optional<std::string> RunPython(const std::string& program, const std::vect
   }
   close(fd);
   std::ofstream(scriptName) << program;
-  std::string command = "python3 " + Quoted(scriptName);
-  for (const std::string& argument : arguments) command += " " + Quoted(argument);
-  std::string printed;
-  int status = -1;
-  if (std::FILE* pipe = popen(command.c_str(), "r")) {
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) printed.append(chunk, n);
-    status = pclose(pipe);
-  }
+  std::string command = "python3 " + pelmo::test::ShellQuote(scriptName);
+  for (const std::string& argument : arguments) command += " " + pelmo::test::ShellQuote(argument);
+  const pelmo::test::ToolRun run = pelmo::test::RunCommand(command);
   unlink(scriptName);
-  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    ADD_FAILURE() << "python3 failed (" << status << "): " << printed;
+  if (run.status != 0) {
+    ADD_FAILURE() << "python3 failed (" << run.status << "): " << run.output;
     return std::nullopt;
   }
-  return printed;
+  return run.output;
 }
 
 std::optional<IniFile> ReadIniWithPython(const std::filesystem::path& file) {

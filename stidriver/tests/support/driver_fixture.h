@@ -171,7 +171,7 @@ class DriverFixture {
   win32::ScopedVirtualClock clock_;
   const char16_t* port_;
   std::shared_ptr<emulator::Scanner> scanner_;
-  usbscan::ScopedEmulatorPort emulatorPort_;
+  emulator::ScopedEmulatorPort emulatorPort_;
   std::unique_ptr<CPelmo4700_STIWIA_Driver> driver_;
 };
 

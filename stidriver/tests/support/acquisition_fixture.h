@@ -3,74 +3,18 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "WiaAcquisition.h"
 #include "driver_fixture.h"
+#include "image_checks.h"
 #include "wia_fixture.h"
-
-// A file name of its own for this process: tests run in parallel processes.
-inline std::string ScratchPath(const std::string& name) {
-  static int counter = 0;
-  return ::testing::TempDir() + name + "_" + std::to_string(getpid()) + "_" + std::to_string(++counter) + ".bmp";
-}
-
-// What ImageMagick's identify says of a BMP: "width height depth xres yres".
-inline std::string Identify(const std::vector<BYTE>& bmp, const std::string& name) {
-  const std::string path = ScratchPath(name);
-  {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
-  }
-  const std::string command = "identify -units PixelsPerInch -format '%w %h %z %x %y' '" + path + "' 2>/dev/null";
-  std::string text;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, p)) text += buffer;
-    pclose(p);
-  }
-  std::remove(path.c_str());
-  // The resolutions rounded to whole dots per inch (pixels per metre do not give exact ones).
-  unsigned w = 0, h = 0, depth = 0;
-  double x = 0, y = 0;
-  if (std::sscanf(text.c_str(), "%u %u %u %lf %lf", &w, &h, &depth, &x, &y) != 5) return text;
-  char out[96];
-  std::snprintf(out, sizeof out, "%u %u %u %.0f %.0f", w, h, depth, x, y);
-  return out;
-}
-
-// Whether a BMP shows its page upright: the emulator's documents carry their label and text at
-// the top and leave the bottom blank, so the top rows vary and the bottom rows do not.
-inline bool Upright(const std::vector<BYTE>& bmp, const std::string& name) {
-  const std::string path = ScratchPath(name + "_upright");
-  {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
-  }
-  auto spread = [&](const char* side) {
-    const std::string command = std::string("convert '") + path + "' -gravity " + side +
-                                " -crop 100%x15%+0+0 +repage -format '%[fx:standard_deviation]' info: 2>/dev/null";
-    double value = -1;
-    if (FILE* p = popen(command.c_str(), "r")) {
-      if (std::fscanf(p, "%lf", &value) != 1) value = -1;
-      pclose(p);
-    }
-    return value;
-  };
-  const double top = spread("North"), bottom = spread("South");
-  std::remove(path.c_str());
-  return top > 0.05 && bottom >= 0 && bottom < 0.01;
-}
 
 // The red, green and blue of a 24-bit BMP file's pixel at (x, y) counted from the page's top
 // left corner, whichever way its rows run; -1s when the file has no such pixel.

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "ScannerDevice.h"
+#include "emulator/port_backend.h"
 #include "emulator/scanner.h"
-#include "usbscan/ports.h"
 #include "win32/root.h"
 #include "win32/sync.h"
 #include "win32/time.h"
@@ -34,6 +34,6 @@ class DeviceFixture {
   win32::ScopedSystemRoot root_;
   win32::ScopedVirtualClock clock_;
   std::shared_ptr<emulator::Scanner> scanner_;
-  usbscan::ScopedEmulatorPort port_;
+  emulator::ScopedEmulatorPort port_;
   std::unique_ptr<CScannerDevice> device_;
 };

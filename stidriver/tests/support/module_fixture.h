@@ -11,10 +11,10 @@
 
 #include "Pelmo4700Driver.h"
 #include "com/combase.h"
+#include "emulator/port_backend.h"
 #include "emulator/scanner.h"
 #include "sti/service.h"
 #include "sti/sti.h"
-#include "usbscan/ports.h"
 #include "win32/modules.h"
 #include "win32/root.h"
 #include "win32/sync.h"
@@ -108,7 +108,7 @@ class ModuleFixture {
   win32::ScopedSystemRoot root_;
   win32::ScopedVirtualClock clock_;
   std::shared_ptr<emulator::Scanner> scanScanner_, diagScanner_;
-  usbscan::ScopedEmulatorPort scanPort_, diagPort_;
+  emulator::ScopedEmulatorPort scanPort_, diagPort_;
   HMODULE module_ = nullptr;
   IStillImageW* sti_ = nullptr;
 };

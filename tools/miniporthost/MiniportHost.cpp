@@ -1,0 +1,181 @@
+// The miniport host session: command line, machine, port driver, report.
+#include "MiniportHost.h"
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "emulator/scanner.h"
+#include "emulator/scsibus/devices.h"
+#include "emulator/ultrawide/chip.h"
+#include "scsiport/port.h"
+
+namespace miniporthost {
+namespace {
+
+namespace uw = emulator::ultrawide;
+namespace sb = emulator::scsibus;
+
+struct AdapterKind {
+  const char* name;
+  uint8_t chipType;
+};
+constexpr AdapterKind kKinds[] = {{"uw2300", 1}, {"uw2500", 2}, {"uw2700", 3}};
+
+struct Options {
+  std::string miniport;
+  const AdapterKind* adapter = nullptr;
+  std::map<unsigned, std::string> targets;
+};
+
+void Usage(std::ostream& err) {
+  err << "usage: miniporthost --miniport NAME --adapter uw2300|uw2500|uw2700 [--target ID=disk|cdrom|scanner]...\n";
+}
+
+bool Parse(const std::vector<std::string>& args, Options* o, std::ostream& err) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (i + 1 >= args.size()) {
+      err << "miniporthost: " << a << " needs a value\n";
+      return false;
+    }
+    const std::string& value = args[++i];
+    if (a == "--miniport") {
+      o->miniport = value;
+    } else if (a == "--adapter") {
+      o->adapter = nullptr;
+      for (const AdapterKind& k : kKinds)
+        if (value == k.name) o->adapter = &k;
+      if (!o->adapter) {
+        err << "miniporthost: unknown adapter kind " << value << "\n";
+        return false;
+      }
+    } else if (a == "--target") {
+      const size_t eq = value.find('=');
+      unsigned id = 0;
+      int used = 0;
+      const std::string number = value.substr(0, eq);
+      if (eq == std::string::npos || std::sscanf(number.c_str(), "%u%n", &id, &used) != 1 ||
+          used != static_cast<int>(number.size()) || id > 15) {
+        err << "miniporthost: bad target " << value << "\n";
+        return false;
+      }
+      const std::string type = value.substr(eq + 1);
+      if (type != "disk" && type != "cdrom" && type != "scanner") {
+        err << "miniporthost: unknown target type " << type << "\n";
+        return false;
+      }
+      if (!o->targets.emplace(id, type).second) {
+        err << "miniporthost: target " << id << " given twice\n";
+        return false;
+      }
+    } else {
+      err << "miniporthost: unknown option " << a << "\n";
+      return false;
+    }
+  }
+  if (o->miniport.empty() || !o->adapter) {
+    err << "miniporthost: --miniport and --adapter are required\n";
+    return false;
+  }
+  return true;
+}
+
+std::string Field(const std::vector<uint8_t>& inquiry, size_t from, size_t to) {
+  std::string s;
+  for (size_t i = from; i < to && i < inquiry.size(); ++i) s += static_cast<char>(inquiry[i] >= 0x20 && inquiry[i] < 0x7F ? inquiry[i] : '?');
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s.empty() ? "-" : s;
+}
+
+std::string TypeName(uint8_t type) {
+  switch (type) {
+    case 0x00: return "disk";
+    case 0x05: return "cdrom";
+    case 0x06: return "scanner";
+    default: {
+      char b[16];
+      std::snprintf(b, sizeof b, "type-%u", type);
+      return b;
+    }
+  }
+}
+
+std::string Hex(uint32_t v, int digits) {
+  char b[16];
+  std::snprintf(b, sizeof b, "0x%0*X", digits, v);
+  return b;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Options o;
+  if (!Parse(args, &o, err)) {
+    Usage(err);
+    return kBadCommand;
+  }
+  scsiport::Machine machine;
+  auto bus = std::make_shared<sb::Bus>();
+  std::vector<std::shared_ptr<emulator::Scanner>> scanners;
+  for (const auto& [id, type] : o.targets) {
+    if (type == "disk") {
+      bus->Attach(static_cast<uint8_t>(id), sb::BlockDevice::Disk(1u << 20));
+    } else if (type == "cdrom") {
+      bus->Attach(static_cast<uint8_t>(id), sb::BlockDevice::CdRom(300000));
+    } else {
+      scanners.push_back(std::make_shared<emulator::Scanner>());
+      bus->Attach(static_cast<uint8_t>(id), std::make_shared<sb::ScannerTarget>(scanners.back()));
+    }
+  }
+  uw::ChipOptions chipOptions;
+  chipOptions.chipType = o.adapter->chipType;
+  auto eeprom = std::make_shared<uw::Eeprom>(uw::Eeprom::Defaults(chipOptions.chipType));
+  eeprom->Seal();
+  uw::UltraWideChip chip(machine, bus, chipOptions, eeprom);
+
+  scsiport::PortDriver port(machine);
+  port.Load((o.miniport + ".mpd").c_str());
+  bool started = false;
+  for (size_t i = 0; i < port.AdapterCount(); ++i) {
+    scsiport::Adapter& a = port.adapter(i);
+    started |= a.started;
+    const ULONG base = a.ranges.empty() ? 0 : a.ranges[0].RangeStart.LowPart;
+    out << "adapter " << i << ": bus " << a.bus << ", slot " << (a.slot & 0x1F) << "." << (a.slot >> 5) << ", I/O base "
+        << Hex(base, 4) << ", IRQ " << a.config.BusInterruptLevel << ", SCSI id "
+        << unsigned{a.config.InitiatorBusId[0]} << ", chip " << o.adapter->name
+        << (a.started ? "" : " (not started)") << "\n";
+    if (!a.started) continue;
+    for (unsigned t = 0; t < 16; ++t) {
+      if (a.inquiry[t].empty()) continue;
+      // A command after the scan carries the negotiations that the INQUIRY enabled; the first
+      // one also takes the unit attention of the start-up's bus reset.
+      for (int n = 0; n < 2; ++n) {
+        SCSI_REQUEST_BLOCK* srb = port.NewScsiSrb(i, static_cast<UCHAR>(t), 0, {SCSIOP_TEST_UNIT_READY, 0, 0, 0, 0, 0}, 0);
+        port.Execute(i, srb, 10000000);
+        port.FreeSrb(srb);
+      }
+      const std::vector<uint8_t>& q = a.inquiry[t];
+      const sb::Agreement agreed = bus->AgreementOf(a.config.InitiatorBusId[0], static_cast<uint8_t>(t));
+      const bool tagged = chip.RamWord(0xA0) >> t & 1;
+      out << "target " << t << ": " << TypeName(q[0] & 0x1F) << " " << Field(q, 8, 16) << " " << Field(q, 16, 32)
+          << ", width " << (8u << agreed.width) << " bits, ";
+      if (agreed.offset)
+        out << "sync period " << unsigned{agreed.period} << " offset " << unsigned{agreed.offset}
+            << (agreed.dt ? " DT" : "");
+      else
+        out << "async";
+      out << ", tags ";
+      if (tagged)
+        out << unsigned{chip.RamByte(0xD0 + t)};
+      else
+        out << "off";
+      out << "\n";
+    }
+  }
+  for (const auto& e : port.errorLog())
+    out << "error log: adapter " << e.adapter << ", code " << e.errorCode << ", unique id " << Hex(e.uniqueId, 8) << "\n";
+  return started ? kStarted : kNoAdapter;
+}
+
+}  // namespace miniporthost

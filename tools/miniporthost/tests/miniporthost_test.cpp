@@ -1,0 +1,93 @@
+// The miniport host: its report of adapters, targets and the error log, its exit codes, and the
+// program itself on a command line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include "MiniportHost.h"
+
+namespace miniporthost {
+namespace {
+
+struct Session {
+  int code;
+  std::string out, err;
+};
+
+Session RunWith(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  const int code = Run(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+TEST(MiniportHost, ReportsTheAdapterAndEachTargetWithItsAgreements) {
+  const Session s = RunWith({"--miniport", "Sarnel", "--adapter", "uw2500", "--target", "0=disk", "--target",
+                             "3=cdrom", "--target", "5=scanner"});
+  EXPECT_EQ(s.code, kStarted) << s.out << s.err;
+  EXPECT_NE(s.out.find("adapter 0: bus 0, slot 4.0, I/O base 0xE800, IRQ 11, SCSI id 7, chip uw2500\n"),
+            std::string::npos)
+      << s.out;
+  // The disk takes wide, synchronous and tagged transfers after its INQUIRY; the scanner's
+  // identity is its own.
+  EXPECT_NE(s.out.find("target 0: disk PELMO EMULATED DISK, width 8 bits, sync period 12 offset 15, tags 63\n"),
+            std::string::npos)
+      << s.out;
+  EXPECT_NE(s.out.find("target 3: cdrom "), std::string::npos) << s.out;
+  EXPECT_NE(s.out.find("target 5: scanner PELMO 4700, width 8 bits, sync period 12 offset 15, tags off\n"),
+            std::string::npos)
+      << s.out;
+  EXPECT_EQ(s.out.find("target 1:"), std::string::npos);
+  EXPECT_EQ(s.out.find("error log"), std::string::npos) << "a good EEPROM logs nothing";
+}
+
+TEST(MiniportHost, NoAdapterForTheMiniportIsExitOne) {
+  const Session missing = RunWith({"--miniport", "NoSuchDriver", "--adapter", "uw2300"});
+  EXPECT_EQ(missing.code, kNoAdapter);
+  EXPECT_EQ(missing.out.find("adapter 0"), std::string::npos);
+}
+
+TEST(MiniportHost, BadCommandLinesAreExitTwo) {
+  const std::vector<std::vector<std::string>> bad = {
+      {},
+      {"--miniport", "Sarnel"},
+      {"--adapter", "uw2500"},
+      {"--miniport", "Sarnel", "--adapter", "uw9999"},
+      {"--miniport", "Sarnel", "--adapter", "uw2500", "--target", "16=disk"},
+      {"--miniport", "Sarnel", "--adapter", "uw2500", "--target", "2=tape"},
+      {"--miniport", "Sarnel", "--adapter", "uw2500", "--target", "x=disk"},
+      {"--miniport", "Sarnel", "--adapter", "uw2500", "--target", "2=disk", "--target", "2=cdrom"},
+      {"--miniport", "Sarnel", "--adapter"},
+      {"--miniport", "Sarnel", "--adapter", "uw2500", "--verbose", "1"},
+  };
+  for (const auto& args : bad) {
+    const Session s = RunWith(args);
+    EXPECT_EQ(s.code, kBadCommand) << ::testing::PrintToString(args);
+    EXPECT_NE(s.err.find("usage:"), std::string::npos);
+    EXPECT_TRUE(s.out.empty());
+  }
+}
+
+TEST(MiniportHost, ProgramExitsWithTheSessionCode) {
+  const std::string command = std::string(MINIPORTHOST_PATH) + " --miniport Sarnel --adapter uw2700 --target 2=disk 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char line[512];
+  while (fgets(line, sizeof line, p)) out += line;
+  const int status = pclose(p);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  EXPECT_NE(out.find("chip uw2700"), std::string::npos) << out;
+  EXPECT_NE(out.find("target 2: disk"), std::string::npos) << out;
+  p = popen((std::string(MINIPORTHOST_PATH) + " --adapter uw2700 2>&1").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  while (fgets(line, sizeof line, p)) {
+  }
+  const int bad = pclose(p);
+  EXPECT_EQ(WEXITSTATUS(bad), 2);
+}
+
+}  // namespace
+}  // namespace miniporthost
