@@ -132,7 +132,10 @@ Outcome Scan(Scanner::State& s, const ScannerConfig& config, const Command& c) {
 
 }  // namespace
 
-void InitCommandSet(Scanner::State& state, const ScannerConfig& config) { state.sheetsInFeeder = config.sheets; }
+void InitCommandSet(Scanner::State& state, const ScannerConfig& config) {
+  state.sheetsInFeeder = config.sheets;
+  InitQlt(state);
+}
 
 uint32_t PageOfCommand(const Scanner::State& state, const Command& command) {
   if (command.cdb[0] != 0x28 || command.cdb[2] != 0x00) return 0;
@@ -156,6 +159,10 @@ Outcome HandleCommand(Scanner::State& state, const ScannerConfig& config, const 
       return HandleRead(state, config, command, headerFault);
     case 0x2A:
       return HandleSend(state, config, command);
+    case 0xDD:
+    case 0x1D:
+    case 0x1C:
+      return HandleQlt(state, command);
     default:
       return Outcome::Check(sense::InvalidCommand());
   }

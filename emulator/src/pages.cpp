@@ -53,8 +53,9 @@ uint32_t Mix(uint32_t x) {
 // One side of one sheet, in 1/1200 inch.
 class SheetArt {
  public:
-  SheetArt(const ScannerConfig& c, uint32_t sheet, bool back)
-      : paperWidth_(c.paperWidth), paperLength_(c.paperLength), seed_(Mix(c.seed * 7919u + sheet * 2u + back)) {
+  SheetArt(const ScannerConfig& c, uint32_t sheet, bool back, uint8_t testPattern = 0)
+      : paperWidth_(c.paperWidth), paperLength_(c.paperLength), seed_(Mix(c.seed * 7919u + sheet * 2u + back)),
+        testPattern_(testPattern) {
     label_ = std::to_string(sheet) + (back ? "B" : "F");
     // Text lines: word spans per line, from the seed.
     for (uint32_t line = 0; line < kLines; ++line) {
@@ -74,6 +75,10 @@ class SheetArt {
 
   Rgb At(uint32_t x, uint32_t y) const {
     if (x >= paperWidth_ || y >= paperLength_) return {0x30, 0x30, 0x30};  // the scanner's backing
+    if (testPattern_) {
+      const uint8_t v = QltPatternAt(testPattern_, x, y);
+      return {v, v, v};
+    }
     const Rgb paper{0xFA, 0xFA, 0xF5}, ink{0x18, 0x18, 0x18};
     // The label, each glyph dot 0.15 inch.
     const uint32_t dot = kInch * 15 / 100, top = kInch * 6 / 10, left = kInch * 6 / 10;
@@ -103,6 +108,7 @@ class SheetArt {
  private:
   static constexpr uint32_t kLines = 18;
   uint32_t paperWidth_, paperLength_, seed_;
+  uint8_t testPattern_;
   std::string label_;
   std::vector<std::vector<std::pair<uint32_t, uint32_t>>> lines_;
 };
@@ -263,12 +269,12 @@ std::vector<uint8_t> RenderData(const SheetArt& art, const WindowDef& w, const G
 class RenderCache {
  public:
   using Key = std::tuple<uint32_t, uint32_t, uint32_t, uint32_t, bool, uint16_t, uint16_t, uint32_t, uint32_t, uint32_t,
-                         uint32_t, uint8_t, uint8_t, uint8_t, bool, uint8_t, uint8_t, bool, bool>;
-  static Key KeyOf(const ScannerConfig& c, uint32_t sheet, const WindowDef& w) {
+                         uint32_t, uint8_t, uint8_t, uint8_t, bool, uint8_t, uint8_t, bool, bool, uint8_t>;
+  static Key KeyOf(const ScannerConfig& c, uint32_t sheet, const WindowDef& w, uint8_t testPattern) {
     return {c.seed,      c.paperWidth,    c.paperLength, sheet,     w.back(),        w.xres,
             w.yres,      w.ulx,           w.uly,         w.width,   w.length,        w.threshold,
             w.composition, w.bitsPerPixel, w.reverse,    w.compression, w.compressionArgument, w.lengthFromPaper,
-            w.turned};
+            w.turned,    testPattern};
   }
   using Data = std::shared_ptr<const std::vector<uint8_t>>;
   Data Find(const Key& key) {
@@ -302,7 +308,8 @@ RenderCache& Cache() {
   return *cache;
 }
 
-Page RenderPage(const SheetArt& art, const WindowDef& w, const ScannerConfig& c, uint32_t number, uint32_t sheet) {
+Page RenderPage(const SheetArt& art, const WindowDef& w, const ScannerConfig& c, uint32_t number, uint32_t sheet,
+                uint8_t testPattern) {
   Geometry g = WindowGeometry(w, c);
   Page page;
   page.window = w.number;
@@ -311,7 +318,7 @@ Page RenderPage(const SheetArt& art, const WindowDef& w, const ScannerConfig& c,
   const bool bilevel = w.composition == 0;
   const bool jpeg = !bilevel && w.compression != 0;
   const uint32_t rowPixels = bilevel ? (g.pixels + 31) / 32 * 32 : g.pixels;
-  const RenderCache::Key key = RenderCache::KeyOf(c, sheet, w);
+  const RenderCache::Key key = RenderCache::KeyOf(c, sheet, w, testPattern);
   page.data = Cache().Find(key);
   if (!page.data) {
     page.data = std::make_shared<const std::vector<uint8_t>>(RenderData(art, w, g, rowPixels));
@@ -351,11 +358,11 @@ const std::array<ColourPatch, 6>& ColourPatches() {
 
 void ScanSheet(Scanner::State& s, const ScannerConfig& config, const std::vector<uint8_t>& windowList) {
   s.pages.clear();
-  SheetArt front(config, s.sheetsFed, false), back(config, s.sheetsFed, true);
+  SheetArt front(config, s.sheetsFed, false, s.qltMode), back(config, s.sheetsFed, true, s.qltMode);
   for (uint8_t number : windowList) {
     const WindowDef& w = *std::find_if(s.windows.begin(), s.windows.end(),
                                        [&](const WindowDef& d) { return d.number == number; });
-    s.pages.push_back(RenderPage(w.back() ? back : front, w, config, ++s.pagesScanned, s.sheetsFed));
+    s.pages.push_back(RenderPage(w.back() ? back : front, w, config, ++s.pagesScanned, s.sheetsFed, s.qltMode));
   }
 }
 

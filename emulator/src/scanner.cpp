@@ -48,7 +48,10 @@ DataPhase DataPhaseOf(std::span<const uint8_t> cdb) {
     }
     case 0x1B:  // SCAN: the window list
     case 0x15:  // MODE SELECT(6)
+    case 0x1D:  // SEND DIAGNOSTIC: the parameter list
       return {b[4] ? Phase::Out : Phase::None, b[4]};
+    case 0x1C:  // RECEIVE DIAGNOSTIC RESULTS
+      return {b[4] ? Phase::In : Phase::None, b[4]};
     default:
       return {};
   }
@@ -231,6 +234,16 @@ uint32_t Scanner::SheetsInFeeder() const {
 void Scanner::SetAttention(bool on) {
   std::lock_guard<std::mutex> g(lock_);
   state_->attention = on;
+}
+
+uint8_t Scanner::QltMode() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return state_->qltMode;
+}
+
+QltCalibration Scanner::QltState() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return state_->qlt;
 }
 
 Sense Scanner::PendingSense() const {

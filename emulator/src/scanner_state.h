@@ -134,6 +134,10 @@ struct Scanner::State {
   // Colour profile reads, per side: the next piece's offset, -1 before a probe.
   int64_t profileOffset[2] = {-1, -1};
   bool attention = false;       // READ data type A4h byte 10 bit 7
+  // The QLT module: its test pattern mode, its calibration and the result of its last diagnostic.
+  uint8_t qltMode = 0;
+  QltCalibration qlt;
+  std::vector<uint8_t> diagnosticResult;
 };
 
 // Handlers of the command groups (one source file each).
@@ -148,6 +152,13 @@ std::vector<uint8_t> InquiryPage(const ScannerConfig& config, uint8_t page);
 Outcome HandleRead(Scanner::State& state, const ScannerConfig& config, const Command& command,
                    const HeaderFault& headerFault);
 Outcome HandleSend(Scanner::State& state, const ScannerConfig& config, const Command& command);
+// The QLT module's commands: the vendor command DDh, SEND DIAGNOSTIC and RECEIVE DIAGNOSTIC
+// RESULTS; and SEND of its mode (data type AEh, qualifier 8).
+void InitQlt(Scanner::State& state);
+Outcome HandleQlt(Scanner::State& state, const Command& command);
+Outcome SendQltMode(Scanner::State& state, std::span<const uint8_t> data, uint32_t length);
+// A page while a test pattern mode is on: the grey level at a point of the paper (1/1200 inch).
+uint8_t QltPatternAt(uint8_t mode, uint32_t x, uint32_t y);
 // Renders the pages of a sheet for the windows listed by SCAN.
 void ScanSheet(Scanner::State& state, const ScannerConfig& config, const std::vector<uint8_t>& windowList);
 

@@ -149,6 +149,7 @@ Outcome HandleSend(Scanner::State& s, const ScannerConfig& config, const Command
         s.multifeed.assign(d.begin(), d.begin() + length);
         return Outcome::Good();
       }
+      if (c.cdb[5] == 8) return SendQltMode(s, d, length);
       return Outcome::Check(sense::InvalidField());
     case 0xEC:
     case 0xED: {

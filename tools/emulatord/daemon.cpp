@@ -69,6 +69,9 @@ void ServeConnection(int fd, std::shared_ptr<emulator::Scanner> scanner) {
 }
 
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
+  // The QLT preset is the base that the other options change, wherever it stands.
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--qlt") options->config = emulator::QltScannerConfig();
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&](const char** out) {
@@ -95,6 +98,10 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
       }
     } else if (arg == "--simplex") {
       options->config.duplex = false;
+    } else if (arg == "--qlt") {
+    } else if (arg == "--vendor" || arg == "--product") {
+      if (!value(&v)) return false;
+      (arg == "--vendor" ? options->config.vendor : options->config.product) = v;
     } else {
       *error = "unknown argument " + arg;
       return false;

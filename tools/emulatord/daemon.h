@@ -15,7 +15,9 @@ struct Options {
   emulator::ScannerConfig config;
 };
 
-// Parses "--socket PATH [--sheets N] [--seed N] [--simplex]"; false with a message on error.
+// Parses "--socket PATH [--sheets N] [--seed N] [--simplex] [--qlt] [--vendor TEXT] [--product TEXT]";
+// false with a message on error. --qlt starts from the scanner with a QLT module (product and
+// version texts), which the other options then change.
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
 
 // Serves one connection on its own thread until the peer closes it, sends a malformed request

@@ -1,4 +1,4 @@
-// emulatord --socket PATH [--sheets N] [--seed N] [--simplex]
+// emulatord --socket PATH [--sheets N] [--seed N] [--simplex] [--qlt] [--vendor TEXT] [--product TEXT]
 // Serves one emulated scanner on a Unix socket until SIGTERM or SIGINT, then removes the socket.
 #include <fcntl.h>
 #include <signal.h>
@@ -28,7 +28,9 @@ int main(int argc, char** argv) {
   emulatord::Options options;
   std::string error;
   if (!emulatord::ParseOptions(argc, argv, &options, &error)) {
-    std::fprintf(stderr, "emulatord: %s\nusage: emulatord --socket PATH [--sheets N] [--seed N] [--simplex]\n",
+    std::fprintf(stderr,
+                 "emulatord: %s\nusage: emulatord --socket PATH [--sheets N] [--seed N] [--simplex] [--qlt] "
+                 "[--vendor TEXT] [--product TEXT]\n",
                  error.c_str());
     return 2;
   }

@@ -122,6 +122,33 @@ struct ScannerConfig {
   uint8_t supportedPagesClaim = 0;
   // A unit attention (power reset) is pending at power-on.
   bool powerOnReset = false;
+  // What the QLT image-processing module offers, as the calibration tool reads it from bytes the
+  // driver and the data source pass over: page D0h byte 14 bits 7 and 6 (front and back camera
+  // calibration), page F1h byte 4 bits 1 to 3 (test patterns of the QLT module, the scanner
+  // front end and the camera) and page F1h byte 5 bit 4 (the clock can be set).
+  bool qltCalibration = true;
+  uint8_t qltTestPatterns = 0x07;  // bit 0 QLT, bit 1 front end, bit 2 camera
+  bool qltClock = true;
+};
+
+// A scanner with a QLT module as the calibration tool knows it: a product it names and version
+// texts of at most 10 bytes for the firmware, boot code, CPLD, FPGA image and FPGA host.
+ScannerConfig QltScannerConfig();
+
+// The QLT module's test pattern modes (SEND data type AEh, qualifier 8).
+constexpr uint8_t kQltModeNormal = 0x00;
+constexpr uint8_t kQltModeCamera = 0x01;
+constexpr uint8_t kQltModeFrontEnd = 0x02;
+constexpr uint8_t kQltModeQlt = 0xFF;
+
+// The QLT module's calibration values: slope, horizontal, vertical and width offsets (the last
+// three in 1/1200 inch), and whether width adjustment is off.
+struct QltCalibration {
+  int32_t slope = 0;
+  int32_t horizontal = 0;
+  int32_t vertical = 0;
+  int32_t width = 0;
+  bool widthAdjustmentDisabled = false;
 };
 
 // The colour patches of every synthetic document, left to right across the chart: red, green,
@@ -188,6 +215,9 @@ class Scanner {
   uint32_t SheetsInFeeder() const;
   // The attention flag the scanner reports in its status flags (READ data type A4h).
   void SetAttention(bool on);
+  // The QLT module's state: its test pattern mode and its calibration.
+  uint8_t QltMode() const;
+  QltCalibration QltState() const;
   const ScannerConfig& config() const { return config_; }
 
   struct State;

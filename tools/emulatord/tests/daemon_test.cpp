@@ -198,6 +198,16 @@ TEST(Daemon, OptionsAreChecked) {
   ASSERT_TRUE(emulatord::ParseOptions(6, const_cast<char**>(good), &g, &error));
   EXPECT_EQ(g.config.sheets, 4u);
   EXPECT_FALSE(g.config.duplex);
+  // The QLT preset, wherever it stands, under the options that change it.
+  const char* qlt[] = {"emulatord", "--sheets", "2", "--socket", "/tmp/x", "--vendor", "ACME", "--qlt"};
+  emulatord::Options q;
+  ASSERT_TRUE(emulatord::ParseOptions(8, const_cast<char**>(qlt), &q, &error));
+  EXPECT_EQ(q.config.product, emulator::QltScannerConfig().product);
+  EXPECT_EQ(q.config.deviceStrings, emulator::QltScannerConfig().deviceStrings);
+  EXPECT_EQ(q.config.vendor, "ACME");
+  EXPECT_EQ(q.config.sheets, 2u);
+  const char* noProduct[] = {"emulatord", "--socket", "/tmp/x", "--product"};
+  EXPECT_FALSE(emulatord::ParseOptions(4, const_cast<char**>(noProduct), &o, &error));
 }
 
 TEST(Daemon, RefusesASocketPathThatIsAFile) {
