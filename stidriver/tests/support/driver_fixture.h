@@ -95,7 +95,7 @@ inline const HMODULE kDriverModule = reinterpret_cast<HMODULE>(static_cast<uintp
 class DriverFixture {
  public:
   explicit DriverFixture(const char16_t* port = kUsbPort, emulator::ScannerConfig config = {})
-      : port_(port), scanner_(std::make_shared<emulator::Scanner>(config)), emulatorPort_(port, scanner_),
+      : scanner_(std::make_shared<emulator::Scanner>(config)), emulatorPort_(port, scanner_),
         driver_(std::make_unique<CPelmo4700_STIWIA_Driver>()) {
     win32::SetVirtualWaitGrace(0);
     win32::RegisterModuleResources(kDriverModule, &DriverResources());
@@ -169,7 +169,6 @@ class DriverFixture {
  private:
   win32::ScopedSystemRoot root_;
   win32::ScopedVirtualClock clock_;
-  const char16_t* port_;
   std::shared_ptr<emulator::Scanner> scanner_;
   emulator::ScopedEmulatorPort emulatorPort_;
   std::unique_ptr<CPelmo4700_STIWIA_Driver> driver_;

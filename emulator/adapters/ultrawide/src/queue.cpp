@@ -10,7 +10,6 @@ namespace emulator::ultrawide {
 namespace {
 
 constexpr size_t kRecordBytes = 0x49;
-constexpr size_t kCarrierBytes = 16;
 constexpr size_t kSgBlockBytes = 128;
 constexpr uint32_t kSgEntries = 15;
 constexpr uint32_t kMaxSgBlocks = 64;        // a longer chain is taken as a broken list
