@@ -260,7 +260,9 @@ bool CPelmo4700DataSource::InitConfiguration() {
   m_CapIUndefinedImageSize.Current = m_CapIUndefinedImageSize.Default;
   ResetIUndefinedImageSize();
   InitIOrientation();
+  InitIPixelType();
   InitIXResolution();
+  InitICompression();
 
   Corvane::CTWAINDataSource::InitConfiguration();
 

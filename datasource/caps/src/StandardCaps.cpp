@@ -278,6 +278,8 @@ PELMO_CAP_FAMILIES(PELMO_DEFINE_FAMILY)
 void CPelmo4700DataSource::DeallocateCaps() {
   PELMO_CAP_FAMILIES(PELMO_DEALLOCATE_FAMILY)
   DeallocateIXResolution();
+  DeallocateIPixelType();
+  DeallocateICompression();
 }
 
 TW_UINT32 CPelmo4700DataSource::CurrentSide() { return CheckedSide(GetCurrentCameraSide()); }

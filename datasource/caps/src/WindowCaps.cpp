@@ -140,18 +140,6 @@ CTWAINEnumeration AtLeast(const CTWAINEnumeration& source, int threshold, int cu
   return kept;
 }
 
-// Constrains `current` with `constrain`; a list left empty is restored and refused.
-template <class Constrain>
-PelmoCaps::Outcome ConstrainList(CTWAINEnumeration& current, Constrain constrain) {
-  const CTWAINEnumeration kept = current;
-  const bool accepted = constrain(current);
-  if (current.IsEmpty()) {
-    current = kept;
-    return PelmoCaps::kRefused;
-  }
-  return accepted ? PelmoCaps::kAccepted : PelmoCaps::kAdjusted;
-}
-
 }  // namespace
 
 bool CPelmo4700DataSource::AllocateIXResolution(TW_UINT32 count) {
@@ -232,15 +220,8 @@ void CPelmo4700DataSource::SetIXResolutionDPI(float value, TW_UINT32 window) {
                static_cast<unsigned>(value), window);
   }
   window = ResolutionWindow(window);
-  CTWAINEnumeration& current = m_CapIXResolution.Current(window);
-  const Corvane::CTWAINOneValue dpi(value);
-  bool adjusted = false;
-  if (current.SelectValue(dpi, adjusted))
-    FinishResolutionSet(window, adjusted ? PelmoCaps::kAdjusted : PelmoCaps::kAccepted);
-  else
-    FinishResolutionSet(window, current.SelectOrAdd(dpi, m_CapIXResolution.Default(window), true)
-                                    ? PelmoCaps::kAccepted
-                                    : PelmoCaps::kRefused);
+  FinishResolutionSet(window, PelmoCaps::SelectOne(m_CapIXResolution.Current(window), m_CapIXResolution.Default(window),
+                                                   Corvane::CTWAINOneValue(value)));
 }
 
 void CPelmo4700DataSource::SetIXResolution(const CTWAINEnumeration& value) {
@@ -248,7 +229,7 @@ void CPelmo4700DataSource::SetIXResolution(const CTWAINEnumeration& value) {
   const TW_UINT32 window = ResolutionWindow(GetCurrentWndID());
   CTWAINEnumeration dpi;
   ::ConvertEnumerationUnits(value, dpi, GetCurrentIUnits(), TWUN_INCHES, 1.0f);
-  FinishResolutionSet(window, ConstrainList(m_CapIXResolution.Current(window), [&](CTWAINEnumeration& list) {
+  FinishResolutionSet(window, PelmoCaps::ConstrainList(m_CapIXResolution.Current(window), [&](CTWAINEnumeration& list) {
                         return list.Constrain(dpi, m_CapIXResolution.Default(window));
                       }));
 }
@@ -258,7 +239,7 @@ void CPelmo4700DataSource::SetIXResolution(const CTWAINRange& value) {
   const TW_UINT32 window = ResolutionWindow(GetCurrentWndID());
   CTWAINRange dpi;
   value.ConvertUnits(dpi, GetCurrentIUnits(), TWUN_INCHES, 1.0f);
-  FinishResolutionSet(window, ConstrainList(m_CapIXResolution.Current(window), [&](CTWAINEnumeration& list) {
+  FinishResolutionSet(window, PelmoCaps::ConstrainList(m_CapIXResolution.Current(window), [&](CTWAINEnumeration& list) {
                         return list.ConstrainToRange(dpi, m_CapIXResolution.Default(window));
                       }));
 }
