@@ -2,32 +2,13 @@
 // and the native resolution of the current window.
 #include <initializer_list>
 
+#include "CapsTrace.h"
 #include "Pelmo4700DataSource.h"
+
+using PelmoCaps::TraceEntry;
 
 using Corvane::CTWAINArray;
 using Corvane::CTWAINOneValue;
-
-namespace {
-
-void TraceEntry(const char* name) {
-  if (!IsDebugTraceOn()) return;
-  if (IsDebugTimingOn()) DebugTraceTime();
-  DebugTrace(" %s\r\n", name);
-}
-
-void TraceEntry(const char* name, unsigned param) {
-  if (!IsDebugTraceOn()) return;
-  if (IsDebugTimingOn()) DebugTraceTime();
-  DebugTrace(" %s Param1=0x%X\r\n", name, param);
-}
-
-void TraceEntry(const char* name, unsigned param1, unsigned param2) {
-  if (!IsDebugTraceOn()) return;
-  if (IsDebugTimingOn()) DebugTraceTime();
-  DebugTrace(" %s Param1=0x%X, Param2=0x%X\r\n", name, param1, param2);
-}
-
-}  // namespace
 
 // ---- the native resolution -------------------------------------------------------------------------
 

@@ -2,27 +2,14 @@
 // that chooses it, and the maximum frame count that follows from both.
 #include <algorithm>
 
+#include "CapsTrace.h"
 #include "Pelmo4700DataSource.h"
+
+using PelmoCaps::TraceEntry;
 
 using Corvane::CTWAINContainer;
 using Corvane::CTWAINEnumeration;
 using Corvane::CTWAINRange;
-
-namespace {
-
-void TraceEntry(const char* name) {
-  if (!IsDebugTraceOn()) return;
-  if (IsDebugTimingOn()) DebugTraceTime();
-  DebugTrace(" %s\r\n", name);
-}
-
-void TraceEntry(const char* name, unsigned param) {
-  if (!IsDebugTraceOn()) return;
-  if (IsDebugTimingOn()) DebugTraceTime();
-  DebugTrace(" %s Param1=0x%X\r\n", name, param);
-}
-
-}  // namespace
 
 // ---- the current window --------------------------------------------------------------------------
 
@@ -214,11 +201,7 @@ void CPelmo4700DataSource::SetIXResolution(float value) {
 }
 
 void CPelmo4700DataSource::SetIXResolutionDPI(float value, TW_UINT32 window) {
-  if (IsDebugTraceOn()) {
-    if (IsDebugTimingOn()) DebugTraceTime();
-    DebugTrace(" %s Param1=0x%X, Param2=0x%X\r\n", "CPelmo4700DataSource::SetIXResolutionDPI",
-               static_cast<unsigned>(value), window);
-  }
+  TraceEntry("CPelmo4700DataSource::SetIXResolutionDPI", static_cast<unsigned>(value), window);
   window = ResolutionWindow(window);
   FinishResolutionSet(window, PelmoCaps::SelectOne(m_CapIXResolution.Current(window), m_CapIXResolution.Default(window),
                                                    Corvane::CTWAINOneValue(value)));
@@ -286,10 +269,7 @@ void CPelmo4700DataSource::UpdateSubWindowsResolution() {
 // ---- paper sizes as frames -------------------------------------------------------------------------
 
 TW_FRAME CPelmo4700DataSource::SupportedSizesToFrame(TW_FRAME& frame, TW_UINT16 size, TW_UINT16 orientation) {
-  if (IsDebugTraceOn()) {
-    if (IsDebugTimingOn()) DebugTraceTime();
-    DebugTrace(" %s Param1=0x%X, Param2=0x%X\r\n", "CPelmo4700DataSource::SupportedSizesToFrame", size, orientation);
-  }
+  TraceEntry("CPelmo4700DataSource::SupportedSizesToFrame", size, orientation);
   frame = TW_FRAME{};
   const float x = GetCurrentIXResolutionDPI(), y = GetCurrentIYResolutionDPI();
   frame = size >= 0x8000 ? GetCustomSupportedSizeFrame(size, TWUN_INCHES, x, y)
