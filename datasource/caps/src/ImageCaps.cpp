@@ -27,6 +27,11 @@ float CPelmo4700DataSource::GetIYNativeResolution() {
   return GetIXNativeResolution();
 }
 
+// Read only: MSG_GET, MSG_GETCURRENT and MSG_GETDEFAULT.
+TW_UINT32 CPelmo4700DataSource::QuerySupportIXNativeResolution() { return TWQC_GET | TWQC_GETDEFAULT | TWQC_GETCURRENT; }
+
+TW_UINT32 CPelmo4700DataSource::QuerySupportIYNativeResolution() { return TWQC_GET | TWQC_GETDEFAULT | TWQC_GETCURRENT; }
+
 // ---- the filter per camera side ---------------------------------------------------------------------
 
 void CPelmo4700DataSource::SetIFilter(TW_UINT16 value) {

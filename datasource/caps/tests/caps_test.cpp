@@ -1089,11 +1089,16 @@ TEST_F(Resolutions, NativeResolutionIsTheHighestInDotsPerInch) {
   source_->InitIXResolution();
   source_->OfferPrintersAndUnits();
   ASSERT_EQ(Values(source_->DefaultResolutions(0)).back(), kFix(600));
+  EXPECT_EQ(Ask(MSG_QUERYSUPPORT, ICAP_XNATIVERESOLUTION).GetOneValue().GetValue(), 13u);
+  EXPECT_EQ(Ask(MSG_QUERYSUPPORT, ICAP_YNATIVERESOLUTION).GetOneValue().GetValue(), 13u);
+  TW_UINT16 rc = TWRC_SUCCESS;
+  Ask(MSG_SET, ICAP_XNATIVERESOLUTION, &rc);
+  EXPECT_EQ(rc, TWRC_FAILURE);
   for (TW_UINT16 units : {TWUN_INCHES, TWUN_MILLIMETERS}) {
     ASSERT_EQ(SetOne(ICAP_UNITS, U16(units)), TWRC_SUCCESS);
-    // The capabilities are not among the supported ones yet: the slots are read directly.
-    EXPECT_FLOAT_EQ(source_->GetIXNativeResolution(), 600.0f) << units;
-    EXPECT_FLOAT_EQ(source_->GetIYNativeResolution(), 600.0f) << units;
+    EXPECT_EQ(Current(ICAP_XNATIVERESOLUTION), kFix(600)) << units;
+    EXPECT_EQ(Default(ICAP_YNATIVERESOLUTION), kFix(600)) << units;
+    EXPECT_EQ(Ask(MSG_GET, ICAP_XNATIVERESOLUTION).GetOneValue().GetInteger(), kFix(600)) << units;
   }
 }
 

@@ -124,6 +124,8 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   // The highest resolution the current window offers, in dots per inch whatever the units.
   float GetIXNativeResolution() override;
   float GetIYNativeResolution() override;
+  TW_UINT32 QuerySupportIXNativeResolution() override;
+  TW_UINT32 QuerySupportIYNativeResolution() override;
   // A camera side holds one filter: a list keeps its first filter, an unavailable one is refused.
   void SetIFilter(const Corvane::CTWAINArray& value) override;
   void SetIFilter(TW_UINT16 value) override;
