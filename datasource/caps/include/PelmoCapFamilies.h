@@ -290,6 +290,25 @@ constexpr TW_UINT16 TWFT_GREEN = 1;
 constexpr TW_UINT16 TWFT_BLUE = 2;
 constexpr TW_UINT16 TWFT_NONE = 3;
 
+// One value selected in `current`: exactly, after an adjustment, or added from `allowed`.
+inline Outcome SelectOne(CTWAINEnumeration& current, const CTWAINEnumeration& allowed, const CTWAINOneValue& value) {
+  bool adjusted = false;
+  if (current.SelectValue(value, adjusted)) return adjusted ? kAdjusted : kAccepted;
+  return current.SelectOrAdd(value, allowed, true) ? kAccepted : kRefused;
+}
+
+// Constrains `current` with `constrain`; a list left empty is restored and refused.
+template <class Constrain>
+Outcome ConstrainList(CTWAINEnumeration& current, Constrain constrain) {
+  const CTWAINEnumeration kept = current;
+  const bool accepted = constrain(current);
+  if (current.IsEmpty()) {
+    current = kept;
+    return kRefused;
+  }
+  return accepted ? kAccepted : kAdjusted;
+}
+
 }  // namespace PelmoCaps
 
 // ---- declarations in the device class, per kind ------------------------------------------------

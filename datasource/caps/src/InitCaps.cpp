@@ -2,6 +2,7 @@
 // containers from fixed values and the scanner's capability block, makes the current containers
 // their copies, and InitConfiguration runs them around the framework's own initialisation.
 #include "Escape/EscapeRecords.h"
+#include "CapsTrace.h"
 #include "Pelmo4700DataSource.h"
 
 using Corvane::CTWAINEnumeration;
@@ -10,10 +11,6 @@ using Corvane::CTWAINRange;
 using namespace PelmoCaps;  // the TWAIN values of the device's families
 
 namespace {
-
-void TraceEntry(const char* name) {
-  if (IsDebugTraceOn()) DebugTrace(" %s\r\n", name);
-}
 
 CTWAINOneValue Bool(bool value) { return CTWAINOneValue(value ? 1u : 0u, TWTY_BOOL); }
 CTWAINOneValue U16(TW_UINT16 value) { return CTWAINOneValue(value, TWTY_UINT16); }
@@ -260,7 +257,9 @@ bool CPelmo4700DataSource::InitConfiguration() {
   m_CapIUndefinedImageSize.Current = m_CapIUndefinedImageSize.Default;
   ResetIUndefinedImageSize();
   InitIOrientation();
+  InitIPixelType();
   InitIXResolution();
+  InitICompression();
 
   Corvane::CTWAINDataSource::InitConfiguration();
 

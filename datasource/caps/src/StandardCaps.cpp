@@ -278,6 +278,8 @@ PELMO_CAP_FAMILIES(PELMO_DEFINE_FAMILY)
 void CPelmo4700DataSource::DeallocateCaps() {
   PELMO_CAP_FAMILIES(PELMO_DEALLOCATE_FAMILY)
   DeallocateIXResolution();
+  DeallocateIPixelType();
+  DeallocateICompression();
 }
 
 TW_UINT32 CPelmo4700DataSource::CurrentSide() { return CheckedSide(GetCurrentCameraSide()); }
@@ -298,9 +300,10 @@ TW_UINT32 CPelmo4700DataSource::OutOfPaperPair() { return GetCurrentPelmo_Handle
 
 void CPelmo4700DataSource::InitSupportedCaps(Corvane::CTWAINArray& list) {
   Corvane::CTWAINDataSource::InitSupportedCaps(list);
-  // The device's standard families, and the framework's printer index family that answers with
-  // the device's default.
-  static constexpr TW_UINT16 kFamilies[] = {PELMO_CAP_FAMILIES(PELMO_STANDARD_ID) CAP_PRINTERINDEX};
+  // The device's standard families, the framework's printer index family that answers with the
+  // device's default, and the native resolutions.
+  static constexpr TW_UINT16 kFamilies[] = {PELMO_CAP_FAMILIES(PELMO_STANDARD_ID) CAP_PRINTERINDEX,
+                                             ICAP_XNATIVERESOLUTION, ICAP_YNATIVERESOLUTION};
   for (TW_UINT16 id : kFamilies) {
     Corvane::CTWAINOneValue item(id, TWTY_UINT16);
     if (!list.Contains(item)) list.Add(item);

@@ -2,27 +2,14 @@
 // that chooses it, and the maximum frame count that follows from both.
 #include <algorithm>
 
+#include "CapsTrace.h"
 #include "Pelmo4700DataSource.h"
+
+using PelmoCaps::TraceEntry;
 
 using Corvane::CTWAINContainer;
 using Corvane::CTWAINEnumeration;
 using Corvane::CTWAINRange;
-
-namespace {
-
-void TraceEntry(const char* name) {
-  if (!IsDebugTraceOn()) return;
-  if (IsDebugTimingOn()) DebugTraceTime();
-  DebugTrace(" %s\r\n", name);
-}
-
-void TraceEntry(const char* name, unsigned param) {
-  if (!IsDebugTraceOn()) return;
-  if (IsDebugTimingOn()) DebugTraceTime();
-  DebugTrace(" %s Param1=0x%X\r\n", name, param);
-}
-
-}  // namespace
 
 // ---- the current window --------------------------------------------------------------------------
 
@@ -140,18 +127,6 @@ CTWAINEnumeration AtLeast(const CTWAINEnumeration& source, int threshold, int cu
   return kept;
 }
 
-// Constrains `current` with `constrain`; a list left empty is restored and refused.
-template <class Constrain>
-PelmoCaps::Outcome ConstrainList(CTWAINEnumeration& current, Constrain constrain) {
-  const CTWAINEnumeration kept = current;
-  const bool accepted = constrain(current);
-  if (current.IsEmpty()) {
-    current = kept;
-    return PelmoCaps::kRefused;
-  }
-  return accepted ? PelmoCaps::kAccepted : PelmoCaps::kAdjusted;
-}
-
 }  // namespace
 
 bool CPelmo4700DataSource::AllocateIXResolution(TW_UINT32 count) {
@@ -226,21 +201,10 @@ void CPelmo4700DataSource::SetIXResolution(float value) {
 }
 
 void CPelmo4700DataSource::SetIXResolutionDPI(float value, TW_UINT32 window) {
-  if (IsDebugTraceOn()) {
-    if (IsDebugTimingOn()) DebugTraceTime();
-    DebugTrace(" %s Param1=0x%X, Param2=0x%X\r\n", "CPelmo4700DataSource::SetIXResolutionDPI",
-               static_cast<unsigned>(value), window);
-  }
+  TraceEntry("CPelmo4700DataSource::SetIXResolutionDPI", static_cast<unsigned>(value), window);
   window = ResolutionWindow(window);
-  CTWAINEnumeration& current = m_CapIXResolution.Current(window);
-  const Corvane::CTWAINOneValue dpi(value);
-  bool adjusted = false;
-  if (current.SelectValue(dpi, adjusted))
-    FinishResolutionSet(window, adjusted ? PelmoCaps::kAdjusted : PelmoCaps::kAccepted);
-  else
-    FinishResolutionSet(window, current.SelectOrAdd(dpi, m_CapIXResolution.Default(window), true)
-                                    ? PelmoCaps::kAccepted
-                                    : PelmoCaps::kRefused);
+  FinishResolutionSet(window, PelmoCaps::SelectOne(m_CapIXResolution.Current(window), m_CapIXResolution.Default(window),
+                                                   Corvane::CTWAINOneValue(value)));
 }
 
 void CPelmo4700DataSource::SetIXResolution(const CTWAINEnumeration& value) {
@@ -248,7 +212,7 @@ void CPelmo4700DataSource::SetIXResolution(const CTWAINEnumeration& value) {
   const TW_UINT32 window = ResolutionWindow(GetCurrentWndID());
   CTWAINEnumeration dpi;
   ::ConvertEnumerationUnits(value, dpi, GetCurrentIUnits(), TWUN_INCHES, 1.0f);
-  FinishResolutionSet(window, ConstrainList(m_CapIXResolution.Current(window), [&](CTWAINEnumeration& list) {
+  FinishResolutionSet(window, PelmoCaps::ConstrainList(m_CapIXResolution.Current(window), [&](CTWAINEnumeration& list) {
                         return list.Constrain(dpi, m_CapIXResolution.Default(window));
                       }));
 }
@@ -258,7 +222,7 @@ void CPelmo4700DataSource::SetIXResolution(const CTWAINRange& value) {
   const TW_UINT32 window = ResolutionWindow(GetCurrentWndID());
   CTWAINRange dpi;
   value.ConvertUnits(dpi, GetCurrentIUnits(), TWUN_INCHES, 1.0f);
-  FinishResolutionSet(window, ConstrainList(m_CapIXResolution.Current(window), [&](CTWAINEnumeration& list) {
+  FinishResolutionSet(window, PelmoCaps::ConstrainList(m_CapIXResolution.Current(window), [&](CTWAINEnumeration& list) {
                         return list.ConstrainToRange(dpi, m_CapIXResolution.Default(window));
                       }));
 }
@@ -305,10 +269,7 @@ void CPelmo4700DataSource::UpdateSubWindowsResolution() {
 // ---- paper sizes as frames -------------------------------------------------------------------------
 
 TW_FRAME CPelmo4700DataSource::SupportedSizesToFrame(TW_FRAME& frame, TW_UINT16 size, TW_UINT16 orientation) {
-  if (IsDebugTraceOn()) {
-    if (IsDebugTimingOn()) DebugTraceTime();
-    DebugTrace(" %s Param1=0x%X, Param2=0x%X\r\n", "CPelmo4700DataSource::SupportedSizesToFrame", size, orientation);
-  }
+  TraceEntry("CPelmo4700DataSource::SupportedSizesToFrame", size, orientation);
   frame = TW_FRAME{};
   const float x = GetCurrentIXResolutionDPI(), y = GetCurrentIYResolutionDPI();
   frame = size >= 0x8000 ? GetCustomSupportedSizeFrame(size, TWUN_INCHES, x, y)

@@ -196,6 +196,17 @@ class TestSource : public CPelmo4700DataSource {
     m_CapCameraSide.Current.RemoveAll();
     m_CapCameraSide.Current.AddValue(CTWAINOneValue(3u, TWTY_UINT16), true, true);
   }
+  // A colour scanner with JPEG: the pixel-type and compression lists built anew, and JFIF files
+  // among the file formats.
+  void OfferColourAndJpeg() {
+    m_ScannerCaps[18] |= 0x80;
+    m_ScannerCaps[19] |= 0x20;
+    InitIPixelType();
+    InitICompression();
+    const CTWAINOneValue jfif(TWFF_JFIF, TWTY_UINT16);
+    if (!m_ImageFileFormatDefault.Contains(jfif)) m_ImageFileFormatDefault.AddValue(jfif);
+    m_ImageFileFormat = m_ImageFileFormatDefault;
+  }
   // Changes one byte of the scanner's capability block.
   void SetScannerCap(size_t byte, BYTE value) { m_ScannerCaps[byte] = value; }
   // Counts the scan-mode refreshes and the moves of the application's values into the windows.
@@ -1028,4 +1039,174 @@ TEST_F(Resolutions, PaperSizesAsFramesInInches) {
     EXPECT_NEAR(fix(frame.Bottom), c.bottom, 1e-3) << c.size << " " << c.orientation;
     EXPECT_NEAR(fix(result.Bottom), c.bottom, 1e-3) << c.size << " " << c.orientation;
   }
+}
+
+TEST_F(Families, FilterKeepsOneAvailableFilterPerSide) {
+  source_->SetScannerCap(23, 0xC0);  // red and green dropout
+  source_->InitIFilter();
+  const auto filters = [&] { return Values(Ask(MSG_GETCURRENT, ICAP_FILTER).GetArray()); };
+  const auto arrayOf = [](std::initializer_list<TW_UINT16> items) {
+    Corvane::CTWAINArray array;
+    for (TW_UINT16 item : items) array.Add(CTWAINOneValue(item, TWTY_UINT16));
+    return CTWAINContainer(array);
+  };
+  struct Case {
+    const char* name;
+    std::initializer_list<TW_UINT16> request;
+    TW_UINT16 rc;
+    std::vector<int64_t> current;
+  } cases[] = {
+      {"first of two stays", {PelmoCaps::TWFT_GREEN, PelmoCaps::TWFT_RED}, TWRC_SUCCESS, {PelmoCaps::TWFT_GREEN}},
+      {"one", {PelmoCaps::TWFT_RED}, TWRC_SUCCESS, {PelmoCaps::TWFT_RED}},
+      {"one not available", {PelmoCaps::TWFT_GREEN, PelmoCaps::TWFT_BLUE}, TWRC_CHECKSTATUS, {PelmoCaps::TWFT_RED}},
+      {"empty", {}, TWRC_CHECKSTATUS, {PelmoCaps::TWFT_RED}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Set(ICAP_FILTER, arrayOf(c.request)), c.rc) << c.name;
+    if (c.rc != TWRC_SUCCESS) {
+      EXPECT_EQ(Condition(), TWCC_BADVALUE) << c.name;
+    }
+    EXPECT_EQ(filters(), c.current) << c.name;
+  }
+  // One value: the current side only; an unavailable filter changes nothing.
+  EXPECT_EQ(SetOne(ICAP_FILTER, U16(PelmoCaps::TWFT_BLUE)), TWRC_CHECKSTATUS);
+  EXPECT_EQ(filters(), (std::vector<int64_t>{PelmoCaps::TWFT_RED}));
+  ASSERT_EQ(SetOne(CAP_CAMERASIDE, U16(TWCS_TOP)), TWRC_SUCCESS);
+  EXPECT_EQ(SetOne(ICAP_FILTER, U16(PelmoCaps::TWFT_GREEN)), TWRC_SUCCESS);
+  EXPECT_EQ(filters(), (std::vector<int64_t>{PelmoCaps::TWFT_GREEN}));
+  EXPECT_EQ(Values(CTWAINContainer(source_->GetCurrentIFilter(0)).GetArray()),
+            (std::vector<int64_t>{PelmoCaps::TWFT_RED}));
+  source_->SetIFilter(PelmoCaps::TWFT_NONE, 2);
+  EXPECT_EQ(Values(CTWAINContainer(source_->GetCurrentIFilter(2)).GetArray()),
+            (std::vector<int64_t>{PelmoCaps::TWFT_NONE}));
+  EXPECT_EQ(filters(), (std::vector<int64_t>{PelmoCaps::TWFT_GREEN}));
+}
+
+TEST_F(Resolutions, NativeResolutionIsTheHighestInDotsPerInch) {
+  // 75 to 600 dots per inch.
+  source_->SetScannerCap(106, 0x03);
+  source_->SetScannerCap(107, 0xFF);
+  source_->InitIXResolution();
+  source_->OfferPrintersAndUnits();
+  ASSERT_EQ(Values(source_->DefaultResolutions(0)).back(), kFix(600));
+  EXPECT_EQ(Ask(MSG_QUERYSUPPORT, ICAP_XNATIVERESOLUTION).GetOneValue().GetValue(), 13u);
+  EXPECT_EQ(Ask(MSG_QUERYSUPPORT, ICAP_YNATIVERESOLUTION).GetOneValue().GetValue(), 13u);
+  TW_UINT16 rc = TWRC_SUCCESS;
+  Ask(MSG_SET, ICAP_XNATIVERESOLUTION, &rc);
+  EXPECT_EQ(rc, TWRC_FAILURE);
+  for (TW_UINT16 units : {TWUN_INCHES, TWUN_MILLIMETERS}) {
+    ASSERT_EQ(SetOne(ICAP_UNITS, U16(units)), TWRC_SUCCESS);
+    EXPECT_EQ(Current(ICAP_XNATIVERESOLUTION), kFix(600)) << units;
+    EXPECT_EQ(Default(ICAP_YNATIVERESOLUTION), kFix(600)) << units;
+    EXPECT_EQ(Ask(MSG_GET, ICAP_XNATIVERESOLUTION).GetOneValue().GetInteger(), kFix(600)) << units;
+  }
+}
+
+class PixelTypes : public Families {
+ protected:
+  void SetUp() override {
+    Families::SetUp();
+    source_->OfferColourAndJpeg();
+  }
+  // The transfer: mechanism and, for files, the format.
+  void Transfer(TW_UINT16 mech, TW_UINT16 format = TWFF_TIFF) {
+    ASSERT_EQ(SetOne(ICAP_XFERMECH, U16(mech)), TWRC_SUCCESS);
+    if (mech == TWSX_FILE) {
+      ASSERT_EQ(SetOne(ICAP_IMAGEFILEFORMAT, U16(format)), TWRC_SUCCESS);
+    }
+  }
+  std::vector<int64_t> Offered(TW_UINT16 cap) { return Values(Ask(MSG_GET, cap).GetEnumeration()); }
+};
+
+TEST_F(PixelTypes, ListsFollowTheTransferAndTheColourClass) {
+  struct Case {
+    const char* name;
+    TW_UINT16 mech, format;
+    int pixelType;            // set first when not negative
+    int compression;          // set next when not negative
+    std::vector<int64_t> pixelTypes, compressions;
+    int64_t currentPixelType, currentCompression;
+  } cases[] = {
+      {"native", TWSX_NATIVE, TWFF_TIFF, -1, -1, {TWPT_BW, TWPT_GRAY, TWPT_RGB}, {TWCP_NONE}, TWPT_BW, TWCP_NONE},
+      {"memory, black and white", TWSX_MEMORY, TWFF_TIFF, -1, TWCP_GROUP4, {TWPT_BW, TWPT_GRAY, TWPT_RGB},
+       {TWCP_NONE, TWCP_GROUP4}, TWPT_BW, TWCP_GROUP4},
+      {"memory, grey", TWSX_MEMORY, TWFF_TIFF, TWPT_GRAY, -1, {TWPT_BW, TWPT_GRAY, TWPT_RGB}, {TWCP_NONE, TWCP_JPEG},
+       TWPT_GRAY, TWCP_NONE},
+      {"memory, colour takes JPEG", TWSX_MEMORY, TWFF_TIFF, TWPT_RGB, TWCP_JPEG, {TWPT_BW, TWPT_GRAY, TWPT_RGB},
+       {TWCP_NONE, TWCP_JPEG}, TWPT_RGB, TWCP_JPEG},
+      {"memory, black and white keeps its own", TWSX_MEMORY, TWFF_TIFF, TWPT_BW, -1, {TWPT_BW, TWPT_GRAY, TWPT_RGB},
+       {TWCP_NONE, TWCP_GROUP4}, TWPT_BW, TWCP_GROUP4},
+      {"JFIF file", TWSX_FILE, TWFF_JFIF, -1, -1, {TWPT_GRAY, TWPT_RGB}, {TWCP_JPEG}, TWPT_GRAY, TWCP_JPEG},
+      {"JFIF file, colour", TWSX_FILE, TWFF_JFIF, TWPT_RGB, -1, {TWPT_GRAY, TWPT_RGB}, {TWCP_JPEG}, TWPT_RGB, TWCP_JPEG},
+      {"BMP file", TWSX_FILE, TWFF_BMP, -1, -1, {TWPT_BW, TWPT_GRAY, TWPT_RGB}, {TWCP_NONE}, TWPT_BW, TWCP_NONE},
+      {"TIFF file", TWSX_FILE, TWFF_TIFF, -1, -1, {TWPT_BW, TWPT_GRAY, TWPT_RGB}, {TWCP_NONE, TWCP_GROUP4}, TWPT_BW,
+       TWCP_NONE},
+      {"back to native", TWSX_NATIVE, TWFF_TIFF, -1, -1, {TWPT_BW, TWPT_GRAY, TWPT_RGB}, {TWCP_NONE}, TWPT_BW,
+       TWCP_NONE},
+  };
+  for (const auto& c : cases) {
+    Transfer(c.mech, c.format);
+    if (c.pixelType >= 0) {
+      EXPECT_EQ(SetOne(ICAP_PIXELTYPE, U16(static_cast<TW_UINT16>(c.pixelType))), TWRC_SUCCESS) << c.name;
+    }
+    if (c.compression >= 0) {
+      EXPECT_EQ(SetOne(ICAP_COMPRESSION, U16(static_cast<TW_UINT16>(c.compression))), TWRC_SUCCESS) << c.name;
+    }
+    EXPECT_EQ(Offered(ICAP_PIXELTYPE), c.pixelTypes) << c.name;
+    EXPECT_EQ(Offered(ICAP_COMPRESSION), c.compressions) << c.name;
+    EXPECT_EQ(Current(ICAP_PIXELTYPE), c.currentPixelType) << c.name;
+    EXPECT_EQ(Current(ICAP_COMPRESSION), c.currentCompression) << c.name;
+  }
+  // The image header's compression by pixel type: JFIF files are JPEG except in black and white.
+  Transfer(TWSX_FILE, TWFF_JFIF);
+  EXPECT_EQ(source_->GetCurrentICompression(TWPT_GRAY), TWCP_JPEG);
+  EXPECT_EQ(source_->GetCurrentICompression(TWPT_BW), TWCP_NONE);
+  Transfer(TWSX_MEMORY);
+  EXPECT_EQ(source_->GetCurrentICompression(TWPT_BW), TWCP_GROUP4);
+  EXPECT_EQ(source_->GetCurrentICompression(TWPT_RGB), TWCP_JPEG);
+  // A compression the class does not have is refused and changes nothing.
+  ASSERT_EQ(SetOne(ICAP_PIXELTYPE, U16(TWPT_BW)), TWRC_SUCCESS);
+  EXPECT_EQ(SetOne(ICAP_COMPRESSION, U16(TWCP_JPEG)), TWRC_FAILURE);
+  EXPECT_EQ(Condition(), TWCC_BADVALUE);
+  EXPECT_EQ(Set(ICAP_COMPRESSION, CTWAINContainer(List({U16(TWCP_JPEG)}))), TWRC_FAILURE);
+  EXPECT_EQ(Offered(ICAP_COMPRESSION), (std::vector<int64_t>{TWCP_NONE, TWCP_GROUP4}));
+}
+
+TEST_F(PixelTypes, BackSideFollowsWindowZero) {
+  ASSERT_TRUE(source_->GetCurrentDuplexEnabled());
+  ASSERT_GE(windows_, 3u);
+  source_->SetIPixelType(TWPT_RGB, 1);
+  EXPECT_EQ(source_->GetCurrentIPixelType(0), TWPT_RGB);
+  EXPECT_EQ(source_->GetCurrentIPixelType(1), TWPT_RGB);
+  EXPECT_EQ(source_->GetCurrentIPixelType(2), TWPT_BW);
+  EXPECT_EQ(Current(ICAP_PIXELTYPE), TWPT_RGB);
+  // A list taken in part: what remains is kept, window 1 follows, and the caller hears of it.
+  EXPECT_EQ(Set(ICAP_PIXELTYPE, CTWAINContainer(List({U16(TWPT_GRAY), U16(7)}))), TWRC_CHECKSTATUS);
+  EXPECT_EQ(Offered(ICAP_PIXELTYPE), (std::vector<int64_t>{TWPT_GRAY}));
+  EXPECT_EQ(source_->GetCurrentIPixelType(1), TWPT_GRAY);
+  EXPECT_EQ(Set(ICAP_PIXELTYPE, CTWAINContainer(List({U16(7)}))), TWRC_FAILURE);
+  EXPECT_EQ(Offered(ICAP_PIXELTYPE), (std::vector<int64_t>{TWPT_GRAY}));
+  // A reset brings back both windows' own lists.
+  EXPECT_EQ(Ask(MSG_RESET, ICAP_PIXELTYPE).GetOneValue().GetInteger(), TWPT_BW);
+  EXPECT_EQ(source_->GetCurrentIPixelType(1), TWPT_BW);
+  EXPECT_EQ(Default(ICAP_PIXELTYPE), TWPT_BW);
+  // Without duplex window 1 is a window of its own.
+  source_->SetDuplexEnabled(false);
+  source_->SetIPixelType(TWPT_GRAY, 1);
+  EXPECT_EQ(source_->GetCurrentIPixelType(1), TWPT_GRAY);
+  EXPECT_EQ(source_->GetCurrentIPixelType(0), TWPT_BW);
+}
+
+TEST_F(PixelTypes, CompressionResetLeavesTheFileLists) {
+  Transfer(TWSX_FILE, TWFF_TIFF);
+  ASSERT_EQ(SetOne(ICAP_COMPRESSION, U16(TWCP_GROUP4)), TWRC_SUCCESS);
+  Transfer(TWSX_FILE, TWFF_BMP);
+  EXPECT_EQ(Ask(MSG_RESET, ICAP_COMPRESSION).GetOneValue().GetInteger(), TWCP_NONE);
+  EXPECT_EQ(Offered(ICAP_COMPRESSION), (std::vector<int64_t>{TWCP_NONE}));
+  EXPECT_EQ(Default(ICAP_COMPRESSION), TWCP_NONE);
+  // The file mechanism's own lists went back to their defaults.
+  Transfer(TWSX_FILE, TWFF_TIFF);
+  EXPECT_EQ(Current(ICAP_COMPRESSION), TWCP_NONE);
+  Transfer(TWSX_FILE, TWFF_JFIF);
+  EXPECT_EQ(Ask(MSG_RESET, ICAP_COMPRESSION).GetOneValue().GetInteger(), TWCP_JPEG);
 }

@@ -120,6 +120,66 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   // landscape exchanges width and height.
   TW_FRAME SupportedSizesToFrame(TW_FRAME& frame, TW_UINT16 size, TW_UINT16 orientation);
 
+  // ---- filter and native resolution (ImageCaps.cpp) ---------------------------------------------
+  // The highest resolution the current window offers, in dots per inch whatever the units.
+  float GetIXNativeResolution() override;
+  float GetIYNativeResolution() override;
+  TW_UINT32 QuerySupportIXNativeResolution() override;
+  TW_UINT32 QuerySupportIYNativeResolution() override;
+  // A camera side holds one filter: a list keeps its first filter, an unavailable one is refused.
+  void SetIFilter(const Corvane::CTWAINArray& value) override;
+  void SetIFilter(TW_UINT16 value) override;
+  virtual void SetIFilter(TW_UINT16 value, TW_UINT8 side);
+  // The pixel types per window: one pair of lists for JFIF file transfers (grey and colour only),
+  // one for every other transfer. Window 1 with duplex is written through window 0, whose
+  // changes reach window 1 and the sub-windows.
+  Corvane::CTWAINEnumeration& ConstrainedIPixelType(TW_UINT32 window);
+  Corvane::CTWAINEnumeration& AvailableIPixelType(TW_UINT32 window);
+  Corvane::CTWAINContainer GetAvailableIPixelType() override;
+  Corvane::CTWAINContainer GetAvailableIPixelType(TW_UINT32 window);
+  TW_UINT16 GetCurrentIPixelType() override;
+  virtual TW_UINT16 GetCurrentIPixelType(TW_UINT32 window);
+  TW_UINT16 GetDefaultIPixelType() override;
+  void SetIPixelType(TW_UINT16 value) override;
+  virtual void SetIPixelType(TW_UINT16 value, TW_UINT32 window);
+  void SetIPixelType(const Corvane::CTWAINEnumeration& value) override;
+  TW_UINT16 ResetIPixelType() override;
+  bool AllocateIPixelType(TW_UINT32 count);
+  void DeallocateIPixelType();
+  void InitIPixelType();
+  // Passes window 0's pixel type on to the sub-windows (provisional: nothing to pass yet).
+  virtual void UpdateSubWindowsPixelType();
+  // The compression per transfer mechanism and colour class, and the BMP and JFIF file lists.
+  Corvane::CTWAINEnumeration& ConstrainedICompression();
+  Corvane::CTWAINEnumeration& AvailableICompression();
+  Corvane::CTWAINContainer GetAvailableICompression() override;
+  TW_UINT16 GetCurrentICompression() override;
+  // The compression an image of pixel type `pixelType` is transferred with.
+  TW_UINT16 GetCurrentICompression(TW_UINT16 pixelType);
+  TW_UINT16 GetDefaultICompression() override;
+  void SetICompression(TW_UINT16 value) override;
+  void SetICompression(const Corvane::CTWAINEnumeration& value) override;
+  TW_UINT16 ResetICompression() override;
+  bool AllocateICompression(TW_UINT32 count);
+  void DeallocateICompression();
+  using Corvane::CTWAINDataSource::InitICompression;
+  void InitICompression();
+
+ protected:
+  PelmoCaps::IndexedPairs<Corvane::CTWAINEnumeration> m_CapIPixelType, m_CapIPixelTypeJFIF;
+  PelmoCaps::IndexedPairs<Corvane::CTWAINEnumeration> m_CapICompressionBW, m_CapICompressionColour;
+  PelmoCaps::Pair<Corvane::CTWAINEnumeration> m_CapICompressionBMP, m_CapICompressionJFIF;
+  // The window a pixel type is written to: window 1 with duplex is window 0's back side.
+  TW_UINT32 PixelTypeWindow(TW_UINT32 window);
+  // The current transfer mechanism (native before the framework's lists exist), and whether the
+  // transfer is a file of format `format`.
+  TW_UINT16 CurrentXferMech();
+  bool IsFileTransferOf(TW_UINT16 format);
+  // The end of a pixel-type set on a window: refused, or passed on from window 0 and reported.
+  void FinishPixelTypeSet(TW_UINT32 window, PelmoCaps::Outcome outcome);
+
+ public:
+
  protected:
   PelmoCaps::IndexedPairs<Corvane::CTWAINEnumeration> m_CapIXResolution;
   // The window a resolution is written to: window 1 with duplex is window 0's back side.
