@@ -23,8 +23,10 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 fuzz_seconds=${PELMO_FUZZ_SECONDS:-10}
 if [ $# -eq 0 ] && [ "$fuzz_seconds" != 0 ] && command -v clang++ >/dev/null; then
-  fuzz=${PELMO_FUZZ_BUILD_DIR:-$top/build/fuzz}
-  CC=clang CXX=clang++ cmake -S "$top" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMO_FUZZ=ON \
+  # Unoptimised and without debug information: this build checks that everything compiles clean
+  # under clang and runs each fuzzer briefly; scripts/fuzz.sh keeps an optimised build of its own.
+  fuzz=${PELMO_FUZZ_BUILD_DIR:-$top/build/clang}
+  CC=clang CXX=clang++ cmake -S "$top" -B "$fuzz" -DCMAKE_BUILD_TYPE= -DPELMO_FUZZ=ON \
     -DPELMO_TESTS=ON -DPELMO_WERROR="$werror" -DPELMO_FUZZ_SECONDS="$fuzz_seconds" >/dev/null
   cmake --build "$fuzz" -j "$jobs"
   (cd "$fuzz" && ctest --output-on-failure -L fuzz -j "$jobs")
