@@ -105,26 +105,8 @@ INT_PTR SampleProc(HWND dialog, UINT message, WPARAM, LPARAM) {
   return FALSE;
 }
 
-// Compares the window's picture with the stored one (or stores it with PELMO_UPDATE_PICTURES=1),
-// and leaves the picture taken in the temporary folder.
 void ExpectPicture(HWND hwnd, const std::string& name) {
-  const std::filesystem::path stored = std::filesystem::path(AFX_TEST_PICTURES) / (name + ".png");
-  const std::filesystem::path taken = std::filesystem::temp_directory_path() / ("afx-" + name + ".png");
-  ASSERT_TRUE(afx::RenderWindowToPng(hwnd, taken.string()));
-  const char* update = std::getenv("PELMO_UPDATE_PICTURES");
-  if (update != nullptr && std::string(update) == "1") {
-    std::filesystem::create_directories(stored.parent_path());
-    std::filesystem::copy_file(taken, stored, std::filesystem::copy_options::overwrite_existing);
-    return;
-  }
-  HBITMAP want = afx::LoadPng(stored.string());
-  HBITMAP got = afx::LoadPng(taken.string());
-  ASSERT_NE(want, nullptr) << "no stored picture " << stored;
-  ASSERT_NE(got, nullptr);
-  // Text is drawn with antialiasing: a few pixels may differ a little between font builds.
-  EXPECT_LT(afx::PictureDifference(want, got, 48), 0.01) << "see " << taken << " against " << stored;
-  DeleteObject(want);
-  DeleteObject(got);
+  afxtest::ExpectPicture(hwnd, std::filesystem::path(AFX_TEST_PICTURES) / (name + ".png"), "afx-" + name + ".png");
 }
 
 TEST_F(Render, DialogWithStandardAndCommonControls) {

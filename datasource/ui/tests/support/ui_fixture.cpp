@@ -17,10 +17,6 @@ constexpr char kProduct[] = "PELMO Scanner: Plexaris 4700";
 constexpr char kSettingsCaption[] = "PELMO Plexaris Scanner Settings";
 SourceSession* g_session = nullptr;
 
-bool Updating() {
-  const char* update = std::getenv("PELMO_UPDATE_PICTURES");
-  return update != nullptr && std::string(update) == "1";
-}
 }  // namespace
 
 SourceSession::SourceSession() {
@@ -123,27 +119,14 @@ HWND SourceSession::SettingsDialog() const {
 }
 
 void SourceSession::ExpectPicture(HWND hwnd, const std::string& name) {
-  const fs::path stored = fs::path(PELMO_SOURCE_DIR) / "datasource/ui/tests/pictures" / (name + ".png");
-  const fs::path taken = fs::temp_directory_path() / ("quenta-ui-" + name + ".png");
-  ASSERT_TRUE(afx::RenderWindowToPng(hwnd, taken.string()));
-  if (Updating()) {
-    fs::copy_file(taken, stored, fs::copy_options::overwrite_existing);
-    return;
-  }
-  HBITMAP want = afx::LoadPng(stored.string());
-  HBITMAP got = afx::LoadPng(taken.string());
-  ASSERT_NE(want, nullptr) << "no stored picture " << stored;
-  ASSERT_NE(got, nullptr);
-  // Text is drawn with antialiasing: a few pixels may differ a little between font builds.
-  EXPECT_LT(afx::PictureDifference(want, got, 48), 0.01) << "see " << taken << " against " << stored;
-  DeleteObject(want);
-  DeleteObject(got);
+  afxtest::ExpectPicture(hwnd, fs::path(PELMO_SOURCE_DIR) / "datasource/ui/tests/pictures" / (name + ".png"),
+                         "quenta-ui-" + name + ".png");
 }
 
 void SourceSession::ExpectDump(HWND hwnd, const std::string& name) {
   const fs::path stored = fs::path(PELMO_SOURCE_DIR) / "datasource/ui/tests/dumps" / (name + ".txt");
   const std::string dump = afx::sim::Dump(hwnd);
-  if (Updating()) {
+  if (afxtest::UpdatingPictures()) {
     std::ofstream(stored, std::ios::binary) << dump;
     return;
   }

@@ -1,5 +1,9 @@
 #include "afxtest/fixture.h"
 
+#include <cstdlib>
+
+#include "afx/render.h"
+
 namespace afxtest {
 namespace {
 
@@ -95,6 +99,29 @@ const char* RecordingClass() {
 HWND MakeRecordingParent(Recorder* recorder, int width, int height) {
   return CreateWindowExA(0, RecordingClass(), "Parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, width, height, nullptr,
                          nullptr, nullptr, recorder);
+}
+
+bool UpdatingPictures() {
+  const char* update = std::getenv("PELMO_UPDATE_PICTURES");
+  return update != nullptr && std::string(update) == "1";
+}
+
+void ExpectPicture(HWND hwnd, const std::filesystem::path& stored, const std::string& takenName) {
+  const std::filesystem::path taken = std::filesystem::temp_directory_path() / takenName;
+  ASSERT_TRUE(afx::RenderWindowToPng(hwnd, taken.string()));
+  if (UpdatingPictures()) {
+    std::filesystem::create_directories(stored.parent_path());
+    std::filesystem::copy_file(taken, stored, std::filesystem::copy_options::overwrite_existing);
+    return;
+  }
+  HBITMAP want = afx::LoadPng(stored.string());
+  HBITMAP got = afx::LoadPng(taken.string());
+  ASSERT_NE(want, nullptr) << "no stored picture " << stored;
+  ASSERT_NE(got, nullptr);
+  // Text is drawn with antialiasing: a few pixels may differ a little between font builds.
+  EXPECT_LT(afx::PictureDifference(want, got, 48), 0.01) << "see " << taken << " against " << stored;
+  DeleteObject(want);
+  DeleteObject(got);
 }
 
 }  // namespace afxtest

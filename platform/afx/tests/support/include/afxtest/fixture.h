@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,5 +70,11 @@ const char* RecordingClass();
 
 // A visible top-level recording window (the parent of the controls a test makes).
 HWND MakeRecordingParent(Recorder* recorder, int width = 400, int height = 300);
+
+// Whether PELMO_UPDATE_PICTURES=1 asks the tests to store their pictures anew.
+bool UpdatingPictures();
+// Compares the window's picture with the stored PNG (or stores it when pictures are updated),
+// and leaves the picture taken in the temporary folder under the name given.
+void ExpectPicture(HWND hwnd, const std::filesystem::path& stored, const std::string& takenName);
 
 }  // namespace afxtest
