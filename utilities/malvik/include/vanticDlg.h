@@ -199,6 +199,8 @@ class CvanticDlg : public CDialog {
 
  private:
   void StartUp();
+  // The library is gone: its handle and functions are cleared.
+  void ForgetUsbLibrary();
   bool SelectUnit(BYTE* inquiry);
   void ReadFirmwareVersion();
   // A version other than the firmware's: its control, its report line and its log line.

@@ -124,6 +124,16 @@ const char* CvanticDlg::MissingUsbFunction() const {
   return nullptr;
 }
 
+void CvanticDlg::ForgetUsbLibrary() {
+  m_hLibrary = nullptr;
+  m_pGetNumUnits = nullptr;
+  m_pOpenDevice = nullptr;
+  m_pInquiry = nullptr;
+  m_pCloseDevice = nullptr;
+  m_pDoSCSICommand = nullptr;
+  m_pGetLastSenseInfo = nullptr;
+}
+
 void CvanticDlg::StartUp() {
   if (!LoadUsbLibrary()) {
     const DWORD error = GetLastError();
@@ -139,13 +149,7 @@ void CvanticDlg::StartUp() {
   if (const char* missing = MissingUsbFunction()) {
     Output(TRUE, "QXNqltUSB lacks the function %s.", missing);
     FreeLibrary(m_hLibrary);
-    m_hLibrary = nullptr;
-    m_pGetNumUnits = nullptr;
-    m_pOpenDevice = nullptr;
-    m_pInquiry = nullptr;
-    m_pCloseDevice = nullptr;
-    m_pDoSCSICommand = nullptr;
-    m_pGetLastSenseInfo = nullptr;
+    ForgetUsbLibrary();
     MessageBoxText(IDS_LIBRARY_NOT_LOADED, IDS_NOT_READY, MB_OK);
     return;
   }
@@ -386,13 +390,7 @@ void CvanticDlg::CloseTool() {
       Output(TRUE, "Failed unloading library (%d).", static_cast<int>(GetLastError()));
       Sleep(1400);
     }
-    m_hLibrary = nullptr;
-    m_pGetNumUnits = nullptr;
-    m_pOpenDevice = nullptr;
-    m_pInquiry = nullptr;
-    m_pCloseDevice = nullptr;
-    m_pDoSCSICommand = nullptr;
-    m_pGetLastSenseInfo = nullptr;
+    ForgetUsbLibrary();
   }
   delete m_pSettings;
   m_pSettings = nullptr;

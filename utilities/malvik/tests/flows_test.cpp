@@ -102,6 +102,18 @@ class MalvikTest : public afxtest::UiTest {
     RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
     RegCloseKey(key);
   }
+  // Commands with the operation code (and READ data type) answer with a check condition.
+  static void Refuse(emulator::Scanner& scanner, int opcode, const emulator::Sense& sense, uint32_t skip = 0,
+                     uint32_t times = 1, int dataType = -1) {
+    emulator::Fault fault;
+    fault.kind = emulator::FaultKind::CheckCondition;
+    fault.opcode = opcode;
+    fault.dataType = dataType;
+    fault.sense = sense;
+    fault.skip = skip;
+    fault.times = times;
+    scanner.AddFault(fault);
+  }
   // A folder without modules as the only module folder.
   void HideLibrary() {
     const fs::path empty = root_.path() / "no-modules";
@@ -353,13 +365,7 @@ TEST_F(MalvikTest, TheFirmwareVersionIsReadAgainOnUnitAttentionAFewTimesOnly) {
     SCOPED_TRACE(c.name);
     ports.clear();
     auto scanner = AddScanner();
-    emulator::Fault fault;
-    fault.kind = emulator::FaultKind::CheckCondition;
-    fault.opcode = 0x28;
-    fault.dataType = 0xAD;
-    fault.sense = emulator::sense::PowerReset();
-    fault.times = c.attentions;
-    scanner->AddFault(fault);
+    Refuse(*scanner, 0x28, emulator::sense::PowerReset(), 0, c.attentions, 0xAD);
     WriteSettings("[Settings]\ndebug=2\n");
     Start();
     EXPECT_EQ(VersionReads(*scanner, 0), c.reads);
@@ -473,11 +479,7 @@ TEST_F(ApplyTest, WidthAdjustmentAloneIsSetAndReported) {
 
 TEST_F(ApplyTest, AFailedWidthAdjustmentIsReported) {
   StartWith(3);
-  emulator::Fault fault;
-  fault.kind = emulator::FaultKind::CheckCondition;
-  fault.opcode = 0x1D;
-  fault.sense = emulator::sense::InvalidField();
-  scanner->AddFault(fault);
+  Refuse(*scanner, 0x1D, emulator::sense::InvalidField());
   Apply(true, false);
   EXPECT_EQ(Boxes(), (std::vector<std::string>{Box("Calibration Results", "Width adjustment setup failed.")}));
   EXPECT_TRUE(Shows("Command failed: OpCode: 1D; Error codes: 05 24 00"));
@@ -513,12 +515,8 @@ TEST_F(ApplyTest, NoPaperOffersRetriesUntilCancelled) {
 
 TEST_F(ApplyTest, AnotherFailureEndsTheCalibration) {
   StartWith(3);
-  emulator::Fault fault;
-  fault.kind = emulator::FaultKind::CheckCondition;
-  fault.opcode = 0x1D;
-  fault.skip = 1;  // the width adjustment passes, the calibration fails
-  fault.sense = emulator::sense::PaperJam();
-  scanner->AddFault(fault);
+  // The width adjustment passes, the calibration fails.
+  Refuse(*scanner, 0x1D, emulator::sense::PaperJam(), 1);
   Apply(false, true);
   EXPECT_EQ(Boxes(), (std::vector<std::string>{Box("Calibration Results", "Calibration sequence failed")}));
   EXPECT_EQ(Diagnostics(*scanner, 1, 2), 1u);
