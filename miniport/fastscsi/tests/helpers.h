@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "emulator/adapters/fastscsi/chip.h"
+#include "emulator/scsibus/devices.h"
 #include "fastscsi.h"
 #include "scsiport/port.h"
 
@@ -97,6 +98,39 @@ class TolvaneTest : public ::testing::Test {
   HW_DEVICE_EXTENSION& Ext(size_t i = 0) {
     return *static_cast<HW_DEVICE_EXTENSION*>(port_->adapter(i).deviceExtension);
   }
+  // A disk of 4096 blocks at a target id of the board's (first) bus.
+  std::shared_ptr<emulator::scsibus::BlockDevice> Disk(FastBoard& board, uint8_t id, size_t chip = 0) {
+    auto disk = emulator::scsibus::BlockDevice::Disk(4096);
+    board.bus(chip).Attach(id, disk);
+    return disk;
+  }
+  // An EXECUTE SCSI SRB whose data buffer of `pages` pages (or `bytes` when given) lies on
+  // pages apart in physical memory, so that each page is a run of its own.
+  SCSI_REQUEST_BLOCK* Spread(UCHAR target, std::initializer_list<UCHAR> cdb, ULONG bytes, bool out = false) {
+    SCSI_REQUEST_BLOCK* srb = port_->NewScsiSrb(0, target, 0, cdb, bytes, out);
+    auto start = reinterpret_cast<uintptr_t>(srb->DataBuffer) & ~uintptr_t{scsiport::kPageSize - 1};
+    auto end = reinterpret_cast<uintptr_t>(srb->DataBuffer) + bytes;
+    // The buffer's own frames in reverse order: apart, and still where ISA DMA reaches.
+    std::vector<uint32_t> frames;
+    for (uintptr_t p = start; p < end; p += scsiport::kPageSize) {
+      uint32_t physical = 0, run = 0;
+      machine_.Translate(reinterpret_cast<void*>(p), 1, &physical, &run);
+      frames.insert(frames.begin(), physical);
+    }
+    if (frames.size() > 1) machine_.MapPages(reinterpret_cast<void*>(start), frames);
+    return srb;
+  }
+  static std::vector<uint8_t> DataOf(const SCSI_REQUEST_BLOCK* srb) {
+    const auto* p = static_cast<const uint8_t*>(srb->DataBuffer);
+    return std::vector<uint8_t>(p, p + srb->DataTransferLength);
+  }
+  // Takes the unit attention of the start-up's bus reset at a target.
+  void TakeAttention(UCHAR target) {
+    SCSI_REQUEST_BLOCK* srb = port_->NewScsiSrb(0, target, 0, {0x00, 0, 0, 0, 0, 0}, 0);
+    port_->Execute(0, srb);
+    port_->FreeSrb(srb);
+  }
+
   // Writes to one port, in order.
   std::vector<scsiport::IoAccess> Writes(uint16_t port) const {
     std::vector<scsiport::IoAccess> out;

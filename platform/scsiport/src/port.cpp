@@ -108,7 +108,22 @@ struct PortDriver::Impl {
   std::map<size_t, ResetState> resets;
   std::set<unsigned> maskedLines;
 
+  bool nestedInterrupt = false;
+
   explicit Impl(PortDriver& p) : port(p) {}
+
+  // The adapter's raised line, delivered inside a call of its miniport.
+  void DeliverInside(Adapter* a) {
+    if (nestedInterrupt || !a || !a->started || !a->hw.HwInterrupt ||
+        !machine().LineRaised(a->config.BusInterruptLevel))
+      return;
+    nestedInterrupt = true;
+    {
+      CallScope call(&port, this, a, "HwInterrupt");
+      a->hw.HwInterrupt(a->deviceExtension);
+    }
+    nestedInterrupt = false;
+  }
 
   Machine& machine() { return port.machine_; }
 
@@ -904,6 +919,7 @@ VOID ScsiPortStallExecution(ULONG Delay) {
     return;
   }
   frame->port->machine().Advance(Delay);
+  if (frame->port->options().interruptsInStalls) frame->impl->DeliverInside(frame->adapter);
 }
 
 UCHAR ScsiPortReadPortUchar(PUCHAR Port) {
