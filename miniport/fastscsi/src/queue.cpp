@@ -326,8 +326,7 @@ LONG Execute(HW_DEVICE_EXTENSION* ext, FAST_REQUEST* request) {
     ULONG count = entries ? request->sg[entries - 1].length : request->dataCount;
     ULONG address = entries ? request->sg[entries - 1].physical : request->dataAddress;
     ULONG extra = (address + count) & 3;
-    // A segment no longer than the split would be emptied or wrap: it goes whole.
-    if (extra && !(request->tagMessage & kTagSplit) && (entries || count % 512 == 0) && count > extra) {
+    if (extra && !(request->tagMessage & kTagSplit) && (entries || count % 512 == 0)) {
       request->splitBytes = static_cast<UCHAR>(extra);
       request->tagMessage |= kTagSplit;
       if (entries)

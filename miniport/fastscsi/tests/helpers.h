@@ -120,6 +120,30 @@ class TolvaneTest : public ::testing::Test {
     if (frames.size() > 1) machine_.MapPages(reinterpret_cast<void*>(start), frames);
     return srb;
   }
+  // An EXECUTE SCSI SRB whose data buffer is `pages` whole pages, each a run of its own.
+  SCSI_REQUEST_BLOCK* Paged(UCHAR target, std::initializer_list<UCHAR> cdb, ULONG pages, bool out = false) {
+    SCSI_REQUEST_BLOCK* srb = port_->NewScsiSrb(0, target, 0, cdb, 0);
+    void* buffer = machine_.Allocate(pages * scsiport::kPageSize, scsiport::BlockKind::Buffer, nullptr,
+                                     scsiport::kPageSize);
+    std::vector<uint32_t> frames;
+    for (ULONG p = 0; p < pages; ++p) {
+      uint32_t physical = 0, run = 0;
+      machine_.Translate(static_cast<uint8_t*>(buffer) + p * scsiport::kPageSize, 1, &physical, &run);
+      frames.insert(frames.begin(), physical);
+    }
+    if (frames.size() > 1) machine_.MapPages(buffer, frames);
+    srb->DataBuffer = buffer;
+    srb->DataTransferLength = pages * scsiport::kPageSize;
+    srb->SrbFlags = (srb->SrbFlags & ~(SRB_FLAGS_DATA_IN | SRB_FLAGS_DATA_OUT)) | (out ? SRB_FLAGS_DATA_OUT : SRB_FLAGS_DATA_IN);
+    return srb;
+  }
+  // Asks for a SIMPLE QUEUE TAG: the port then hands it over beside others to the same LU.
+  static SCSI_REQUEST_BLOCK* Queued(SCSI_REQUEST_BLOCK* srb) {
+    srb->SrbFlags |= SRB_FLAGS_QUEUE_ACTION_ENABLE;
+    srb->QueueAction = SRB_SIMPLE_TAG_REQUEST;
+    return srb;
+  }
+  static FAST_REQUEST& Record(SCSI_REQUEST_BLOCK* srb) { return *static_cast<FAST_REQUEST*>(srb->SrbExtension); }
   static std::vector<uint8_t> DataOf(const SCSI_REQUEST_BLOCK* srb) {
     const auto* p = static_cast<const uint8_t*>(srb->DataBuffer);
     return std::vector<uint8_t>(p, p + srb->DataTransferLength);

@@ -14,7 +14,6 @@ class Requests : public TolvaneTest {
     ASSERT_EQ(Load(), STATUS_SUCCESS);
     ASSERT_EQ(port_->AdapterCount(), 1u);
   }
-  static FAST_REQUEST& Record(SCSI_REQUEST_BLOCK* srb) { return *static_cast<FAST_REQUEST*>(srb->SrbExtension); }
   // Spreads the data buffer over pages that are not physically adjacent, so each page is a run.
   void BreakEveryPage(SCSI_REQUEST_BLOCK* srb) {
     auto start = reinterpret_cast<uintptr_t>(srb->DataBuffer) & ~uintptr_t{scsiport::kPageSize - 1};

@@ -431,7 +431,9 @@ struct PortDriver::Impl {
     bool perLu = a.hw.MultipleRequestPerLu || a.hw.TaggedQueuing;
     for (auto it = a.pending.begin(); it != a.pending.end(); ++it) {
       SCSI_REQUEST_BLOCK* srb = *it;
-      if (srb->Function == SRB_FUNCTION_EXECUTE_SCSI && !perLu &&
+      // A tagged request goes beside others to its LU when the adapter said it queues tags.
+      bool tagged = a.config.TaggedQueuing && (srb->SrbFlags & SRB_FLAGS_QUEUE_ACTION_ENABLE);
+      if (srb->Function == SRB_FUNCTION_EXECUTE_SCSI && !perLu && !tagged &&
           std::any_of(a.outstanding.begin(), a.outstanding.end(), [srb](const SCSI_REQUEST_BLOCK* o) {
             return o->Function == SRB_FUNCTION_EXECUTE_SCSI && o->PathId == srb->PathId &&
                    o->TargetId == srb->TargetId && o->Lun == srb->Lun;

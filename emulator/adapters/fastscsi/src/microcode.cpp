@@ -436,7 +436,9 @@ void FastChip::RunStage() {
         return;
       }
       if (s.disconnected) {
+        // Off the bus until the target reconnects: a stop may be answered meanwhile.
         a.stage = Stage::Reselect;
+        a.waitingReselect = true;
         Later(Us(s.ns + s.readyNs), &FastChip::Continue);
         return;
       }
@@ -446,12 +448,7 @@ void FastChip::RunStage() {
     }
     case Stage::Reselect: {
       const scsibus::Step s = bus_->Reselect(a.target);
-      if (s.outcome == scsibus::StepOutcome::NothingToReselect) {
-        // The target never comes back; the microcode goes on waiting for it.
-        a.waitingReselect = true;
-        if (RamByte(kHandshake) == kHandshakeStop) SetRamByte(kHandshake, kHandshakeStop | kHandshakeStopped);
-        return;
-      }
+      if (s.outcome == scsibus::StepOutcome::NothingToReselect) return;  // it never comes back
       a.waitingReselect = false;
       if (s.outcome != scsibus::StepOutcome::Done) {
         Finish(4, hoststatus::kPhaseSequence, 0, a.total);
@@ -601,6 +598,7 @@ void FastChip::DataPhases() {
       a.moved = s.moved;
       if (s.outcome == scsibus::StepOutcome::Done && s.disconnected) {
         a.stage = Stage::Reselect;
+        a.waitingReselect = true;
         Later(Us(ns + s.readyNs), &FastChip::Continue);
         return;
       }
