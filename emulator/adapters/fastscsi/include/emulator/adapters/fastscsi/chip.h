@@ -140,6 +140,7 @@ class FastChip : public scsiport::IoDevice {
   bool Stuck() const { return stuck_; }  // the microcode hangs on a bus that never moves on
   size_t QueuedAtChip() const { return pending_.size() + (active_ ? 1 : 0); }
   unsigned haltsForHost = 0;
+  uint8_t RamByte(uint32_t address) const { return address < ram.size() ? ram[address] : 0xFF; }
 
  private:
   struct Active;
@@ -150,7 +151,6 @@ class FastChip : public scsiport::IoDevice {
   bool MicrocodeRecognised() const;
 
   // The microcode (microcode.cpp).
-  uint8_t RamByte(uint32_t address) const { return address < ram.size() ? ram[address] : 0xFF; }
   void SetRamByte(uint32_t address, uint8_t value) {
     if (address < ram.size()) ram[address] = value;
   }
