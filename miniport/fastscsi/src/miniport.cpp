@@ -377,14 +377,15 @@ void FastCompleteRequest(HW_DEVICE_EXTENSION* ext, FAST_DONE_INFO* done) {
   } else if (done->scsiStatus) {
     srb->SrbStatus = SRB_STATUS_ERROR;
     srb->ScsiStatus = done->scsiStatus;
-    if (done->hostStatus == 0 && done->scsiStatus == SCSISTAT_CHECK_CONDITION)
+    // Sense data came back only when autosense was asked for and the chip fetched it.
+    const auto* sense = static_cast<const UCHAR*>(srb->SenseInfoBuffer);
+    const bool autosense = !(srb->SrbFlags & SRB_FLAGS_DISABLE_AUTOSENSE) && sense && srb->SenseInfoBufferLength;
+    if (done->hostStatus == 0 && done->scsiStatus == SCSISTAT_CHECK_CONDITION && autosense)
       srb->SrbStatus = SRB_STATUS_ERROR | SRB_STATUS_AUTOSENSE_VALID;
     if (done->scsiStatus == SCSISTAT_BUSY) srb->SrbStatus = SRB_STATUS_BUSY;
     UCHAR op = srb->Cdb[0];
-    // The sense key is read only when autosense data came back into a buffer that holds it.
-    const auto* sense = static_cast<const UCHAR*>(srb->SenseInfoBuffer);
-    const bool senseCame = done->hostStatus == 0 && !(srb->SrbFlags & SRB_FLAGS_DISABLE_AUTOSENSE) && sense &&
-                           srb->SenseInfoBufferLength >= 3;
+    // The sense key is read only when that data holds it.
+    const bool senseCame = done->hostStatus == 0 && autosense && srb->SenseInfoBufferLength >= 3;
     if (ext->deviceType[srb->TargetId & 7] == 0 && done->scsiStatus == SCSISTAT_CHECK_CONDITION && senseCame &&
         (sense[2] & 0x0F) == 3 &&
         (op == SCSIOP_WRITE || op == SCSIOP_WRITE6 || op == SCSIOP_WRITE_VERIFY || op == SCSIOP_VERIFY) &&
