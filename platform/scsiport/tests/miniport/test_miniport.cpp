@@ -25,13 +25,14 @@ enum Knob {
   kLogError,          // log an error at each HwFindAdapter
   kFindCalls,         // read: HwFindAdapter calls
   kCompleteNextSrb,   // complete the SRB that NextSrb names, which it was never given
+  kTagged,            // ConfigInfo->TaggedQueuing
   kKnobCount
 };
 
 const char* const kNames[kKnobCount] = {"interfaces", "again", "nextLu", "gate", "multiLu", "overrun",
                                         "completeTwice", "refuseReset", "completeAllOpcode", "badTranslation",
                                         "dataWithoutSrb", "maxTransfer", "breaks", "alignment", "logError",
-                                        "findCalls", "completeNextSrb"};
+                                        "findCalls", "completeNextSrb", "tagged"};
 ULONG gKnobs[kKnobCount];
 
 void ResetKnobs() {
@@ -121,6 +122,7 @@ ULONG HwFindAdapter(PVOID deviceExtension, PVOID hwContext, PVOID, PCHAR, PPORT_
   config->AlignmentMask = gKnobs[kAlignment];
   config->ScatterGather = TRUE;
   config->Master = TRUE;
+  config->TaggedQueuing = gKnobs[kTagged] ? TRUE : FALSE;
   config->Dma32BitAddresses = config->AdapterInterfaceType != Isa;
   config->MaximumNumberOfTargets = 8;
   if (config->AdapterInterfaceType != Isa) config->InterruptMode = LevelSensitive;
