@@ -222,8 +222,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         port.FreeSrb(srb);
       }
       const std::vector<uint8_t>& q = a.inquiry[t];
-      const sb::Agreement agreed =
-          hardware.BusOf(i).AgreementOf(a.config.InitiatorBusId[0], static_cast<uint8_t>(t));
+      const sb::Agreement agreed = hardware.BusOf(i).AgreementOf(a.config.InitiatorBusId[0], static_cast<uint8_t>(t));
       const Tagging tags = hardware.TagsOf(i, t);
       out << "target " << t << ": " << TypeName(q[0] & 0x1F) << " " << Field(q, 8, 16) << " " << Field(q, 16, 32)
           << ", width " << (8u << agreed.width) << " bits, ";

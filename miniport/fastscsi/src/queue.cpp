@@ -435,8 +435,8 @@ LONG FastProcessDone(HW_DEVICE_EXTENSION* ext) {
   info.doneStatus = ReadByte(ext, at + kDone);
   info.hostStatus = ReadByte(ext, at + kDone + 1);
   info.scsiStatus = ReadByte(ext, at + kScsiStatus);
-  info.residual =
-      (static_cast<ULONG>(ReadWord(ext, at + kResidualHigh)) << 16 | ReadWord(ext, at + kResidualLow)) & ext->physicalMask;
+  info.residual = (static_cast<ULONG>(ReadWord(ext, at + kResidualHigh)) << 16 | ReadWord(ext, at + kResidualLow)) &
+                  ext->physicalMask;
   WriteByte(ext, at + kStatus, status & static_cast<UCHAR>(~(kQueued | kAborted)));
   bool internal = (control & kControlInternal) != 0;
   UCHAR target = targetIndex & 7;

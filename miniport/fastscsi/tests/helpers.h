@@ -123,8 +123,8 @@ class TolvaneTest : public ::testing::Test {
   // An EXECUTE SCSI SRB whose data buffer is `pages` whole pages, each a run of its own.
   SCSI_REQUEST_BLOCK* Paged(UCHAR target, std::initializer_list<UCHAR> cdb, ULONG pages, bool out = false) {
     SCSI_REQUEST_BLOCK* srb = port_->NewScsiSrb(0, target, 0, cdb, 0);
-    void* buffer = machine_.Allocate(pages * scsiport::kPageSize, scsiport::BlockKind::Buffer, nullptr,
-                                     scsiport::kPageSize);
+    void* buffer =
+        machine_.Allocate(pages * scsiport::kPageSize, scsiport::BlockKind::Buffer, nullptr, scsiport::kPageSize);
     std::vector<uint32_t> frames;
     for (ULONG p = 0; p < pages; ++p) {
       uint32_t physical = 0, run = 0;
@@ -134,7 +134,8 @@ class TolvaneTest : public ::testing::Test {
     if (frames.size() > 1) machine_.MapPages(buffer, frames);
     srb->DataBuffer = buffer;
     srb->DataTransferLength = pages * scsiport::kPageSize;
-    srb->SrbFlags = (srb->SrbFlags & ~(SRB_FLAGS_DATA_IN | SRB_FLAGS_DATA_OUT)) | (out ? SRB_FLAGS_DATA_OUT : SRB_FLAGS_DATA_IN);
+    srb->SrbFlags =
+        (srb->SrbFlags & ~(SRB_FLAGS_DATA_IN | SRB_FLAGS_DATA_OUT)) | (out ? SRB_FLAGS_DATA_OUT : SRB_FLAGS_DATA_IN);
     return srb;
   }
   // Asks for a SIMPLE QUEUE TAG: the port then hands it over beside others to the same LU.
@@ -172,6 +173,16 @@ class TolvaneTest : public ::testing::Test {
   scsiport::PortOptions options_;
   std::vector<std::unique_ptr<FastBoard>> boards_;
   std::unique_ptr<scsiport::PortDriver> port_;
+};
+
+// With the port's INQUIRY scan after start-up, and BUSY requests given again after 1 ms.
+class ScanningTest : public TolvaneTest {
+ protected:
+  void SetUp() override {
+    TolvaneTest::SetUp();
+    options_.scanOnInitialize = true;
+    options_.busyDelayUs = 1000;
+  }
 };
 
 }  // namespace tolvane_test

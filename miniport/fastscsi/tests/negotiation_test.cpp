@@ -1,6 +1,7 @@
 // Transfer negotiation through the microcode's halts, checked at the target; the synchronous
 // data the driver keeps; renegotiation before REQUEST SENSE; queue full and tagged queuing.
 #include <algorithm>
+#include <string>
 
 #include "helpers.h"
 
@@ -10,13 +11,8 @@ namespace {
 namespace sb = emulator::scsibus;
 namespace fs = emulator::fastscsi;
 
-class Negotiation : public TolvaneTest {
+class Negotiation : public ScanningTest {
  protected:
-  void SetUp() override {
-    TolvaneTest::SetUp();
-    options_.scanOnInitialize = true;
-    options_.busyDelayUs = 1000;
-  }
   // A board with a disk at target 2 set up by `adjust`; Tolvane is loaded (the port's scan
   // reads each INQUIRY) and two commands follow, which carry the negotiations.
   FastBoard& Run(const std::function<void(sb::TargetSettings&)>& adjust,
@@ -37,9 +33,9 @@ struct Case {
   const char* name;
   std::function<void(sb::TargetSettings&)> adjust;
   std::function<void(FastBoard&)> afterScan;
-  sb::Agreement agreed;   // at the target afterwards
-  UCHAR syncRegister;     // the chip's synchronous register for the target
-  bool syncWanted;        // the driver still negotiates with it
+  sb::Agreement agreed;       // at the target afterwards
+  UCHAR syncRegister;         // the chip's synchronous register for the target
+  bool syncWanted;            // the driver still negotiates with it
   std::vector<uint8_t> sent;  // a message the driver sent on the way
 };
 
@@ -77,7 +73,9 @@ TEST_F(Negotiation, AgreementsAtTheTarget) {
        {0x01, 0x02, 0x03, 0x00}},
       {"other message rejected",
        nullptr,
-       [](FastBoard& b) { b.chip().SendMessageIn(2, {0x01, 0x06, 0x04, 10, 0, 15, 1, 2}); },
+       [](FastBoard& b) {
+         b.chip().SendMessageIn(2, {0x01, 0x06, 0x04, 10, 0, 15, 1, 2});
+       },
        {0, 25, 15, false},
        0x0F,
        true,
@@ -187,31 +185,24 @@ TEST_F(Tags, QueueFullLowersTheLimitFromEightOn) {
 }
 
 TEST_F(Tags, QuirkDeviceIsNeverTagged) {
-  FastBoard& board = Start([](sb::TargetSettings& s) {
-    s.inquiry.vendor = "QUANTUM";
-    s.inquiry.product = "XP34301";
-    s.inquiry.revision = "1071";
-    s.inquiry.additionalLength = 0x5B;
-  });
-  EXPECT_EQ(Ext().taggedInUse & 0x01, 0);
-  SCSI_REQUEST_BLOCK* read = Queued(port_->NewScsiSrb(0, 0, 0, {0x28, 0, 0, 0, 0, 0, 0, 0, 1, 0}, 512));
-  EXPECT_EQ(port_->Execute(0, read), SRB_STATUS_SUCCESS);
-  EXPECT_FALSE(board.chip().runs.back().tagged);
-  port_->FreeSrb(read);
-  // The same disk under another revision takes tags.
-  TearDown();
-  SetUp();
-  FastBoard& other = Start([](sb::TargetSettings& s) {
-    s.inquiry.vendor = "QUANTUM";
-    s.inquiry.product = "XP34301";
-    s.inquiry.revision = "1072";
-    s.inquiry.additionalLength = 0x5B;
-  });
-  EXPECT_EQ(Ext().taggedInUse & 0x01, 0x01);
-  read = Queued(port_->NewScsiSrb(0, 0, 0, {0x28, 0, 0, 0, 0, 0, 0, 0, 1, 0}, 512));
-  EXPECT_EQ(port_->Execute(0, read), SRB_STATUS_SUCCESS);
-  EXPECT_TRUE(other.chip().runs.back().tagged);
-  port_->FreeSrb(read);
+  // Only that revision of that disk goes without tags.
+  for (const char* revision : {"1071", "1072"}) {
+    SCOPED_TRACE(revision);
+    TearDown();
+    SetUp();
+    const bool quirk = std::string(revision) == "1071";
+    FastBoard& board = Start([revision](sb::TargetSettings& s) {
+      s.inquiry.vendor = "QUANTUM";
+      s.inquiry.product = "XP34301";
+      s.inquiry.revision = revision;
+      s.inquiry.additionalLength = 0x5B;
+    });
+    EXPECT_EQ((Ext().taggedInUse & 0x01) != 0, !quirk);
+    SCSI_REQUEST_BLOCK* read = Queued(port_->NewScsiSrb(0, 0, 0, {0x28, 0, 0, 0, 0, 0, 0, 0, 1, 0}, 512));
+    EXPECT_EQ(port_->Execute(0, read), SRB_STATUS_SUCCESS);
+    EXPECT_EQ(board.chip().runs.back().tagged, !quirk);
+    port_->FreeSrb(read);
+  }
 }
 
 }  // namespace

@@ -10,13 +10,8 @@ namespace {
 
 namespace sb = emulator::scsibus;
 
-class Queue : public TolvaneTest {
+class Queue : public ScanningTest {
  protected:
-  void SetUp() override {
-    TolvaneTest::SetUp();
-    options_.scanOnInitialize = true;
-    options_.busyDelayUs = 1000;
-  }
   // A board with a disk at 0 whose blocks hold a pattern, and Tolvane loaded for it.
   FastBoard& Start(BoardSetup setup) {
     FastBoard& board = Board(setup);

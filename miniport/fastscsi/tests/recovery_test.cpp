@@ -10,13 +10,8 @@ namespace {
 namespace sb = emulator::scsibus;
 namespace fs = emulator::fastscsi;
 
-class Recovery : public TolvaneTest {
+class Recovery : public ScanningTest {
  protected:
-  void SetUp() override {
-    TolvaneTest::SetUp();
-    options_.scanOnInitialize = true;
-    options_.busyDelayUs = 1000;
-  }
   FastBoard& Start(BoardKind kind = BoardKind::Pci1200) {
     FastBoard& board = Board(Kind(kind));
     for (uint8_t t = 0; t < 2; ++t) disks_[t] = Disk(board, t);
@@ -160,8 +155,7 @@ TEST_F(Recovery, DeviceResetSendsBusDeviceReset) {
   reset->TargetId = 0;
   EXPECT_EQ(port_->Execute(0, reset), SRB_STATUS_SUCCESS);
   bool sent = false;
-  for (const fs::RunRecord& r : board.chip().runs)
-    sent |= r.target == 0 && r.messagesOut == std::vector<uint8_t>{0x0C};
+  for (const fs::RunRecord& r : board.chip().runs) sent |= r.target == 0 && r.messagesOut == std::vector<uint8_t>{0x0C};
   EXPECT_TRUE(sent);
   EXPECT_EQ(Ext().syncDone & 0x01, 0) << "negotiation starts again";
   // The target lost its agreement and reports the reset; the next command negotiates again.

@@ -47,7 +47,7 @@ TEST(MiniportHost, FastScsiBoardsOfEveryKind) {
     const char* kind;
     const char* adapter;  // the adapter line up to the chip
     unsigned adapters;
-    unsigned period;      // the disk's synchronous period
+    unsigned period;  // the disk's synchronous period
   };
   const Case cases[] = {
       {"fsisa", "adapter 0: bus 0, slot 0.0, I/O base 0x0330, IRQ 11, SCSI id 7", 1, 25},
@@ -62,12 +62,13 @@ TEST(MiniportHost, FastScsiBoardsOfEveryKind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
-    const Session s = RunWith({"--miniport", "Tolvane", "--adapter", c.kind, "--target", "0=disk", "--target", "5=scanner"});
+    const Session s =
+        RunWith({"--miniport", "Tolvane", "--adapter", c.kind, "--target", "0=disk", "--target", "5=scanner"});
     EXPECT_EQ(s.code, kStarted) << s.out << s.err;
     EXPECT_NE(s.out.find(std::string(c.adapter) + ", chip " + c.kind + "\n"), std::string::npos) << s.out;
     EXPECT_EQ(s.out.find("adapter " + std::to_string(c.adapters) + ":"), std::string::npos) << s.out;
-    const std::string disk = "target 0: disk PELMO EMULATED DISK, width 8 bits, sync period " + std::to_string(c.period) +
-                             " offset 15, tags off\n";
+    const std::string disk = "target 0: disk PELMO EMULATED DISK, width 8 bits, sync period " +
+                             std::to_string(c.period) + " offset 15, tags off\n";
     EXPECT_NE(s.out.find(disk), std::string::npos) << s.out;
     EXPECT_NE(s.out.find("target 5: scanner PELMO 4700, width 8 bits, sync period"), std::string::npos) << s.out;
   }

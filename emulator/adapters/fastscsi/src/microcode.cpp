@@ -105,8 +105,8 @@ struct FastChip::Active {
   uint32_t moved = 0;
   uint32_t residualKept = 0;  // of the command, while its REQUEST SENSE runs
   unsigned rounds = 0;
-  bool senseRun = false;    // the REQUEST SENSE after CHECK CONDITION
-  bool asyncFix = false;    // ran with the asynchronous setting the host put in
+  bool senseRun = false;  // the REQUEST SENSE after CHECK CONDITION
+  bool asyncFix = false;  // ran with the asynchronous setting the host put in
   bool waitingReselect = false;
   bool inOverrun = false, outShort = false, parity = false, dmaFault = false;
   uint8_t done = 1, hostStatus = 0, scsiStatus = 0;

@@ -8,6 +8,19 @@
 namespace emulator::fastscsi {
 namespace {
 
+// Writes the microcode image at RAM 0 through the chip's window; returns the sum of its code
+// words from 0x80 on, which the chip checks before it runs the image.
+uint16_t WriteImage(scsiport::Machine& m) {
+  m.Out(0x33A, 2, 0);
+  uint16_t sum = 0;
+  for (unsigned a = 0; a < kFastMicrocodeLength; a += 2) {
+    uint16_t w = static_cast<uint16_t>(kFastMicrocode[a] | kFastMicrocode[a + 1] << 8);
+    m.Out(0x338, 2, w);
+    if (a >= 0x80) sum = static_cast<uint16_t>(sum + w);
+  }
+  return sum;
+}
+
 TEST(FastChip, SignatureVersionAndBankedRegisters) {
   scsiport::Machine m;
   FastBoard board(m, BoardSetup{});
@@ -48,13 +61,7 @@ TEST(FastChip, RunsOnlyRecognisedMicrocode) {
   EXPECT_FALSE(c.running);
   EXPECT_TRUE(m.In(0x33E, 2) & 0x10);
   m.Out(0x33F, 1, 0x20);
-  m.Out(0x33A, 2, 0);
-  uint16_t sum = 0;
-  for (unsigned a = 0; a < kFastMicrocodeLength; a += 2) {
-    uint16_t w = static_cast<uint16_t>(kFastMicrocode[a] | kFastMicrocode[a + 1] << 8);
-    m.Out(0x338, 2, w);
-    if (a >= 0x80) sum = static_cast<uint16_t>(sum + w);
-  }
+  const uint16_t sum = WriteImage(m);
   c.SetRamWord(0x34, kFastMicrocodeLength);
   c.SetRamWord(0x32, static_cast<uint16_t>(sum + 1));
   m.Out(0x33F, 1, 0);
@@ -100,15 +107,8 @@ TEST(FastChip, ExtendedRamAndBoardsPlaces) {
 // Loads the microcode, sets the queue variables for m blocks and runs the RISC.
 void StartMicrocode(scsiport::Machine& m, FastChip& c, uint8_t blocks) {
   m.Out(0x33F, 1, 0x20);
-  m.Out(0x33A, 2, 0);
-  uint16_t sum = 0;
-  for (unsigned a = 0; a < kFastMicrocodeLength; a += 2) {
-    uint16_t w = static_cast<uint16_t>(kFastMicrocode[a] | kFastMicrocode[a + 1] << 8);
-    m.Out(0x338, 2, w);
-    if (a >= 0x80) sum = static_cast<uint16_t>(sum + w);
-  }
+  c.SetRamWord(0x32, WriteImage(m));
   c.SetRamWord(0x34, kFastMicrocodeLength);
-  c.SetRamWord(0x32, sum);
   for (unsigned n = 1; n <= blocks; ++n)
     c.SetRamWord(0x4000 + 64 * n, static_cast<uint16_t>((n == blocks ? 0xFF : n + 1) | (n - 1) << 8));
   c.SetRamWord(0x58, 1);
@@ -137,7 +137,7 @@ TEST(FastChip, StopHandshakeIsAnsweredBetweenCommands) {
   // A queued block to a target nobody answers ends with a selection time-out, behind the done
   // tail, still marked queued until the host takes it.
   c.ram[0x4000 + 64 + 0x06] = 0x01;  // target 0
-  c.ram[0x4000 + 64 + 0x1C] = 6;      // CDB length
+  c.ram[0x4000 + 64 + 0x1C] = 6;     // CDB length
   m.Out(0x33A, 2, 0x4000 + 64 + 2);
   m.Out(0x338, 2, 0x0101);
   m.Advance(300'000);

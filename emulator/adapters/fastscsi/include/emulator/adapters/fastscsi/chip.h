@@ -74,14 +74,14 @@ struct RunRecord {
   uint8_t target = 0;
   uint8_t lun = 0;
   uint8_t opcode = 0;
-  uint8_t tagByte = 0;        // the block's tag message byte
-  bool tagged = false;        // it went with a queue tag
-  uint8_t control = 0;        // the block's control byte when it started
-  uint8_t syncRegister = 0;   // the target's synchronous register at its selection
+  uint8_t tagByte = 0;       // the block's tag message byte
+  bool tagged = false;       // it went with a queue tag
+  uint8_t control = 0;       // the block's control byte when it started
+  uint8_t syncRegister = 0;  // the target's synchronous register at its selection
   uint8_t splitBytes = 0;
-  uint8_t sgBlocks = 0;       // scatter-gather blocks behind the head block
+  uint8_t sgBlocks = 0;              // scatter-gather blocks behind the head block
   std::vector<uint8_t> messagesOut;  // every message the microcode sent for it
-  bool requestSense = false;  // the autosense REQUEST SENSE of a block
+  bool requestSense = false;         // the autosense REQUEST SENSE of a block
 };
 
 class FastChip : public scsiport::IoDevice {
@@ -125,9 +125,9 @@ class FastChip : public scsiport::IoDevice {
   scsibus::Bus* bus() { return bus_.get(); }
   unsigned irqLine = 0;
   // Microcode timing.
-  uint64_t fetchUs = 5;        // from the queued mark to the block being taken
-  uint64_t answerUs = 20;      // from a handshake write to the microcode's answer
-  uint64_t retryFullUs = 2000; // before a command that met a full queue is sent again
+  uint64_t fetchUs = 5;         // from the queued mark to the block being taken
+  uint64_t answerUs = 20;       // from a handshake write to the microcode's answer
+  uint64_t retryFullUs = 2000;  // before a command that met a full queue is sent again
   // A SCSI bus reset made by another initiator: the reset interrupt, with status bit 3 held
   // for resetHoldUs.
   void ExternalBusReset();
@@ -136,7 +136,7 @@ class FastChip : public scsiport::IoDevice {
   // message the bus model would not).
   void SendMessageIn(uint8_t target, std::vector<uint8_t> message) { injected_[target & 7] = std::move(message); }
 
-  std::vector<RunRecord> runs;         // commands run, oldest first
+  std::vector<RunRecord> runs;           // commands run, oldest first
   bool Stuck() const { return stuck_; }  // the microcode hangs on a bus that never moves on
   size_t QueuedAtChip() const { return pending_.size() + (active_ ? 1 : 0); }
   unsigned haltsForHost = 0;
@@ -177,13 +177,13 @@ class FastChip : public scsiport::IoDevice {
 
   std::shared_ptr<scsibus::Bus> bus_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  uint64_t epoch_ = 0;            // a reset voids the microcode's scheduled steps
+  uint64_t epoch_ = 0;  // a reset voids the microcode's scheduled steps
   std::deque<uint8_t> candidates_;
   std::deque<uint8_t> pending_;
   std::unique_ptr<Active> active_;
-  bool stopped_ = false;          // stopped through the handshake byte
-  bool hostHalt_ = false;         // halted for the host, waiting to be let run
-  bool parked_ = false;           // a step came due while the RISC was halted
+  bool stopped_ = false;   // stopped through the handshake byte
+  bool hostHalt_ = false;  // halted for the host, waiting to be let run
+  bool parked_ = false;    // a step came due while the RISC was halted
   bool stuck_ = false;
   bool intPending_ = false;
   uint64_t resetBusyUntil_ = 0;
@@ -220,8 +220,7 @@ struct BoardSetup {
 class FastBoard {
  public:
   // Chip i drives buses[i] when given, else a bus of its own.
-  FastBoard(scsiport::Machine& machine, const BoardSetup& setup,
-            std::vector<std::shared_ptr<scsibus::Bus>> buses = {});
+  FastBoard(scsiport::Machine& machine, const BoardSetup& setup, std::vector<std::shared_ptr<scsibus::Bus>> buses = {});
   ~FastBoard();
   FastBoard(const FastBoard&) = delete;
   FastBoard& operator=(const FastBoard&) = delete;
