@@ -86,6 +86,17 @@ TEST_F(Queue, BlocksPerRequestBySegments) {
   }
 }
 
+TEST_F(Queue, OddCdbLengthKeepsItsLastByte) {
+  FastBoard& board = Start(Kind(BoardKind::Pci1200));
+  SCSI_REQUEST_BLOCK* srb = port_->NewScsiSrb(0, 0, 0, {0xC1, 1, 2, 3, 4, 5, 6}, 0);
+  port_->Execute(0, srb);
+  std::vector<uint8_t> sent;
+  for (const sb::CommandRecord& r : board.bus().Records())
+    if (!r.cdb.empty() && r.cdb[0] == 0xC1) sent = r.cdb;
+  EXPECT_EQ(sent, (std::vector<uint8_t>{0xC1, 1, 2, 3, 4, 5, 6}));
+  port_->FreeSrb(srb);
+}
+
 TEST_F(Queue, RoomLimitsReserveUrgentAndBusy) {
   BoardSetup setup = Kind(BoardKind::Pci1200);
   setup.extendedRam = false;  // 20 queue blocks

@@ -58,7 +58,8 @@ constexpr uint16_t kMessageIn = 0x08;
 constexpr uint16_t kOverrunAddress = 0x38;
 constexpr uint16_t kHandshake = 0x36;
 constexpr uint16_t kHaltCode = 0x40;
-constexpr uint16_t kHaltTagged = 0x4A;
+constexpr uint16_t kTaggedMask = 0x4A;
+constexpr uint16_t kTagAbleMask = 0x53;
 constexpr uint16_t kHaltBlock = 0x4D;
 constexpr uint16_t kMaxBlocks = 0x49;
 constexpr uint16_t kDisconnectMask = 0x52;
@@ -354,7 +355,8 @@ void FastChip::RunStage() {
       if (!a.senseRun) {
         nexus.disconnect = RamByte(kDisconnectMask) & bit;
         const uint8_t tag = ram[at + kTag];
-        if ((tag & kTagSimple) && (RamByte(kHaltTagged) & bit))
+        // Tagged only for a target the host marked as using tags and able to take them.
+        if ((tag & kTagSimple) && (RamByte(kTaggedMask) & RamByte(kTagAbleMask) & bit))
           nexus.tag = scsibus::Tag{static_cast<uint8_t>(kTagSimple | (tag & 3)), nextTag_++};
       }
       record.syncRegister = syncRegister[a.target];
