@@ -2,6 +2,7 @@
 #include "win32/profile.h"
 
 #include <errno.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -146,7 +147,8 @@ DWORD CopyValue(const std::string& value, LPSTR buffer, DWORD size) {
 
 BOOL Write(const fs::path& path, const ProfileFile& f) {
   // A read-only file stays as it is, as on Windows.
-  if (f.exists && access(path.c_str(), W_OK) != 0) return win32::detail::FailErrno(errno, path);
+  struct stat st {};
+  if (f.exists && stat(path.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return win32::detail::Fail(ERROR_ACCESS_DENIED);
   const char* end = f.crlf ? "\r\n" : "\n";
   std::string text;
   for (const std::string& line : f.lines) text += line + end;
