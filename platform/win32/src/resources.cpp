@@ -39,6 +39,15 @@ bool ResourceNumber(const C* name, uintptr_t* out) {
   return true;
 }
 
+// Resource names compare without regard to case (ASCII letters).
+template <class C>
+bool SameResourceName(const C* a, const char* b) {
+  auto fold = [](uint32_t c) { return c >= 'a' && c <= 'z' ? c - 0x20 : c; };
+  for (; *a != 0 && *b != 0; ++a, ++b)
+    if (fold(static_cast<uint32_t>(*a)) != fold(static_cast<unsigned char>(*b))) return false;
+  return *a == 0 && *b == 0;
+}
+
 template <class C>
 HRSRC Find(HMODULE module, const C* name, const C* type) {
   uintptr_t id = 0, kind = 0;
@@ -46,7 +55,8 @@ HRSRC Find(HMODULE module, const C* name, const C* type) {
     SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
     return nullptr;
   }
-  if (!ResourceNumber(name, &id)) {
+  const bool numbered = ResourceNumber(name, &id);
+  if (!numbered && (name == nullptr || name[0] == 0)) {
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
   }
@@ -56,7 +66,8 @@ HRSRC Find(HMODULE module, const C* name, const C* type) {
     for (const win32::ResourceEntry& e : r->entries) {
       if (e.type != kind) continue;
       typeSeen = true;
-      if (e.id == id) return const_cast<win32::ResourceEntry*>(&e);
+      if (numbered ? e.name == nullptr && e.id == id : e.name != nullptr && SameResourceName(name, e.name))
+        return const_cast<win32::ResourceEntry*>(&e);
     }
   SetLastError(typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
   return nullptr;

@@ -107,7 +107,12 @@ fs::path Map(std::u16string_view path, DWORD* error, bool allowWildcards) {
     if (path.size() >= 4 && win32::detail::EqualNoCase(path.substr(0, 4), u"UNC\\")) return fail(ERROR_BAD_PATHNAME);
   }
   if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return fail(ERROR_BAD_PATHNAME);
-  if (path[0] == u'/') return win32::detail::WideToHost(path);
+  if (path[0] == u'/') {
+    // A host path onto which a Windows-style name was joined ("/opt/setup/" + "drivers\\x.mpd").
+    std::u16string host(path);
+    std::replace(host.begin(), host.end(), u'\\', u'/');
+    return win32::detail::WideToHost(host);
+  }
 
   const fs::path drives = win32::SystemRoot() / "drives";
   const fs::path cwd = win32::detail::CurrentDirectory();

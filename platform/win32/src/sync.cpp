@@ -312,6 +312,7 @@ HANDLE GetCurrentProcess() { return kCurrentProcess; }
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
 // Not cached: a child made by fork() must see its own id.
 DWORD GetCurrentThreadId() { return static_cast<DWORD>(::gettid()); }
+HANDLE GetCurrentThread() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2)); }
 
 LONG InterlockedIncrement(LONG volatile* value) { return __atomic_add_fetch(value, 1, __ATOMIC_SEQ_CST); }
 LONG InterlockedDecrement(LONG volatile* value) { return __atomic_sub_fetch(value, 1, __ATOMIC_SEQ_CST); }

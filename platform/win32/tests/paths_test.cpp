@@ -52,6 +52,8 @@ TEST_F(Paths, MapsWindowsPathsOntoTheRoot) {
       EXPECT_EQ(mapped, root.path() / *c.host) << c.windows;
     }
   }
+  // A Windows-style name joined onto a host folder reaches the files below it.
+  EXPECT_EQ(win32::MapPath(std::string_view("/opt/setup/drivers\\x.mpd")), fs::path("/opt/setup/drivers/x.mpd"));
   // A relative path starts at the current directory, here the host's.
   EXPECT_EQ(win32::MapPath(std::string_view("rel\\f")), fs::current_path() / "rel" / "f");
 }

@@ -242,3 +242,27 @@ class CScrollBar : public CWnd {
   void ShowScrollBar(BOOL show = TRUE) { ::ShowScrollBar(m_hWnd, SB_CTL, show); }
   BOOL EnableScrollBar(UINT arrows = ESB_ENABLE_BOTH) { return ::EnableScrollBar(m_hWnd, SB_CTL, arrows); }
 };
+
+#include "afx/afxgdi.h"
+
+// An owner-drawn button that shows one of four bitmaps: up, selected (pressed), focused and
+// disabled. AutoLoad takes them from the button's caption: caption + "U", "D", "F" and "X".
+class CBitmapButton : public CButton {
+ public:
+  CBitmap m_bitmap;
+  CBitmap m_bitmapSel;
+  CBitmap m_bitmapFocus;
+  CBitmap m_bitmapDisabled;
+
+  // The up bitmap must load; the others are optional. Loading again replaces them.
+  BOOL LoadBitmaps(LPCTSTR up, LPCTSTR selected = nullptr, LPCTSTR focused = nullptr, LPCTSTR disabled = nullptr);
+  BOOL LoadBitmaps(UINT up, UINT selected = 0, UINT focused = 0, UINT disabled = 0);
+  // Subclasses the dialog's button (which must be BS_OWNERDRAW), loads its bitmaps by caption
+  // (up and selected required) and sizes the button to them.
+  BOOL AutoLoad(UINT id, CWnd* parent);
+  void SizeToContent();
+  virtual void DrawItem(LPDRAWITEMSTRUCT item);
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+};

@@ -71,6 +71,10 @@ using PLOGFONTA = LOGFONTA*;
 #define DEFAULT_CHARSET 1
 #define SYMBOL_CHARSET 2
 #define SHIFTJIS_CHARSET 128
+#define HANGEUL_CHARSET 129
+#define GB2312_CHARSET 134
+#define CHINESEBIG5_CHARSET 136
+#define RUSSIAN_CHARSET 204
 #define OEM_CHARSET 255
 #define OUT_DEFAULT_PRECIS 0
 #define OUT_TT_PRECIS 4
@@ -575,6 +579,9 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format);
 BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int length, LPSIZE size);
 BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA metrics);
 int GetTextFaceA(HDC hdc, int size, LPSTR face);
+// The character set of the DC's font; a font made for DEFAULT_CHARSET (the default fonts among
+// them) answers the screen's character set (afx::SetScreenCharset).
+int GetTextCharset(HDC hdc);
 inline BOOL TextOut(HDC h, int x, int y, LPCSTR t, int n) { return TextOutA(h, x, y, t, n); }
 inline int DrawText(HDC h, LPCSTR t, int n, LPRECT r, UINT f) { return DrawTextA(h, t, n, r, f); }
 inline BOOL GetTextExtentPoint32(HDC h, LPCSTR t, int n, LPSIZE s) { return GetTextExtentPoint32A(h, t, n, s); }
@@ -615,6 +622,8 @@ namespace afx {
 size_t LiveGdiObjects();
 // The font that dialogs use when their template names none, and that controls use by default.
 HFONT DefaultGuiFont();
+// The character set of the screen's fonts (ANSI_CHARSET unless a test sets another).
+void SetScreenCharset(int charset);
 
 // A bitmap resource: BMP file bytes (the usual form), or rows of pixels top-down.
 struct BitmapResource {

@@ -801,6 +801,8 @@ HWND GetLastActivePopup(HWND hwnd);
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param);
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM param);
 BOOL EnumThreadWindows(DWORD thread, WNDENUMPROC proc, LPARAM param);
+// Top-level windows of this program first, then those that the other programs of the system
+// root publish (afx::PublishWindows).
 HWND FindWindowA(LPCSTR className, LPCSTR windowName);
 HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR windowName);
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId);
@@ -1162,3 +1164,10 @@ inline HCURSOR LoadCursor(HINSTANCE i, LPCSTR n) { return LoadCursorA(i, n); }
 inline HICON LoadIcon(HINSTANCE i, LPCSTR n) { return LoadIconA(i, n); }
 inline UINT RegisterWindowMessage(LPCSTR n) { return RegisterWindowMessageA(n); }
 inline BOOL SystemParametersInfo(UINT a, UINT p, PVOID d, UINT w) { return SystemParametersInfoA(a, p, d, w); }
+
+namespace afx {
+// Whether this program shows its top-level windows to the other programs of the system root, as
+// the desktop shows them on Windows: FindWindow in another program finds them (the class and
+// the title as they stood when this program's message loop last waited).
+void PublishWindows(bool publish);
+}  // namespace afx

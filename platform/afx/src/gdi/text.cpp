@@ -278,6 +278,20 @@ BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA metrics) {
   return TRUE;
 }
 
+namespace {
+std::atomic<int> g_screenCharset{ANSI_CHARSET};
+}  // namespace
+
+void afx::SetScreenCharset(int charset) { g_screenCharset = charset; }
+
+int GetTextCharset(HDC hdc) {
+  auto dc = DCOf(hdc);
+  if (!dc) return DEFAULT_CHARSET;
+  LOGFONTA lf{};
+  GetObjectA(CurrentFont(*dc), sizeof lf, &lf);
+  return lf.lfCharSet == DEFAULT_CHARSET ? g_screenCharset.load() : lf.lfCharSet;
+}
+
 int GetTextFaceA(HDC hdc, int size, LPSTR face) {
   auto dc = DCOf(hdc);
   if (!dc) return 0;

@@ -209,6 +209,7 @@ namespace {
 int RunApplication(HINSTANCE instance, HINSTANCE previous, LPTSTR commandLine, int show) {
   CWinApp* app = AfxGetApp();
   if (app == nullptr || !AfxWinInit(instance, previous, commandLine, show) || !app->InitApplication()) return -1;
+  afx::PublishWindows(true);
   if (!app->InitInstance()) {
     if (app->m_pMainWnd != nullptr && IsWindow(app->m_pMainWnd->m_hWnd)) app->m_pMainWnd->DestroyWindow();
     return app->ExitInstance();

@@ -264,6 +264,7 @@ bool TakeTimer(ThreadState& ts, MSG* out, HWND filter, UINT min, UINT max, bool 
 enum class Idle { Retry, ScriptRan };
 
 Idle WaitForWork(ThreadState& ts) {
+  PublishWindowsOnIdle();
   if (RunIdleScript()) {
     t_idleAdvance = 0;
     return Idle::ScriptRan;

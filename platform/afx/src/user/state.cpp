@@ -268,6 +268,8 @@ HWND GetActiveWindow() {
 HWND GetForegroundWindow() { return GetActiveWindow(); }
 
 BOOL SetForegroundWindow(HWND hwnd) {
+  // Another program's window comes forward in that program: the request is granted.
+  if (IsForeignWindow(hwnd)) return TRUE;
   if (!Get(hwnd)) return FALSE;
   SetActiveWindow(hwnd);
   return TRUE;

@@ -854,7 +854,12 @@ HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR window
   return nullptr;
 }
 
-HWND FindWindowA(LPCSTR className, LPCSTR windowName) { return FindWindowExA(nullptr, nullptr, className, windowName); }
+HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
+  HWND own = FindWindowExA(nullptr, nullptr, className, windowName);
+  if (own != nullptr) return own;
+  std::string cls = className != nullptr ? ClassArgName(className) : std::string();
+  return FindForeignWindow(className != nullptr ? cls.c_str() : nullptr, windowName);
+}
 
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
   auto w = Get(hwnd);

@@ -107,6 +107,12 @@ struct CreateParams {
 };
 HWND CreateWindowImpl(const CreateParams& params);
 
+// The desktop shared by the programs of the root (shared_desktop.cpp).
+void PublishWindowsOnIdle();
+// The class is a name (not an atom), or null for any.
+HWND FindForeignWindow(LPCSTR className, LPCSTR windowName);
+bool IsForeignWindow(HWND hwnd);
+
 // Geometry.
 RECT NonClientInsets(const Window& w);
 POINT ClientOriginOnScreen(HWND hwnd);

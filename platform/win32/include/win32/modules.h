@@ -105,6 +105,7 @@ struct ResourceEntry {
   uintptr_t id;       // resource id
   const void* data;   // the layer that owns the type knows what it points to
   size_t size;
+  const char* name = nullptr;  // a resource named by text ("DRIVERSU") instead of a number
 };
 struct StringEntry {
   UINT id;

@@ -14,7 +14,8 @@ std::filesystem::path SystemRoot();
 void SetSystemRoot(const std::filesystem::path& root);
 
 // Maps a Windows path to the host: "X:\dir\file" becomes <root>/drives/x/dir/file, each existing
-// component found case-insensitively; an absolute host path stays as it is; a relative path is
+// component found case-insensitively; an absolute host path stays as it is (a backslash in it
+// parts folders, as a Windows-style join onto a host folder makes them); a relative path is
 // relative to the current directory. Narrow paths are code page 1252 bytes.
 std::filesystem::path MapPath(std::string_view windowsPath);
 std::filesystem::path MapPath(std::u16string_view windowsPath);
