@@ -1,6 +1,8 @@
 // Worker threads of the class library, a worker posting to a window of the program's thread,
 // the animation of windows and the control container switch.
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "afx/afxwin.h"
 #include "afxtest/fixture.h"
@@ -60,7 +62,7 @@ TEST_F(WorkerThreads, DeleteThemselvesWhenLeftToThemselves) {
       },
       &ran);
   ASSERT_NE(thread, nullptr);
-  for (int i = 0; i < 2000 && ran.load() == 0; ++i) ::Sleep(1);
+  for (int i = 0; i < 2000 && ran.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(ran.load(), 1);
   EXPECT_EQ(AfxBeginThread(nullptr, nullptr), nullptr);
 }
