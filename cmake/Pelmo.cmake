@@ -1,7 +1,7 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
 # pelmo_add_tests(<target> PREFIX <ctest prefix> SOURCES <files...> [LIBS <libs...>])
-# One GoogleTest program per folder; its tests show up in CTest as "<prefix><Suite>.<Test>".
+# One GoogleTest program per folder; each of its suites shows up in CTest as "<prefix><Suite>".
 # Every test program links the shared test helpers (testsupport/).
 function(pelmo_add_tests target)
   cmake_parse_arguments(T "" "PREFIX" "SOURCES;LIBS" ${ARGN})
@@ -13,11 +13,28 @@ function(pelmo_add_tests target)
   target_compile_definitions(${target} PRIVATE
     PELMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PELMO_BINARY_DIR="${CMAKE_BINARY_DIR}"
     PELMO_MODULE_DIR="${PELMO_MODULE_DIR}")
-  # Names are "<prefix><Suite>.<Test>" and, for parameterised suites, the name their generator
-  # gives each case: never the parameter's bytes, so that "ctest -R" and "--rerun-failed" find a
-  # test again.
-  gtest_discover_tests(${target} TEST_PREFIX "${T_PREFIX}" DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "PELMO_MODULE_PATH=${PELMO_MODULE_DIR}")
+  # Each suite runs in one process, as the CTest "<prefix><Suite>" (for parameterised suites the
+  # name their instantiation gives): starting a sanitized test program costs more than most
+  # tests, so a process per test would spend most of CI starting programs. The suites are listed
+  # just before CTest runs (cmake/PelmoTestSuites.cmake), again whenever the program is rebuilt.
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(PELMO_EXE [==[$<TARGET_FILE:${target}>]==])
+set(PELMO_LIST [==[${list_file}]==])
+if(NOT EXISTS \"\${PELMO_EXE}\")
+  add_test([==[${T_PREFIX}NOT_BUILT]==] [==[${target}_NOT_BUILT]==])
+else()
+  if(NOT EXISTS \"\${PELMO_LIST}\" OR \"\${PELMO_EXE}\" IS_NEWER_THAN \"\${PELMO_LIST}\")
+    set(PELMO_PREFIX [==[${T_PREFIX}]==])
+    set(PELMO_WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+    set(PELMO_ENV [==[PELMO_MODULE_PATH=${PELMO_MODULE_DIR}]==])
+    include([==[${CMAKE_SOURCE_DIR}/cmake/PelmoTestSuites.cmake]==])
+  endif()
+  include(\"\${PELMO_LIST}\")
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # pelmo_add_fuzzer(<name> SOURCES <files...> [LIBS <libs...>])

@@ -102,12 +102,12 @@ usbscan::ScsiResult ToPort(const ScsiExchange& ex) {
   return out;
 }
 
+// Both backends are stateless, so registering them again is harmless, and it takes the names back
+// from whatever was registered under them since (the emulator module, or nothing after
+// UnregisterPortBackend).
 void RegisterPortBackends() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    usbscan::RegisterPortBackend(u"emulator", std::make_shared<EmulatorBackend>());
-    usbscan::RegisterPortBackend(u"daemon", MakeDaemonBackend());
-  });
+  usbscan::RegisterPortBackend(u"emulator", std::make_shared<EmulatorBackend>());
+  usbscan::RegisterPortBackend(u"daemon", MakeDaemonBackend());
 }
 
 std::shared_ptr<Scanner> EmulatorFor(std::u16string_view port) {

@@ -12,7 +12,8 @@
 
 namespace emulator {
 
-// Registers the "emulator" and "daemon" backends with the ports of this process (again: no-op).
+// Registers the "emulator" and "daemon" backends with the ports of this process; again, it takes
+// those names back from whatever was registered under them since.
 void RegisterPortBackends();
 
 // The in-process scanner behind a port (made with the default configuration on first use).

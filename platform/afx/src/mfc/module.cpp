@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "afx/script.h"
 #include "win32/modules.h"
 
 namespace afx::mfc {
@@ -204,7 +205,8 @@ BOOL AfxWinInit(HINSTANCE instance, HINSTANCE previous, LPTSTR commandLine, int 
   return TRUE;
 }
 
-int AfxWinMain(HINSTANCE instance, HINSTANCE previous, LPTSTR commandLine, int show) {
+namespace {
+int RunApplication(HINSTANCE instance, HINSTANCE previous, LPTSTR commandLine, int show) {
   CWinApp* app = AfxGetApp();
   if (app == nullptr || !AfxWinInit(instance, previous, commandLine, show) || !app->InitApplication()) return -1;
   if (!app->InitInstance()) {
@@ -212,6 +214,17 @@ int AfxWinMain(HINSTANCE instance, HINSTANCE previous, LPTSTR commandLine, int s
     return app->ExitInstance();
   }
   return app->Run();
+}
+}  // namespace
+
+int AfxWinMain(HINSTANCE instance, HINSTANCE previous, LPTSTR commandLine, int show) {
+  // Windows are headless: the user's part comes from the script $PELMO_UI_SCRIPT names, and the
+  // program ends when the script is used up. A run that a bad line ended exits with its code.
+  afx::script::StartFromEnvironment();
+  const int result = RunApplication(instance, previous, commandLine, show);
+  const int scriptResult = afx::script::ExitCode();
+  afx::script::Stop();
+  return scriptResult != 0 ? scriptResult : result;
 }
 
 BOOL AfxDllProcessAttach(HINSTANCE instance) {

@@ -268,6 +268,21 @@ Idle WaitForWork(ThreadState& ts) {
     t_idleAdvance = 0;
     return Idle::ScriptRan;
   }
+  uint32_t scriptWait = 0;
+  switch (PlayScriptLine(&scriptWait)) {
+    case ScriptStep::Ran:
+      t_idleAdvance = 0;
+      return Idle::ScriptRan;
+    case ScriptStep::Waiting: {
+      // A script's wait passes in real time while the thread goes on with its messages.
+      std::unique_lock<std::mutex> lk(ts.queue->m);
+      ts.queue->cv.wait_for(lk, std::chrono::milliseconds(std::min<uint32_t>(scriptWait, 10)),
+                            [&] { return !ts.queue->posted.empty() || !ts.queue->sent.empty() || ts.queue->quit; });
+      return Idle::Retry;
+    }
+    case ScriptStep::Off:
+      break;
+  }
   win32::Clock& clock = win32::GetClock();
   uint64_t now = clock.NowMs();
   bool haveTimer = false;

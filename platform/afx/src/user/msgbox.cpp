@@ -86,6 +86,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   std::string body = text != nullptr ? text : "";
   std::string title = caption != nullptr ? caption : "Error";
   size_t record = RecordMessageBox(owner, body, title, type);
+  NoteMessageBox(title, body);
   if (owner != nullptr && !IsWindow(owner)) owner = nullptr;
 
   std::vector<ButtonSpec> buttons = ButtonsOf(type);

@@ -2,6 +2,8 @@
 // through the queue, and reading the windows back.
 #include "afx/sim.h"
 
+#include "afx/script.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <deque>
@@ -221,6 +223,7 @@ Session::Session(std::function<void(const std::string&)> reportFailure) {
 }
 
 Session::~Session() {
+  afx::script::Stop();
   for (HWND h : TopLevelWindows())
     if (IsWindow(h)) DestroyWindow(h);
   ClearThreadQueue();

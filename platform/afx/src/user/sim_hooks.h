@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "afx/menus.h"
@@ -16,6 +17,13 @@ namespace afx::detail {
 bool RunIdleScript();
 bool SessionActive();
 void ReportStall(const std::string& what);
+
+// The script player of headless runs (script.cpp): called when the thread would wait, after the
+// simulation's own script had nothing to do. Waiting: a "wait" line runs, for `waitMs` more.
+enum class ScriptStep { Off, Ran, Waiting };
+ScriptStep PlayScriptLine(uint32_t* waitMs);
+// Writes a message box shown to standard error while a player runs.
+void NoteMessageBox(const std::string& caption, const std::string& text);
 
 // Records for the tests: beeps, message boxes.
 void RecordBeep();
