@@ -17,6 +17,7 @@
 #include "brimloDlg.h"
 #include "com/refcounted.h"
 #include "python_reader.h"
+#include "testsupport/tools.h"
 #include "tobrel_rig.h"
 #include "win32/root.h"
 
@@ -513,3 +514,47 @@ TEST_F(Brimlo, LooksAsStored) {
 }
 
 }  // namespace
+
+// The program itself, in a root that the device set-up prepared, driven by a script: it selects
+// the scanner, chooses a file that mkqxn wrote, flashes it and closes.
+TEST(BrimloProgram, FlashesAFileFromAScript) {
+  win32::ScopedSystemRoot root;
+  const std::string rootArg = "PELMO_SYSTEM_ROOT=" + pelmo::test::ShellQuote(root.path().string());
+  ASSERT_EQ(pelmo::test::RunCommand(rootArg + " " + DEVSETUP_PATH + " >/dev/null").status, 0);
+  const std::filesystem::path firmware = root.path() / "drives" / "c" / "fw" / "new.qxn";
+  std::filesystem::create_directories(firmware.parent_path());
+  ASSERT_EQ(pelmo::test::RunCommand(std::string(MKQXN_PATH) + " 0 3.20.0301 " +
+                                    pelmo::test::ShellQuote(firmware.string()) + " --size 70000 >/dev/null")
+                .status,
+            0);
+  const std::filesystem::path script = root.path() / "flash.script";
+  const std::filesystem::path picture = root.path() / "after.png";
+  std::ofstream(script) << "choose 1000 0\n"
+                           "click 1013\n"
+                           "file C:\\fw\\new.qxn\n"
+                           "click 1011\n"
+                           "click 1014\n"
+                           "# the flash runs on its worker; the dialog follows its events\n"
+                           "wait 5000\n"
+                           "click 1013\n"
+                           "render "
+                        << picture.string()
+                        << "\n"
+                           "click 1\n";
+  const pelmo::test::ToolRun run = pelmo::test::RunCommand(rootArg + " PELMO_UI_SCRIPT=" +
+                                                           pelmo::test::ShellQuote(script.string()) + " " +
+                                                           BRIMLO_PATH + " 2>&1");
+  EXPECT_EQ(run.status, 0) << run.output;
+  // The one message: the flash completed (the scanner took the image and reported its end).
+  EXPECT_NE(run.output.find("message: Flash Complete: Flash completed OK.  Please turn scanner power off and then on."),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("script:"), std::string::npos) << run.output;
+  EXPECT_TRUE(std::filesystem::exists(picture));
+  // Close after Browse kept the file and its folder.
+  const auto ini = utilities::test::ReadIniWithPython(root.path() / "drives" / "c" / "ProgramData" / "Orvit" / "zyx" /
+                                                      "Utilities" / "flash.ini");
+  ASSERT_TRUE(ini.has_value());
+  EXPECT_EQ(ini->at("Settings").at("file"), "C:\\fw\\new.qxn");
+  EXPECT_EQ(ini->at("Settings").at("folder"), "C:\\fw");
+}
