@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <array>
-#include <string>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "emulator/scanner.h"

@@ -125,11 +125,11 @@ TEST_F(Download, AFailedDownloadChangesNothing) {
 TEST_F(Download, RefusesABadFirstBlockAndBlocksWithoutADownload) {
   const uint32_t length = static_cast<uint32_t>(image.size());
   std::vector<std::vector<uint8_t>> bad = {
-      FirstBlock(6, "1.0", length, sum),                     // no such component
-      FirstBlock(0, "", length, sum),                        // no version
-      FirstBlock(0, "1.0", 0, 0),                            // no image
-      FirstBlock(0, "1.0", kFirmwareImageMax + 1, sum),      // too large
-      std::vector<uint8_t>(kFirmwareHeaderSize - 1, 0),      // too short
+      FirstBlock(6, "1.0", length, sum),                 // no such component
+      FirstBlock(0, "", length, sum),                    // no version
+      FirstBlock(0, "1.0", 0, 0),                        // no image
+      FirstBlock(0, "1.0", kFirmwareImageMax + 1, sum),  // too large
+      std::vector<uint8_t>(kFirmwareHeaderSize - 1, 0),  // too short
   };
   bad.push_back(FirstBlock(0, "1.0", length, sum));
   bad.back()[0] = 'X';  // wrong mark

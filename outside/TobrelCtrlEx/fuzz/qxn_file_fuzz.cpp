@@ -1,7 +1,7 @@
 // The firmware file reader on any bytes: it never reads outside them, and what it accepts it
 // writes back byte for byte.
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <span>
 

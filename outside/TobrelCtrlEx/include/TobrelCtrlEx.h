@@ -53,9 +53,7 @@ inline constexpr LONG kFlashComplete = 0x20;
 inline constexpr LONG kFlashFailed = 0x21;
 
 // The failure whose text number is `text`.
-constexpr HRESULT TobrelError(int text) {
-  return static_cast<HRESULT>(0x80040000u | static_cast<uint16_t>(-text));
-}
+constexpr HRESULT TobrelError(int text) { return static_cast<HRESULT>(0x80040000u | static_cast<uint16_t>(-text)); }
 inline constexpr int kTextInvalidParameter = 26;
 inline constexpr int kTextNotSelected = 42;
 inline constexpr int kTextSequence = 110;

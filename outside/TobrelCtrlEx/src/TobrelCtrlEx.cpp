@@ -59,8 +59,7 @@ std::u16string ReadText(HKEY key, const char16_t* name) {
   if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS ||
       (type != REG_SZ && type != REG_EXPAND_SZ))
     return u"";
-  return std::u16string(buffer, std::min<size_t>(size / sizeof(char16_t), kMaxTextBytes / sizeof(char16_t)))
-      .c_str();
+  return std::u16string(buffer, std::min<size_t>(size / sizeof(char16_t), kMaxTextBytes / sizeof(char16_t))).c_str();
 }
 
 std::u16string Lower(std::u16string s) {
@@ -83,10 +82,14 @@ HRESULT CopyText(const std::u16string& text, BSTR* out) {
 // The HRESULT for a command that did not go through.
 HRESULT CommandFailure(const CommandResult& r) {
   switch (r.kind) {
-    case CommandResult::Good: return S_OK;
-    case CommandResult::Lost: return TobrelError(kTextCommunication);
-    case CommandResult::Busy: return TobrelError(kTextBusy);
-    case CommandResult::CheckCondition: break;
+    case CommandResult::Good:
+      return S_OK;
+    case CommandResult::Lost:
+      return TobrelError(kTextCommunication);
+    case CommandResult::Busy:
+      return TobrelError(kTextBusy);
+    case CommandResult::CheckCondition:
+      break;
   }
   if (r.key() == 0x04 && r.asc() == 0xD4) return TobrelError(kTextChecksum);
   if (r.key() == 0x05 && r.asc() == 0x2C) return TobrelError(kTextDataSequence);
@@ -414,10 +417,14 @@ HRESULT Component::Flash(const std::u16string& path, LONG* percent) {
     return TobrelError(kTextInvalidFileName);
   }
   switch (qxn::ReadFirmwareFile(file, &image)) {
-    case qxn::ReadResult::Ok: break;
-    case qxn::ReadResult::CannotOpen: return TobrelError(kTextCannotOpenFile);
-    case qxn::ReadResult::Corrupt: return TobrelError(kTextCorruptFile);
-    case qxn::ReadResult::Checksum: return TobrelError(kTextChecksum);
+    case qxn::ReadResult::Ok:
+      break;
+    case qxn::ReadResult::CannotOpen:
+      return TobrelError(kTextCannotOpenFile);
+    case qxn::ReadResult::Corrupt:
+      return TobrelError(kTextCorruptFile);
+    case qxn::ReadResult::Checksum:
+      return TobrelError(kTextChecksum);
   }
   *percent = 10;
   Fire(kFlashFileReceived, *percent, 0);
@@ -444,8 +451,8 @@ HRESULT Component::Flash(const std::u16string& path, LONG* percent) {
     const size_t n = std::min(kBlockSize, image.payload.size() - at);
     hr = CommandFailure(link.SendFirmwareBlock(number, std::span<const BYTE>(image.payload).subspan(at, n)));
     if (FAILED(hr)) return hr;
-    *percent = kPercentPrepared +
-               static_cast<LONG>((kPercentWritten - kPercentPrepared) * (at + n) / image.payload.size());
+    *percent =
+        kPercentPrepared + static_cast<LONG>((kPercentWritten - kPercentPrepared) * (at + n) / image.payload.size());
     Fire(kFlashWriting, *percent, 0);
   }
   hr = CommandFailure(link.SendFirmwareBlock(0xFFFF, {}));

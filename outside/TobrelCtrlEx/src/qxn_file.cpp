@@ -45,8 +45,8 @@ uint32_t Crc32(std::span<const uint8_t> bytes, uint32_t crc) {
 ReadResult ParseFirmware(std::span<const uint8_t> bytes, FirmwareImage* image) {
   if (bytes.size() < kHeaderSize + 1 + kChecksumSize || bytes.size() > kMaxFileSize) return ReadResult::Corrupt;
   const uint8_t* h = bytes.data();
-  if (std::memcmp(h, kMagic, sizeof kMagic) != 0 || h[4] != kContainerVersion || h[5] >= kComponentCount ||
-      h[6] != 0 || h[7] != 0)
+  if (std::memcmp(h, kMagic, sizeof kMagic) != 0 || h[4] != kContainerVersion || h[5] >= kComponentCount || h[6] != 0 ||
+      h[7] != 0)
     return ReadResult::Corrupt;
   // The version text: printable characters, then nothing but NULs.
   size_t length = 0;

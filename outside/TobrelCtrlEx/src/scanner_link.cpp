@@ -92,8 +92,7 @@ CommandResult ScannerLink::Command(std::span<const BYTE> cdb, BYTE* data, DWORD 
 // condition REQUEST SENSE at once.
 CommandResult ScannerLink::UsbCommand(std::span<const BYTE> cdb, BYTE* data, DWORD length, Direction direction,
                                       DWORD* transferred) {
-  auto exchange = [&](std::span<const BYTE> block, BYTE* buffer, DWORD size, Direction way, DWORD* got,
-                      BYTE* status) {
+  auto exchange = [&](std::span<const BYTE> block, BYTE* buffer, DWORD size, Direction way, DWORD* got, BYTE* status) {
     BYTE command[kCommandBlockSize] = {'Q', 'X', 'N', 'C'};
     std::memcpy(command + kCommandBlockCdbOffset, block.data(), block.size());
     if (!WriteAll(port_, command, sizeof command)) return false;
@@ -130,7 +129,8 @@ CommandResult ScannerLink::ScsiCommand(std::span<const BYTE> cdb, BYTE* data, DW
   CommandResult r;
   SCSISCAN_CMD cmd{};
   cmd.Size = sizeof cmd;
-  cmd.SrbFlags = direction == Direction::None ? 0 : (direction == Direction::In ? SRB_FLAGS_DATA_IN : SRB_FLAGS_DATA_OUT);
+  cmd.SrbFlags =
+      direction == Direction::None ? 0 : (direction == Direction::In ? SRB_FLAGS_DATA_IN : SRB_FLAGS_DATA_OUT);
   cmd.CdbLength = static_cast<UCHAR>(cdb.size());
   cmd.SenseLength = static_cast<UCHAR>(r.sense.size());
   cmd.TransferLength = length;
@@ -142,9 +142,15 @@ CommandResult ScannerLink::ScsiCommand(std::span<const BYTE> cdb, BYTE* data, DW
   if (!ok && srbStatus == SRB_STATUS_PENDING) return r;
   switch (srbStatus & 0x3F) {
     case SRB_STATUS_SUCCESS:
-    case SRB_STATUS_DATA_OVERRUN: r.kind = CommandResult::Good; break;
-    case SRB_STATUS_BUSY: r.kind = CommandResult::Busy; break;
-    default: r.kind = CommandResult::CheckCondition; break;
+    case SRB_STATUS_DATA_OVERRUN:
+      r.kind = CommandResult::Good;
+      break;
+    case SRB_STATUS_BUSY:
+      r.kind = CommandResult::Busy;
+      break;
+    default:
+      r.kind = CommandResult::CheckCondition;
+      break;
   }
   return r;
 }

@@ -10,8 +10,8 @@
 #include "TobrelCtrlEx.h"
 #include "com/combase.h"
 #include "com/refcounted.h"
-#include "tobrel_rig.h"
 #include "com/stream.h"
+#include "tobrel_rig.h"
 #include "win32/modules.h"
 #include "win32/root.h"
 #include "win32/system.h"
@@ -263,9 +263,9 @@ TEST_F(Component, ScriptedFaultsRefuseInterfacesAndFailCalls) {
 
 TEST_F(Component, IsCreatedOnlyThroughItsRegistrationAndUnloadsWhenUnused) {
   ITobrelCtrlEx* made = nullptr;
-  EXPECT_EQ(CoCreateInstance(CLSID_TobrelCtrlEx, nullptr, CLSCTX_INPROC_SERVER, IID_IStream,
-                             reinterpret_cast<void**>(&made)),
-            E_NOINTERFACE);
+  EXPECT_EQ(
+      CoCreateInstance(CLSID_TobrelCtrlEx, nullptr, CLSCTX_INPROC_SERVER, IID_IStream, reinterpret_cast<void**>(&made)),
+      E_NOINTERFACE);
   HMODULE module = LoadLibraryW(kTobrelModule);
   ASSERT_NE(module, nullptr);
   auto unregister = win32::ProcAs<DllUnregisterServerFunc>(GetProcAddress(module, "DllUnregisterServer"));

@@ -112,13 +112,23 @@ TEST(FirmwareFile, MkqxnWritesFilesTheReaderTakes) {
   EXPECT_EQ(image.version, "B1.08");
   EXPECT_EQ(image.payload.size(), 1000u);
   EXPECT_EQ(std::filesystem::file_size(file), 1032u);
-  const std::string bad[] = {"", "6 1.0 x.qxn", "-1 1.0 x.qxn", "0 1.0", "0 '' x.qxn", "0 1.0 x.qxn --size 0",
-                             "0 1.0 x.qxn --size 99999999", "0 1.0 x.qxn --colour 3"};
+  const std::string bad[] = {"",
+                             "6 1.0 x.qxn",
+                             "-1 1.0 x.qxn",
+                             "0 1.0",
+                             "0 '' x.qxn",
+                             "0 1.0 x.qxn --size 0",
+                             "0 1.0 x.qxn --size 99999999",
+                             "0 1.0 x.qxn --colour 3"};
   for (const std::string& arguments : bad)
-    EXPECT_EQ(RunCommand("cd " + ShellQuote(dir.string()) + " && " + MKQXN_PATH + " " + arguments + " 2>/dev/null").status, 2)
+    EXPECT_EQ(
+        RunCommand("cd " + ShellQuote(dir.string()) + " && " + MKQXN_PATH + " " + arguments + " 2>/dev/null").status, 2)
         << arguments;
   EXPECT_FALSE(std::filesystem::exists(dir / "x.qxn"));
-  EXPECT_EQ(RunCommand(std::string(MKQXN_PATH) + " 0 1.0 " + ShellQuote((dir / "no" / "x.qxn").string()) + " 2>/dev/null").status, 1);
+  EXPECT_EQ(
+      RunCommand(std::string(MKQXN_PATH) + " 0 1.0 " + ShellQuote((dir / "no" / "x.qxn").string()) + " 2>/dev/null")
+          .status,
+      1);
   std::filesystem::remove_all(dir);
 }
 

@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
   image.component = static_cast<uint8_t>(component);
   image.version = argv[2];
   image.payload.resize(size);
-  uint32_t seed = qxn::Crc32({reinterpret_cast<const uint8_t*>(image.version.data()), image.version.size()}, image.component);
+  uint32_t seed =
+      qxn::Crc32({reinterpret_cast<const uint8_t*>(image.version.data()), image.version.size()}, image.component);
   for (uint8_t& b : image.payload) {
     seed = seed * 1103515245u + 12345u;
     b = static_cast<uint8_t>(seed >> 16);

@@ -13,24 +13,41 @@ bool ToLong(const VARIANTARG& v, LONG* out) {
   if (byRef && v.byref == nullptr) return false;
   if (type == VT_VARIANT) return byRef && ToLong(*v.pvarVal, out);
   int64_t value = 0;
-  auto read = [&](auto direct, auto* pointer) { return byRef ? static_cast<int64_t>(*pointer) : static_cast<int64_t>(direct); };
+  auto read = [&](auto direct, auto* pointer) {
+    return byRef ? static_cast<int64_t>(*pointer) : static_cast<int64_t>(direct);
+  };
   switch (type) {
-    case VT_I1: value = read(v.cVal, static_cast<const CHAR*>(v.byref)); break;
-    case VT_UI1: value = read(v.bVal, static_cast<const BYTE*>(v.byref)); break;
-    case VT_I2: value = read(v.iVal, static_cast<const SHORT*>(v.byref)); break;
-    case VT_UI2: value = read(v.uiVal, static_cast<const USHORT*>(v.byref)); break;
+    case VT_I1:
+      value = read(v.cVal, static_cast<const CHAR*>(v.byref));
+      break;
+    case VT_UI1:
+      value = read(v.bVal, static_cast<const BYTE*>(v.byref));
+      break;
+    case VT_I2:
+      value = read(v.iVal, static_cast<const SHORT*>(v.byref));
+      break;
+    case VT_UI2:
+      value = read(v.uiVal, static_cast<const USHORT*>(v.byref));
+      break;
     case VT_I4:
-    case VT_INT: value = read(v.lVal, static_cast<const LONG*>(v.byref)); break;
+    case VT_INT:
+      value = read(v.lVal, static_cast<const LONG*>(v.byref));
+      break;
     case VT_UI4:
-    case VT_UINT: value = read(v.ulVal, static_cast<const ULONG*>(v.byref)); break;
-    case VT_I8: value = read(v.llVal, static_cast<const LONGLONG*>(v.byref)); break;
+    case VT_UINT:
+      value = read(v.ulVal, static_cast<const ULONG*>(v.byref));
+      break;
+    case VT_I8:
+      value = read(v.llVal, static_cast<const LONGLONG*>(v.byref));
+      break;
     case VT_UI8: {
       const ULONGLONG u = byRef ? *static_cast<const ULONGLONG*>(v.byref) : v.ullVal;
       if (u > static_cast<ULONGLONG>(std::numeric_limits<LONG>::max())) return false;
       value = static_cast<int64_t>(u);
       break;
     }
-    default: return false;
+    default:
+      return false;
   }
   if (value < std::numeric_limits<LONG>::min() || value > std::numeric_limits<LONG>::max()) return false;
   *out = static_cast<LONG>(value);

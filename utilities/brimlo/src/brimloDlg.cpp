@@ -58,15 +58,15 @@ CString FlashErrorText(HRESULT hr) {
 }
 
 BEGIN_MESSAGE_MAP(CbrimloDlg, CDialog)
-  ON_WM_SYSCOMMAND()
-  ON_WM_PAINT()
-  ON_WM_QUERYDRAGICON()
-  ON_WM_DESTROY()
-  ON_BN_CLICKED(IDC_SELECT_SCANNER, OnSelectScanner)
-  ON_BN_CLICKED(IDC_BROWSE, OnBrowse)
-  ON_BN_CLICKED(IDC_FLASH_FIRMWARE, OnFlashFirmware)
-  ON_MESSAGE(WM_FLASH_FINISHED, OnFlashFinished)
-  ON_MESSAGE(WM_FLASH_EVENT, OnFlashEvent)
+ON_WM_SYSCOMMAND()
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_WM_DESTROY()
+ON_BN_CLICKED(IDC_SELECT_SCANNER, OnSelectScanner)
+ON_BN_CLICKED(IDC_BROWSE, OnBrowse)
+ON_BN_CLICKED(IDC_FLASH_FIRMWARE, OnFlashFirmware)
+ON_MESSAGE(WM_FLASH_FINISHED, OnFlashFinished)
+ON_MESSAGE(WM_FLASH_EVENT, OnFlashEvent)
 END_MESSAGE_MAP()
 
 CbrimloDlg::CbrimloDlg(CWnd* parent) : CDialog(IDD_BRIMLO_DIALOG, parent) {
@@ -125,9 +125,9 @@ BOOL CbrimloDlg::OnInitDialog() {
 
   m_ComponentNames = {{0, "Main Firmware"}, {1, "Boot Code"}, {2, "CPLD"},
                       {3, "Imaging FPGA"},  {4, "Host FPGA"}, {5, "Camera Interface FPGA"}};
-  m_StateTexts = {{kFlashIdle, "Flash State Idle"},       {kFlashWaitingForFile, "Waiting for File Data"},
+  m_StateTexts = {{kFlashIdle, "Flash State Idle"},           {kFlashWaitingForFile, "Waiting for File Data"},
                   {kFlashFileReceived, "File Data Received"}, {kFlashPreparing, "Flash Preparation"},
-                  {kFlashWriting, "Writing to Flash"},    {kFlashComplete, "Flash Complete"},
+                  {kFlashWriting, "Writing to Flash"},        {kFlashComplete, "Flash Complete"},
                   {kFlashFailed, "File Transfer Failed"}};
 
   m_Progress.SetRange(0, 100);
@@ -173,7 +173,8 @@ LONG CbrimloDlg::ListScanners() {
     item->get_Location(&location);
     item->get_State(&state);
     if (state == kScannerReady) {
-      const std::string line = win32::WideToAnsi(com::BstrText(name)) + " " + win32::WideToAnsi(com::BstrText(location));
+      const std::string line =
+          win32::WideToAnsi(com::BstrText(name)) + " " + win32::WideToAnsi(com::BstrText(location));
       const int at = m_ScannerList.AddString(line.c_str());
       // The list sorts its lines: each keeps the component's own index of its scanner.
       if (at >= 0) m_ScannerList.SetItemData(at, static_cast<DWORD_PTR>(i));
@@ -247,7 +248,8 @@ void CbrimloDlg::OnBrowse() {
 }
 
 void CbrimloDlg::OnFlashFirmware() {
-  for (int id : {int{IDC_SELECT_SCANNER}, int{IDC_FLASH_FIRMWARE}, int{IDOK}, int{IDC_BROWSE}}) GetDlgItem(id)->EnableWindow(FALSE);
+  for (int id : {int{IDC_SELECT_SCANNER}, int{IDC_FLASH_FIRMWARE}, int{IDOK}, int{IDC_BROWSE}})
+    GetDlgItem(id)->EnableWindow(FALSE);
   g_bFlashInProgress = true;
   m_Progress.SetPos(0);
   m_strFlashFile = m_strFirmwarePath;

@@ -42,18 +42,17 @@ afx::DialogTemplate MainTemplate() {
 }
 
 afx::DialogTemplate AboutTemplate() {
-  return afx::DialogTemplate{
-      .style = DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU,
-      .cx = 170,
-      .cy = 55,
-      .caption = u"About brimlo",
-      .fontFace = u"MS Sans Serif",
-      .pointSize = 8,
-      .items = {
-          {u"Static", u"#128", IDC_STATIC, SS_ICON, 11, 17, 20, 20},
-          {u"Static", u"brimlo Version 1.0", IDC_STATIC, SS_LEFT | SS_NOPREFIX, 40, 10, 119, 8},
-          {u"Button", u"OK", IDOK, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, 113, 34, 50, 14},
-      }};
+  return afx::DialogTemplate{.style = DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                             .cx = 170,
+                             .cy = 55,
+                             .caption = u"About brimlo",
+                             .fontFace = u"MS Sans Serif",
+                             .pointSize = 8,
+                             .items = {
+                                 {u"Static", u"#128", IDC_STATIC, SS_ICON, 11, 17, 20, 20},
+                                 {u"Static", u"brimlo Version 1.0", IDC_STATIC, SS_LEFT | SS_NOPREFIX, 40, 10, 119, 8},
+                                 {u"Button", u"OK", IDOK, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, 113, 34, 50, 14},
+                             }};
 }
 
 }  // namespace

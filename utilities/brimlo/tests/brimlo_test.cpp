@@ -221,8 +221,8 @@ TEST_F(Brimlo, StatusAndProgressFollowTheEvents) {
   auto fire = [&](std::vector<VARIANTARG> reversed) {
     DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
     UINT bad = 99;
-    const HRESULT hr = dlg->m_pSink->Invoke(kFlashStatusEvent, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr,
-                                            &bad);
+    const HRESULT hr =
+        dlg->m_pSink->Invoke(kFlashStatusEvent, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, &bad);
     afx::sim::Pump();
     return std::make_pair(hr, bad);
   };
@@ -287,11 +287,20 @@ TEST_F(Brimlo, StartUpFailuresShowOneMessage) {
   };
   const Case cases[] = {
       {"component not registered", [](FlashRig&) {}, "CoCreateInstance of TobrelCtrlEx failed.", false},
-      {"no scanner list", [](FlashRig& r) { r.RegisterComponent(); FlashRig::SetFault(u"RefuseInterfaces", 1); },
+      {"no scanner list",
+       [](FlashRig& r) {
+         r.RegisterComponent();
+         FlashRig::SetFault(u"RefuseInterfaces", 1);
+       },
        "QueryInterface of ICoFlashableScanners failed.", false},
-      {"no version list", [](FlashRig& r) { r.RegisterComponent(); FlashRig::SetFault(u"RefuseInterfaces", 2); },
+      {"no version list",
+       [](FlashRig& r) {
+         r.RegisterComponent();
+         FlashRig::SetFault(u"RefuseInterfaces", 2);
+       },
        "QueryInterface of ICoComponentVersions failed.", false},
-      {"count fails", [](FlashRig& r) {
+      {"count fails",
+       [](FlashRig& r) {
          r.RegisterComponent();
          FlashRig::SetFault(u"FailCount", static_cast<DWORD>(TobrelError(169)));
        },
@@ -541,9 +550,8 @@ TEST(BrimloProgram, FlashesAFileFromAScript) {
                         << picture.string()
                         << "\n"
                            "click 1\n";
-  const pelmo::test::ToolRun run = pelmo::test::RunCommand(rootArg + " PELMO_UI_SCRIPT=" +
-                                                           pelmo::test::ShellQuote(script.string()) + " " +
-                                                           BRIMLO_PATH + " 2>&1");
+  const pelmo::test::ToolRun run = pelmo::test::RunCommand(
+      rootArg + " PELMO_UI_SCRIPT=" + pelmo::test::ShellQuote(script.string()) + " " + BRIMLO_PATH + " 2>&1");
   EXPECT_EQ(run.status, 0) << run.output;
   // The one message: the flash completed (the scanner took the image and reported its end).
   EXPECT_NE(run.output.find("message: Flash Complete: Flash completed OK.  Please turn scanner power off and then on."),

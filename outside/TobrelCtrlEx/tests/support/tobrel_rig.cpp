@@ -66,8 +66,8 @@ std::string WriteFirmware(const std::string& path, uint8_t component, const std:
   for (size_t i = 0; i < payload; ++i) image.payload[i] = static_cast<uint8_t>(i * 13 + 5);
   const std::vector<uint8_t> bytes = qxn::BuildFirmware(image);
   EXPECT_FALSE(bytes.empty());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return path;
 }
 

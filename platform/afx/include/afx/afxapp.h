@@ -59,8 +59,8 @@ class CWinThread : public CCmdTarget {
 
 // Runs proc(param) on a new thread. The thread object deletes itself when the worker ends unless
 // m_bAutoDelete is cleared (start it suspended to do that safely). Null when no thread can start.
-CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority = THREAD_PRIORITY_NORMAL,
-                           UINT stackSize = 0, DWORD createFlags = 0, LPSECURITY_ATTRIBUTES security = nullptr);
+CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority = THREAD_PRIORITY_NORMAL, UINT stackSize = 0,
+                           DWORD createFlags = 0, LPSECURITY_ATTRIBUTES security = nullptr);
 
 // Lets dialogs host controls of outside components. Dialogs here host no such controls, so it
 // only records that the program asked for it.
