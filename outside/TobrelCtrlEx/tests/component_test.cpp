@@ -22,32 +22,16 @@ using tobrel::test::FlashRig;
 using Event = std::tuple<LONG, LONG, LONG>;
 
 // An event sink that records every event.
-class Recorder final : public com::RefCounted<Recorder, IDispatch> {
+class Recorder final : public tobrel::test::EventSink {
  public:
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID__ITobrelCtrlExEvents) {
-      *object = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  HRESULT GetTypeInfoCount(UINT* count) override {
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
-    EXPECT_EQ(id, kFlashStatusEvent);
-    EXPECT_EQ(params->cArgs, 3u);
-    std::lock_guard<std::mutex> g(lock);
-    events.emplace_back(params->rgvarg[2].lVal, params->rgvarg[1].lVal, params->rgvarg[0].lVal);
-    return S_OK;
-  }
   std::mutex lock;
   std::vector<Event> events;
+
+ protected:
+  void OnEvent(LONG state, LONG percent, LONG status) override {
+    std::lock_guard<std::mutex> g(lock);
+    events.emplace_back(state, percent, status);
+  }
 };
 
 int TextOf(HRESULT hr) { return -static_cast<int16_t>(hr & 0xFFFF); }

@@ -28,36 +28,9 @@ using namespace std::chrono_literals;
 
 // A second sink on the component, on the worker's thread: it records the events and can hold the
 // worker at one flash state until the test lets it go on.
-class Gate final : public com::RefCounted<Gate, IDispatch> {
+class Gate final : public tobrel::test::EventSink {
  public:
   explicit Gate(LONG holdAt = -1) : holdAt_(holdAt) {}
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (iid == IID_IUnknown || iid == IID_IDispatch) {
-      *object = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  HRESULT GetTypeInfoCount(UINT* count) override {
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
-    const LONG state = params->rgvarg[2].lVal;
-    std::unique_lock<std::mutex> lk(m_);
-    states_.push_back(state);
-    if (state == holdAt_) {
-      held_ = true;
-      cv_.notify_all();
-      cv_.wait(lk, [&] { return released_; });
-    }
-    cv_.notify_all();
-    return S_OK;
-  }
   bool WaitHeld() {
     std::unique_lock<std::mutex> lk(m_);
     return cv_.wait_for(lk, 20s, [&] { return held_; });
@@ -70,6 +43,18 @@ class Gate final : public com::RefCounted<Gate, IDispatch> {
   std::vector<LONG> States() {
     std::lock_guard<std::mutex> g(m_);
     return states_;
+  }
+
+ protected:
+  void OnEvent(LONG state, LONG, LONG) override {
+    std::unique_lock<std::mutex> lk(m_);
+    states_.push_back(state);
+    if (state == holdAt_) {
+      held_ = true;
+      cv_.notify_all();
+      cv_.wait(lk, [&] { return released_; });
+    }
+    cv_.notify_all();
   }
 
  private:

@@ -58,6 +58,36 @@ void FlashRig::SetFault(const char16_t* name, DWORD value) {
   RegCloseKey(key);
 }
 
+HRESULT EventSink::QueryInterface(REFIID iid, void** object) {
+  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID__ITobrelCtrlExEvents) {
+    *object = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
+HRESULT EventSink::GetTypeInfoCount(UINT* count) {
+  *count = 0;
+  return S_OK;
+}
+
+HRESULT EventSink::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
+  *info = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT EventSink::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return E_NOTIMPL; }
+
+HRESULT EventSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) {
+  EXPECT_EQ(id, kFlashStatusEvent);
+  if (id != kFlashStatusEvent || params == nullptr || params->cArgs != 3) return DISP_E_BADPARAMCOUNT;
+  for (UINT i = 0; i < 3; ++i) EXPECT_EQ(params->rgvarg[i].vt, VT_I4);
+  OnEvent(params->rgvarg[2].lVal, params->rgvarg[1].lVal, params->rgvarg[0].lVal);
+  return S_OK;
+}
+
 std::string WriteFirmware(const std::string& path, uint8_t component, const std::string& version, size_t payload) {
   qxn::FirmwareImage image;
   image.component = component;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "TobrelCtrlEx.h"
+#include "com/refcounted.h"
 #include "emulator/port_backend.h"
 #include "emulator/scanner.h"
 #include "win32/types.h"
@@ -35,6 +37,21 @@ class FlashRig {
 
  private:
   std::vector<std::unique_ptr<emulator::ScopedEmulatorPort>> ports_;
+};
+
+// A sink of the component's events for tests: each well-formed event goes to OnEvent, on the
+// thread that fires it.
+class EventSink : public com::RefCounted<EventSink, IDispatch> {
+ public:
+  HRESULT QueryInterface(REFIID iid, void** object) override;
+  HRESULT GetTypeInfoCount(UINT* count) override;
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
+  HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override;
+  virtual ~EventSink() = default;
+
+ protected:
+  virtual void OnEvent(LONG state, LONG percent, LONG status) = 0;
 };
 
 // Writes a firmware file; returns its host path.
