@@ -134,6 +134,7 @@ Outcome Scan(Scanner::State& s, const ScannerConfig& config, const Command& c) {
 
 void InitCommandSet(Scanner::State& state, const ScannerConfig& config) {
   state.sheetsInFeeder = config.sheets;
+  state.deviceStrings = config.deviceStrings;
   InitQlt(state);
 }
 

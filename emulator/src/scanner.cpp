@@ -246,6 +246,16 @@ QltCalibration Scanner::QltState() const {
   return state_->qlt;
 }
 
+std::array<std::string, 6> Scanner::DeviceStrings() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return state_->deviceStrings;
+}
+
+FirmwareDownload Scanner::Download() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return state_->download;
+}
+
 Sense Scanner::PendingSense() const {
   std::lock_guard<std::mutex> g(lock_);
   return state_->pending;

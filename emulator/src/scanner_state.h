@@ -2,9 +2,11 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "emulator/scanner.h"
@@ -138,6 +140,9 @@ struct Scanner::State {
   uint8_t qltMode = 0;
   QltCalibration qlt;
   std::vector<uint8_t> diagnosticResult;
+  // The version texts, and the firmware download in progress.
+  std::array<std::string, 6> deviceStrings;
+  FirmwareDownload download;
 };
 
 // Handlers of the command groups (one source file each).
@@ -157,6 +162,8 @@ Outcome HandleSend(Scanner::State& state, const ScannerConfig& config, const Com
 void InitQlt(Scanner::State& state);
 Outcome HandleQlt(Scanner::State& state, const Command& command);
 Outcome SendQltMode(Scanner::State& state, std::span<const uint8_t> data, uint32_t length);
+// SEND of a firmware download block (data type AAh).
+Outcome SendFirmware(Scanner::State& state, const Command& command, uint32_t length);
 // A page while a test pattern mode is on: the grey level at a point of the paper (1/1200 inch).
 uint8_t QltPatternAt(uint8_t mode, uint32_t x, uint32_t y);
 // Renders the pages of a sheet for the windows listed by SCAN.

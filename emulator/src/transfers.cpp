@@ -32,9 +32,9 @@ Outcome StatusFlags(const Scanner::State& s) {
   return Outcome::Data(std::move(d));
 }
 
-Outcome DeviceString(const ScannerConfig& c, uint8_t qualifier) {
+Outcome DeviceString(const Scanner::State& s, uint8_t qualifier) {
   if (qualifier > 5) return Outcome::Check(sense::InvalidField());
-  const std::string& text = c.deviceStrings[qualifier];
+  const std::string& text = s.deviceStrings[qualifier];
   return Outcome::Data(std::vector<uint8_t>(text.begin(), text.end()));
 }
 
@@ -123,7 +123,7 @@ Outcome HandleRead(Scanner::State& s, const ScannerConfig& config, const Command
     case 0xA4:
       return StatusFlags(s);
     case 0xAD:
-      return DeviceString(config, c.cdb[5]);
+      return DeviceString(s, c.cdb[5]);
     case 0xAF:
       return Profile(s, config, c);
     default:
@@ -151,6 +151,8 @@ Outcome HandleSend(Scanner::State& s, const ScannerConfig& config, const Command
       }
       if (c.cdb[5] == 8) return SendQltMode(s, d, length);
       return Outcome::Check(sense::InvalidField());
+    case kFirmwareDataType:
+      return SendFirmware(s, c, length);
     case 0xEC:
     case 0xED: {
       const uint8_t sideCode = c.cdb[4];

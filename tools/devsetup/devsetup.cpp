@@ -18,6 +18,8 @@ namespace {
 // {7F9ED9BE-CB0E-4609-8D90-0EC6D8E3BB6B}
 constexpr char16_t kDriverClass[] = u"{7F9ED9BE-CB0E-4609-8D90-0EC6D8E3BB6B}";
 constexpr char16_t kDriverModule[] = u"Pelmo4700STIWIA.dll";
+// The firmware-update component that the flash tool creates.
+constexpr char16_t kFirmwareComponentModule[] = u"TobrelCtrlEx.dll";
 
 constexpr long kMaxSheets = 300;
 
@@ -44,15 +46,16 @@ std::string Hex(HRESULT hr) {
   return text;
 }
 
-HRESULT RegisterDriverClass(std::string* message) {
-  HMODULE module = LoadLibraryW(kDriverModule);
+// Registers the classes of a server module through its own DllRegisterServer.
+HRESULT RegisterServer(const char16_t* file, const std::string& what, std::string* message) {
+  HMODULE module = LoadLibraryW(file);
   if (!module) {
-    *message = "the driver module Pelmo4700STIWIA is not found in the module folders";
+    *message = "the " + what + " " + win32::WideToUtf8(file) + " is not found in the module folders";
     return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
   }
   auto registerServer = win32::ProcAs<DllRegisterServerFunc>(GetProcAddress(module, "DllRegisterServer"));
   HRESULT hr = registerServer ? registerServer() : HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
-  if (FAILED(hr)) *message = "the driver module's DllRegisterServer failed: " + Hex(hr);
+  if (FAILED(hr)) *message = "the " + what + "'s DllRegisterServer failed: " + Hex(hr);
   FreeLibrary(module);
   return hr;
 }
@@ -94,7 +97,8 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
 }
 
 HRESULT Install(const Options& options, std::string* message) {
-  HRESULT hr = RegisterDriverClass(message);
+  HRESULT hr = RegisterServer(kDriverModule, "driver module", message);
+  if (SUCCEEDED(hr)) hr = RegisterServer(kFirmwareComponentModule, "firmware-update component", message);
   if (FAILED(hr)) return hr;
   for (const Interface& i : options.scsi ? kScsi : kUsb) {
     bool port = options.daemonSocket.empty() ? usbscan::RegisterEmulatorPort(i.port)

@@ -1,9 +1,9 @@
 // devsetup [--usb | --scsi] [--daemon SOCKET | --sheets N]
-// Registers the Plexaris 4700 driver and one emulated scanner in the system root
-// ($PELMO_SYSTEM_ROOT, or the default root), as Plug and Play does when the scanner is plugged
-// in: on the USB path (the default) or the SCSI path, with the in-process scanner emulator or
-// the emulator daemon at SOCKET behind its ports; --sheets N puts N sheets into the in-process
-// emulator's feeder (3 without it).
+// Registers the Plexaris 4700 driver, the firmware-update component and one emulated scanner in
+// the system root ($PELMO_SYSTEM_ROOT, or the default root), as Plug and Play does when the
+// scanner is plugged in: on the USB path (the default) or the SCSI path, with the in-process
+// scanner emulator or the emulator daemon at SOCKET behind its ports; --sheets N puts N sheets
+// into the in-process emulator's feeder (3 without it).
 #include <cstdio>
 
 #include "devsetup.h"

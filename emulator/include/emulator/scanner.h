@@ -163,6 +163,26 @@ struct ColourPatch {
 };
 const std::array<ColourPatch, 6>& ColourPatches();
 
+// A firmware download in progress (SEND data type AAh; see firmware.cpp): the image announced by
+// its first block, and what has arrived of it.
+struct FirmwareDownload {
+  bool active = false;
+  uint8_t component = 0;
+  std::string version;
+  uint32_t length = 0;    // payload bytes announced
+  uint32_t checksum = 0;  // their sum, modulo 2^32, as announced
+  uint32_t received = 0;
+  uint32_t sum = 0;
+  uint16_t nextBlock = 1;
+  uint32_t completed = 0;  // downloads installed since power-on
+};
+inline constexpr uint8_t kFirmwareDataType = 0xAA;
+inline constexpr uint16_t kFirmwareBegin = 0x0000;
+inline constexpr uint16_t kFirmwareEnd = 0xFFFF;
+inline constexpr uint32_t kFirmwareBlockMax = 65536;
+inline constexpr uint32_t kFirmwareImageMax = 4u << 20;
+inline constexpr size_t kFirmwareHeaderSize = 32;
+
 // The largest window the scanner takes, 1/1200 inch, and the largest page it renders.
 constexpr uint32_t kMaxWindowWidth = 10200;
 constexpr uint32_t kMaxWindowLength = 16800;
@@ -218,6 +238,10 @@ class Scanner {
   // The QLT module's state: its test pattern mode and its calibration.
   uint8_t QltMode() const;
   QltCalibration QltState() const;
+  // The version texts the scanner reports (READ data type ADh, qualifiers 0 to 5): the
+  // configuration's, until a firmware download replaces one.
+  std::array<std::string, 6> DeviceStrings() const;
+  FirmwareDownload Download() const;
   const ScannerConfig& config() const { return config_; }
 
   struct State;

@@ -51,6 +51,8 @@ inline Sense EndOfJob() { return Sense::Triple(0x03, 0xD0, 0x06); }
 inline Sense PaperJam() { return Sense::Triple(0x03, 0xD0, 0x01); }
 inline Sense CoverOpen() { return Sense::Triple(0x02, 0xD0, 0x01); }
 inline Sense PowerReset() { return Sense::Triple(0x06, 0xD0, 0x01); }
+// A firmware image whose bytes do not add up to the checksum its first block announced.
+inline Sense FirmwareChecksum() { return Sense::Triple(0x04, 0xD4, 0x01); }
 }  // namespace sense
 
 }  // namespace emulator

@@ -152,6 +152,8 @@ HRESULT CreateInstanceFromRegistry(REFCLSID clsid, IUnknown* outer, REFIID iid, 
   return hr;
 }
 
+bool ThreadInitialized() { return threadState.count > 0; }
+
 size_t LoadedServerCount() {
   Servers& s = servers();
   std::lock_guard<std::mutex> g(s.lock);

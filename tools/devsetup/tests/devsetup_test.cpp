@@ -26,6 +26,7 @@ extern char** environ;
 namespace {
 
 constexpr CLSID kDriverClass = com::Guid("{7F9ED9BE-CB0E-4609-8D90-0EC6D8E3BB6B}");
+constexpr CLSID kFirmwareComponentClass = com::Guid("{48731D1A-C239-41CB-BB58-2BEF5B5EB86A}");
 
 // Runs a program with the system root in its environment; its output comes back in `out`.
 pid_t Spawn(const std::string& path, std::vector<std::string> args, const std::filesystem::path& root, int* out) {
@@ -143,6 +144,8 @@ TEST_P(Paths, RegisterADriverAndScannerTheServiceFinds) {
   EXPECT_NE(output.find("registered"), std::string::npos);
   // The class is registered in the driver module's file.
   EXPECT_NE(com::InprocServerOf(kDriverClass).find(u"Pelmo4700STIWIA"), std::u16string::npos);
+  // And the firmware-update component's, for the flash tool.
+  EXPECT_EQ(com::InprocServerOf(kFirmwareComponentClass), u"TobrelCtrlEx.dll");
   const auto devices = DeviceList();
   ASSERT_EQ(devices.size(), 2u);
   EXPECT_EQ(devices[0].name, u"Plexaris 4700");

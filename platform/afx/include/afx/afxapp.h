@@ -6,6 +6,15 @@
 
 #include "afx/afxwnd.h"
 
+using AFX_THREADPROC = UINT (*)(LPVOID);
+
+#define THREAD_PRIORITY_LOWEST (-2)
+#define THREAD_PRIORITY_BELOW_NORMAL (-1)
+#define THREAD_PRIORITY_NORMAL 0
+#define THREAD_PRIORITY_ABOVE_NORMAL 1
+#define THREAD_PRIORITY_HIGHEST 2
+#define CREATE_SUSPENDED 0x00000004u
+
 class CWinThread : public CCmdTarget {
  public:
   CWnd* m_pMainWnd = nullptr;
@@ -27,7 +36,38 @@ class CWinThread : public CCmdTarget {
   virtual BOOL OnIdle(LONG count);
   virtual BOOL IsIdleMessage(MSG* msg);
   virtual CWnd* GetMainWnd();
+
+  // A worker started by AfxBeginThread: its function and argument. m_hThread is signalled when
+  // the worker has ended; the object closes it when it is deleted (with m_bAutoDelete, as soon as
+  // the worker ends, so a caller that waits for it clears m_bAutoDelete first).
+  AFX_THREADPROC m_pfnThreadProc = nullptr;
+  LPVOID m_pThreadParams = nullptr;
+  // Starts a worker made with CREATE_SUSPENDED; the previous suspend count (1), or 0 when it runs.
+  DWORD ResumeThread();
+  // Priorities are kept but do not change the scheduling of the host's threads.
+  BOOL SetThreadPriority(int priority);
+  int GetThreadPriority() const { return priority_; }
+  // The worker's result once it has ended (STILL_ACTIVE until then).
+  BOOL GetExitCode(DWORD* code) const;
+
+ private:
+  int priority_ = THREAD_PRIORITY_NORMAL;
+  friend CWinThread* AfxBeginThread(AFX_THREADPROC, LPVOID, int, UINT, DWORD, LPSECURITY_ATTRIBUTES);
 };
+
+#define STILL_ACTIVE 259u
+
+// Runs proc(param) on a new thread. The thread object deletes itself when the worker ends unless
+// m_bAutoDelete is cleared (start it suspended to do that safely). Null when no thread can start.
+CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority = THREAD_PRIORITY_NORMAL, UINT stackSize = 0,
+                           DWORD createFlags = 0, LPSECURITY_ATTRIBUTES security = nullptr);
+
+// Lets dialogs host controls of outside components. Dialogs here host no such controls, so it
+// only records that the program asked for it.
+void AfxEnableControlContainer();
+namespace afx {
+bool ControlContainerEnabled();
+}
 
 class CWinApp : public CWinThread {
  public:

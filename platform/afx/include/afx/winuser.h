@@ -783,6 +783,19 @@ BOOL IsZoomed(HWND hwnd);
 BOOL IsWindowUnicode(HWND hwnd);
 BOOL ShowWindow(HWND hwnd, int command);
 BOOL ShowOwnedPopups(HWND hwnd, BOOL show);
+// Showing and hiding with an animation. There is no screen to animate on: the window is shown
+// (activated with AW_ACTIVATE) or hidden (AW_HIDE) at once. FALSE, as on Windows, for a window
+// that is already in the state asked for.
+#define AW_HOR_POSITIVE 0x00000001u
+#define AW_HOR_NEGATIVE 0x00000002u
+#define AW_VER_POSITIVE 0x00000004u
+#define AW_VER_NEGATIVE 0x00000008u
+#define AW_CENTER 0x00000010u
+#define AW_HIDE 0x00010000u
+#define AW_ACTIVATE 0x00020000u
+#define AW_SLIDE 0x00040000u
+#define AW_BLEND 0x00080000u
+BOOL AnimateWindow(HWND hwnd, DWORD time, DWORD flags);
 BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL SetWindowTextA(HWND hwnd, LPCSTR text);
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text);

@@ -5,7 +5,9 @@
 using afx::mfc::Module;
 
 CWinThread::CWinThread() { m_nThreadID = GetCurrentThreadId(); }
-CWinThread::~CWinThread() = default;
+CWinThread::~CWinThread() {
+  if (m_hThread != nullptr) CloseHandle(m_hThread);
+}
 
 BOOL CWinThread::InitInstance() { return FALSE; }
 int CWinThread::ExitInstance() { return static_cast<int>(m_msgCur.wParam); }

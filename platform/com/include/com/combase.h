@@ -44,6 +44,15 @@ HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID 
 // Frees every loaded server whose DllCanUnloadNow returns S_OK.
 void CoFreeUnusedLibraries();
 
+// Handing an interface to another thread. The platform makes no proxies: every in-process object
+// is called directly from any thread, as an object registered with ThreadingModel "Both" is. The
+// stream carries the interface with a reference of its own; CoGetInterfaceAndReleaseStream, on a
+// thread that initialised COM, asks the object for the interface wanted, drops the stream's
+// reference and releases the stream (also when it fails).
+struct IStream;
+HRESULT CoMarshalInterThreadInterfaceInStream(REFIID iid, LPUNKNOWN object, IStream** stream);
+HRESULT CoGetInterfaceAndReleaseStream(IStream* stream, REFIID iid, LPVOID* object);
+
 namespace com {
 
 // The same activation without the per-thread initialisation check, for the platform's own
@@ -58,6 +67,9 @@ std::u16string InprocServerOf(REFCLSID clsid);
 HRESULT RegisterInprocServer(REFCLSID clsid, const std::u16string& module,
                              const std::u16string& threadingModel = u"", const std::u16string& description = u"");
 HRESULT UnregisterInprocServer(REFCLSID clsid);
+
+// Whether the calling thread has initialised COM (and not uninitialised it again).
+bool ThreadInitialized();
 
 // Number of server modules held loaded by activation in this process.
 size_t LoadedServerCount();

@@ -1,0 +1,12 @@
+// The flash tool's application object: it runs the main dialog and ends with it.
+#pragma once
+
+#include "afx/afxwin.h"
+
+class CbrimloApp : public CWinApp {
+ public:
+  CbrimloApp();
+  // Enables the hosting of controls, runs the main dialog modally and returns FALSE, so that the
+  // program ends when the dialog closes.
+  BOOL InitInstance() override;
+};
