@@ -2,7 +2,9 @@
 // registers the driver's class (through the driver module's own DllRegisterServer) and the
 // scanner's two device interfaces, scan and diagnostic, under the still-image device class key,
 // each on a port of the USB or the SCSI scanner class driver whose backend is the in-process
-// scanner emulator or the emulator daemon.
+// scanner emulator or the emulator daemon. It registers the still-image service "stisvc" and
+// runs it, puts each device into the device tree, and ends each device's installation as the
+// device installer does, through the co-installer Pelmo4700CI, which restarts the service.
 #pragma once
 
 #include <string>
