@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +26,8 @@ namespace {
 
 constexpr char kScanner[] = "USB\\VID_1C4F&PID_4700&MI_00\\6&1C4F4700&0&0000";
 constexpr char kService[] = "stisvc";
+
+struct Scenario;
 
 class CoInstaller : public ::testing::Test {
  protected:
@@ -87,6 +88,8 @@ class CoInstaller : public ::testing::Test {
     return clock_.clock().NowMs() - before;
   }
   uint64_t Restart() { return Call(DIF_FINISHINSTALL_ACTION); }
+  // Restarts each scenario's service in a root of its own.
+  void Run(const std::vector<Scenario>& scenarios);
 
   SP_DEVINSTALL_PARAMS_A Params() {
     SP_DEVINSTALL_PARAMS_A params{};
@@ -105,13 +108,6 @@ class CoInstaller : public ::testing::Test {
 };
 
 using Steps = std::vector<std::string>;
-
-TEST_F(CoInstaller, AStoppedServiceIsOnlyStarted) {
-  Configure(kService);
-  EXPECT_EQ(Restart(), 0u);
-  EXPECT_EQ(Actions(), (Steps{"stisvc start"}));
-  EXPECT_EQ(setup::ServiceState(kService), SERVICE_RUNNING);
-}
 
 TEST_F(CoInstaller, ARunningServiceIsStoppedAfterItsDependentsAndStartedAgain) {
   setup::ServiceScript slow;
@@ -139,52 +135,58 @@ TEST_F(CoInstaller, ARunningServiceIsStoppedAfterItsDependentsAndStartedAgain) {
   EXPECT_EQ(setup::ServiceState("Unrelated"), SERVICE_RUNNING);
 }
 
-TEST_F(CoInstaller, AStopPendingBeyondThirtySecondsIsGivenUpAndTheStartAfterTheWaitHint) {
-  setup::ServiceScript stuck;
+// A service in a state with a script, and what a restart then does: the steps it takes, the state
+// it leaves, and how long it takes on the virtual clock (at least and at most).
+struct Scenario {
+  const char* name;
+  setup::ServiceScript script;
+  DWORD state;
+  Steps actions;
+  DWORD after;
+  uint64_t tookAtLeast = 0;
+  uint64_t tookAtMost = 0;
+};
+
+void CoInstaller::Run(const std::vector<Scenario>& scenarios) {
+  for (const Scenario& c : scenarios) {
+    SCOPED_TRACE(c.name);
+    win32::ScopedSystemRoot root;
+    Configure(kService, c.script, c.state);
+    const uint64_t took = Restart();
+    EXPECT_GE(took, c.tookAtLeast);
+    EXPECT_LE(took, c.tookAtMost);
+    EXPECT_EQ(Actions(), c.actions);
+    EXPECT_EQ(setup::ServiceState(kService), c.after);
+    EXPECT_EQ(win32::LiveHandleCount(), handles_);
+  }
+}
+
+TEST_F(CoInstaller, ScriptedServicesAreRestartedAsFarAsTheyAllow) {
+  setup::ServiceScript stuck;  // the stop never ends; polled every 1000 ms, the check point stalls
   stuck.stopPendingMs = INFINITE;
-  stuck.waitHint = 5000;  // polled every 1000 ms; the check point never grows
-  Configure(kService, stuck, SERVICE_RUNNING);
-  // The stop polls until more than 30000 ms have passed; the start then waits until the check
-  // point has stalled for more than the wait hint.
-  EXPECT_EQ(Restart(), 31000u + 6000u);
-  EXPECT_EQ(Actions(), (Steps{"stisvc stop"}));
-  EXPECT_EQ(setup::ServiceState(kService), SERVICE_STOP_PENDING);
-}
-
-TEST_F(CoInstaller, AStopThatEndsWhileTheStartWaitsIsFollowedByTheStart) {
-  setup::ServiceScript late;
+  stuck.waitHint = 5000;
+  setup::ServiceScript late = stuck;  // the stop ends after the stop routine has given up
   late.stopPendingMs = 33000;
-  late.waitHint = 5000;
-  late.checkPointEveryMs = 0;
-  Configure(kService, late, SERVICE_RUNNING);
-  // The stop gives up at 31000 ms; the service stops at 33000 ms, before the check point has
-  // stalled longer than the wait hint, and is started.
-  EXPECT_EQ(Restart(), 33000u);
-  EXPECT_EQ(Actions(), (Steps{"stisvc stop", "stisvc start"}));
-  EXPECT_EQ(setup::ServiceState(kService), SERVICE_RUNNING);
-}
-
-TEST_F(CoInstaller, AStartWhoseCheckPointNeverStopsAdvancingEndsAtTheBound) {
-  setup::ServiceScript forever;
+  setup::ServiceScript forever;  // the start never ends, its check point always grows
   forever.startPendingMs = INFINITE;
   forever.waitHint = 3000;
   forever.checkPointEveryMs = 500;
-  Configure(kService, forever, SERVICE_STOPPED);
-  const uint64_t took = Restart();
-  EXPECT_GT(took, 60000u);
-  EXPECT_LE(took, 60000u + 10000u);
-  EXPECT_EQ(Actions(), (Steps{"stisvc start"}));
-  EXPECT_EQ(setup::ServiceState(kService), SERVICE_START_PENDING);
-}
-
-TEST_F(CoInstaller, AStartPendingWithinItsWaitHintIsWaitedOut) {
-  setup::ServiceScript slow;
-  slow.startPendingMs = 25000;
-  slow.waitHint = 4000;
-  slow.checkPointEveryMs = 2000;
-  Configure(kService, slow, SERVICE_STOPPED);
-  EXPECT_EQ(Restart(), 25000u);
-  EXPECT_EQ(setup::ServiceState(kService), SERVICE_RUNNING);
+  setup::ServiceScript slowStart;  // the start ends within its wait hint of each check point
+  slowStart.startPendingMs = 25000;
+  slowStart.waitHint = 4000;
+  slowStart.checkPointEveryMs = 2000;
+  Run({
+      {"stopped: only started", {}, SERVICE_STOPPED, {"stisvc start"}, SERVICE_RUNNING, 0, 0},
+      // The stop polls until more than 30000 ms have passed; the start then waits until the check
+      // point has stalled for more than the wait hint, and gives up.
+      {"stop pending beyond 30 s", stuck, SERVICE_RUNNING, {"stisvc stop"}, SERVICE_STOP_PENDING, 37000, 37000},
+      // The stop gives up at 31000 ms; the service stops at 33000 ms, before its check point has
+      // stalled longer than the wait hint, and is started.
+      {"stop ends while the start waits", late, SERVICE_RUNNING, {"stisvc stop", "stisvc start"}, SERVICE_RUNNING,
+       33000, 33000},
+      {"start pending for ever", forever, SERVICE_STOPPED, {"stisvc start"}, SERVICE_START_PENDING, 60001, 70000},
+      {"start pending a while", slowStart, SERVICE_STOPPED, {"stisvc start"}, SERVICE_RUNNING, 25000, 25000},
+  });
 }
 
 // One polling sleep, of the length its wait hint gives, in each of the three waits of a stop:
@@ -302,14 +304,6 @@ TEST_F(CoInstaller, AServiceThatCannotBeOpenedEndsQuietly) {
   EXPECT_TRUE(Actions().empty());
 }
 
-struct Failure {
-  const char* name;
-  setup::ServiceScript script;
-  DWORD state;
-  Steps actions;
-  DWORD after;
-};
-
 TEST_F(CoInstaller, FailingQueriesAndControlsEndQuietly) {
   setup::ServiceScript queryFails;
   queryFails.queryError = ERROR_ACCESS_DENIED;
@@ -323,22 +317,15 @@ TEST_F(CoInstaller, FailingQueriesAndControlsEndQuietly) {
   controlFails.controlError = ERROR_SERVICE_CANNOT_ACCEPT_CTRL;
   setup::ServiceScript startFails;
   startFails.startError = ERROR_SERVICE_DISABLED;
-  const std::vector<Failure> failures = {
+  Run({
       {"query fails", queryFails, SERVICE_RUNNING, {}, SERVICE_RUNNING},
-      {"query fails while stopping", queryFailsWhileStopping, SERVICE_RUNNING, {"stisvc stop"}, SERVICE_STOP_PENDING},
-      {"query fails while starting", queryFailsWhileStarting, SERVICE_STOPPED, {"stisvc start"}, SERVICE_START_PENDING},
+      {"query fails while stopping", queryFailsWhileStopping, SERVICE_RUNNING, {"stisvc stop"}, SERVICE_STOP_PENDING,
+       1000, 1000},
+      {"query fails while starting", queryFailsWhileStarting, SERVICE_STOPPED, {"stisvc start"},
+       SERVICE_START_PENDING, 1000, 1000},
       {"control fails", controlFails, SERVICE_RUNNING, {}, SERVICE_RUNNING},
       {"start fails", startFails, SERVICE_STOPPED, {}, SERVICE_STOPPED},
-  };
-  for (const Failure& f : failures) {
-    SCOPED_TRACE(f.name);
-    win32::ScopedSystemRoot root;
-    Configure(kService, f.script, f.state);
-    Restart();
-    EXPECT_EQ(Actions(), f.actions);
-    EXPECT_EQ(setup::ServiceState(kService), f.after);
-    EXPECT_EQ(win32::LiveHandleCount(), handles_);
-  }
+  });
 }
 
 TEST_F(CoInstaller, DependentsThatCannotBeStoppedLeaveTheServiceRunning) {
@@ -383,15 +370,8 @@ TEST_F(CoInstaller, DependentsThatCannotBeStoppedLeaveTheServiceRunning) {
 }
 
 TEST(CoInstallerModule, ExportsOnlyDllMainAndRestartWIA) {
-  const pelmo::test::ToolRun nm = pelmo::test::RunCommand(std::string(NM_PATH) + " -D --defined-only " +
-                                                           pelmo::test::ShellQuote(COINSTALLER_MODULE_PATH));
-  ASSERT_EQ(nm.status, 0);
   std::set<std::string> symbols;
-  std::istringstream lines(nm.output);
-  for (std::string text; std::getline(lines, text);) {
-    const size_t space = text.find_last_of(' ');
-    symbols.insert(space == std::string::npos ? text : text.substr(space + 1));
-  }
+  ASSERT_TRUE(pelmo::test::ExportedSymbols(NM_PATH, COINSTALLER_MODULE_PATH, &symbols));
   EXPECT_EQ(symbols, (std::set<std::string>{"DllMain", "RestartWIA"}));
 
   HMODULE module = LoadLibraryA("Pelmo4700CI.dll");
