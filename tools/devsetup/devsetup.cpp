@@ -65,7 +65,7 @@ HRESULT RegisterDriverClass(std::string* message) {
 constexpr char kStillImageService[] = "stisvc";
 constexpr char kCoInstaller[] = "Pelmo4700CI";
 
-// The still-image service as the system configures it, running, as an automatic service runs
+// The still-image service as the system configures it, started, as an automatic service runs
 // on a started machine.
 HRESULT RegisterStillImageService(std::string* message) {
   SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
@@ -83,11 +83,11 @@ HRESULT RegisterStillImageService(std::string* message) {
   if (service == nullptr) {
     hr = HRESULT_FROM_WIN32(GetLastError());
     *message = "the still-image service cannot be registered: error " + std::to_string(GetLastError());
-  } else if (!StartServiceA(service, 0, nullptr) && GetLastError() != ERROR_SERVICE_ALREADY_RUNNING) {
-    hr = HRESULT_FROM_WIN32(GetLastError());
-    *message = "the still-image service cannot be started: error " + std::to_string(GetLastError());
+  } else {
+    // One that is running already, or is disabled, stays as it is: the scanner still installs.
+    StartServiceA(service, 0, nullptr);
+    CloseServiceHandle(service);
   }
-  if (service != nullptr) CloseServiceHandle(service);
   CloseServiceHandle(manager);
   return hr;
 }

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +33,14 @@ namespace {
 constexpr char kServicesKey[] = "SYSTEM\\CurrentControlSet\\Services";
 // A service of the stand-in has a process id of its own while it runs, for the status records.
 constexpr DWORD kServiceProcessBase = 1000;
+
+// A service name as Windows takes it (no slashes) that is also safe in the state file's lines.
+bool ValidName(LPCSTR name) {
+  if (name == nullptr || name[0] == 0 || std::strlen(name) > 256) return false;
+  for (const char* c = name; *c != 0; ++c)
+    if (*c == '\\' || *c == '/' || *c == '|' || static_cast<unsigned char>(*c) < 0x20) return false;
+  return true;
+}
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -393,7 +403,7 @@ SC_HANDLE OpenSCManagerA(LPCSTR machineName, LPCSTR databaseName, DWORD desiredA
 
 SC_HANDLE OpenServiceA(SC_HANDLE manager, LPCSTR serviceName, DWORD desiredAccess) {
   if (!HandleOf(manager, true)) return nullptr;
-  if (serviceName == nullptr || serviceName[0] == 0 || std::strchr(serviceName, '\\') != nullptr) {
+  if (!ValidName(serviceName)) {
     SetLastError(serviceName == nullptr ? ERROR_INVALID_PARAMETER : ERROR_INVALID_NAME);
     return nullptr;
   }
@@ -426,8 +436,7 @@ SC_HANDLE CreateServiceA(SC_HANDLE manager, LPCSTR serviceName, LPCSTR displayNa
     SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;
   }
-  if (serviceName == nullptr || serviceName[0] == 0 || std::strchr(serviceName, '\\') != nullptr ||
-      std::strlen(serviceName) > 256) {
+  if (!ValidName(serviceName)) {
     SetLastError(ERROR_INVALID_NAME);
     return nullptr;
   }

@@ -166,6 +166,12 @@ TEST_F(Services, RefuseWhatTheCallerMayNotDo) {
   // Opening, access and arguments.
   EXPECT_EQ(OpenServiceA(manager_, "nosuch", SERVICE_ALL_ACCESS), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
+  for (const char* name : {"a|b", "a\\b", "a/b", "a\nb", ""}) {
+    EXPECT_EQ(Create(name), nullptr) << name;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME)) << name;
+    EXPECT_EQ(OpenServiceA(manager_, name, SERVICE_QUERY_STATUS), nullptr) << name;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME)) << name;
+  }
   EXPECT_EQ(OpenSCManagerA("\\\\other", nullptr, SC_MANAGER_CONNECT), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(RPC_S_SERVER_UNAVAILABLE));
   SC_HANDLE query = OpenServiceA(manager_, "stisvc", SERVICE_QUERY_STATUS);
