@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "emulator/adapters/fastscsi/chip.h"
 #include "emulator/scanner.h"
 #include "emulator/scsibus/devices.h"
 #include "emulator/ultrawide/chip.h"
@@ -14,13 +15,79 @@ namespace miniporthost {
 namespace {
 
 namespace uw = emulator::ultrawide;
+namespace fs = emulator::fastscsi;
 namespace sb = emulator::scsibus;
 
 struct AdapterKind {
   const char* name;
-  uint8_t chipType;
+  uint8_t chipType;  // Ultra-Wide chip type; 0 for a Fast SCSI board
+  fs::BoardKind board = fs::BoardKind::Isa;
 };
-constexpr AdapterKind kKinds[] = {{"uw2300", 1}, {"uw2500", 2}, {"uw2700", 3}};
+constexpr AdapterKind kKinds[] = {
+    {"uw2300", 1},
+    {"uw2500", 2},
+    {"uw2700", 3},
+    {"fsisa", 0, fs::BoardKind::Isa},
+    {"fsvl", 0, fs::BoardKind::Vl},
+    {"fspnp", 0, fs::BoardKind::IsaPnp},
+    {"fseisa", 0, fs::BoardKind::Eisa},
+    {"fseisa2", 0, fs::BoardKind::EisaTwoChannel},
+    {"fs1100", 0, fs::BoardKind::Pci1100},
+    {"fs1200", 0, fs::BoardKind::Pci1200},
+    {"fs1300", 0, fs::BoardKind::Pci1300},
+    {"fsultra", 0, fs::BoardKind::PciUltra},
+};
+
+// What the report says about a target's tagged queuing: the queue depth, or nothing (off).
+struct Tagging {
+  bool on = false;
+  unsigned depth = 0;
+};
+
+// The emulated adapter hardware of one session: an Ultra-Wide chip or a Fast SCSI board, each
+// chip with a bus of its own.
+class Hardware {
+ public:
+  Hardware(scsiport::Machine& machine, const AdapterKind& kind) {
+    if (kind.chipType) {
+      buses_.push_back(std::make_shared<sb::Bus>());
+      uw::ChipOptions options;
+      options.chipType = kind.chipType;
+      auto eeprom = std::make_shared<uw::Eeprom>(uw::Eeprom::Defaults(options.chipType));
+      eeprom->Seal();
+      wide_ = std::make_unique<uw::UltraWideChip>(machine, buses_[0], options, eeprom);
+      return;
+    }
+    fs::BoardSetup setup;
+    setup.kind = kind.board;
+    if (fs::IsPci(kind.board)) setup.ioBase = 0xE000;
+    const size_t chips = kind.board == fs::BoardKind::EisaTwoChannel ? 2 : 1;
+    for (size_t i = 0; i < chips; ++i) buses_.push_back(std::make_shared<sb::Bus>());
+    fast_ = std::make_unique<fs::FastBoard>(machine, setup, buses_);
+  }
+  std::vector<std::shared_ptr<sb::Bus>>& buses() { return buses_; }
+  // The bus of the port's adapter i (the channels of a board are found in order).
+  sb::Bus& BusOf(size_t adapter) { return *buses_[adapter < buses_.size() ? adapter : 0]; }
+  Tagging TagsOf(size_t adapter, unsigned target) {
+    Tagging t;
+    if (wide_) {
+      t.on = wide_->RamWord(0xA0) >> target & 1;
+      t.depth = wide_->RamByte(0xD0 + target);
+      return t;
+    }
+    if (adapter < fast_->ChipCount()) {
+      fs::FastChip& chip = fast_->chip(adapter);
+      t.on = chip.RamByte(0x4A) >> target & 1;
+      t.depth = chip.RamByte(0x20 + target);
+    }
+    return t;
+  }
+
+ private:
+  std::vector<std::shared_ptr<sb::Bus>> buses_;
+  std::unique_ptr<uw::UltraWideChip> wide_;
+  std::unique_ptr<fs::FastBoard> fast_;
+};
 
 struct Options {
   std::string miniport;
@@ -29,7 +96,9 @@ struct Options {
 };
 
 void Usage(std::ostream& err) {
-  err << "usage: miniporthost --miniport NAME --adapter uw2300|uw2500|uw2700 [--target ID=disk|cdrom|scanner]...\n";
+  err << "usage: miniporthost --miniport NAME --adapter KIND [--target ID=disk|cdrom|scanner]...\n"
+         "  KIND: uw2300, uw2500, uw2700 (Ultra-Wide); fsisa, fsvl, fspnp, fseisa, fseisa2, fs1100, fs1200,\n"
+         "  fs1300, fsultra (Fast SCSI; fseisa2 has two channels, each with the targets given)\n";
 }
 
 bool Parse(const std::vector<std::string>& args, Options* o, std::ostream& err) {
@@ -116,23 +185,20 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return kBadCommand;
   }
   scsiport::Machine machine;
-  auto bus = std::make_shared<sb::Bus>();
+  Hardware hardware(machine, *o.adapter);
   std::vector<std::shared_ptr<emulator::Scanner>> scanners;
-  for (const auto& [id, type] : o.targets) {
-    if (type == "disk") {
-      bus->Attach(static_cast<uint8_t>(id), sb::BlockDevice::Disk(1u << 20));
-    } else if (type == "cdrom") {
-      bus->Attach(static_cast<uint8_t>(id), sb::BlockDevice::CdRom(300000));
-    } else {
-      scanners.push_back(std::make_shared<emulator::Scanner>());
-      bus->Attach(static_cast<uint8_t>(id), std::make_shared<sb::ScannerTarget>(scanners.back()));
+  for (auto& bus : hardware.buses()) {
+    for (const auto& [id, type] : o.targets) {
+      if (type == "disk") {
+        bus->Attach(static_cast<uint8_t>(id), sb::BlockDevice::Disk(1u << 20));
+      } else if (type == "cdrom") {
+        bus->Attach(static_cast<uint8_t>(id), sb::BlockDevice::CdRom(300000));
+      } else {
+        scanners.push_back(std::make_shared<emulator::Scanner>());
+        bus->Attach(static_cast<uint8_t>(id), std::make_shared<sb::ScannerTarget>(scanners.back()));
+      }
     }
   }
-  uw::ChipOptions chipOptions;
-  chipOptions.chipType = o.adapter->chipType;
-  auto eeprom = std::make_shared<uw::Eeprom>(uw::Eeprom::Defaults(chipOptions.chipType));
-  eeprom->Seal();
-  uw::UltraWideChip chip(machine, bus, chipOptions, eeprom);
 
   scsiport::PortDriver port(machine);
   port.Load((o.miniport + ".mpd").c_str());
@@ -156,8 +222,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         port.FreeSrb(srb);
       }
       const std::vector<uint8_t>& q = a.inquiry[t];
-      const sb::Agreement agreed = bus->AgreementOf(a.config.InitiatorBusId[0], static_cast<uint8_t>(t));
-      const bool tagged = chip.RamWord(0xA0) >> t & 1;
+      const sb::Agreement agreed = hardware.BusOf(i).AgreementOf(a.config.InitiatorBusId[0], static_cast<uint8_t>(t));
+      const Tagging tags = hardware.TagsOf(i, t);
       out << "target " << t << ": " << TypeName(q[0] & 0x1F) << " " << Field(q, 8, 16) << " " << Field(q, 16, 32)
           << ", width " << (8u << agreed.width) << " bits, ";
       if (agreed.offset)
@@ -166,8 +232,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       else
         out << "async";
       out << ", tags ";
-      if (tagged)
-        out << unsigned{chip.RamByte(0xD0 + t)};
+      if (tags.on)
+        out << tags.depth;
       else
         out << "off";
       out << "\n";

@@ -471,7 +471,6 @@ TEST_P(PolicyTest, EachPlaceGetsItsOwnValueBackOnEveryPath) {
     PlugAdapter(path.pluggedIn);
     setup::SetAnswers({.reenumerate = path.reenumerate});
     // While the device is updated, both places hold the policy 0.
-    bool checked = false;
     setup::InstallModules(false, true);
     win32::RegisterBuiltinModule(
         "newdev", {{"UpdateDriverForPlugAndPlayDevicesA",
@@ -482,7 +481,6 @@ TEST_P(PolicyTest, EachPlaceGetsItsOwnValueBackOnEveryPath) {
                       EXPECT_EQ(u, (RegValue{REG_DWORD, {0, 0, 0, 0}}));
                       return UpdateDriverForPlugAndPlayDevicesA(nullptr, id, inf, f, r);
                     }))}});
-    (void)checked;
     EXPECT_EQ(RunSilent(), 0);
     EXPECT_EQ(GetValue(HKEY_LOCAL_MACHINE, kPolicyKey, "Policy"), c.machine);
     EXPECT_EQ(GetValue(HKEY_CURRENT_USER, kPolicyKey, "Policy"), c.user);

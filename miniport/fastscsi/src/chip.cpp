@@ -322,10 +322,14 @@ UCHAR FastRunChip(USHORT base) {
   return (In16(base + kRegStatus) & kStatusHalted) ? 0 : 1;
 }
 
-void FastResetScsiBus(USHORT base) {
-  // A reset still in progress is waited for, but not for ever: a chip that keeps the bit set
-  // gets its reset after one second.
+void FastWaitResetDone(USHORT base) {
+  // Not for ever: a chip that keeps the bit set is taken as done after one second.
   for (int poll = 0; poll < 1000 && (In16(base + kRegStatus) & kStatusResetBusy); ++poll) FastDelayMs(1);
+}
+
+void FastResetScsiBus(USHORT base) {
+  // A reset still in progress is waited for first.
+  FastWaitResetDone(base);
   FastHaltChip(base);
   Out8(base + kRegControl, 0xE0);
   ScsiPortStallExecution(60);

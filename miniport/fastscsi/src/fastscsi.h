@@ -78,6 +78,10 @@ struct HW_DEVICE_EXTENSION {
   PVOID uncached;
   UCHAR deviceType[8];
   FAST_ADAPTER_CONFIG configRecord;
+  // The internal request of a device reset (the head of a FAST_REQUEST: the part that goes into
+  // a queue block) and its all-zero CDB.
+  UCHAR resetRecord[0x20];
+  UCHAR resetCdb[6];
 };
 constexpr ULONG kDeviceExtensionSize = 225;
 static_assert(sizeof(HW_DEVICE_EXTENSION) <= kDeviceExtensionSize);
@@ -198,14 +202,36 @@ UCHAR FastHaltChip(USHORT base);
 UCHAR FastIsHalted(USHORT base);
 UCHAR FastRunChip(USHORT base);
 void FastResetScsiBus(USHORT base);
+// Waits while status bit 3 (SCSI reset in progress) is set: at most 1000 polls 1 ms apart.
+void FastWaitResetDone(USHORT base);
 
-// ---- queue engine (idle for now: requests are refused and interrupts not claimed)
+// ---- queue engine
+// Error codes of the queue engine.
+constexpr USHORT kErrUnexpectedStatus = 0x0D;
+constexpr USHORT kErrBlocksInUse = 0x17;
+constexpr USHORT kErrBrokenChain = 0x18;
+constexpr USHORT kErrInterruptReentered = 0x1A;
+constexpr USHORT kErrExecuteReentered = 0x1B;
+constexpr USHORT kErrInterruptInExecute = 0x1C;
+constexpr USHORT kErrNoRequest = 0x1F;
+
 LONG FastExecuteRequest(HW_DEVICE_EXTENSION* ext, FAST_REQUEST* request);
 LONG FastServiceInterrupt(HW_DEVICE_EXTENSION* ext);
 LONG FastAbortRequest(HW_DEVICE_EXTENSION* ext, PSCSI_REQUEST_BLOCK srb);
 LONG FastResetDevice(HW_DEVICE_EXTENSION* ext, UCHAR targetIndex);
 void FastResetChip(HW_DEVICE_EXTENSION* ext);
-void FastInquiryDone(HW_DEVICE_EXTENSION* ext, UCHAR target, const UCHAR* inquiry);
+// The INQUIRY data that came back (length bytes) decides tags and negotiation for the target.
+void FastInquiryDone(HW_DEVICE_EXTENSION* ext, UCHAR target, const UCHAR* inquiry, ULONG length);
 void FastInitQueues(HW_DEVICE_EXTENSION* ext);
 void FastSetQueueVariables(HW_DEVICE_EXTENSION* ext);
 UCHAR FastStopMicrocode(HW_DEVICE_EXTENSION* ext);
+void FastRunMicrocode(HW_DEVICE_EXTENSION* ext);
+UCHAR FastPeriodIndex(HW_DEVICE_EXTENSION* ext, UCHAR period);
+UCHAR FastSyncData(HW_DEVICE_EXTENSION* ext, UCHAR period, UCHAR offset);
+UCHAR FastBuildSdtr(HW_DEVICE_EXTENSION* ext, UCHAR period, UCHAR offset);
+UCHAR FastWriteSyncRegister(HW_DEVICE_EXTENSION* ext, UCHAR target, UCHAR value);
+void FastSetSyncData(HW_DEVICE_EXTENSION* ext, UCHAR value, UCHAR target);
+LONG FastProcessDone(HW_DEVICE_EXTENSION* ext);
+void FastHandleHalt(HW_DEVICE_EXTENSION* ext);
+UCHAR FastQuirkNoTags(const UCHAR* inquiry, ULONG length);
+void FastAsyncFixCheck(HW_DEVICE_EXTENSION* ext, UCHAR target, const UCHAR* inquiry, ULONG length);

@@ -231,13 +231,22 @@ BOOLEAN HwStartIo(PVOID DeviceExtension, PSCSI_REQUEST_BLOCK Srb) {
       Complete(ext, Srb, result == 0 ? SRB_STATUS_BUSY : SRB_STATUS_INVALID_REQUEST);
       break;
     }
-    case SRB_FUNCTION_ABORT_COMMAND:
-      if (FastAbortRequest(ext, Srb->NextSrb) != 1 && Srb->NextSrb) {
+    case SRB_FUNCTION_ABORT_COMMAND: {
+      // Nothing named, or a microcode that cannot be stopped (the request stays the chip's):
+      // the abort fails and nothing else is touched.
+      LONG aborted = Srb->NextSrb ? FastAbortRequest(ext, Srb->NextSrb) : -1;
+      if (aborted < 0) {
+        Complete(ext, Srb, SRB_STATUS_ABORT_FAILED);
+        break;
+      }
+      // Not in the queue: the request ends here, unless it has ended already.
+      if (aborted == 0 && Srb->NextSrb->SrbStatus == SRB_STATUS_PENDING) {
         Srb->NextSrb->ScsiStatus = 0;
         Complete(ext, Srb->NextSrb, SRB_STATUS_UNEXPECTED_BUS_FREE);
       }
       Complete(ext, Srb, SRB_STATUS_SUCCESS);
       break;
+    }
     case SRB_FUNCTION_RESET_BUS:
       HwResetBus(ext, 0);
       Complete(ext, Srb, SRB_STATUS_SUCCESS);
@@ -356,9 +365,10 @@ void FastCompleteRequest(HW_DEVICE_EXTENSION* ext, FAST_DONE_INFO* done) {
   if (done->doneStatus == 1) {
     srb->SrbStatus = adjusted ? SRB_STATUS_DATA_OVERRUN : SRB_STATUS_SUCCESS;
     if (srb->Cdb[0] == SCSIOP_INQUIRY && srb->Lun == 0 && srb->DataTransferLength) {
+      // Only the bytes that came back are looked at.
       const auto* data = static_cast<const UCHAR*>(srb->DataBuffer);
       ext->deviceType[srb->TargetId & 7] = data[0] & 0x1F;
-      if (srb->DataTransferLength >= 8) FastInquiryDone(ext, srb->TargetId & 7, data);
+      if (srb->DataTransferLength >= 8) FastInquiryDone(ext, srb->TargetId & 7, data, srb->DataTransferLength);
     }
     srb->ScsiStatus = 0;
   } else if (done->doneStatus == 2) {
@@ -367,13 +377,17 @@ void FastCompleteRequest(HW_DEVICE_EXTENSION* ext, FAST_DONE_INFO* done) {
   } else if (done->scsiStatus) {
     srb->SrbStatus = SRB_STATUS_ERROR;
     srb->ScsiStatus = done->scsiStatus;
-    if (done->hostStatus == 0 && done->scsiStatus == SCSISTAT_CHECK_CONDITION)
+    // Sense data came back only when autosense was asked for and the chip fetched it.
+    const auto* sense = static_cast<const UCHAR*>(srb->SenseInfoBuffer);
+    const bool autosense = !(srb->SrbFlags & SRB_FLAGS_DISABLE_AUTOSENSE) && sense && srb->SenseInfoBufferLength;
+    if (done->hostStatus == 0 && done->scsiStatus == SCSISTAT_CHECK_CONDITION && autosense)
       srb->SrbStatus = SRB_STATUS_ERROR | SRB_STATUS_AUTOSENSE_VALID;
     if (done->scsiStatus == SCSISTAT_BUSY) srb->SrbStatus = SRB_STATUS_BUSY;
     UCHAR op = srb->Cdb[0];
-    const auto* sense = static_cast<const UCHAR*>(srb->SenseInfoBuffer);
-    if (ext->deviceType[srb->TargetId & 7] == 0 && done->scsiStatus == SCSISTAT_CHECK_CONDITION && sense &&
-        srb->SenseInfoBufferLength > 2 && (sense[2] & 0x0F) == 3 &&
+    // The sense key is read only when that data holds it.
+    const bool senseCame = done->hostStatus == 0 && autosense && srb->SenseInfoBufferLength >= 3;
+    if (ext->deviceType[srb->TargetId & 7] == 0 && done->scsiStatus == SCSISTAT_CHECK_CONDITION && senseCame &&
+        (sense[2] & 0x0F) == 3 &&
         (op == SCSIOP_WRITE || op == SCSIOP_WRITE6 || op == SCSIOP_WRITE_VERIFY || op == SCSIOP_VERIFY) &&
         request->retries > 0) {
       --request->retries;
@@ -383,6 +397,7 @@ void FastCompleteRequest(HW_DEVICE_EXTENSION* ext, FAST_DONE_INFO* done) {
       if (FastBuildRequest(ext, srb) >= 0) {
         request->retries = retries;
         ext->errorCode = 0;
+        srb->SrbStatus = SRB_STATUS_PENDING;  // outstanding again
         result = FastExecuteRequest(ext, request);
       }
       if (result == 1) return;

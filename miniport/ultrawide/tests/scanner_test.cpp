@@ -1,17 +1,14 @@
 // The scanner behind Sarnel: a scan job and one page read in 64 KB pieces give what the same
 // commands give on the scanner's own SCSI path.
-#include "emulator/ports.h"
+#include "emulator/scsibus/scan_job.h"
 #include "rig.h"
 
 namespace sarnel::testing {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-struct Seen {
-  uint8_t status = 0;
-  Bytes data;
-};
+namespace scanjob = emulator::scsibus::scanjob;
+using scanjob::Bytes;
+using scanjob::Seen;
 
 class ScannerTest : public Rig {
  protected:
@@ -45,30 +42,7 @@ class ScannerTest : public Rig {
     if (buffer) machine_.Free(buffer);
     return s;
   }
-  static Seen Direct(emulator::Scanner& scanner, const Bytes& cdb, const Bytes& out, uint32_t in) {
-    Bytes buffer = in ? Bytes(in) : out;
-    const emulator::ScsiExchange ex =
-        emulator::ExecuteScsi(scanner, cdb, in != 0, buffer.empty() ? nullptr : buffer.data(),
-                              static_cast<uint32_t>(buffer.size()), true);
-    Seen s;
-    s.status = ex.status;
-    if (in) s.data.assign(buffer.begin(), buffer.begin() + ex.transferred);
-    return s;
-  }
 };
-
-Bytes SetWindow() {
-  Bytes data(8 + 136, 0);
-  data[7] = 136;
-  uint8_t* w = &data[8];
-  w[2] = w[4] = 200 >> 8;  // 200 dpi
-  w[3] = w[5] = 200 & 0xFF;
-  w[16] = w[20] = 4800 >> 8;  // 4 by 4 inches
-  w[17] = w[21] = 4800 & 0xFF;
-  w[25] = 2;  // grey
-  w[26] = 8;
-  return data;
-}
 
 TEST_F(ScannerTest, PageReadInPiecesEqualsTheScannersOwnPage) {
   emulator::ScannerConfig config;
@@ -81,38 +55,16 @@ TEST_F(ScannerTest, PageReadInPiecesEqualsTheScannersOwnPage) {
   ASSERT_FALSE(port_->adapter(0).inquiry[2].empty());
 
   Sarnel({0x00, 0, 0, 0, 0, 0}, {}, 0);  // the unit attention of the start-up's bus reset
-  const Bytes window = SetWindow();
-  struct Command {
-    Bytes cdb, out;
-    uint32_t in;
-  };
-  const std::vector<Command> job = {
-      {{0x00, 0, 0, 0, 0, 0}, {}, 0},
-      {{0x12, 0, 0, 0, 96, 0}, {}, 96},
-      {{0x24, 0, 0, 0, 0, 0, 0, 0, static_cast<uint8_t>(window.size()), 0}, window, 0},
-      {{0x31, 1, 0, 0, 0, 0, 0, 0, 0, 0}, {}, 0},
-      {{0x1B, 0, 0, 0, 1, 0}, {0x00}, 0},
-  };
-  for (size_t i = 0; i < job.size(); ++i) {
+  const scanjob::Compared c =
+      scanjob::Compare(*own, [this](const Bytes& cdb, const Bytes& out, uint32_t in) { return Sarnel(cdb, out, in); });
+  for (size_t i = 0; i < c.own.size(); ++i) {
     SCOPED_TRACE(i);
-    const Seen a = Direct(*own, job[i].cdb, job[i].out, job[i].in);
-    const Seen b = Sarnel(job[i].cdb, job[i].out, job[i].in);
-    EXPECT_EQ(b.status, a.status);
-    EXPECT_EQ(b.data, a.data);
+    EXPECT_EQ(c.other[i].status, c.own[i].status);
+    EXPECT_EQ(c.other[i].data, c.own[i].data);
   }
-  constexpr uint32_t kPiece = 64 * 1024;
-  const Bytes read = {0x28, 0, 0, 0, 0, 0, kPiece >> 16, (kPiece >> 8) & 0xFF, kPiece & 0xFF, 0};
-  Bytes pageOwn, pageBus;
-  for (int piece = 0; piece < 40; ++piece) {
-    const Seen a = Direct(*own, read, {}, kPiece);
-    const Seen b = Sarnel(read, {}, kPiece);
-    ASSERT_EQ(b.status, a.status) << piece;
-    pageOwn.insert(pageOwn.end(), a.data.begin(), a.data.end());
-    pageBus.insert(pageBus.end(), b.data.begin(), b.data.end());
-    if (a.status != 0) break;
-  }
-  EXPECT_EQ(pageOwn.size(), 800u * 800);  // 4 by 4 inches of grey at 200 dpi
-  EXPECT_TRUE(pageBus == pageOwn);
+  EXPECT_EQ(c.differingPiece, -1);
+  EXPECT_EQ(c.ownPage.size(), scanjob::kPageBytes);
+  EXPECT_TRUE(c.otherPage == c.ownPage);
 }
 
 }  // namespace

@@ -108,7 +108,22 @@ struct PortDriver::Impl {
   std::map<size_t, ResetState> resets;
   std::set<unsigned> maskedLines;
 
+  bool nestedInterrupt = false;
+
   explicit Impl(PortDriver& p) : port(p) {}
+
+  // The adapter's raised line, delivered inside a call of its miniport.
+  void DeliverInside(Adapter* a) {
+    if (nestedInterrupt || !a || !a->started || !a->hw.HwInterrupt ||
+        !machine().LineRaised(a->config.BusInterruptLevel))
+      return;
+    nestedInterrupt = true;
+    {
+      CallScope call(&port, this, a, "HwInterrupt");
+      a->hw.HwInterrupt(a->deviceExtension);
+    }
+    nestedInterrupt = false;
+  }
 
   Machine& machine() { return port.machine_; }
 
@@ -416,7 +431,9 @@ struct PortDriver::Impl {
     bool perLu = a.hw.MultipleRequestPerLu || a.hw.TaggedQueuing;
     for (auto it = a.pending.begin(); it != a.pending.end(); ++it) {
       SCSI_REQUEST_BLOCK* srb = *it;
-      if (srb->Function == SRB_FUNCTION_EXECUTE_SCSI && !perLu &&
+      // A tagged request goes beside others to its LU when the adapter said it queues tags.
+      bool tagged = a.config.TaggedQueuing && (srb->SrbFlags & SRB_FLAGS_QUEUE_ACTION_ENABLE);
+      if (srb->Function == SRB_FUNCTION_EXECUTE_SCSI && !perLu && !tagged &&
           std::any_of(a.outstanding.begin(), a.outstanding.end(), [srb](const SCSI_REQUEST_BLOCK* o) {
             return o->Function == SRB_FUNCTION_EXECUTE_SCSI && o->PathId == srb->PathId &&
                    o->TargetId == srb->TargetId && o->Lun == srb->Lun;
@@ -904,6 +921,7 @@ VOID ScsiPortStallExecution(ULONG Delay) {
     return;
   }
   frame->port->machine().Advance(Delay);
+  if (frame->port->options().interruptsInStalls) frame->impl->DeliverInside(frame->adapter);
 }
 
 UCHAR ScsiPortReadPortUchar(PUCHAR Port) {

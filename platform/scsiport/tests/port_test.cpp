@@ -395,6 +395,30 @@ TEST_F(PortTest, NextLuRequestHoldsTheBusyLuOnly) {
   EXPECT_GE(next, 3);
 }
 
+TEST_F(PortTest, TaggedRequestsGoBesideOthersWhenTheAdapterQueuesTags) {
+  for (ULONG tagged : {0u, 1u}) {
+    SCOPED_TRACE(tagged);
+    TearDown();
+    SetUp();
+    set_("tagged", tagged);
+    TestChip& chip = OneAdapter();
+    SCSI_REQUEST_BLOCK* a = Read(0, 0x100);
+    SCSI_REQUEST_BLOCK* b = Read(0, 0x100);
+    SCSI_REQUEST_BLOCK* plain = Read(0, 0x100);
+    for (auto* srb : {a, b}) {
+      srb->SrbFlags |= SRB_FLAGS_QUEUE_ACTION_ENABLE;
+      srb->QueueAction = SRB_SIMPLE_TAG_REQUEST;
+    }
+    for (auto* srb : {a, b, plain}) port_->Submit(0, srb);
+    EXPECT_TRUE(port_->Pump());
+    ASSERT_EQ(chip.seen.size(), 3u);
+    // Only tagged requests to an adapter that queues tags overlap on one LU; an untagged one
+    // always waits for the LU.
+    EXPECT_EQ(chip.seen[1].timeUs == chip.seen[0].timeUs, tagged == 1);
+    EXPECT_GE(chip.seen[2].timeUs, chip.seen[1].timeUs + chip.latencyUs);
+  }
+}
+
 struct BusyCase {
   const char* name;
   unsigned busyAnswers, retries;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ std::vector<std::string> Entries(const std::vector<char>& buffer, DWORD n) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static win32::ScopedSystemRoot* root = new win32::ScopedSystemRoot;
   static const std::string file = [] {
-    CreateDirectoryA("C:\\", nullptr);
+    std::filesystem::create_directories(win32::MapPath(std::string_view("C:\\")));
     return std::string("C:\\fuzz.ini");
   }();
   {

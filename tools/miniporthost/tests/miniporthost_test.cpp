@@ -42,6 +42,38 @@ TEST(MiniportHost, ReportsTheAdapterAndEachTargetWithItsAgreements) {
   EXPECT_EQ(s.out.find("error log"), std::string::npos) << "a good EEPROM logs nothing";
 }
 
+TEST(MiniportHost, FastScsiBoardsOfEveryKind) {
+  struct Case {
+    const char* kind;
+    const char* adapter;  // the adapter line up to the chip
+    unsigned adapters;
+    unsigned period;  // the disk's synchronous period
+  };
+  const Case cases[] = {
+      {"fsisa", "adapter 0: bus 0, slot 0.0, I/O base 0x0330, IRQ 11, SCSI id 7", 1, 25},
+      {"fsvl", "adapter 0: bus 0, slot 0.0, I/O base 0x0330, IRQ 11, SCSI id 7", 1, 25},
+      {"fspnp", "adapter 0: bus 0, slot 0.0, I/O base 0x0330, IRQ 11, SCSI id 7", 1, 25},
+      {"fseisa", "adapter 0: bus 0, slot 1.0, I/O base 0x1C00, IRQ 11, SCSI id 7", 1, 25},
+      {"fseisa2", "adapter 1: bus 0, slot 1.0, I/O base 0x1C00, IRQ 11, SCSI id 7", 2, 25},
+      {"fs1100", "adapter 0: bus 0, slot 3.0, I/O base 0xE000, IRQ 11, SCSI id 7", 1, 25},
+      {"fs1200", "adapter 0: bus 0, slot 3.0, I/O base 0xE000, IRQ 11, SCSI id 7", 1, 25},
+      {"fs1300", "adapter 0: bus 0, slot 3.0, I/O base 0xE000, IRQ 11, SCSI id 7", 1, 25},
+      {"fsultra", "adapter 0: bus 0, slot 3.0, I/O base 0xE000, IRQ 11, SCSI id 7", 1, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const Session s =
+        RunWith({"--miniport", "Tolvane", "--adapter", c.kind, "--target", "0=disk", "--target", "5=scanner"});
+    EXPECT_EQ(s.code, kStarted) << s.out << s.err;
+    EXPECT_NE(s.out.find(std::string(c.adapter) + ", chip " + c.kind + "\n"), std::string::npos) << s.out;
+    EXPECT_EQ(s.out.find("adapter " + std::to_string(c.adapters) + ":"), std::string::npos) << s.out;
+    const std::string disk = "target 0: disk PELMO EMULATED DISK, width 8 bits, sync period " +
+                             std::to_string(c.period) + " offset 15, tags off\n";
+    EXPECT_NE(s.out.find(disk), std::string::npos) << s.out;
+    EXPECT_NE(s.out.find("target 5: scanner PELMO 4700, width 8 bits, sync period"), std::string::npos) << s.out;
+  }
+}
+
 TEST(MiniportHost, NoAdapterForTheMiniportIsExitOne) {
   const Session missing = RunWith({"--miniport", "NoSuchDriver", "--adapter", "uw2300"});
   EXPECT_EQ(missing.code, kNoAdapter);

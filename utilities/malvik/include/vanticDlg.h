@@ -4,7 +4,10 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "CapabilityRecord.h"
 #include "QXNqltUSB.h"
@@ -49,6 +52,7 @@ enum : UINT {
   IDS_DIAGNOSTIC_MODE = 132,
   IDS_NO_TEST_PATTERNS = 133,
   IDS_ABOUTBOX = 134,
+  IDM_ABOUTBOX = 16,  // the system menu's about entry
 };
 
 // Control ids of the main dialog.
@@ -77,7 +81,16 @@ enum : int {
   IDC_SOURCE_CAMERA = 1024,
   IDC_SET_MODE = 1025,
   IDC_IMAGE_MODE_GROUP = 1026,
+  IDC_ABOUT_ICON = 1100,  // the about box's program icon
 };
+
+// What the tool knows of a product: whether its CPLD version can be read and whether it may be
+// calibrated (capabilities 89 and 90 may allow calibration for any product).
+struct ModelFlags {
+  bool cpldReadable;
+  bool calibrationAllowed;
+};
+ModelFlags LookUpModel(const std::string& product);
 
 // The tool's resources: its dialog templates and string table. The program registers them for
 // its own module at start.
@@ -91,6 +104,26 @@ class CvanticDlg : public CDialog {
 
   explicit CvanticDlg(CWnd* parent = nullptr);
   ~CvanticDlg() override;
+
+  // The start-up: the settings file, the library, the scanner, its versions and capabilities.
+  BOOL OnInitDialog() override;
+  // "QxnQLTUtil.ini" in the current directory: the debug level and the caps display.
+  void ReadSettingsFile();
+  // The first function of the six that the loaded library lacks, or nullptr.
+  const char* MissingUsbFunction() const;
+  void ReadCalibrationData();
+  // A message box on the dialog with the text framed by blank lines, then the same in the
+  // feedback list; the button pressed.
+  int MessageBoxText(UINT textId, UINT captionId, UINT type);
+
+  // The commands.
+  afx_msg void OnApply();
+  afx_msg void OnSetMode();
+  afx_msg void CloseTool();
+  void SetTestPatternSources(BOOL enable);
+
+  // How often the firmware version is read again while the scanner reports unit attention.
+  static constexpr int kFirmwareRereads = 3;
 
   // The USB access library: loaded by its bare name, else from its installation folder, and its
   // six functions bound by name. False, with the library's error kept by the system, when it
@@ -141,6 +174,11 @@ class CvanticDlg : public CDialog {
   SenseError m_SenseError;
   CUtilitySettings* m_pSettings = nullptr;
   HICON m_hIcon = nullptr;
+  LONG m_UnitCount = 0;
+  std::string m_Vendor;
+  std::string m_Product;
+  bool m_CpldReadable = false;
+  bool m_CalibrationAllowed = false;
 
   // The fixed buffers the scripts read into.
   std::array<BYTE, CapabilityRecord::kPageF1Size> m_PageF1{};
@@ -152,7 +190,30 @@ class CvanticDlg : public CDialog {
   // The shared buffer of a script; nullptr when it cannot be had.
   virtual BYTE* NewSharedBuffer(DWORD size);
 
+  afx_msg void OnSysCommand(UINT id, LPARAM lParam);
+  afx_msg void OnPaint();
+  afx_msg HCURSOR OnQueryDragIcon();
+  afx_msg void OnNormal();
+  afx_msg void OnGenerateTestPattern();
+  DECLARE_MESSAGE_MAP()
+
  private:
+  void StartUp();
+  // The library is gone: its handle and functions are cleared.
+  void ForgetUsbLibrary();
+  bool SelectUnit(BYTE* inquiry);
+  void ReadFirmwareVersion();
+  // A version other than the firmware's: its control, its report line and its log line.
+  void ShowVersion(BYTE qualifier, int control, const char* logFormat, std::FILE* report);
+  void EnableControls(std::initializer_list<int> ids, BOOL enable);
+  // A string-table text filled in.
+  template <typename... Args>
+  static CString Formatted(UINT id, Args&&... args) {
+    CString text;
+    text.Format(id, std::forward<Args>(args)...);
+    return text;
+  }
+
   void OutputFinished(BOOL show, const std::string& text);
   void FillRequest(const CommandStep& step, BYTE* buffer);
   void CompletionLine(const char* format);
@@ -164,4 +225,11 @@ class CvanticDlg : public CDialog {
   BYTE m_ModeData[2] = {};
   BYTE m_DateTime[7] = {};
   CommandStep m_Script[6] = {};
+};
+
+// The about box: the program icon, its name and version, and OK.
+class CAboutDlg : public CDialog {
+ public:
+  CAboutDlg();
+  BOOL OnInitDialog() override;
 };

@@ -18,12 +18,12 @@ afx::DialogTemplate MainTemplate() {
       .pointSize = 8,
       .items = {
           {u"Static", nullptr, IDC_INSTRUCTIONS, SS_LEFT, 7, 7, 356, 34},
-          {u"Static", u"Scanner Make:", IDC_MAKE_LABEL, SS_LEFT, 7, 46, 60, 8},
-          {u"Static", u"", IDC_MAKE, SS_LEFT, 70, 46, 110, 8},
-          {u"Static", u"Model:", IDC_MODEL_LABEL, SS_LEFT, 7, 58, 60, 8},
-          {u"Static", u"", IDC_MODEL, SS_LEFT, 70, 58, 110, 8},
-          {u"Static", u"Firmware Version:", IDC_FIRMWARE_LABEL, SS_LEFT, 7, 70, 60, 8},
-          {u"Static", u"", IDC_FIRMWARE, SS_LEFT, 70, 70, 110, 8},
+          {u"Static", u"Scanner Make:", IDC_MAKE_LABEL, SS_LEFT, 7, 46, 70, 8},
+          {u"Static", u"", IDC_MAKE, SS_LEFT, 80, 46, 100, 8},
+          {u"Static", u"Model:", IDC_MODEL_LABEL, SS_LEFT, 7, 58, 70, 8},
+          {u"Static", u"", IDC_MODEL, SS_LEFT, 80, 58, 100, 8},
+          {u"Static", u"Firmware Version:", IDC_FIRMWARE_LABEL, SS_LEFT, 7, 70, 70, 8},
+          {u"Static", u"", IDC_FIRMWARE, SS_LEFT, 80, 70, 100, 8},
           {u"Static", u"Boot:", IDC_STATIC, SS_LEFT, 190, 46, 50, 8},
           {u"Static", u"", IDC_BOOT, SS_LEFT, 245, 46, 118, 8},
           {u"Static", u"CPLD:", IDC_STATIC, SS_LEFT, 190, 58, 50, 8},
@@ -61,6 +61,7 @@ afx::DialogTemplate AboutTemplate() {
       .fontFace = u"MS Shell Dlg",
       .pointSize = 8,
       .items = {
+          {u"Static", u"", IDC_ABOUT_ICON, SS_ICON, 11, 10, 20, 20},
           {u"Static", u"Orvit QLT Utility, Version 2.0", IDC_STATIC, SS_LEFT | SS_NOPREFIX, 40, 10, 119, 8},
           {u"Button", u"OK", IDOK, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, 178, 7, 50, 14},
       }};

@@ -25,12 +25,19 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
+// The dialog without its start-up: the engine's tests drive the library and the scanner
+// themselves.
+class EngineDlg : public CvanticDlg {
+ public:
+  BOOL OnInitDialog() override { return CDialog::OnInitDialog(); }
+};
+
 // The dialog with the tool's resources, a fresh root and the virtual clock.
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     win32::RegisterModuleResources(GetModuleHandleA(nullptr), &MalvikResources());
-    dlg = std::make_unique<CvanticDlg>();
+    dlg = std::make_unique<EngineDlg>();
     ASSERT_TRUE(dlg->Create(IDD_QXNQLTUTIL_DIALOG));
   }
   void TearDown() override {
@@ -339,7 +346,7 @@ class FakeEngine : public EngineTest {
 };
 
 // A dialog whose shared buffers cannot be had.
-class NoMemoryDlg : public CvanticDlg {
+class NoMemoryDlg : public EngineDlg {
  protected:
   BYTE* NewSharedBuffer(DWORD) override { return nullptr; }
 };

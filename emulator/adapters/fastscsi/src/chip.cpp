@@ -72,13 +72,6 @@ uint16_t EncodeDma(unsigned channel) {
 
 // ---------------------------------------------------------------- chip
 
-FastChip::FastChip(scsiport::Machine& machine, uint16_t base, uint8_t v, bool extendedRam)
-    : version(v), ram(extendedRam ? kRamSize : kBaseRamSize, 0), m_(machine), base_(base) {
-  m_.MapIo(base, 0x10, this);
-}
-
-FastChip::~FastChip() { m_.UnmapIo(this); }
-
 uint16_t FastChip::RamWord(uint32_t address) const {
   address &= ~1u;
   if (address + 1 >= ram.size()) return 0xFFFF;
@@ -96,8 +89,9 @@ void FastChip::SetRamWord(uint32_t address, uint16_t value) {
 
 uint16_t FastChip::Status() const {
   uint16_t s = 0;
+  if (intPending_ || DoneWaiting()) s |= 0x0001;
   if (resetLatch_) s |= 0x0002;
-  if (faults.resetNeverEnds) s |= 0x0008;
+  if (faults.resetNeverEnds || m_.Now() < resetBusyUntil_) s |= 0x0008;
   if (!running && (control & 0x20) && !faults.haltFails) s |= 0x0010;
   if (!running && !(control & 0x20)) s |= 0x0010;  // stopped: no recognised microcode
   if (faults.statusWarning) s |= 0x4000;
@@ -117,8 +111,12 @@ bool FastChip::MicrocodeRecognised() const {
 void FastChip::WriteControl(uint8_t value) {
   bool wasRunning = running;
   if (value == 0xE0) {
+    // The chip drives a SCSI bus reset: every command on the bus is gone, and the microcode
+    // starts over with an empty queue.
     ++scsiResets;
     resetLatch_ = true;
+    ResetMicrocode();
+    if (bus_) bus_->ResetBus();
   }
   control = value;
   if (value & 0x20) {
@@ -128,6 +126,7 @@ void FastChip::WriteControl(uint8_t value) {
     if (running) {
       SetRamWord(0x44, kFastMicrocodeDate);
       SetRamWord(0x46, kFastMicrocodeVersion);
+      OnRiscRun();
     }
   }
 }
@@ -172,6 +171,7 @@ void FastChip::IoWrite(uint32_t offset, unsigned width, uint32_t value) {
         if (faults.irqStuck) broken |= 0x001C;
         if (faults.scsiIdStuck) broken |= 0x0700;
         configLow = static_cast<uint16_t>(w & ~broken);
+        UpdateLine();
       }
       break;
     case 0x04:
@@ -204,8 +204,10 @@ void FastChip::IoWrite(uint32_t offset, unsigned width, uint32_t value) {
       break;
     case 0x08:
       if (width == 2) {
-        SetRamWord(ramAddress_, w);
+        const uint16_t at = ramAddress_;
+        SetRamWord(at, w);
         ramAddress_ = static_cast<uint16_t>(ramAddress_ + 2);
+        OnRamWrite(at, w);
       }
       break;
     case 0x0A:
@@ -227,10 +229,14 @@ void FastChip::IoWrite(uint32_t offset, unsigned width, uint32_t value) {
       } else if (w == 0 && clearArmed_) {
         clearArmed_ = false;
         resetLatch_ = false;
+      } else if (w == 0x0100) {
+        intPending_ = false;  // acknowledged
       }
+      UpdateLine();
       break;
     case 0x0F:
       WriteControl(b);
+      UpdateLine();
       break;
     default:
       break;
@@ -239,13 +245,19 @@ void FastChip::IoWrite(uint32_t offset, unsigned width, uint32_t value) {
 
 // ---------------------------------------------------------------- boards
 
-FastBoard::FastBoard(scsiport::Machine& machine, const BoardSetup& setup) : m_(machine), setup_(setup) {
+FastBoard::FastBoard(scsiport::Machine& machine, const BoardSetup& setup,
+                     std::vector<std::shared_ptr<scsibus::Bus>> buses)
+    : m_(machine), setup_(setup) {
   uint8_t version = setup.version ? setup.version : DefaultVersion(setup.kind);
   uint16_t low = static_cast<uint16_t>(0x20 | (setup.scsiId & 7) << 8 | EncodeIrq(setup.kind, setup.irq));
   if (setup.kind == BoardKind::Isa || setup.kind == BoardKind::IsaPnp) low |= EncodeDma(setup.dmaChannel);
   auto add = [&](uint16_t base) {
-    chips_.push_back(std::make_unique<FastChip>(m_, base, version, setup.extendedRam));
+    // Each chip drives a bus of its own: the one given for it, or a new empty one.
+    const size_t i = chips_.size();
+    auto bus = i < buses.size() && buses[i] ? buses[i] : std::make_shared<scsibus::Bus>();
+    chips_.push_back(std::make_unique<FastChip>(m_, base, version, setup.extendedRam, bus));
     chips_.back()->configLow = low;
+    chips_.back()->irqLine = setup.irq;
   };
   switch (setup.kind) {
     case BoardKind::Isa:

@@ -68,6 +68,9 @@ struct PortOptions {
   bool scanOnInitialize = true;         // INQUIRY to LUN 0 of each target after HwInitialize
   unsigned maxAgainCalls = 16;          // calls at one ISA or EISA place while *Again
   uint64_t maxPumpSteps = 1000000;
+  // Delivers an adapter's raised interrupt inside its miniport's stalls too (one nested
+  // HwInterrupt at a time), as a machine whose interrupts are not masked during a call would.
+  bool interruptsInStalls = false;
   // Called when an adapter gets its uncached extension, so that a test can break or shift the
   // block's physical pages.
   std::function<void(void* block, size_t bytes)> onUncachedExtension;

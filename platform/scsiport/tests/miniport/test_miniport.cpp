@@ -8,30 +8,33 @@
 namespace {
 
 enum Knob {
-  kInterfaces,        // bit 0 Isa, bit 1 Eisa, bit 2 PCI
-  kAgain,             // ISA and EISA places hold a second chip at +0x10, found with *Again
-  kNextLu,            // NextLuRequest instead of NextRequest
-  kGate,              // next request only after a completion
-  kMultiLu,           // MultipleRequestPerLu
-  kOverrun,           // write one byte past the SRB extension
-  kCompleteTwice,     // complete the next finished request twice
-  kRefuseReset,       // HwResetBus refusals left
-  kCompleteAllOpcode, // an operation code that completes the target's held requests as aborted
-  kBadTranslation,    // ask the physical address of a stack variable
-  kDataWithoutSrb,    // ask the physical address of the data buffer with a null SRB
+  kInterfaces,         // bit 0 Isa, bit 1 Eisa, bit 2 PCI
+  kAgain,              // ISA and EISA places hold a second chip at +0x10, found with *Again
+  kNextLu,             // NextLuRequest instead of NextRequest
+  kGate,               // next request only after a completion
+  kMultiLu,            // MultipleRequestPerLu
+  kOverrun,            // write one byte past the SRB extension
+  kCompleteTwice,      // complete the next finished request twice
+  kRefuseReset,        // HwResetBus refusals left
+  kCompleteAllOpcode,  // an operation code that completes the target's held requests as aborted
+  kBadTranslation,     // ask the physical address of a stack variable
+  kDataWithoutSrb,     // ask the physical address of the data buffer with a null SRB
   kMaxTransfer,
   kBreaks,
   kAlignment,
-  kLogError,          // log an error at each HwFindAdapter
-  kFindCalls,         // read: HwFindAdapter calls
-  kCompleteNextSrb,   // complete the SRB that NextSrb names, which it was never given
+  kLogError,         // log an error at each HwFindAdapter
+  kFindCalls,        // read: HwFindAdapter calls
+  kCompleteNextSrb,  // complete the SRB that NextSrb names, which it was never given
+  kTagged,           // ConfigInfo->TaggedQueuing
   kKnobCount
 };
 
-const char* const kNames[kKnobCount] = {"interfaces", "again", "nextLu", "gate", "multiLu", "overrun",
-                                        "completeTwice", "refuseReset", "completeAllOpcode", "badTranslation",
-                                        "dataWithoutSrb", "maxTransfer", "breaks", "alignment", "logError",
-                                        "findCalls", "completeNextSrb"};
+const char* const kNames[kKnobCount] = {"interfaces",     "again",           "nextLu",
+                                        "gate",           "multiLu",         "overrun",
+                                        "completeTwice",  "refuseReset",     "completeAllOpcode",
+                                        "badTranslation", "dataWithoutSrb",  "maxTransfer",
+                                        "breaks",         "alignment",       "logError",
+                                        "findCalls",      "completeNextSrb", "tagged"};
 ULONG gKnobs[kKnobCount];
 
 void ResetKnobs() {
@@ -121,6 +124,7 @@ ULONG HwFindAdapter(PVOID deviceExtension, PVOID hwContext, PVOID, PCHAR, PPORT_
   config->AlignmentMask = gKnobs[kAlignment];
   config->ScatterGather = TRUE;
   config->Master = TRUE;
+  config->TaggedQueuing = gKnobs[kTagged] ? TRUE : FALSE;
   config->Dma32BitAddresses = config->AdapterInterfaceType != Isa;
   config->MaximumNumberOfTargets = 8;
   if (config->AdapterInterfaceType != Isa) config->InterruptMode = LevelSensitive;
