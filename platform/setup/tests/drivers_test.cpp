@@ -78,20 +78,21 @@ TEST_F(KernelDrivers, RunTheirImageAndOpenTheirDeviceWhileTheyRun) {
 }
 
 TEST_F(KernelDrivers, AMissingOrForeignImageFailsTheStart) {
-  SC_HANDLE missing = Create("Missing", "System32\\drivers\\Missing.sys");
-  ASSERT_NE(missing, nullptr);
-  EXPECT_FALSE(StartServiceA(missing, 0, nullptr));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-  EXPECT_EQ(setup::ServiceState("Missing"), SERVICE_STOPPED);
-  CloseServiceHandle(missing);
-
   std::ofstream(Host("C:\\Windows\\System32\\drivers\\Foreign.sys")) << "not a driver image";
-  SC_HANDLE foreign = Create("Foreign", "System32\\drivers\\Foreign.sys");
-  ASSERT_NE(foreign, nullptr);
-  EXPECT_FALSE(StartServiceA(foreign, 0, nullptr));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
-  EXPECT_EQ(setup::ServiceState("Foreign"), SERVICE_STOPPED);
-  CloseServiceHandle(foreign);
+  struct Case {
+    const char* service;
+    const char* image;
+    DWORD error;
+  };
+  for (const Case& c : {Case{"Missing", "System32\\drivers\\Missing.sys", ERROR_FILE_NOT_FOUND},
+                        Case{"Foreign", "System32\\drivers\\Foreign.sys", ERROR_BAD_EXE_FORMAT}}) {
+    SC_HANDLE service = Create(c.service, c.image);
+    ASSERT_NE(service, nullptr);
+    EXPECT_FALSE(StartServiceA(service, 0, nullptr));
+    EXPECT_EQ(GetLastError(), c.error) << c.service;
+    EXPECT_EQ(setup::ServiceState(c.service), SERVICE_STOPPED);
+    CloseServiceHandle(service);
+  }
 
   // A program's service does not run the image as a driver: no device.
   SC_HANDLE program = Create("PelmoTest", kImage, SERVICE_WIN32_OWN_PROCESS);
