@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -308,7 +309,8 @@ fs::path ImageFile(std::string path) {
 }
 
 // The images loaded in this process, by file. An image is never unloaded: device files it made
-// may be open still.
+// may be open still. Each is loaded from a private copy of its bytes, as a kernel holds a driver
+// in memory: the file may be overwritten or deleted while the driver runs.
 struct Images {
   std::mutex lock;
   std::map<std::string, const setup::DriverImage*> byFile;
@@ -319,14 +321,35 @@ Images& LoadedImages() {
   return *images;
 }
 
+// Opens a private copy of a file's bytes with the host's loader; null when it cannot. The copy stays
+// open with the image, so that its name "/proc/self/fd/N" is never another image's.
+void* LoadPrivateCopy(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const int copy = memfd_create("driver-image", MFD_CLOEXEC);
+  if (!in || copy < 0) {
+    if (copy >= 0) ::close(copy);
+    return nullptr;
+  }
+  char buffer[65536];
+  bool written = true;
+  while (written && in) {
+    in.read(buffer, sizeof buffer);
+    for (std::streamsize at = 0; written && at < in.gcount();) {
+      const ssize_t n = ::write(copy, buffer + at, static_cast<size_t>(in.gcount() - at));
+      if (n < 0 && errno == EINTR) continue;
+      written = n > 0;
+      at += n > 0 ? n : 0;
+    }
+  }
+  void* dl = written ? dlopen(("/proc/self/fd/" + std::to_string(copy)).c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
+  if (dl == nullptr) ::close(copy);
+  return dl;
+}
+
 // The driver image in a host file; null with ERROR_FILE_NOT_FOUND when there is no such file, or
 // ERROR_BAD_EXE_FORMAT when it is not a driver image.
 const setup::DriverImage* LoadImage(const fs::path& file) {
   std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return nullptr;
-  }
   fs::path canonical = fs::weakly_canonical(file, ec);
   if (ec) canonical = file;
   const std::string key = canonical.string();
@@ -334,7 +357,11 @@ const setup::DriverImage* LoadImage(const fs::path& file) {
   std::lock_guard<std::mutex> g(images.lock);
   auto found = images.byFile.find(key);
   if (found != images.byFile.end()) return found->second;
-  void* dl = dlopen(key.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!fs::is_regular_file(canonical, ec)) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  void* dl = LoadPrivateCopy(canonical);
   const auto entry = win32::ProcAs<setup::DriverEntryFunction>(
       dl != nullptr ? reinterpret_cast<FARPROC>(dlsym(dl, setup::kDriverEntryName)) : nullptr);
   const setup::DriverImage* image = entry != nullptr ? entry() : nullptr;
@@ -633,6 +660,8 @@ BOOL StartServiceA(SC_HANDLE service, DWORD, LPCSTR*) {
     // A kernel driver runs from its image, which must be there and be a driver image.
     const fs::path file = ImageFile(config->imagePath);
     if (file.string().find_first_of("|\n") != std::string::npos) return Fail(ERROR_INVALID_NAME);
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return Fail(ERROR_FILE_NOT_FOUND);
     const setup::DriverImage* image = LoadImage(file);
     if (image == nullptr) return FALSE;
     l.m.drivers[Upper(h->name)] = {image->deviceName, file.string()};

@@ -104,6 +104,31 @@ TEST_F(KernelDrivers, AMissingOrForeignImageFailsTheStart) {
     EXPECT_FALSE(e.action == "start" && e.service != "PelmoTest") << e.service;
 }
 
+TEST_F(KernelDrivers, AProcessKeepsTheImageItLoaded) {
+  SC_HANDLE service = Create("PelmoTest", kImage);
+  ASSERT_NE(service, nullptr);
+  ASSERT_TRUE(StartServiceA(service, 0, nullptr));
+  HANDLE device = OpenDevice();
+  ASSERT_NE(device, INVALID_HANDLE_VALUE);
+  // The file overwritten and then deleted while the driver runs: the loaded driver goes on.
+  std::ofstream(Host(kImage), std::ios::trunc) << "overwritten";
+  fs::remove(Host(kImage));
+  char bytes[4] = {};
+  DWORD read = 0;
+  EXPECT_TRUE(ReadFile(device, bytes, sizeof bytes, &read, nullptr));
+  EXPECT_EQ(std::string(bytes, read), "test");
+  CloseHandle(device);
+  device = OpenDevice();
+  EXPECT_NE(device, INVALID_HANDLE_VALUE);
+  CloseHandle(device);
+  // Stopped, the driver does not start again without its file.
+  SERVICE_STATUS status{};
+  ASSERT_TRUE(ControlService(service, SERVICE_CONTROL_STOP, &status));
+  EXPECT_FALSE(StartServiceA(service, 0, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  CloseServiceHandle(service);
+}
+
 TEST_F(KernelDrivers, AScriptedCreationFailure) {
   setup::ScriptService("PelmoTest", {.createError = ERROR_ACCESS_DENIED});
   EXPECT_EQ(Create("PelmoTest", kImage), nullptr);

@@ -2,8 +2,9 @@
 // library that exports "PelmoDriverEntry"; starting a kernel driver service (SERVICE_KERNEL_DRIVER)
 // loads the image named by the service's image path and reads the device it creates. While the
 // service runs, CreateFile of "\\.\" + that device name opens the device in every process of the
-// root: the process loads the image itself and asks it for a device file. A loaded image stays
-// loaded for the life of the process, as its device files may outlive the service.
+// root: the process loads the image itself and asks it for a device file. A process loads an
+// image from a private copy of its bytes (the file may be overwritten or deleted while the driver
+// runs) and keeps it for its life, as its device files may outlive the service.
 #pragma once
 
 #include <memory>
