@@ -327,6 +327,10 @@ TEST(Fenmor, RunsAsTheTableSays) {
          EXPECT_FALSE(ServiceKeyExists());
          EXPECT_FALSE(Exists(kDriverDestination));
        }},
+      {"an error without a system text", [] { setup::SetServiceManagerError(0x2345); }, "",
+       "fenmor: Unable to open the Service Manager!\nFormat message failed: The system cannot find message text for "
+       "message number 0x%1 in the message file for %2.\r\n\n",
+       1, nullptr},
       {"remove with no service", nullptr, "remove", "failure: OpenService (0x424)\n", 1, nullptr},
       {"the program renamed", [] { PlaceProgram(Host("C:\\Setup") / "Setup"); }, "",
        "fenmor: Error getting the Handle to this Application\n"
