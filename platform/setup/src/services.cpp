@@ -1,8 +1,11 @@
 // The service control manager over the registry of the system root, with the services' run state
 // and scripts in <root>/setup/services.txt, read and written under an exclusive lock of
-// <root>/setup/services.lock so that the processes of the root share them.
+// <root>/setup/services.lock so that the processes of the root share them. Kernel driver services
+// load their driver image when they start, and their devices open through CreateFile while they run.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,13 +20,17 @@
 #include <mutex>
 #include <sstream>
 
+#include "setup/driver.h"
 #include "setup/machine.h"
 #include "setup/services.h"
 #include "setup/winsvc.h"
 #include "win32/errors.h"
+#include "win32/files.h"
+#include "win32/modules.h"
 #include "win32/registry.h"
 #include "win32/root.h"
 #include "win32/sync.h"
+#include "win32/system.h"
 #include "win32/time.h"
 
 namespace fs = std::filesystem;
@@ -54,9 +61,16 @@ struct RunState {
   setup::ServiceScript script;
 };
 
+// A kernel driver started from its image: the device it created and the image's host file.
+struct DriverRun {
+  std::string device;
+  std::string image;
+};
+
 struct Machine {
   DWORD managerError = 0;
   std::map<std::string, RunState> services;  // by upper-case name
+  std::map<std::string, DriverRun> drivers;   // by upper-case service name, since the last start
   std::vector<setup::ServiceEvent> record;
 };
 
@@ -64,7 +78,8 @@ fs::path Folder() { return win32::SystemRoot() / "setup"; }
 
 // One line per item, fields parted by '|': "manager|error",
 // "service|NAME|state|since|queries|start|stop|ends-running|hint|every|start-error|control-error|
-//  open-error|enum-error|query-error|queries-before-error", "event|tick|name|action".
+//  open-error|enum-error|query-error|queries-before-error[|create-error]", "event|tick|name|action",
+// "driver|NAME|device|image".
 Machine Load() {
   Machine m;
   std::ifstream in(Folder() / "services.txt");
@@ -76,7 +91,7 @@ Machine Load() {
     auto num = [&](size_t i) { return static_cast<DWORD>(std::strtoul(f[i].c_str(), nullptr, 10)); };
     if (f.size() == 2 && f[0] == "manager") {
       m.managerError = num(1);
-    } else if (f.size() == 16 && f[0] == "service") {
+    } else if ((f.size() == 16 || f.size() == 17) && f[0] == "service") {
       RunState r;
       r.state = num(2);
       r.since = std::strtoull(f[3].c_str(), nullptr, 10);
@@ -93,7 +108,10 @@ Machine Load() {
       s.enumError = num(13);
       s.queryError = num(14);
       s.queriesBeforeError = num(15);
+      if (f.size() == 17) s.createError = num(16);
       m.services[f[1]] = r;
+    } else if (f.size() == 4 && f[0] == "driver") {
+      m.drivers[f[1]] = {f[2], f[3]};
     } else if (f.size() == 4 && f[0] == "event") {
       m.record.push_back({f[2], f[3], std::strtoull(f[1].c_str(), nullptr, 10)});
     }
@@ -109,8 +127,9 @@ void Save(const Machine& m) {
     out << "service|" << name << '|' << r.state << '|' << r.since << '|' << r.queries << '|' << s.startPendingMs << '|'
         << s.stopPendingMs << '|' << (s.stopEndsRunning ? 1 : 0) << '|' << s.waitHint << '|' << s.checkPointEveryMs
         << '|' << s.startError << '|' << s.controlError << '|' << s.openError << '|' << s.enumError << '|'
-        << s.queryError << '|' << s.queriesBeforeError << '\n';
+        << s.queryError << '|' << s.queriesBeforeError << '|' << s.createError << '\n';
   }
+  for (const auto& [name, d] : m.drivers) out << "driver|" << name << '|' << d.device << '|' << d.image << '\n';
   for (const setup::ServiceEvent& e : m.record) out << "event|" << e.tick << '|' << e.service << '|' << e.action << '\n';
   const fs::path file = Folder() / "services.txt";
   fs::path temp = file;
@@ -207,6 +226,7 @@ struct Config {
   std::string displayName;
   DWORD type = SERVICE_WIN32_OWN_PROCESS;
   DWORD start = SERVICE_DEMAND_START;
+  std::string imagePath;
   std::vector<std::string> dependOn;
 };
 
@@ -226,6 +246,8 @@ std::vector<Config> AllConfigs() {
     c.start = ReadDword(key, "Start", c.start);
     c.displayName = ReadText(key, "DisplayName");
     if (!c.displayName.empty() && c.displayName.back() == '\0') c.displayName.pop_back();
+    c.imagePath = ReadText(key, "ImagePath");
+    c.imagePath.resize(std::strlen(c.imagePath.c_str()));
     const std::string depends = ReadText(key, "DependOnService");
     for (size_t at = 0; at < depends.size();) {
       const size_t end = depends.find('\0', at);
@@ -267,6 +289,90 @@ std::vector<const Config*> Dependents(const std::vector<Config>& configs, const 
   };
   visit(visit, name, 0);
   return order;
+}
+
+// ---- kernel drivers ----
+
+bool IsDriver(const Config* config) {
+  return config != nullptr && (config->type & (SERVICE_KERNEL_DRIVER | SERVICE_FILE_SYSTEM_DRIVER)) != 0;
+}
+
+// The host file of a driver's image path: a full path ("C:\Windows\System32\drivers\x.sys", also
+// after "\??\"), or one below the Windows folder ("\SystemRoot\System32\..." or "System32\...").
+fs::path ImageFile(std::string path) {
+  if (path.rfind("\\??\\", 0) == 0) path.erase(0, 4);
+  if (Upper(path).rfind("\\SYSTEMROOT\\", 0) == 0)
+    path = "C:\\Windows" + path.substr(11);
+  else if (!(path.size() >= 2 && path[1] == ':') && path[0] != '\\' && path[0] != '/')
+    path = "C:\\Windows\\" + path;
+  return win32::MapPath(std::string_view(path));
+}
+
+// The images loaded in this process, by file. An image is never unloaded: device files it made
+// may be open still. Each is loaded from a private copy of its bytes, as a kernel holds a driver
+// in memory: the file may be overwritten or deleted while the driver runs.
+struct Images {
+  std::mutex lock;
+  std::map<std::string, const setup::DriverImage*> byFile;
+};
+
+Images& LoadedImages() {
+  static Images* images = new Images;
+  return *images;
+}
+
+// Opens a private copy of a file's bytes with the host's loader; null when it cannot. The copy stays
+// open with the image, so that its name "/proc/self/fd/N" is never another image's.
+void* LoadPrivateCopy(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const int copy = memfd_create("driver-image", MFD_CLOEXEC);
+  if (!in || copy < 0) {
+    if (copy >= 0) ::close(copy);
+    return nullptr;
+  }
+  char buffer[65536];
+  bool written = true;
+  while (written && in) {
+    in.read(buffer, sizeof buffer);
+    for (std::streamsize at = 0; written && at < in.gcount();) {
+      const ssize_t n = ::write(copy, buffer + at, static_cast<size_t>(in.gcount() - at));
+      if (n < 0 && errno == EINTR) continue;
+      written = n > 0;
+      at += n > 0 ? n : 0;
+    }
+  }
+  void* dl = written ? dlopen(("/proc/self/fd/" + std::to_string(copy)).c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
+  if (dl == nullptr) ::close(copy);
+  return dl;
+}
+
+// The driver image in a host file; null with ERROR_FILE_NOT_FOUND when there is no such file, or
+// ERROR_BAD_EXE_FORMAT when it is not a driver image.
+const setup::DriverImage* LoadImage(const fs::path& file) {
+  std::error_code ec;
+  fs::path canonical = fs::weakly_canonical(file, ec);
+  if (ec) canonical = file;
+  const std::string key = canonical.string();
+  Images& images = LoadedImages();
+  std::lock_guard<std::mutex> g(images.lock);
+  auto found = images.byFile.find(key);
+  if (found != images.byFile.end()) return found->second;
+  if (!fs::is_regular_file(canonical, ec)) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  void* dl = LoadPrivateCopy(canonical);
+  const auto entry = win32::ProcAs<setup::DriverEntryFunction>(
+      dl != nullptr ? reinterpret_cast<FARPROC>(dlsym(dl, setup::kDriverEntryName)) : nullptr);
+  const setup::DriverImage* image = entry != nullptr ? entry() : nullptr;
+  if (image == nullptr || image->deviceName == nullptr || !ValidName(image->deviceName) ||
+      image->openDevice == nullptr) {
+    if (dl != nullptr) dlclose(dl);
+    SetLastError(ERROR_BAD_EXE_FORMAT);
+    return nullptr;
+  }
+  images.byFile[key] = image;
+  return image;
 }
 
 // ---- handles ----
@@ -339,6 +445,38 @@ constexpr DWORD kManagerReadAccess = SC_MANAGER_CONNECT | SC_MANAGER_ENUMERATE_S
                                      0x00020000u /* READ_CONTROL */;
 constexpr DWORD kServiceReadAccess = SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS | SERVICE_ENUMERATE_DEPENDENTS |
                                      SERVICE_INTERROGATE | SERVICE_USER_DEFINED_CONTROL | 0x00020000u;
+
+// "\\.\NAME" of a running kernel driver's device: a device file of its image.
+std::shared_ptr<win32::DeviceFile> OpenDriverDevice(const std::u16string& name, DWORD access, DWORD flags) {
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  std::error_code ec;
+  if (name.size() <= 4 || !fs::exists(Folder() / "services.txt", ec)) return nullptr;
+  const std::string wanted = Upper(win32::WideToUtf8(name.substr(4)));
+  std::string image;
+  {
+    Locked l;
+    const ULONGLONG now = GetTickCount64();
+    for (const auto& [service, driver] : l.m.drivers) {
+      auto it = l.m.services.find(service);
+      if (Upper(driver.device) != wanted || it == l.m.services.end()) continue;
+      Settle(it->second, now);
+      if (it->second.state != SERVICE_STOPPED) image = driver.image;
+    }
+  }
+  if (image.empty()) return nullptr;
+  const setup::DriverImage* loaded = LoadImage(image);
+  if (loaded == nullptr) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  return loaded->openDevice(access, flags);
+}
+
+// Every process that links the service control manager opens the devices of running drivers.
+[[maybe_unused]] const bool kDriverDevicesOpen = [] {
+  win32::RegisterDeviceOpener(OpenDriverDevice);
+  return true;
+}();
 
 }  // namespace
 
@@ -449,6 +587,14 @@ SC_HANDLE CreateServiceA(SC_HANDLE manager, LPCSTR serviceName, LPCSTR displayNa
     SetLastError(ERROR_SERVICE_EXISTS);
     return nullptr;
   }
+  {
+    Locked l;
+    auto it = l.m.services.find(Upper(serviceName));
+    if (it != l.m.services.end() && it->second.script.createError != 0) {
+      SetLastError(it->second.script.createError);
+      return nullptr;
+    }
+  }
   HKEY key = nullptr;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, KeyOf(serviceName).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                       nullptr) != ERROR_SUCCESS) {
@@ -492,6 +638,7 @@ BOOL DeleteService(SC_HANDLE service) {
   if (RegDeleteTreeA(HKEY_LOCAL_MACHINE, KeyOf(h->name).c_str()) != ERROR_SUCCESS) return Fail(ERROR_CANTWRITE);
   Locked l;
   l.m.services.erase(Upper(h->name));
+  l.m.drivers.erase(Upper(h->name));
   Record(l.m, h->name, "delete");
   l.Commit();
   return TRUE;
@@ -509,6 +656,16 @@ BOOL StartServiceA(SC_HANDLE service, DWORD, LPCSTR*) {
   Settle(r, now);
   if (r.state != SERVICE_STOPPED) return Fail(ERROR_SERVICE_ALREADY_RUNNING);
   if (r.script.startError != 0) return Fail(r.script.startError);
+  if (IsDriver(config)) {
+    // A kernel driver runs from its image, which must be there and be a driver image.
+    const fs::path file = ImageFile(config->imagePath);
+    if (file.string().find_first_of("|\n") != std::string::npos) return Fail(ERROR_INVALID_NAME);
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return Fail(ERROR_FILE_NOT_FOUND);
+    const setup::DriverImage* image = LoadImage(file);
+    if (image == nullptr) return FALSE;
+    l.m.drivers[Upper(h->name)] = {image->deviceName, file.string()};
+  }
   Enter(r, SERVICE_START_PENDING, now);
   Record(l.m, h->name, "start");
   l.Commit();

@@ -24,9 +24,11 @@ struct ServiceScript {
   DWORD enumError = 0;          // non-zero: EnumDependentServicesA fails with it
   DWORD queryError = 0;         // non-zero: QueryServiceStatusEx fails with it...
   DWORD queriesBeforeError = 0;  // ...after this many successful queries
+  DWORD createError = 0;        // non-zero: CreateServiceA of the service fails with it
 };
 
 // The service's script (its run state stays); the service need not be configured yet.
+// A kernel driver service (SERVICE_KERNEL_DRIVER) runs its driver image (setup/driver.h).
 void ScriptService(const std::string& name, const ServiceScript& script);
 // Puts the service into a state now: a pending state begins now, with the script's duration.
 void SetServiceState(const std::string& name, DWORD state);
