@@ -245,6 +245,7 @@ void CPelmo4700DataSource::InitIGamma() {
 // capabilities join this sequence as their families come.
 bool CPelmo4700DataSource::InitConfiguration() {
   TraceEntry("CPelmo4700DataSource::InitConfiguration");
+  InitPhysicalExtents(m_MinimumWidth, m_MinimumHeight, m_PhysicalWidth, m_PhysicalHeight);
   InitPelmo_EnableAdvancedFrames();
   m_CapPelmo_EnableAdvancedFrames.Current = m_CapPelmo_EnableAdvancedFrames.Default;
   InitCameraSide();
@@ -260,6 +261,7 @@ bool CPelmo4700DataSource::InitConfiguration() {
   InitIPixelType();
   InitIXResolution();
   InitICompression();
+  InitIFrames();
 
   Corvane::CTWAINDataSource::InitConfiguration();
 

@@ -280,6 +280,7 @@ void CPelmo4700DataSource::DeallocateCaps() {
   DeallocateIXResolution();
   DeallocateIPixelType();
   DeallocateICompression();
+  DeallocateIFrames();
 }
 
 TW_UINT32 CPelmo4700DataSource::CurrentSide() { return CheckedSide(GetCurrentCameraSide()); }

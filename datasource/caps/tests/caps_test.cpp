@@ -1,7 +1,9 @@
 // The device's capability families: the shared acceptance rules as one table of cases, and each
 // kind through DS_Entry on a data source opened against the emulated scanner.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -1209,4 +1211,162 @@ TEST_F(PixelTypes, CompressionResetLeavesTheFileLists) {
   EXPECT_EQ(Current(ICAP_COMPRESSION), TWCP_NONE);
   Transfer(TWSX_FILE, TWFF_JFIF);
   EXPECT_EQ(Ask(MSG_RESET, ICAP_COMPRESSION).GetOneValue().GetInteger(), TWCP_JPEG);
+}
+
+// ---- the frames per window -----------------------------------------------------------------------------
+
+TW_FRAME FrameOf(float left, float top, float right, float bottom) {
+  TW_FRAME frame{};
+  MakeFrame(frame, left, top, right, bottom);
+  return frame;
+}
+
+double Inches(const TW_FIX32& value) { return value.Whole + value.Frac / 65536.0; }
+
+// The four edges of a frame, for comparisons at a tolerance.
+std::vector<double> Edges(const TW_FRAME& frame) {
+  return {Inches(frame.Left), Inches(frame.Top), Inches(frame.Right), Inches(frame.Bottom)};
+}
+
+MATCHER_P(EdgesNear, expected, "") {
+  const std::vector<double> actual = Edges(arg);
+  for (size_t i = 0; i < 4; ++i)
+    if (std::fabs(actual[i] - expected[i]) > 2e-3) return false;
+  return true;
+}
+
+class Frames : public Resolutions {
+ protected:
+  void SetUp() override {
+    Resolutions::SetUp();
+    source_->OfferPrintersAndUnits();
+  }
+  TW_FRAME CurrentInches(TW_UINT32 window) {
+    return CTWAINContainer(source_->GetAvailableIFramesInches(window)).GetEnumeration().GetCurrentValue().GetFrame();
+  }
+  std::vector<std::vector<double>> ListInches(TW_UINT32 window) {
+    std::vector<std::vector<double>> frames;
+    const CTWAINEnumeration list = CTWAINContainer(source_->GetAvailableIFramesInches(window)).GetEnumeration();
+    for (TW_UINT32 i = 0; i < list.GetSize(); ++i) frames.push_back(Edges(list.GetAt(i).GetFrame()));
+    return frames;
+  }
+  TW_FRAME CurrentFrame() { return Ask(MSG_GETCURRENT, ICAP_FRAMES).GetOneValue().GetFrame(); }
+  float PhysicalWidth() { return source_->ConvertFromCurrentUnitsX(source_->GetIPhysicalWidth(), TWUN_INCHES); }
+};
+
+TEST_F(Frames, EachWindowKeepsItsFramesInInches) {
+  ASSERT_TRUE(source_->GetCurrentDuplexEnabled());
+  ASSERT_EQ(windows_, 4u);
+  struct Case {
+    bool advanced;
+    TW_UINT32 chosen;  // the window Pelmo_AdvWndID names
+    TW_UINT16 units;
+    std::vector<TW_UINT32> changed;  // the windows that take the frame
+    int64_t resolution;              // ICAP_XRESOLUTION read in the units
+  } cases[] = {
+      {false, 3, TWUN_INCHES, {0, 1}, kFix(200)},  // off: window 0, and its back side follows
+      {false, 2, TWUN_MILLIMETERS, {0, 1}, kFix(5080)},
+      {true, 2, TWUN_INCHES, {2}, kFix(200)},  // on: the chosen window alone
+      {true, 3, TWUN_MILLIMETERS, {3}, kFix(5080)},
+      {true, 0, TWUN_MILLIMETERS, {0, 1}, kFix(5080)},
+  };
+  const double scale[] = {1.0, 0, 0, 0, 0, 0, 25.4};
+  float left = 0.5f;
+  for (const auto& c : cases) {
+    source_->SetPelmo_EnableAdvancedFrames(c.advanced);
+    source_->SetPelmo_AdvWndID(WindowId(c.chosen));
+    ASSERT_EQ(SetOne(ICAP_UNITS, U16(c.units)), TWRC_SUCCESS);
+    std::vector<std::vector<double>> before;
+    for (TW_UINT32 w = 0; w < windows_; ++w) before.push_back(Edges(CurrentInches(w)));
+    const float k = static_cast<float>(scale[c.units]);
+    const TW_FRAME frame = FrameOf(left * k, 1.0f * k, 6.0f * k, 9.0f * k);
+    EXPECT_EQ(SetOne(ICAP_FRAMES, CTWAINOneValue(frame)), TWRC_SUCCESS) << c.chosen << " " << c.units;
+    for (TW_UINT32 w = 0; w < windows_; ++w) {
+      const bool changed = std::find(c.changed.begin(), c.changed.end(), w) != c.changed.end();
+      if (changed)
+        EXPECT_THAT(CurrentInches(w), EdgesNear(std::vector<double>{left, 1.0, 6.0, 9.0})) << c.chosen << " " << w;
+      else
+        EXPECT_EQ(Edges(CurrentInches(w)), before[w]) << c.chosen << " " << w;
+    }
+    // Read back in the units, with the window's resolution in the units.
+    EXPECT_THAT(CurrentFrame(), EdgesNear(std::vector<double>{left * k, 1.0 * k, 6.0 * k, 9.0 * k})) << c.chosen;
+    EXPECT_EQ(Ask(MSG_GET, ICAP_FRAMES).GetEnumeration().GetSize(), 1u);
+    EXPECT_NEAR(static_cast<double>(Current(ICAP_XRESOLUTION)), static_cast<double>(c.resolution), 2.0);
+    left += 0.25f;
+  }
+}
+
+TEST_F(Frames, ListsAreCutToTheMaximumAndClampedToTheScanner) {
+  source_->SetScannerCap(32, 0x31);
+  ASSERT_EQ(Ask(MSG_RESET, ICAP_MAXFRAMES).GetOneValue().GetInteger(), 2);
+  const float width = PhysicalWidth();
+  ASSERT_GT(width, 6.0f);
+  // Three frames with two allowed: the first two are kept; the current index past them names the
+  // last one kept.
+  const CTWAINEnumeration three = List(
+      {CTWAINOneValue(FrameOf(0, 0, 4, 5)), CTWAINOneValue(FrameOf(1, 1, 5, 6)), CTWAINOneValue(FrameOf(2, 2, 6, 7))},
+      2, 0);
+  EXPECT_EQ(Set(ICAP_FRAMES, CTWAINContainer(three)), TWRC_CHECKSTATUS);
+  EXPECT_EQ(Condition(), TWCC_BADVALUE);
+  EXPECT_EQ(ListInches(0), (std::vector<std::vector<double>>{{0, 0, 4, 5}, {1, 1, 5, 6}}));
+  CTWAINEnumeration stored = Ask(MSG_GET, ICAP_FRAMES).GetEnumeration();
+  EXPECT_EQ(stored.GetCurrentIndex(), 1u);
+  EXPECT_EQ(stored.GetDefaultIndex(), 0u);
+  EXPECT_THAT(CurrentFrame(), EdgesNear(std::vector<double>{1, 1, 5, 6}));
+  EXPECT_EQ(ListInches(1), ListInches(0));  // the back side follows
+  // Two frames within the maximum: taken silently.
+  EXPECT_EQ(Set(ICAP_FRAMES, CTWAINContainer(List(
+                                 {CTWAINOneValue(FrameOf(0, 0, 4, 5)), CTWAINOneValue(FrameOf(0, 6, 4, 11))}, 1, 1))),
+            TWRC_SUCCESS);
+  // A lower maximum cuts the list; the current frame moves onto the last one kept.
+  source_->SetPelmo_EnableAdvancedFrames(true);
+  EXPECT_EQ(ListInches(0), (std::vector<std::vector<double>>{{0, 0, 4, 5}}));
+  source_->SetPelmo_EnableAdvancedFrames(false);
+
+  // A frame beyond the scan area: clamped, reported through a list, silent as one value.
+  const std::vector<double> clamped = {0, 0, width, 40};
+  EXPECT_EQ(Set(ICAP_FRAMES, CTWAINContainer(List({CTWAINOneValue(FrameOf(0, 0, 30, 50))}))), TWRC_CHECKSTATUS);
+  EXPECT_THAT(CurrentInches(0), EdgesNear(clamped));
+  EXPECT_EQ(SetOne(ICAP_FRAMES, CTWAINOneValue(FrameOf(0, 0, 4, 5))), TWRC_SUCCESS);
+  EXPECT_EQ(SetOne(ICAP_FRAMES, CTWAINOneValue(FrameOf(0, 0, 30, 50))), TWRC_SUCCESS);
+  EXPECT_THAT(CurrentInches(0), EdgesNear(clamped));
+  // A list with no frame, or with another item type, changes nothing.
+  EXPECT_EQ(Set(ICAP_FRAMES, CTWAINContainer(CTWAINEnumeration())), TWRC_FAILURE);
+  EXPECT_EQ(Set(ICAP_FRAMES, CTWAINContainer(List({U16(3)}))), TWRC_FAILURE);
+  EXPECT_EQ(Condition(), TWCC_BADVALUE);
+  EXPECT_THAT(CurrentInches(0), EdgesNear(clamped));
+}
+
+TEST_F(Frames, BackSideIsWrittenThroughWindowZero) {
+  ASSERT_TRUE(source_->GetCurrentDuplexEnabled());
+  const std::vector<double> sub = Edges(CurrentInches(2));
+  source_->SetIFrames(FrameOf(1, 2, 4, 6), 1);
+  EXPECT_THAT(CurrentInches(0), EdgesNear(std::vector<double>{1, 2, 4, 6}));
+  EXPECT_THAT(CurrentInches(1), EdgesNear(std::vector<double>{1, 2, 4, 6}));
+  EXPECT_EQ(Edges(CurrentInches(2)), sub);
+  // A sub-window takes a frame of its own; the resolution used is the current window's.
+  ASSERT_EQ(SetOne(ICAP_UNITS, U16(TWUN_MILLIMETERS)), TWRC_SUCCESS);
+  source_->SetIFrames(FrameOf(25.4f, 50.8f, 101.6f, 152.4f), 2);
+  EXPECT_THAT(CurrentInches(2), EdgesNear(std::vector<double>{1, 2, 4, 6}));
+  EXPECT_THAT(source_->GetCurrentIFrame(2u), EdgesNear(std::vector<double>{25.4, 50.8, 101.6, 152.4}));
+  // Without duplex window 1 is a window of its own.
+  source_->SetDuplexEnabled(false);
+  source_->SetIFrames(FrameOf(0, 0, 50.8f, 76.2f), 1);
+  EXPECT_THAT(CurrentInches(1), EdgesNear(std::vector<double>{0, 0, 2, 3}));
+  EXPECT_THAT(CurrentInches(0), EdgesNear(std::vector<double>{1, 2, 4, 6}));
+}
+
+TEST_F(Frames, MillimetresAndTheReset) {
+  EXPECT_EQ(SetOne(ICAP_FRAMES, CTWAINOneValue(FrameOf(0, 0, 8.5f, 11.0f))), TWRC_SUCCESS);
+  ASSERT_EQ(SetOne(ICAP_UNITS, U16(TWUN_MILLIMETERS)), TWRC_SUCCESS);
+  EXPECT_THAT(CurrentFrame(), EdgesNear(std::vector<double>{0, 0, 215.9, 279.4}));
+  EXPECT_THAT(Ask(MSG_GET, ICAP_FRAMES).GetEnumeration().GetCurrentValue().GetFrame(),
+              EdgesNear(std::vector<double>{0, 0, 215.9, 279.4}));
+  // The reset brings back the window's default frame, window 1's own with it.
+  const TW_FRAME initial = Ask(MSG_GETDEFAULT, ICAP_FRAMES).GetOneValue().GetFrame();
+  const TW_FRAME reset = Ask(MSG_RESET, ICAP_FRAMES).GetOneValue().GetFrame();
+  EXPECT_EQ(Edges(reset), Edges(initial));
+  EXPECT_EQ(Edges(CurrentFrame()), Edges(initial));
+  EXPECT_EQ(Edges(source_->GetCurrentIFrame(1u)), Edges(initial));
+  EXPECT_GT(Inches(initial.Bottom), 100.0);  // a whole page, in millimetres
 }

@@ -119,6 +119,33 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   // The frame in inches of a paper size (ids from 0x8000 are the device's own) in an orientation;
   // landscape exchanges width and height.
   TW_FRAME SupportedSizesToFrame(TW_FRAME& frame, TW_UINT16 size, TW_UINT16 orientation);
+  // The frames per window, kept in inches and shown in the current units. A frame of the
+  // application's own cancels the window's page size and orientation; window 0's frames reach its
+  // back side (duplex) and cut the sub-windows' page sizes.
+  Corvane::CTWAINContainer GetAvailableIFrames() override;
+  virtual Corvane::CTWAINContainer GetAvailableIFramesInches(TW_UINT32 window);
+  TW_FRAME GetCurrentIFrame() override;
+  TW_FRAME GetCurrentIFrame(TW_UINT32 window);
+  TW_FRAME GetDefaultIFrame() override;
+  void SetIFrames(const Corvane::CTWAINEnumeration& value) override;
+  void SetIFrames(const TW_FRAME& value) override;
+  void SetIFrames(const TW_FRAME& value, TW_UINT32 window);
+  TW_FRAME ResetIFrames() override;
+  // The maximum frame count also cuts every window's frame list.
+  void SetIMaxFrames(TW_UINT16 value) override;
+  bool AllocateIFrames(TW_UINT32 count);
+  void DeallocateIFrames();
+  // Each window's frame from its page size, or the whole scan area without one.
+  void InitIFrames();
+  // The page size of one window (window 1 with duplex is window 0's back side).
+  virtual void SetISupportedSizes(TW_UINT16 size, TW_UINT32 window);
+  virtual TW_UINT16 GetCurrentISupportedSizes(TW_UINT32 window);
+  using Corvane::CTWAINDataSource::GetCurrentISupportedSizes;
+  using Corvane::CTWAINDataSource::SetISupportedSizes;
+  // Cuts the sub-windows' page sizes to the length of window 0's frame.
+  virtual void UpdateSubWindowsPaperSize();
+  // The orientation of one window.
+  virtual void SetIOrientation(TW_UINT16 value, TW_UINT32 window);
 
   // ---- filter and native resolution (ImageCaps.cpp) ---------------------------------------------
   // The highest resolution the current window offers, in dots per inch whatever the units.
@@ -188,6 +215,15 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   void PropagateResolution();
   // The end of a resolution set on a window: refused, or propagated from window 0 and reported.
   void FinishResolutionSet(TW_UINT32 window, PelmoCaps::Outcome outcome);
+  PelmoCaps::IndexedPairs<Corvane::CTWAINEnumeration> m_CapIFrames;
+  // The window of a frame operation, refused when the window has no frames.
+  TW_UINT32 FramesWindow(TW_UINT32 window);
+  // A frame in inches in the current units at `dpi`, and one in the current units in inches at
+  // the current window's resolution.
+  TW_FRAME FrameInUnits(const TW_FRAME& inches, float dpi);
+  TW_FRAME FrameInInches(const TW_FRAME& frame);
+  // After window 0's frames changed: its back side and the sub-windows follow.
+  void FollowWindowZeroFrames();
 
  public:
 
