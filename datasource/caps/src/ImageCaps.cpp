@@ -206,10 +206,6 @@ TW_UINT16 CPelmo4700DataSource::ResetIPixelType() {
   return CurrentOf(ConstrainedIPixelType(current));
 }
 
-void CPelmo4700DataSource::UpdateSubWindowsPixelType() {
-  TraceEntry("CPelmo4700DataSource::UpdateSubWindowsPixelType");
-}
-
 // ---- the compression per transfer mechanism and colour class ----------------------------------------
 
 bool CPelmo4700DataSource::AllocateICompression(TW_UINT32 count) {

@@ -250,6 +250,7 @@ bool CPelmo4700DataSource::InitConfiguration() {
   m_CapPelmo_EnableAdvancedFrames.Current = m_CapPelmo_EnableAdvancedFrames.Default;
   InitCameraSide();
   ResetCameraSide();
+  InitCameraEnabled();
   InitIAutomaticBorderDetection();
   InitIAutomaticDeskew();
   InitPelmo_CropHeight();
@@ -261,6 +262,7 @@ bool CPelmo4700DataSource::InitConfiguration() {
   InitIPixelType();
   InitIXResolution();
   InitICompression();
+  InitISupportedSizes();
   InitIFrames();
 
   Corvane::CTWAINDataSource::InitConfiguration();

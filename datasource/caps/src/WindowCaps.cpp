@@ -26,10 +26,8 @@ TW_UINT32 CPelmo4700DataSource::GetCurrentWndIDbyPixType() {
   return GetCurrentWndID() * 3 + GetCurrentIPixelType();
 }
 
-bool CPelmo4700DataSource::IsDuplexOn() {
-  // Before the duplex switch has its list (early in the initialisation) there is no back side.
-  return !m_CapDuplexEnabled.Current.IsEmpty() && GetCurrentDuplexEnabled();
-}
+// The window table of a duplex scanner pairs every front window with its back side.
+bool CPelmo4700DataSource::IsDuplexOn() { return GetDuplex() != TWDX_NONE; }
 
 TW_UINT32 CPelmo4700DataSource::FirstSubWindow() { return IsDuplexOn() ? 2 : 1; }
 
@@ -463,16 +461,6 @@ void CPelmo4700DataSource::SetIMaxFrames(TW_UINT16 value) {
     frames.SetDefaultIndex(IndexInside(frames.GetDefaultIndex(), frames.GetSize()));
   }
 }
-
-// ---- page sizes per window (provisional: the framework's one list) --------------------------------
-
-void CPelmo4700DataSource::SetISupportedSizes(TW_UINT16 size, TW_UINT32) { SetISupportedSizes(size); }
-
-TW_UINT16 CPelmo4700DataSource::GetCurrentISupportedSizes(TW_UINT32) {
-  return m_SupportedSizes.IsEmpty() ? static_cast<TW_UINT16>(TWSS_NONE) : GetCurrentISupportedSizes();
-}
-
-void CPelmo4700DataSource::UpdateSubWindowsPaperSize() {}
 
 // ---- the orientation of one window (provisional: the generated setter) -----------------------------
 
