@@ -188,8 +188,7 @@ void CPelmo4700DataSource::SetISupportedSizes(TW_UINT16 size) {
 
 void CPelmo4700DataSource::SetISupportedSizes(TW_UINT16 size, TW_UINT32 window) {
   TraceEntry("CPelmo4700DataSource::SetISupportedSizes", size, window);
-  if (window == 1 && IsDuplexOn()) window = 0;
-  window = SizesWindow(window);
+  window = SizesWindow(FrontOf(window));
   CTWAINEnumeration& sizes = m_CapISupportedSizes.Current(window);
   const CTWAINEnumeration kept = sizes;
   if (!sizes.SelectOrAdd(Size(size), m_CapISupportedSizes.Default(window), true)) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
@@ -251,9 +250,7 @@ void CPelmo4700DataSource::FollowWindowZeroSize() {
 
 void CPelmo4700DataSource::SetISupportedSizes(const CTWAINEnumeration& value) {
   TraceEntry("CPelmo4700DataSource::SetISupportedSizes");
-  TW_UINT32 window = GetCurrentWndID();
-  if (window == 1 && IsDuplexOn()) window = 0;
-  window = SizesWindow(window);
+  const TW_UINT32 window = SizesWindow(FrontOf(GetCurrentWndID()));
   CTWAINEnumeration& sizes = m_CapISupportedSizes.Current(window);
   const CTWAINEnumeration kept = sizes;
   const PelmoCaps::Outcome outcome = PelmoCaps::ConstrainList(
@@ -275,9 +272,7 @@ void CPelmo4700DataSource::SetISupportedSizes(const CTWAINEnumeration& value) {
 
 TW_UINT16 CPelmo4700DataSource::ResetISupportedSizes() {
   TraceEntry("CPelmo4700DataSource::ResetISupportedSizes");
-  TW_UINT32 window = GetCurrentWndID();
-  if (window == 1 && IsDuplexOn()) window = 0;
-  window = SizesWindow(window);
+  const TW_UINT32 window = SizesWindow(FrontOf(GetCurrentWndID()));
   m_CapISupportedSizes.Current(window) = m_CapISupportedSizes.Default(window);
   if (window == 0 && IsDuplexOn() && m_CapISupportedSizes.Has(1))
     m_CapISupportedSizes.Current(1) = m_CapISupportedSizes.Default(1);

@@ -31,6 +31,8 @@ bool CPelmo4700DataSource::IsDuplexOn() { return GetDuplex() != TWDX_NONE; }
 
 TW_UINT32 CPelmo4700DataSource::FirstSubWindow() { return IsDuplexOn() ? 2 : 1; }
 
+TW_UINT32 CPelmo4700DataSource::FrontOf(TW_UINT32 window) { return window == 1 && IsDuplexOn() ? 0 : window; }
+
 bool CPelmo4700DataSource::IfSimpleMultistream() { return false; }
 
 // ---- the advanced-frames switch --------------------------------------------------------------------
@@ -149,7 +151,7 @@ void CPelmo4700DataSource::InitIXResolution() {
 }
 
 TW_UINT32 CPelmo4700DataSource::ResolutionWindow(TW_UINT32 window) {
-  if (window == 1 && IsDuplexOn()) window = 0;
+  window = FrontOf(window);
   if (!m_CapIXResolution.Has(window)) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
   return window;
 }
@@ -413,8 +415,7 @@ void CPelmo4700DataSource::SetIFrames(const TW_FRAME& value) {
 
 void CPelmo4700DataSource::SetIFrames(const TW_FRAME& value, TW_UINT32 window) {
   TraceEntry("CPelmo4700DataSource::SetIFrames", window);
-  if (window == 1 && IsDuplexOn()) window = 0;
-  window = FramesWindow(window);
+  window = FramesWindow(FrontOf(window));
   // Converted at the current window's resolution, whichever window it is for.
   const TW_FRAME inches = FrameInInches(value);
   SetISupportedSizes(static_cast<TW_UINT16>(TWSS_NONE), window);
@@ -427,9 +428,7 @@ void CPelmo4700DataSource::SetIFrames(const TW_FRAME& value, TW_UINT32 window) {
 
 TW_FRAME CPelmo4700DataSource::ResetIFrames() {
   TraceEntry("CPelmo4700DataSource::ResetIFrames");
-  TW_UINT32 window = GetCurrentWndID();
-  if (window == 1 && IsDuplexOn()) window = 0;
-  window = FramesWindow(window);
+  const TW_UINT32 window = FramesWindow(FrontOf(GetCurrentWndID()));
   SetISupportedSizes(static_cast<TW_UINT16>(TWSS_NONE), window);
   SetIOrientation(static_cast<TW_UINT16>(TWOR_PORTRAIT), window);
   m_CapIFrames.Current(window) = m_CapIFrames.Default(window);

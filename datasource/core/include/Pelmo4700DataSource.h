@@ -96,6 +96,8 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   bool IsDuplexOn();
   // The first window after window 0 (and its back side with duplex).
   TW_UINT32 FirstSubWindow();
+  // The window a setter writes: window 1 with duplex is written through window 0, its front side.
+  TW_UINT32 FrontOf(TW_UINT32 window);
   // The X resolution per window: lists in dots per inch, read and written in the current units
   // (at resolution 1.0, as the framework converts resolutions). Window 1 with duplex is written
   // through window 0, whose changes reach window 1 and the sub-windows.
