@@ -289,6 +289,7 @@ constexpr TW_UINT16 TWFT_RED = 0;
 constexpr TW_UINT16 TWFT_GREEN = 1;
 constexpr TW_UINT16 TWFT_BLUE = 2;
 constexpr TW_UINT16 TWFT_NONE = 3;
+constexpr TW_UINT16 TWDX_1PASSDUPLEX = 1;
 
 // One value selected in `current`: exactly, after an adjustment, or added from `allowed`.
 inline Outcome SelectOne(CTWAINEnumeration& current, const CTWAINEnumeration& allowed, const CTWAINOneValue& value) {

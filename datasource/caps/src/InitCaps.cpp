@@ -245,10 +245,12 @@ void CPelmo4700DataSource::InitIGamma() {
 // capabilities join this sequence as their families come.
 bool CPelmo4700DataSource::InitConfiguration() {
   TraceEntry("CPelmo4700DataSource::InitConfiguration");
+  InitPhysicalExtents(m_MinimumWidth, m_MinimumHeight, m_PhysicalWidth, m_PhysicalHeight);
   InitPelmo_EnableAdvancedFrames();
   m_CapPelmo_EnableAdvancedFrames.Current = m_CapPelmo_EnableAdvancedFrames.Default;
   InitCameraSide();
   ResetCameraSide();
+  InitCameraEnabled();
   InitIAutomaticBorderDetection();
   InitIAutomaticDeskew();
   InitPelmo_CropHeight();
@@ -260,6 +262,8 @@ bool CPelmo4700DataSource::InitConfiguration() {
   InitIPixelType();
   InitIXResolution();
   InitICompression();
+  InitISupportedSizes();
+  InitIFrames();
 
   Corvane::CTWAINDataSource::InitConfiguration();
 

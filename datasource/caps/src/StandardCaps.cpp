@@ -280,6 +280,8 @@ void CPelmo4700DataSource::DeallocateCaps() {
   DeallocateIXResolution();
   DeallocateIPixelType();
   DeallocateICompression();
+  DeallocateIFrames();
+  DeallocateISupportedSizes();
 }
 
 TW_UINT32 CPelmo4700DataSource::CurrentSide() { return CheckedSide(GetCurrentCameraSide()); }
@@ -301,9 +303,15 @@ TW_UINT32 CPelmo4700DataSource::OutOfPaperPair() { return GetCurrentPelmo_Handle
 void CPelmo4700DataSource::InitSupportedCaps(Corvane::CTWAINArray& list) {
   Corvane::CTWAINDataSource::InitSupportedCaps(list);
   // The device's standard families, the framework's printer index family that answers with the
-  // device's default, and the native resolutions.
+  // device's default, the native resolutions, the scanner's state and the camera streams.
   static constexpr TW_UINT16 kFamilies[] = {PELMO_CAP_FAMILIES(PELMO_STANDARD_ID) CAP_PRINTERINDEX,
-                                             ICAP_XNATIVERESOLUTION, ICAP_YNATIVERESOLUTION};
+                                            ICAP_XNATIVERESOLUTION,
+                                            ICAP_YNATIVERESOLUTION,
+                                            CAP_DUPLEX,
+                                            CAP_FEEDERLOADED,
+                                            CAP_PAPERDETECTABLE,
+                                            CAP_ENABLEDSUIONLY,
+                                            CAP_CAMERAENABLED};
   for (TW_UINT16 id : kFamilies) {
     Corvane::CTWAINOneValue item(id, TWTY_UINT16);
     if (!list.Contains(item)) list.Add(item);

@@ -1,6 +1,6 @@
 // The capabilities the data source offers until the scanner's capability model stands: the
 // framework's generic set, with resolutions, pixel types and extents taken from the scanner's
-// capability block; the scan mode, the move of the settings into the dialog and the online test.
+// capability block; the scan mode and the move of the settings into the dialog.
 #include "Escape/EscapeRecords.h"
 #include "Pelmo4700DataSource.h"
 
@@ -48,8 +48,6 @@ void CPelmo4700DataSource::InitIXResolution(CTWAINEnumeration& list) {
 }
 
 void CPelmo4700DataSource::InitIYResolution(CTWAINEnumeration& list) { InitIXResolution(list); }
-
-bool CPelmo4700DataSource::IsDeviceOnline() { return m_Device.IsOpen(); }
 
 void CPelmo4700DataSource::RefreshScanMode() { m_ScanMode = 0; }
 
