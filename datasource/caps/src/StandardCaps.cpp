@@ -297,15 +297,3 @@ TW_UINT32 CPelmo4700DataSource::CheckedPrinter(TW_UINT32 printer) {
 }
 
 TW_UINT32 CPelmo4700DataSource::OutOfPaperPair() { return GetCurrentPelmo_HandleScannerErrors() ? 1 : 0; }
-
-void CPelmo4700DataSource::InitSupportedCaps(Corvane::CTWAINArray& list) {
-  Corvane::CTWAINDataSource::InitSupportedCaps(list);
-  // The device's standard families, the framework's printer index family that answers with the
-  // device's default, and the native resolutions.
-  static constexpr TW_UINT16 kFamilies[] = {PELMO_CAP_FAMILIES(PELMO_STANDARD_ID) CAP_PRINTERINDEX,
-                                             ICAP_XNATIVERESOLUTION, ICAP_YNATIVERESOLUTION};
-  for (TW_UINT16 id : kFamilies) {
-    Corvane::CTWAINOneValue item(id, TWTY_UINT16);
-    if (!list.Contains(item)) list.Add(item);
-  }
-}

@@ -414,9 +414,15 @@ TEST_F(Families, ArrayFamiliesAndTheSingleList) {
   EXPECT_EQ(Values(Ask(MSG_GETCURRENT, ICAP_FILTER).GetArray()), (std::vector<int64_t>{PelmoCaps::TWFT_BLUE}));
   EXPECT_EQ(Ask(MSG_RESET, CAP_CAMERASIDE).GetOneValue().GetInteger(), TWCS_BOTH);
 
-  // The camera order: colour first on a colour scanner, then grey, then black and white.
-  EXPECT_EQ(Values(Ask(MSG_GET, CAP_CAMERAORDER).GetArray()), (std::vector<int64_t>{TWPT_RGB, TWPT_GRAY, TWPT_BW}));
-  EXPECT_EQ(Values(Ask(MSG_RESET, CAP_CAMERAORDER).GetArray()), (std::vector<int64_t>{TWPT_RGB, TWPT_GRAY, TWPT_BW}));
+  // The camera order: colour first on a colour scanner, then grey, then black and white. It is
+  // no supported capability of this device, so only a direct initialisation fills it.
+  TW_UINT16 rc = TWRC_SUCCESS;
+  Ask(MSG_GET, CAP_CAMERAORDER, &rc);
+  EXPECT_EQ(rc, TWRC_FAILURE);
+  EXPECT_EQ(Condition(), TWCC_CAPUNSUPPORTED);
+  source_->InitCameraOrder();
+  EXPECT_EQ(Values(source_->GetAvailableCameraOrder()), (std::vector<int64_t>{TWPT_RGB, TWPT_GRAY, TWPT_BW}));
+  EXPECT_EQ(Values(source_->ResetCameraOrder()), (std::vector<int64_t>{TWPT_RGB, TWPT_GRAY, TWPT_BW}));
 
   EXPECT_EQ(Ask(MSG_QUERYSUPPORT, ICAP_ICCPROFILE).GetOneValue().GetValue(), 31u);
   EXPECT_EQ(SetOne(ICAP_ICCPROFILE, U16(PelmoCaps::TWIC_NONE)), TWRC_SUCCESS);
@@ -1074,7 +1080,11 @@ TEST_F(Families, FilterKeepsOneAvailableFilterPerSide) {
   ASSERT_EQ(SetOne(CAP_CAMERASIDE, U16(TWCS_TOP)), TWRC_SUCCESS);
   EXPECT_EQ(SetOne(ICAP_FILTER, U16(PelmoCaps::TWFT_GREEN)), TWRC_SUCCESS);
   EXPECT_EQ(filters(), (std::vector<int64_t>{PelmoCaps::TWFT_GREEN}));
+  // The filter depends on the camera: while both sides were current, the sets went to the top and
+  // the bottom side, and the arrays of both sides together kept their start.
   EXPECT_EQ(Values(CTWAINContainer(source_->GetCurrentIFilter(0)).GetArray()),
+            (std::vector<int64_t>{PelmoCaps::TWFT_NONE}));
+  EXPECT_EQ(Values(CTWAINContainer(source_->GetCurrentIFilter(2)).GetArray()),
             (std::vector<int64_t>{PelmoCaps::TWFT_RED}));
   source_->SetIFilter(PelmoCaps::TWFT_NONE, 2);
   EXPECT_EQ(Values(CTWAINContainer(source_->GetCurrentIFilter(2)).GetArray()),

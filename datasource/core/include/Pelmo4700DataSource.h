@@ -215,6 +215,15 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   using Corvane::CTWAINDataSource::InitIAutomaticBorderDetection;
   using Corvane::CTWAINDataSource::InitIAutomaticDeskew;
   using Corvane::CTWAINDataSource::InitIOrientation;
+  void InitIUnits(Corvane::CTWAINEnumeration& list) override;
+  void InitIImageFileFormat(Corvane::CTWAINEnumeration& list) override;
+  // The imprinters the scanner has (CAP_PRINTER), their switches, counters, modes and texts;
+  // printers 0 and 3 are the front and the back imprinter.
+  void InitPrinters();
+  void InitPrinterEnabled();
+  void InitPrinterIndex();
+  void InitPrinterMode();
+  void InitPrinterString();
   void InitIndicators(Corvane::CTWAINEnumeration& list) override;
   void InitIUndefinedImageSize(Corvane::CTWAINEnumeration& list) override;
   void InitDuplexEnabled(Corvane::CTWAINEnumeration& list) override;
@@ -281,6 +290,19 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   void InitPelmo_DarkDocDetSens();
   void InitPelmo_MFDSensorEnable();
   void InitPelmo_MFDignoreBySize();
+
+  // ---- provisional until the per-window paper sizes, frames and cameras stand (InitCaps.cpp):
+  // the framework's single lists serve every window.
+  void InitCameraEnabled();
+  void InitISupportedSizes();
+  void InitIFrames();
+  void DeallocateISupportedSizes();
+  void DeallocateIFrames();
+  using Corvane::CTWAINDataSource::GetCurrentISupportedSizes;
+  virtual TW_UINT16 GetCurrentISupportedSizes(TW_UINT32 window);
+  // A window's current frame list, in inches.
+  virtual Corvane::CTWAINEnumeration& CurrentIFramesList(TW_UINT32 window);
+  virtual void UpdateSubWindowsPaperSize();
 
   // The scan mode after a change that can alter it.
   virtual void RefreshScanMode();
