@@ -304,6 +304,27 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   virtual Corvane::CTWAINEnumeration& CurrentIFramesList(TW_UINT32 window);
   virtual void UpdateSubWindowsPaperSize();
 
+  // ---- tone, orientation, crop and border rules; reset of everything (CapRules.cpp) -------------
+  void SetXferCount(TW_INT16 count) override;
+  // The multifeed sensors to use: those of the application's that the scanner has, each once.
+  void SetPelmo_MFDSensorEnable(const Corvane::CTWAINArray& value);
+  // Brightness, contrast and gamma of one window and pixel type (0 black and white, 1 grey,
+  // 2 colour), for the configuration store and the dialogs.
+  void SetIBrightness(float value, TW_UINT32 window, TW_UINT32 pixelType);
+  void SetIContrast(float value, TW_UINT32 window, TW_UINT32 pixelType);
+  void SetIGamma(float value, TW_UINT32 window, TW_UINT32 pixelType);
+  void GetAvailableIBrightness(Corvane::CTWAINContainer& out, TW_UINT32 window, TW_UINT32 pixelType);
+  void GetAvailableIContrast(Corvane::CTWAINContainer& out, TW_UINT32 window, TW_UINT32 pixelType);
+  float GetCurrentIGamma(TW_UINT32 window, TW_UINT32 pixelType);
+  // Every capability back to its value after open, for the open device's window count.
+  void ResetAllCapabilities() override;
+
+ protected:
+  // A window's new orientation rebuilds its frame from its paper size; window 0's reaches the
+  // other windows.
+  void OrientationChanged(TW_UINT32 window, TW_UINT16 orientation);
+
+ public:
   // The scan mode after a change that can alter it.
   virtual void RefreshScanMode();
   // Moves what the application set into the dialog's windows (before the dialog shows).
