@@ -294,6 +294,7 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   // ---- provisional until the per-window paper sizes, frames and cameras stand (InitCaps.cpp):
   // the framework's single lists serve every window.
   void InitCameraEnabled();
+  using Corvane::CTWAINDataSource::InitISupportedSizes;
   void InitISupportedSizes();
   void InitIFrames();
   void DeallocateISupportedSizes();
