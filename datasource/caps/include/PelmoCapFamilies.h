@@ -358,7 +358,9 @@ Outcome ConstrainList(CTWAINEnumeration& current, Constrain constrain) {
   void Set##X(const Corvane::CTWAINRange& value) override;             \
   void Set##X(T value) override;
 
-#define PELMO_DECLARE_WINDOW(R, X, T, A) PELMO_DECLARE_WINDOW_(R, X, T, A, override, PELMO_OVR##R, PELMO_OVR##R)
+#define PELMO_DECLARE_WINDOW(R, X, T, A)                                  \
+  PELMO_DECLARE_WINDOW_(R, X, T, A, override, PELMO_OVR##R, PELMO_OVR##R) \
+  PELMO_PROVISIONAL_WINDOW##R(X, T)
 #define PELMO_DECLARE_ROTATION(R, X, T, A) PELMO_DECLARE_WINDOW_(R, X, T, A, override, , PELMO_OVR##R)
 #define PELMO_DECLARE_CWINDOW(R, X, T, A)                              \
   PELMO_DECLARE_WINDOW_(R, X, T, A, , , )                              \

@@ -461,6 +461,3 @@ void CPelmo4700DataSource::SetIMaxFrames(TW_UINT16 value) {
   }
 }
 
-// ---- the orientation of one window (provisional: the generated setter) -----------------------------
-
-void CPelmo4700DataSource::SetIOrientation(TW_UINT16 value, TW_UINT32 window) { SetIOrientation_base(value, window); }

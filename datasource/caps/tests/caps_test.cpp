@@ -440,9 +440,15 @@ TEST_F(Families, ArrayFamiliesAndTheSingleList) {
   EXPECT_EQ(Values(Ask(MSG_GETCURRENT, ICAP_FILTER).GetArray()), (std::vector<int64_t>{PelmoCaps::TWFT_BLUE}));
   EXPECT_EQ(Ask(MSG_RESET, CAP_CAMERASIDE).GetOneValue().GetInteger(), TWCS_BOTH);
 
-  // The camera order: colour first on a colour scanner, then grey, then black and white.
-  EXPECT_EQ(Values(Ask(MSG_GET, CAP_CAMERAORDER).GetArray()), (std::vector<int64_t>{TWPT_RGB, TWPT_GRAY, TWPT_BW}));
-  EXPECT_EQ(Values(Ask(MSG_RESET, CAP_CAMERAORDER).GetArray()), (std::vector<int64_t>{TWPT_RGB, TWPT_GRAY, TWPT_BW}));
+  // The camera order: colour first on a colour scanner, then grey, then black and white. It is
+  // no supported capability of this device, so only a direct initialisation fills it.
+  TW_UINT16 rc = TWRC_SUCCESS;
+  Ask(MSG_GET, CAP_CAMERAORDER, &rc);
+  EXPECT_EQ(rc, TWRC_FAILURE);
+  EXPECT_EQ(Condition(), TWCC_CAPUNSUPPORTED);
+  source_->InitCameraOrder();
+  EXPECT_EQ(Values(source_->GetAvailableCameraOrder()), (std::vector<int64_t>{TWPT_RGB, TWPT_GRAY, TWPT_BW}));
+  EXPECT_EQ(Values(source_->ResetCameraOrder()), (std::vector<int64_t>{TWPT_RGB, TWPT_GRAY, TWPT_BW}));
 
   EXPECT_EQ(Ask(MSG_QUERYSUPPORT, ICAP_ICCPROFILE).GetOneValue().GetValue(), 31u);
   EXPECT_EQ(SetOne(ICAP_ICCPROFILE, U16(PelmoCaps::TWIC_NONE)), TWRC_SUCCESS);
@@ -1099,7 +1105,11 @@ TEST_F(Families, FilterKeepsOneAvailableFilterPerSide) {
   ASSERT_EQ(SetOne(CAP_CAMERASIDE, U16(TWCS_TOP)), TWRC_SUCCESS);
   EXPECT_EQ(SetOne(ICAP_FILTER, U16(PelmoCaps::TWFT_GREEN)), TWRC_SUCCESS);
   EXPECT_EQ(filters(), (std::vector<int64_t>{PelmoCaps::TWFT_GREEN}));
+  // The filter depends on the camera: while both sides were current, the sets went to the top and
+  // the bottom side, and the arrays of both sides together kept their start.
   EXPECT_EQ(Values(CTWAINContainer(source_->GetCurrentIFilter(0)).GetArray()),
+            (std::vector<int64_t>{PelmoCaps::TWFT_NONE}));
+  EXPECT_EQ(Values(CTWAINContainer(source_->GetCurrentIFilter(2)).GetArray()),
             (std::vector<int64_t>{PelmoCaps::TWFT_RED}));
   source_->SetIFilter(PelmoCaps::TWFT_NONE, 2);
   EXPECT_EQ(Values(CTWAINContainer(source_->GetCurrentIFilter(2)).GetArray()),
@@ -1599,7 +1609,10 @@ TEST_F(PixelTypes, ColourTakesTheGreyStreamsAway) {
   ASSERT_EQ(SetOne(ICAP_PIXELTYPE, U16(TWPT_GRAY)), TWRC_SUCCESS);
   EXPECT_EQ(offered(TWCS_TOP), falseOnly);
   EXPECT_EQ(offered(TWCS_BOTTOM), falseOnly);
-  EXPECT_EQ(offered(TWCS_BOTH), both);
+  // The stream of both sides keeps both values; a message with both sides current is answered
+  // for the top side, as CAP_CAMERAENABLED is in the camera-dependent list.
+  EXPECT_EQ(offered(TWCS_BOTH), falseOnly);
+  EXPECT_EQ(Values(source_->GetAvailableCameraEnabled().GetEnumeration()), both);
   EXPECT_EQ(SetOne(CAP_CAMERASIDE, U16(TWCS_TOP)), TWRC_SUCCESS);
   EXPECT_EQ(SetOne(CAP_CAMERAENABLED, Bool(true)), TWRC_FAILURE);
   // Lists against the locked grey stream: taken in part, and not at all.
@@ -1638,21 +1651,27 @@ TEST_F(Families, CameraOrderAndTheSideSettings) {
     for (TW_UINT16 item : items) array.Add(CTWAINOneValue(item, TWTY_UINT16));
     return CTWAINContainer(array);
   };
-  // A pixel type named twice is kept once. (The framework's array decoding already drops the
-  // repeat of an application's array: the direct call shows the rule.)
+  // CAP_CAMERAORDER is not in the supported list: the open leaves it uninitialised and an
+  // application's message on it fails. The setter's rule is shown on the arrays built directly.
+  TW_UINT16 rc = TWRC_SUCCESS;
+  Ask(MSG_GETCURRENT, CAP_CAMERAORDER, &rc);
+  EXPECT_EQ(rc, TWRC_FAILURE);
+  source_->InitCameraOrder();
+  source_->ResetCameraOrder();
+  const auto current = [&] { return Values(source_->GetCurrentCameraOrder()); };
+  // A pixel type named twice is kept once.
   try {
     source_->SetCameraOrder(arrayOf({TWPT_GRAY, TWPT_GRAY, TWPT_BW}).GetArray());
     ADD_FAILURE() << "no check status";
   } catch (const Corvane::CTWAINCheckStatusException& status) {
     EXPECT_EQ(status.GetConditionCode(), static_cast<TW_UINT32>(TWCC_BADVALUE));
   }
-  EXPECT_EQ(Values(Ask(MSG_GETCURRENT, CAP_CAMERAORDER).GetArray()), (std::vector<int64_t>{TWPT_GRAY, TWPT_BW}));
-  EXPECT_EQ(Set(CAP_CAMERAORDER, arrayOf({TWPT_GRAY, 9})), TWRC_CHECKSTATUS);
-  EXPECT_EQ(Condition(), TWCC_BADVALUE);
-  EXPECT_EQ(Values(Ask(MSG_GETCURRENT, CAP_CAMERAORDER).GetArray()), (std::vector<int64_t>{TWPT_GRAY}));
-  EXPECT_EQ(Set(CAP_CAMERAORDER, arrayOf({TWPT_BW, TWPT_RGB})), TWRC_SUCCESS);
-  EXPECT_EQ(Set(CAP_CAMERAORDER, arrayOf({9})), TWRC_FAILURE);
-  EXPECT_EQ(Values(Ask(MSG_GETCURRENT, CAP_CAMERAORDER).GetArray()), (std::vector<int64_t>{TWPT_BW, TWPT_RGB}));
+  EXPECT_EQ(current(), (std::vector<int64_t>{TWPT_GRAY, TWPT_BW}));
+  EXPECT_THROW(source_->SetCameraOrder(arrayOf({TWPT_GRAY, 9}).GetArray()), Corvane::CTWAINCheckStatusException);
+  EXPECT_EQ(current(), (std::vector<int64_t>{TWPT_GRAY}));
+  source_->SetCameraOrder(arrayOf({TWPT_BW, TWPT_RGB}).GetArray());
+  EXPECT_THROW(source_->SetCameraOrder(arrayOf({9}).GetArray()), Corvane::CTWAINFailureException);
+  EXPECT_EQ(current(), (std::vector<int64_t>{TWPT_BW, TWPT_RGB}));
 
   // By side, whatever side is current.
   const float onTheGrid = 1.0f + 10 * 6553 / 65536.0f;  // ten steps above the minimum

@@ -140,8 +140,6 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   void DeallocateIFrames();
   // Each window's frame from its page size, or the whole scan area without one.
   void InitIFrames();
-  // The orientation of one window.
-  virtual void SetIOrientation(TW_UINT16 value, TW_UINT32 window);
 
   // ---- the scanner's state, page sizes and sub-windows (PageCaps.cpp) ------------------------------
   // Whether the scanner answers, and whether it has paper: asked with a status request, the
@@ -333,6 +331,15 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   using Corvane::CTWAINDataSource::InitIAutomaticBorderDetection;
   using Corvane::CTWAINDataSource::InitIAutomaticDeskew;
   using Corvane::CTWAINDataSource::InitIOrientation;
+  void InitIUnits(Corvane::CTWAINEnumeration& list) override;
+  void InitIImageFileFormat(Corvane::CTWAINEnumeration& list) override;
+  // The imprinters the scanner has (CAP_PRINTER), their switches, counters, modes and texts;
+  // printers 0 and 3 are the front and the back imprinter.
+  void InitPrinters();
+  void InitPrinterEnabled();
+  void InitPrinterIndex();
+  void InitPrinterMode();
+  void InitPrinterString();
   void InitIndicators(Corvane::CTWAINEnumeration& list) override;
   void InitIUndefinedImageSize(Corvane::CTWAINEnumeration& list) override;
   void InitDuplexEnabled(Corvane::CTWAINEnumeration& list) override;
@@ -400,6 +407,27 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   void InitPelmo_MFDSensorEnable();
   void InitPelmo_MFDignoreBySize();
 
+  // ---- tone, orientation, crop and border rules; reset of everything (CapRules.cpp) -------------
+  void SetXferCount(TW_INT16 count) override;
+  // The multifeed sensors to use: those of the application's that the scanner has, each once.
+  void SetPelmo_MFDSensorEnable(const Corvane::CTWAINArray& value);
+  // Brightness, contrast and gamma of one window and pixel type (0 black and white, 1 grey,
+  // 2 colour), for the configuration store and the dialogs.
+  void SetIBrightness(float value, TW_UINT32 window, TW_UINT32 pixelType);
+  void SetIContrast(float value, TW_UINT32 window, TW_UINT32 pixelType);
+  void SetIGamma(float value, TW_UINT32 window, TW_UINT32 pixelType);
+  void GetAvailableIBrightness(Corvane::CTWAINContainer& out, TW_UINT32 window, TW_UINT32 pixelType);
+  void GetAvailableIContrast(Corvane::CTWAINContainer& out, TW_UINT32 window, TW_UINT32 pixelType);
+  float GetCurrentIGamma(TW_UINT32 window, TW_UINT32 pixelType);
+  // Every capability back to its value after open, for the open device's window count.
+  void ResetAllCapabilities() override;
+
+ protected:
+  // A window's new orientation rebuilds its frame from its paper size; window 0's reaches the
+  // other windows.
+  void OrientationChanged(TW_UINT32 window, TW_UINT16 orientation);
+
+ public:
   // The scan mode after a change that can alter it.
   virtual void RefreshScanMode();
   // Moves what the application set into the dialog's windows (before the dialog shows).
