@@ -3,6 +3,7 @@
 // families belong to the class: their trace lines name its header.
 #define CORVANE_TRACE_FILE kPelmoDataSourceHeader
 #include "Pelmo4700DataSource.h"
+#include "PelmoCustomCaps.h"
 
 using Corvane::CTWAINArray;
 using Corvane::CTWAINContainer;
@@ -304,8 +305,11 @@ void CPelmo4700DataSource::InitSupportedCaps(Corvane::CTWAINArray& list) {
   // device's default, and the native resolutions.
   static constexpr TW_UINT16 kFamilies[] = {PELMO_CAP_FAMILIES(PELMO_STANDARD_ID) CAP_PRINTERINDEX,
                                              ICAP_XNATIVERESOLUTION, ICAP_YNATIVERESOLUTION};
-  for (TW_UINT16 id : kFamilies) {
+  auto add = [&list](TW_UINT16 id) {
     Corvane::CTWAINOneValue item(id, TWTY_UINT16);
     if (!list.Contains(item)) list.Add(item);
-  }
+  };
+  for (TW_UINT16 id : kFamilies) add(id);
+  // The custom capabilities, in ascending order.
+  for (const PelmoCustom::Capability& custom : PelmoCustom::kCapabilities) add(custom.id);
 }

@@ -191,6 +191,15 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
 
  public:
 
+  // ---- the custom capabilities (CustomDispatch.cpp): every message of the ids of
+  // PelmoCustomCaps.h routed by the capability's class; any other id is not handled (false).
+  bool CustomGetCapability(TW_UINT16 capability, Corvane::CTWAINContainer& result) override;
+  bool CustomGetCurrentCapability(TW_UINT16 capability, Corvane::CTWAINContainer& result) override;
+  bool CustomGetDefaultCapability(TW_UINT16 capability, Corvane::CTWAINContainer& result) override;
+  bool CustomSetCapability(TW_UINT16 capability, const Corvane::CTWAINContainer& value) override;
+  bool CustomResetCapability(TW_UINT16 capability, Corvane::CTWAINContainer& result) override;
+  bool CustomQueryCapability(TW_UINT16 capability, TW_UINT32& mask) override;
+
   // ---- hand-written operations of the custom capabilities (CustomCaps.cpp) -----------------------
   // The inch lengths in the current units; pixels convert with window 0's X resolution.
   PELMO_DECLARE_UNIT_VIEW(Pelmo_MFDignoreBySize)
@@ -372,4 +381,6 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   PELMO_CAP_FAMILIES(PELMO_DECLARE_MEMBERS)
   // The multifeed sensor lists.
   PelmoCaps::ArrayTriple m_CapPelmo_MFDSensorEnable;
+  // Operations that stand in for rules of the device class not yet written (PelmoForwarding.h).
+  friend struct PelmoForward;
 };
