@@ -196,8 +196,10 @@ void CPelmo4700DataSource::GetCurrentPrinterString(TW_UINT8 printer, std::string
   text = list.IsEmpty() ? std::string() : list.GetCurrentValue().GetString();
 }
 
+// A printer whose list is not filled (no imprinter there) reads as off.
 bool CPelmo4700DataSource::GetCurrentPrinterEnabled(TW_UINT8 printer) {
-  return PelmoCaps::Item<bool>::Read(m_PrinterEnabled[CheckedPrinter(printer)].GetCurrentValue());
+  const CTWAINEnumeration& list = m_PrinterEnabled[CheckedPrinter(printer)];
+  return !list.IsEmpty() && PelmoCaps::Item<bool>::Read(list.GetCurrentValue());
 }
 
 // ---- the save order ---------------------------------------------------------------------------------
