@@ -47,6 +47,18 @@ std::string CameraEnabled(TW_UINT32 side, TW_UINT32 pixelType) {
   return std::string("capCameraEnabled_") + (side == 1 ? "Top_" : "Bottom_") + std::to_string(pixelType);
 }
 
+// The colour-detection and background entries of every window, in their save order:
+//   ROW(Type, Get, X, Constant)
+#define PELMO_COLOUR_WINDOW_ROWS(ROW)                                        \
+  ROW(Int, GetInt, Pelmo_ACDcontent, PELMO_CAP_ACD_CONTENT)                  \
+  ROW(Int, GetInt, Pelmo_ACDsmallObj, PELMO_CAP_ACD_SMALL_OBJ)               \
+  ROW(Bool, GetBool, Pelmo_ACD_SmallObjEnable, PELMO_CAP_ACD_SMALL_OBJ_ENABLE) \
+  ROW(Int, GetInt, Pelmo_ACDsuppress, PELMO_CAP_ACD_SUPPRESS)                \
+  ROW(Bool, GetBool, Pelmo_ACD_SuppressEnable, PELMO_CAP_ACD_SUPPRESS_ENABLE) \
+  ROW(Int, GetInt, Pelmo_BkgSat, PELMO_CAP_BKG_SAT)                          \
+  ROW(Int, GetInt, Pelmo_BkgSatMode, PELMO_CAP_BKG_SAT_MODE)                 \
+  ROW(Bool, GetBool, Pelmo_BkgSnapToWhite, PELMO_CAP_BKG_SNAP_TO_WHITE)
+
 // ---- the store ------------------------------------------------------------------------------------
 
 enum class Kind { kInt, kBool, kFloat, kText };
@@ -278,14 +290,10 @@ void CPelmo4700DataSource::VisitConfiguration(Sink& sink, bool memory) {
     sink.Float(Numbered("icapXResolution", w), ICAP_XRESOLUTION, [&] { return GetCurrentIXResolutionDPI(w); });
 #define PELMO_SAVE_PER_WINDOW(Type, X, Constant, value)                                         \
   for (TW_UINT32 w = 0; w < windows(); ++w) sink.Type(Numbered(#Constant, w), Constant, [&] { return value(GetCurrent##X(w)); });
-  PELMO_SAVE_PER_WINDOW(Int, Pelmo_ACDcontent, PELMO_CAP_ACD_CONTENT, byte)
-  PELMO_SAVE_PER_WINDOW(Int, Pelmo_ACDsmallObj, PELMO_CAP_ACD_SMALL_OBJ, byte)
-  PELMO_SAVE_PER_WINDOW(Bool, Pelmo_ACD_SmallObjEnable, PELMO_CAP_ACD_SMALL_OBJ_ENABLE, )
-  PELMO_SAVE_PER_WINDOW(Int, Pelmo_ACDsuppress, PELMO_CAP_ACD_SUPPRESS, byte)
-  PELMO_SAVE_PER_WINDOW(Bool, Pelmo_ACD_SuppressEnable, PELMO_CAP_ACD_SUPPRESS_ENABLE, )
-  PELMO_SAVE_PER_WINDOW(Int, Pelmo_BkgSat, PELMO_CAP_BKG_SAT, byte)
-  PELMO_SAVE_PER_WINDOW(Int, Pelmo_BkgSatMode, PELMO_CAP_BKG_SAT_MODE, byte)
-  PELMO_SAVE_PER_WINDOW(Bool, Pelmo_BkgSnapToWhite, PELMO_CAP_BKG_SNAP_TO_WHITE, )
+#define PELMO_SAVE_COLOUR_ROW(Type, Get, X, Constant) PELMO_SAVE_PER_WINDOW(Type, X, Constant, PELMO_SAVE_AS_##Type)
+#define PELMO_SAVE_AS_Int byte
+#define PELMO_SAVE_AS_Bool
+  PELMO_COLOUR_WINDOW_ROWS(PELMO_SAVE_COLOUR_ROW)
   for (TW_UINT32 s : kSides)
     sink.Int(Sided("PELMO_CAP_CAM_BRIGHTNESS", s), PELMO_CAP_CAM_BRIGHTNESS,
              [&] { return byte(Low8(m_CapPelmo_CamBrightness[s].Current.GetCurrentValue().GetValue())); });
@@ -538,14 +546,10 @@ void CPelmo4700DataSource::ApplyConfiguration(Reader& store) {
   PELMO_LOAD_PER_WINDOW_AS(GetFloat, IRotation, InitIRotation, SetIRotation, "icapRotation", ICAP_ROTATION, )
   PELMO_LOAD_PER_WINDOW_AS(GetFloat, IXResolution, InitIXResolution, SetIXResolutionDPI, "icapXResolution",
                            ICAP_XRESOLUTION, )
-  PELMO_LOAD_PER_WINDOW(GetInt, Pelmo_ACDcontent, PELMO_CAP_ACD_CONTENT, Low8)
-  PELMO_LOAD_PER_WINDOW(GetInt, Pelmo_ACDsmallObj, PELMO_CAP_ACD_SMALL_OBJ, Low8)
-  PELMO_LOAD_PER_WINDOW(GetBool, Pelmo_ACD_SmallObjEnable, PELMO_CAP_ACD_SMALL_OBJ_ENABLE, )
-  PELMO_LOAD_PER_WINDOW(GetInt, Pelmo_ACDsuppress, PELMO_CAP_ACD_SUPPRESS, Low8)
-  PELMO_LOAD_PER_WINDOW(GetBool, Pelmo_ACD_SuppressEnable, PELMO_CAP_ACD_SUPPRESS_ENABLE, )
-  PELMO_LOAD_PER_WINDOW(GetInt, Pelmo_BkgSat, PELMO_CAP_BKG_SAT, Low8)
-  PELMO_LOAD_PER_WINDOW(GetInt, Pelmo_BkgSatMode, PELMO_CAP_BKG_SAT_MODE, Low8)
-  PELMO_LOAD_PER_WINDOW(GetBool, Pelmo_BkgSnapToWhite, PELMO_CAP_BKG_SNAP_TO_WHITE, )
+#define PELMO_LOAD_COLOUR_ROW(Type, Get, X, Constant) PELMO_LOAD_PER_WINDOW(Get, X, Constant, PELMO_LOAD_AS_##Type)
+#define PELMO_LOAD_AS_Int Low8
+#define PELMO_LOAD_AS_Bool
+  PELMO_COLOUR_WINDOW_ROWS(PELMO_LOAD_COLOUR_ROW)
   PELMO_LOAD_PER_WINDOW(GetBool, Pelmo_ACD_Enable, PELMO_CAP_ACD_ENABLE, )
   if (IsCapSupported(PELMO_CAP_JPEG_SUBSAMPLING)) {
     InitPelmo_JpegSubSampling();

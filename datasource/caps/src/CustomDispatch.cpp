@@ -98,20 +98,16 @@ float InCurrentUnits(Source& source, float inches) {
 }
 
 // ---- the families of the table, by class ----------------------------------------------------------
-#define PELMO_LIST_FAMILY(X, T)                                                                   \
-  Family<T, CTWAINEnumeration> {                                                                  \
+// A list family takes an enumeration besides a one-value, a range family a range.
+#define PELMO_FAMILY_OF(X, T, C)                                                                  \
+  Family<T, C> {                                                                                  \
     [](Source& s) { return s.GetAvailable##X(); }, [](Source& s) -> T { return s.GetCurrent##X(); }, \
         [](Source& s) -> T { return s.GetDefault##X(); }, [](Source& s, T v) { s.Set##X(v); },     \
-        [](Source& s, const CTWAINEnumeration& v) { s.Set##X(v); },                                \
-        [](Source& s) -> T { return s.Reset##X(); }, [](Source& s) { return s.QuerySupport##X(); } \
+        [](Source& s, const C& v) { s.Set##X(v); }, [](Source& s) -> T { return s.Reset##X(); },   \
+        [](Source& s) { return s.QuerySupport##X(); }                                              \
   }
-#define PELMO_RANGE_FAMILY(X, T)                                                                  \
-  Family<T, CTWAINRange> {                                                                        \
-    [](Source& s) { return s.GetAvailable##X(); }, [](Source& s) -> T { return s.GetCurrent##X(); }, \
-        [](Source& s) -> T { return s.GetDefault##X(); }, [](Source& s, T v) { s.Set##X(v); },     \
-        [](Source& s, const CTWAINRange& v) { s.Set##X(v); },                                      \
-        [](Source& s) -> T { return s.Reset##X(); }, [](Source& s) { return s.QuerySupport##X(); } \
-  }
+#define PELMO_LIST_FAMILY(X, T) PELMO_FAMILY_OF(X, T, CTWAINEnumeration)
+#define PELMO_RANGE_FAMILY(X, T) PELMO_FAMILY_OF(X, T, CTWAINRange)
 // The inch ranges go through their current-unit views; the imprinter offset has a default view,
 // the other two defaults are converted here.
 #define PELMO_INCH_FAMILY(X, DEFAULT)                                                             \
