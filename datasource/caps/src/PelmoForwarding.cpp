@@ -60,6 +60,8 @@ void PelmoForward::SetIAutomaticBorderDetection(Source& source, bool value, TW_U
 
 TW_UINT16 PelmoForward::GetDuplex(Source& source) { return (source.GetScannerCaps()[70] & 0x40) != 0 ? 1 : 0; }
 
+TW_UINT16 CPelmo4700DataSource::GetDuplex() { return PelmoForward::GetDuplex(*this); }
+
 CTWAINEnumeration& PelmoForward::IFramesInches(Source& source, TW_UINT32) { return source.m_Frames; }
 
 void PelmoForward::InitIFrames(Source& source) { source.ResetIFrames(); }

@@ -302,9 +302,9 @@ TW_UINT32 CPelmo4700DataSource::OutOfPaperPair() { return GetCurrentPelmo_Handle
 void CPelmo4700DataSource::InitSupportedCaps(Corvane::CTWAINArray& list) {
   Corvane::CTWAINDataSource::InitSupportedCaps(list);
   // The device's standard families, the framework's printer index family that answers with the
-  // device's default, and the native resolutions.
+  // device's default, the native resolutions and whether the scanner is a duplex one.
   static constexpr TW_UINT16 kFamilies[] = {PELMO_CAP_FAMILIES(PELMO_STANDARD_ID) CAP_PRINTERINDEX,
-                                             ICAP_XNATIVERESOLUTION, ICAP_YNATIVERESOLUTION};
+                                             ICAP_XNATIVERESOLUTION, ICAP_YNATIVERESOLUTION, CAP_DUPLEX};
   auto add = [&list](TW_UINT16 id) {
     Corvane::CTWAINOneValue item(id, TWTY_UINT16);
     if (!list.Contains(item)) list.Add(item);

@@ -30,11 +30,10 @@ using Corvane::CTWAINRange;
 
 class ConfigSource : public CPelmo4700DataSource {
  public:
-  // The device's full list names the duplex and the printer among the supported capabilities.
+  // The device's full list names the printer among the supported capabilities.
   void InitSupportedCaps(CTWAINArray& list) override {
     CPelmo4700DataSource::InitSupportedCaps(list);
-    for (TW_UINT16 id : {CAP_DUPLEX, CAP_PRINTER})
-      if (!list.Contains(CTWAINOneValue(id, TWTY_UINT16))) list.Add(CTWAINOneValue(id, TWTY_UINT16));
+    if (!list.Contains(CTWAINOneValue(CAP_PRINTER, TWTY_UINT16))) list.Add(CTWAINOneValue(CAP_PRINTER, TWTY_UINT16));
   }
   // The two imprinters and both units offered.
   void OfferPrintersAndUnits() {
@@ -458,11 +457,13 @@ TEST_F(Configuration, FirstOpenWithoutStoredConfiguration) {
 
 TEST_F(Configuration, AStoreOfAnotherLayoutChangesNothing) {
   Open();
+  EXPECT_EQ(source_->GetDuplex(), 1);
   TW_CUSTOMDSDATA duplexData = Take();
   source_.reset();
   emulator::ScannerConfig simplex;
   simplex.duplex = false;
   Open(simplex);
+  EXPECT_EQ(source_->GetDuplex(), 0);
   const std::vector<Probe> probes = Probes(*source_, true);
   const std::vector<std::string> changed = ChangeAll(probes);
   EXPECT_EQ(Give(duplexData), TWRC_FAILURE);

@@ -333,6 +333,8 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   // then re-initialises and applies capability after capability, lengths in inches and the
   // stored units last.
   bool LoadConfiguration(Corvane::CTWAINStorage& storage) override;
+  // 1 for a duplex scanner, else 0: part of the stored configuration's layout.
+  TW_UINT16 GetDuplex() override;
   // One printer's current values, whatever the current printer is; a printer above 7 is a
   // failure with condition 10.
   TW_UINT8 GetCurrentPelmo_PrnFont(TW_UINT8 printer);
