@@ -3,6 +3,7 @@
 // families belong to the class: their trace lines name its header.
 #define CORVANE_TRACE_FILE kPelmoDataSourceHeader
 #include "Pelmo4700DataSource.h"
+#include "PelmoCustomCaps.h"
 
 using Corvane::CTWAINArray;
 using Corvane::CTWAINContainer;

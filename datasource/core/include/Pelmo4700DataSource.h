@@ -307,6 +307,15 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
 
  public:
 
+  // ---- the custom capabilities (CustomDispatch.cpp): every message of the ids of
+  // PelmoCustomCaps.h routed by the capability's class; any other id is not handled (false).
+  bool CustomGetCapability(TW_UINT16 capability, Corvane::CTWAINContainer& result) override;
+  bool CustomGetCurrentCapability(TW_UINT16 capability, Corvane::CTWAINContainer& result) override;
+  bool CustomGetDefaultCapability(TW_UINT16 capability, Corvane::CTWAINContainer& result) override;
+  bool CustomSetCapability(TW_UINT16 capability, const Corvane::CTWAINContainer& value) override;
+  bool CustomResetCapability(TW_UINT16 capability, Corvane::CTWAINContainer& result) override;
+  bool CustomQueryCapability(TW_UINT16 capability, TW_UINT32& mask) override;
+
   // ---- hand-written operations of the custom capabilities (CustomCaps.cpp) -----------------------
   // The inch lengths in the current units; pixels convert with window 0's X resolution.
   PELMO_DECLARE_UNIT_VIEW(Pelmo_MFDignoreBySize)
@@ -461,6 +470,38 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   // The TWAIN condition of a status code without its flags.
   static TW_UINT16 ConditionOfStatus(DWORD status);
 
+  // ---- the stored configuration (Configuration.cpp) ---------------------------------------------
+  // Writes the settings into a store: the registry takes the core entries, a memory store (the
+  // custom data, the profile files) all of them. A registry save ends the life of the snapshot
+  // that Disable would restore.
+  bool SaveConfiguration(Corvane::CTWAINStorage& storage) override;
+  // Refuses a store of another window layout or duplex (failure, condition 10, nothing changed),
+  // then re-initialises and applies capability after capability, lengths in inches and the
+  // stored units last.
+  bool LoadConfiguration(Corvane::CTWAINStorage& storage) override;
+  // One printer's current values, whatever the current printer is; a printer above 7 is a
+  // failure with condition 10.
+  TW_UINT8 GetCurrentPelmo_PrnFont(TW_UINT8 printer);
+  TW_UINT8 GetCurrentPelmo_PrnSize(TW_UINT8 printer);
+  TW_UINT8 GetCurrentPelmo_PrnSpace(TW_UINT8 printer);
+  TW_UINT8 GetCurrentPelmo_PrnCntStep(TW_UINT8 printer);
+  TW_UINT8 GetCurrentPelmo_PrnCntMaxDig(TW_UINT8 printer);
+  bool GetCurrentPelmo_PrnCntEnable(TW_UINT8 printer);
+  TW_UINT16 GetCurrentPelmo_PrnRot(TW_UINT8 printer);
+  using Corvane::CTWAINDataSource::GetCurrentPrinterString;
+  void GetCurrentPrinterString(TW_UINT8 printer, std::string& text);
+  using Corvane::CTWAINDataSource::GetCurrentPrinterEnabled;
+  bool GetCurrentPrinterEnabled(TW_UINT8 printer);
+
+ protected:
+  // The entries of the configuration in their save order, handed to `sink`.
+  template <class Sink>
+  void VisitConfiguration(Sink& sink, bool memory);
+  // The load after the layout check.
+  template <class Reader>
+  void ApplyConfiguration(Reader& store);
+
+ public:
   // ---- what the dialogs and the tests read ----------------------------------------------------
   CSTIdevice& GetDevice() { return m_Device; }
   const BYTE* GetScannerCaps() const { return m_ScannerCaps.data(); }
