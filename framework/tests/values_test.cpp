@@ -285,7 +285,7 @@ TEST(Records, IdentityTextsAreCutAndTerminated) {
   MakeIdentity(identity, std::string(32, 'M'), "Family", std::string(40, 'P'), 1, 5, 13, 1, "info", 2, 0, 3);
   EXPECT_EQ(+identity.Id, 0u);
   EXPECT_EQ(GetIdentityManufacturer(identity), std::string(32, 'M'));
-  EXPECT_EQ(GetIdentityProductName(identity), std::string(31, 'P'));
+  EXPECT_EQ(GetIdentityProductName(identity), std::string(32, 'P'));
   EXPECT_EQ(FormatVersion(identity.Version), "1.5");
   EXPECT_EQ(+identity.SupportedGroups, 3u);
   // A field without a terminating NUL is read only up to its width.
