@@ -161,7 +161,7 @@ bool CTWAINMemoryStorage::IsWellFormed(const BYTE* block, size_t size, TW_UINT32
   return true;
 }
 
-BYTE* CTWAINMemoryStorage::FindRecord(TW_UINT32 recordKey, TW_UINT32* dataSize) {
+BYTE* CTWAINMemoryStorage::FindRecord(TW_UINT32 recordKey, TW_UINT32* dataSize, TW_UINT32 occurrence) {
   Unlock();
   if (m_hBlock == nullptr) return nullptr;
   auto* base = static_cast<BYTE*>(DSMLock(m_hBlock));
@@ -173,7 +173,7 @@ BYTE* CTWAINMemoryStorage::FindRecord(TW_UINT32 recordKey, TW_UINT32* dataSize) 
     TW_UINT32 recordSize = ReadU32(base + at + 4);
     TW_UINT32 more = ReadU32(base + at + 8);
     if (recordSize < kRecordHeader || recordSize > m_BlockSize - at) break;  // never past the block
-    if (key == recordKey) {
+    if (key == recordKey && occurrence-- == 0) {
       *dataSize = recordSize - kRecordHeader;
       return base + at + kRecordHeader;
     }
@@ -183,9 +183,9 @@ BYTE* CTWAINMemoryStorage::FindRecord(TW_UINT32 recordKey, TW_UINT32* dataSize) 
   return nullptr;
 }
 
-void CTWAINMemoryStorage::WriteValue(TW_UINT32 recordKey, const void* data, TW_UINT32 dataSize) {
+void CTWAINMemoryStorage::WriteValue(TW_UINT32 recordKey, const void* data, TW_UINT32 dataSize, bool append) {
   TW_UINT32 found = 0;
-  BYTE* existing = FindRecord(recordKey, &found);
+  BYTE* existing = append ? nullptr : FindRecord(recordKey, &found);
   if (existing != nullptr) {
     if (found == dataSize) {
       std::memcpy(existing, data, dataSize);
@@ -254,10 +254,18 @@ void CTWAINMemoryStorage::SetInt(const std::string& key, TW_INT32 value, TW_UINT
   WriteValue(RecordKey(key, capability), &value, sizeof(value));
 }
 
+void CTWAINMemoryStorage::AppendInt(const std::string& key, TW_INT32 value, TW_UINT32 capability) {
+  WriteValue(RecordKey(key, capability), &value, sizeof(value), true);
+}
+
 TW_INT32 CTWAINMemoryStorage::GetInt(const std::string& key, TW_UINT32 capability) {
+  return GetIntAt(key, capability, 0);
+}
+
+TW_INT32 CTWAINMemoryStorage::GetIntAt(const std::string& key, TW_UINT32 capability, TW_UINT32 occurrence) {
   TW_UINT32 size = 0;
   TW_INT32 value = 0;
-  BYTE* data = FindRecord(RecordKey(key, capability), &size);
+  BYTE* data = FindRecord(RecordKey(key, capability), &size, occurrence);
   if (data != nullptr) std::memcpy(&value, data, std::min<TW_UINT32>(size, sizeof(value)));
   Unlock();
   return value;
@@ -268,9 +276,18 @@ void CTWAINMemoryStorage::SetBool(const std::string& key, bool value, TW_UINT32 
   WriteValue(RecordKey(key, capability), &byte, 1);
 }
 
+void CTWAINMemoryStorage::AppendBool(const std::string& key, bool value, TW_UINT32 capability) {
+  BYTE byte = value ? 1 : 0;
+  WriteValue(RecordKey(key, capability), &byte, 1, true);
+}
+
 bool CTWAINMemoryStorage::GetBool(const std::string& key, TW_UINT32 capability) {
+  return GetBoolAt(key, capability, 0);
+}
+
+bool CTWAINMemoryStorage::GetBoolAt(const std::string& key, TW_UINT32 capability, TW_UINT32 occurrence) {
   TW_UINT32 size = 0;
-  BYTE* data = FindRecord(RecordKey(key, capability), &size);
+  BYTE* data = FindRecord(RecordKey(key, capability), &size, occurrence);
   bool value = data != nullptr && size >= 1 && data[0] != 0;
   Unlock();
   return value;
@@ -280,10 +297,18 @@ void CTWAINMemoryStorage::SetFloat(const std::string& key, float value, TW_UINT3
   WriteValue(RecordKey(key, capability), &value, sizeof(value));
 }
 
+void CTWAINMemoryStorage::AppendFloat(const std::string& key, float value, TW_UINT32 capability) {
+  WriteValue(RecordKey(key, capability), &value, sizeof(value), true);
+}
+
 float CTWAINMemoryStorage::GetFloat(const std::string& key, TW_UINT32 capability) {
+  return GetFloatAt(key, capability, 0);
+}
+
+float CTWAINMemoryStorage::GetFloatAt(const std::string& key, TW_UINT32 capability, TW_UINT32 occurrence) {
   TW_UINT32 size = 0;
   float value = 0;
-  BYTE* data = FindRecord(RecordKey(key, capability), &size);
+  BYTE* data = FindRecord(RecordKey(key, capability), &size, occurrence);
   if (data != nullptr && size >= sizeof(value)) std::memcpy(&value, data, sizeof(value));
   Unlock();
   return value;
@@ -294,13 +319,31 @@ void CTWAINMemoryStorage::SetString(const std::string& key, const std::string& v
   WriteValue(RecordKey(key, capability), text.c_str(), static_cast<TW_UINT32>(text.size() + 1));
 }
 
+void CTWAINMemoryStorage::AppendString(const std::string& key, const std::string& value, TW_UINT32 capability) {
+  std::string text(value.c_str());
+  WriteValue(RecordKey(key, capability), text.c_str(), static_cast<TW_UINT32>(text.size() + 1), true);
+}
+
 std::string CTWAINMemoryStorage::GetString(const std::string& key, TW_UINT32 capability) {
+  return GetStringAt(key, capability, 0);
+}
+
+std::string CTWAINMemoryStorage::GetStringAt(const std::string& key, TW_UINT32 capability, TW_UINT32 occurrence) {
   TW_UINT32 size = 0;
   std::string value;
-  BYTE* data = FindRecord(RecordKey(key, capability), &size);
+  BYTE* data = FindRecord(RecordKey(key, capability), &size, occurrence);
   if (data != nullptr) value = FieldText(reinterpret_cast<const char*>(data), size);
   Unlock();
   return value;
+}
+
+bool CTWAINMemoryStorage::FindRecordSize(const std::string& key, TW_UINT32 capability, TW_UINT32 occurrence,
+                                         TW_UINT32* dataSize) {
+  TW_UINT32 size = 0;
+  const bool found = FindRecord(RecordKey(key, capability), &size, occurrence) != nullptr;
+  Unlock();
+  if (found && dataSize != nullptr) *dataSize = size;
+  return found;
 }
 
 // ---- the data source's configuration -----------------------------------------------------------

@@ -409,3 +409,36 @@ TEST_F(Storage, NothingToSaveIsLowMemory) {
 }
 
 }  // namespace
+
+// Appended records never replace one another: keys that share a record key keep their values
+// apart when they are read by occurrence in the order they were written.
+TEST_F(Storage, AppendedRecordsAreReadByOccurrence) {
+  ASSERT_EQ(CTWAINMemoryStorage::RecordKey("capPrinterStringTop", 0x102A),
+            CTWAINMemoryStorage::RecordKey("icapFrames_9_0.right", 0x1114));
+  CTWAINMemoryStorage memory(nullptr, 156);
+  memory.AppendString("capPrinterStringTop", "ENDORSED", 0x102A);
+  memory.AppendInt("n", 7, 0);
+  memory.AppendFloat("icapFrames_9_0.right", 8.5f, 0x1114);
+  memory.AppendBool("b", true, 0);
+  memory.AppendBool("b", false, 0);
+  EXPECT_EQ(memory.GetStringAt("capPrinterStringTop", 0x102A, 0), "ENDORSED");
+  EXPECT_EQ(memory.GetFloatAt("icapFrames_9_0.right", 0x1114, 1), 8.5f);
+  EXPECT_EQ(memory.GetIntAt("n", 0, 0), 7);
+  EXPECT_TRUE(memory.GetBoolAt("b", 0, 0));
+  EXPECT_FALSE(memory.GetBoolAt("b", 0, 1));
+  // An occurrence past the last reads as absent.
+  EXPECT_EQ(memory.GetIntAt("n", 0, 1), 0);
+  TW_UINT32 size = 0;
+  EXPECT_TRUE(memory.FindRecordSize("capPrinterStringTop", 0x102A, 0, &size));
+  EXPECT_EQ(size, 9u);
+  EXPECT_TRUE(memory.FindRecordSize("icapFrames_9_0.right", 0x1114, 1, &size));
+  EXPECT_EQ(size, 4u);
+  EXPECT_FALSE(memory.FindRecordSize("icapFrames_9_0.right", 0x1114, 2, &size));
+  // The plain reads take the first record; the chain stays well formed.
+  EXPECT_EQ(memory.GetString("capPrinterStringTop", 0x102A), "ENDORSED");
+  TW_HANDLE block = memory.Detach();
+  auto* p = static_cast<const BYTE*>(DSMLock(block));
+  EXPECT_TRUE(CTWAINMemoryStorage::IsWellFormed(p, DSMSize(block), 156));
+  DSMUnlock(block);
+  DSMFree(block);
+}

@@ -64,6 +64,20 @@ class CTWAINMemoryStorage : public CTWAINStorage {
   void SetString(const std::string& key, const std::string& value, TW_UINT32 capability) override;
   std::string GetString(const std::string& key, TW_UINT32 capability) override;
 
+  // Records that never replace one another: each Append writes a new record after the others,
+  // and the reads below take the n-th record (0 the first) of a record key. Two keys that share a
+  // record key thus keep their values apart when they are written and read in the same order.
+  void AppendInt(const std::string& key, TW_INT32 value, TW_UINT32 capability);
+  void AppendBool(const std::string& key, bool value, TW_UINT32 capability);
+  void AppendFloat(const std::string& key, float value, TW_UINT32 capability);
+  void AppendString(const std::string& key, const std::string& value, TW_UINT32 capability);
+  TW_INT32 GetIntAt(const std::string& key, TW_UINT32 capability, TW_UINT32 occurrence);
+  bool GetBoolAt(const std::string& key, TW_UINT32 capability, TW_UINT32 occurrence);
+  float GetFloatAt(const std::string& key, TW_UINT32 capability, TW_UINT32 occurrence);
+  std::string GetStringAt(const std::string& key, TW_UINT32 capability, TW_UINT32 occurrence);
+  // Whether the n-th record of a record key exists, and the size of its data.
+  bool FindRecordSize(const std::string& key, TW_UINT32 capability, TW_UINT32 occurrence, TW_UINT32* dataSize);
+
   // The record key of a key text and a capability id.
   static TW_UINT32 RecordKey(const std::string& key, TW_UINT32 capability);
   // Whether a block holds a well-formed record chain after its header: every record at least
@@ -73,9 +87,10 @@ class CTWAINMemoryStorage : public CTWAINStorage {
  private:
   // The data of the record with this key (nullptr when none) and its size; the block stays
   // locked until Unlock.
-  BYTE* FindRecord(TW_UINT32 recordKey, TW_UINT32* dataSize);
+  BYTE* FindRecord(TW_UINT32 recordKey, TW_UINT32* dataSize, TW_UINT32 occurrence = 0);
   void Unlock();
-  void WriteValue(TW_UINT32 recordKey, const void* data, TW_UINT32 dataSize);
+  // Replaces the record of this key (append: adds a record whatever is there).
+  void WriteValue(TW_UINT32 recordKey, const void* data, TW_UINT32 dataSize, bool append = false);
 
   TW_HANDLE m_hBlock;
   TW_UINT32 m_BlockSize;

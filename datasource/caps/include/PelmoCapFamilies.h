@@ -289,6 +289,7 @@ constexpr TW_UINT16 TWFT_RED = 0;
 constexpr TW_UINT16 TWFT_GREEN = 1;
 constexpr TW_UINT16 TWFT_BLUE = 2;
 constexpr TW_UINT16 TWFT_NONE = 3;
+constexpr TW_UINT16 TWDX_1PASSDUPLEX = 1;
 
 // One value selected in `current`: exactly, after an adjustment, or added from `allowed`.
 inline Outcome SelectOne(CTWAINEnumeration& current, const CTWAINEnumeration& allowed, const CTWAINOneValue& value) {
@@ -357,7 +358,9 @@ Outcome ConstrainList(CTWAINEnumeration& current, Constrain constrain) {
   void Set##X(const Corvane::CTWAINRange& value) override;             \
   void Set##X(T value) override;
 
-#define PELMO_DECLARE_WINDOW(R, X, T, A) PELMO_DECLARE_WINDOW_(R, X, T, A, override, PELMO_OVR##R, PELMO_OVR##R)
+#define PELMO_DECLARE_WINDOW(R, X, T, A)                                  \
+  PELMO_DECLARE_WINDOW_(R, X, T, A, override, PELMO_OVR##R, PELMO_OVR##R) \
+  PELMO_PROVISIONAL_WINDOW##R(X, T)
 #define PELMO_DECLARE_ROTATION(R, X, T, A) PELMO_DECLARE_WINDOW_(R, X, T, A, override, , PELMO_OVR##R)
 #define PELMO_DECLARE_CWINDOW(R, X, T, A)                              \
   PELMO_DECLARE_WINDOW_(R, X, T, A, , , )                              \

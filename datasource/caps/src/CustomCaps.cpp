@@ -10,7 +10,7 @@ using Corvane::CTWAINRange;
 namespace {
 
 // Window 0's X resolution in dots per inch, whatever the current window is.
-float Window0Dpi(CPelmo4700DataSource& source) { return source.GetCurrentIXResolutionDPI(); }
+float Window0Dpi(CPelmo4700DataSource& source) { return source.GetCurrentIXResolutionDPI(0); }
 
 float FromInches(CPelmo4700DataSource& source, float inches) {
   return ConvertUnits(inches, TWUN_INCHES, source.GetCurrentIUnits(), Window0Dpi(source));

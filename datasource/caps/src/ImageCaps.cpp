@@ -121,7 +121,7 @@ void CPelmo4700DataSource::InitIPixelType() {
 }
 
 TW_UINT32 CPelmo4700DataSource::PixelTypeWindow(TW_UINT32 window) {
-  if (window == 1 && IsDuplexOn()) window = 0;
+  window = FrontOf(window);
   if (!m_CapIPixelType.Has(window)) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
   return window;
 }
@@ -204,10 +204,6 @@ TW_UINT16 CPelmo4700DataSource::ResetIPixelType() {
     UpdateSubWindowsPixelType();
   }
   return CurrentOf(ConstrainedIPixelType(current));
-}
-
-void CPelmo4700DataSource::UpdateSubWindowsPixelType() {
-  TraceEntry("CPelmo4700DataSource::UpdateSubWindowsPixelType");
 }
 
 // ---- the compression per transfer mechanism and colour class ----------------------------------------

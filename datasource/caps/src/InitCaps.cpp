@@ -49,6 +49,81 @@ uint32_t ProfileSize(HGLOBAL block) {
 
 // ---- the list-filling forms the framework also calls ----------------------------------------------
 
+void CPelmo4700DataSource::InitIUnits(CTWAINEnumeration& list) {
+  TraceEntry("CPelmo4700DataSource::InitIUnits");
+  Fill(list, {U16(TWUN_INCHES), U16(TWUN_MILLIMETERS)});
+}
+
+void CPelmo4700DataSource::InitIImageFileFormat(CTWAINEnumeration& list) {
+  TraceEntry("CPelmo4700DataSource::InitIImageFileFormat");
+  Fill(list, {U16(TWFF_BMP), U16(TWFF_TIFF), U16(TWFF_TIFFMULTI)}, 1);
+  if ((m_ScannerCaps[19] & 0x20) != 0) list.AddValue(U16(TWFF_JFIF));
+}
+
+void CPelmo4700DataSource::InitPhysicalExtents(float& minimumWidth, float& minimumHeight, float& physicalWidth,
+                                               float& physicalHeight) {
+  TraceEntry("CPelmo4700DataSource::InitPhysicalExtents");
+  minimumWidth = 1.7f;
+  minimumHeight = 2.5f;
+  physicalWidth = static_cast<float>(Escape::Load<uint32_t>(m_ScannerCaps.data() + 78)) / 1200.0f;
+  physicalHeight = 40.0f;
+}
+
+// The framework's generic pixel-type list, which its bit depths follow.
+void CPelmo4700DataSource::InitIPixelType(CTWAINEnumeration& list) {
+  TraceEntry("CPelmo4700DataSource::InitIPixelType");
+  Fill(list, {U16(TWPT_BW), U16(TWPT_GRAY)});
+  if ((m_ScannerCaps[18] & 0x80) != 0) list.AddValue(U16(TWPT_RGB));
+}
+
+void CPelmo4700DataSource::InitIBitDepth(TW_UINT16 pixelType, CTWAINEnumeration& list) {
+  TraceEntry("CPelmo4700DataSource::InitIBitDepth");
+  list.RemoveAll();
+  switch (pixelType) {
+    case TWPT_BW:
+      Fill(list, {U16(1)});
+      break;
+    case TWPT_GRAY:
+      Fill(list, {U16(8)});
+      break;
+    case TWPT_RGB:
+      Fill(list, {U16(24)});
+      break;
+    default:
+      break;  // no depth for a pixel type the scanner lacks
+  }
+}
+
+void CPelmo4700DataSource::InitIPlanarChunky(CTWAINEnumeration& list) {
+  TraceEntry("CPelmo4700DataSource::InitIPlanarChunky");
+  Fill(list, {U16(TWPC_CHUNKY)});
+}
+
+// The resolutions the scanner lists in bytes 107 (bits 0 to 7) and 106 (bits 0 to 3), in dots
+// per inch; 200 alone when it lists none. Both indexes go to 200 where it is listed, else to the
+// last resolution below 200 (the count of 75, 100 and 150 listed, kept inside the list).
+void CPelmo4700DataSource::InitIXResolution(CTWAINEnumeration& list) {
+  TraceEntry("CPelmo4700DataSource::InitIXResolution");
+  static constexpr struct {
+    int byte, bit;
+    float dpi;
+  } kResolutions[] = {{107, 0, 75},  {107, 1, 100}, {107, 2, 150}, {107, 3, 200}, {107, 4, 240}, {107, 5, 300},
+                      {107, 6, 400}, {107, 7, 480}, {106, 0, 500}, {106, 1, 600}, {106, 2, 960}, {106, 3, 1200}};
+  list.RemoveAll();
+  TW_UINT32 below200 = 0;
+  for (const auto& r : kResolutions) {
+    if ((m_ScannerCaps[r.byte] & (1u << r.bit)) == 0) continue;
+    list.AddValue(CTWAINOneValue(r.dpi));
+    if (r.dpi < 200) ++below200;
+  }
+  if (list.GetSize() == 0) list.AddValue(CTWAINOneValue(200.0f));
+  const TW_UINT32 index = below200 < list.GetSize() ? below200 : list.GetSize() - 1;
+  list.SetCurrentIndex(index);
+  list.SetDefaultIndex(index);
+}
+
+void CPelmo4700DataSource::InitIYResolution(CTWAINEnumeration& list) { InitIXResolution(list); }
+
 void CPelmo4700DataSource::InitIndicators(CTWAINEnumeration& list) {
   TraceEntry("CPelmo4700DataSource::InitIndicators");
   Fill(list, {Bool(false), Bool(true)}, 1);
@@ -201,12 +276,37 @@ void CPelmo4700DataSource::InitIRotation() {
   })
 }
 
-// Portrait and landscape for every window; the frames and page sizes narrow it where they come
-// with their own rules.
+// Per window: portrait unless the page is longer than window 0's frame reaches, landscape when the
+// window has a paper size whose frame is at most 12.25 inches long and, for the windows after the
+// first, fits window 0's length lying down. Portrait stays whenever landscape goes, so no list is
+// ever empty.
 void CPelmo4700DataSource::InitIOrientation() {
   TraceEntry("CPelmo4700DataSource::InitIOrientation");
-  PELMO_INIT_PER_WINDOW(IOrientation, IOrientation,
-                        [](CTWAINEnumeration& list) { Fill(list, {U16(TWOR_PORTRAIT), U16(TWOR_LANDSCAPE)}); })
+  DeallocateIOrientation();
+  AllocateIOrientation(GetWindowCount());
+  if (m_CapIOrientation.Count() == 0) return;
+  const float b0 = FIX32ToFloat(m_CapIFrames.Current(0).GetCurrentValue().GetFrame().Bottom);
+  for (TW_UINT32 window = 0; window < m_CapIOrientation.Count(); ++window) {
+    bool portrait = true, landscape = true;
+    const TW_UINT16 size = GetCurrentISupportedSizes(window);
+    if (size == TWSS_NONE) {
+      landscape = false;
+    } else {
+      TW_FRAME frame;
+      SupportedSizesToFrame(frame, size, TWOR_PORTRAIT);
+      const float bottom = FIX32ToFloat(frame.Bottom), right = FIX32ToFloat(frame.Right);
+      if (bottom > 12.25f) landscape = false;
+      if (window > 0) {
+        if (bottom > b0) portrait = false;
+        if (right > b0) landscape = false;
+      }
+    }
+    CTWAINEnumeration& list = m_CapIOrientation.Default(window);
+    list.RemoveAll();
+    if (portrait || !landscape) list.AddValue(U16(TWOR_PORTRAIT), true, true);
+    if (landscape) list.AddValue(U16(TWOR_LANDSCAPE), !portrait, !portrait);
+    m_CapIOrientation.Current(window) = list;
+  }
 }
 
 // The three ranges of window 0 (black and white, grey, colour), copied to every window.
@@ -239,31 +339,118 @@ void CPelmo4700DataSource::InitIGamma() {
   for (TW_UINT32 i = 0; i < m_CapIGamma.Count(); ++i) m_CapIGamma[i] = GetDefaultIGamma();
 }
 
+// ---- the imprinters ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr TW_UINT16 kTWPM_SINGLESTRING = 0;
+constexpr TW_UINT16 kFrontImprinter = TWPR_IMPRINTERTOPBEFORE;
+constexpr TW_UINT16 kBackImprinter = TWPR_IMPRINTERBOTTOMAFTER;
+
+}  // namespace
+
+// The front and the back imprinter; the front one is current when the scanner has it.
+void CPelmo4700DataSource::InitPrinters() {
+  TraceEntry("CPelmo4700DataSource::InitPrinters");
+  Fill(m_PrinterDefault, {U16(kFrontImprinter), U16(kBackImprinter)}, (m_ScannerCaps[126] & 0x80) != 0 ? 0 : 1);
+  m_Printer = m_PrinterDefault;
+}
+
+// An imprinter can be switched on only when the scanner has it: bit 7 of byte 126 the front one,
+// bit 4 the back one.
+void CPelmo4700DataSource::InitPrinterEnabled() {
+  TraceEntry("CPelmo4700DataSource::InitPrinterEnabled");
+  FillOffered(m_PrinterEnabledDefault[kFrontImprinter], (m_ScannerCaps[126] & 0x80) != 0);
+  FillOffered(m_PrinterEnabledDefault[kBackImprinter], (m_ScannerCaps[126] & 0x10) != 0);
+  for (TW_UINT16 printer : {kFrontImprinter, kBackImprinter})
+    m_PrinterEnabled[printer] = m_PrinterEnabledDefault[printer];
+}
+
+void CPelmo4700DataSource::InitPrinterIndex() {
+  TraceEntry("CPelmo4700DataSource::InitPrinterIndex");
+  m_PrinterIndex[kFrontImprinter] = GetDefaultPrinterIndex();
+  m_PrinterIndex[kBackImprinter] = GetDefaultPrinterIndex();
+}
+
+void CPelmo4700DataSource::InitPrinterMode() {
+  TraceEntry("CPelmo4700DataSource::InitPrinterMode");
+  Fill(m_PrinterModeDefault[kFrontImprinter], {U16(kTWPM_SINGLESTRING)});
+  m_PrinterModeDefault[kBackImprinter] = m_PrinterModeDefault[kFrontImprinter];
+  for (TW_UINT16 printer : {kFrontImprinter, kBackImprinter}) m_PrinterMode[printer] = m_PrinterModeDefault[printer];
+}
+
+void CPelmo4700DataSource::InitPrinterString() {
+  TraceEntry("CPelmo4700DataSource::InitPrinterString");
+  Fill(m_PrinterStringDefault[kFrontImprinter], {CTWAINOneValue(std::string(), TWTY_STR255)});
+  m_PrinterStringDefault[kBackImprinter] = m_PrinterStringDefault[kFrontImprinter];
+  const CTWAINEnumeration initial = GetDefaultPrinterString();
+  for (TW_UINT16 printer : {kFrontImprinter, kBackImprinter}) m_PrinterString[printer] = initial;
+}
+
+// ---- the supported capabilities ------------------------------------------------------------------
+
+// The same list for every scanner: the framework's, the device's standard capabilities and its
+// custom ones, without the author and the time and date.
+void CPelmo4700DataSource::InitSupportedCaps(Corvane::CTWAINArray& list) {
+  TraceEntry("CPelmo4700DataSource::InitSupportedCaps");
+  list.RemoveAll();
+  Corvane::CTWAINDataSource::InitSupportedCaps(list);
+  // clang-format off
+  static constexpr TW_UINT16 kStandard[] = {
+      CAP_AUTOFEED, CAP_AUTOSCAN, CAP_CAMERASIDE, CAP_CAMERAENABLED,
+      CAP_CUSTOMDSDATA, CAP_DUPLEX, CAP_DUPLEXENABLED, CAP_ENABLEDSUIONLY,
+      CAP_FEEDERENABLED, CAP_FEEDERLOADED, CAP_INDICATORS, CAP_PAPERDETECTABLE,
+      CAP_PRINTER, CAP_PRINTERENABLED, CAP_PRINTERINDEX, CAP_PRINTERMODE,
+      CAP_PRINTERSTRING, ICAP_AUTOMATICBORDERDETECTION, ICAP_AUTOBRIGHT, ICAP_AUTOMATICDESKEW,
+      ICAP_BITDEPTHREDUCTION, ICAP_BRIGHTNESS, ICAP_CONTRAST, ICAP_EXTIMAGEINFO,
+      ICAP_GAMMA, ICAP_ICCPROFILE, ICAP_JPEGQUALITY, ICAP_FILTER,
+      ICAP_OVERSCAN, ICAP_ROTATION, ICAP_TILES, ICAP_UNDEFINEDIMAGESIZE,
+      ICAP_XNATIVERESOLUTION, ICAP_YNATIVERESOLUTION};
+  // clang-format on
+  const auto add = [&list](TW_UINT16 id) {
+    const CTWAINOneValue item = U16(id);
+    if (!list.Contains(item)) list.Add(item);
+  };
+  for (TW_UINT16 id : kStandard) add(id);
+  // The custom capabilities; 0x8815 is no capability of this device.
+  for (TW_UINT16 id = 0x8801; id <= 0x882D; ++id)
+    if (id != 0x8815) add(id);
+  list.RemoveAt(list.IndexOf(U16(CAP_TIMEDATE)));
+  list.RemoveAt(list.IndexOf(U16(CAP_AUTHOR)));
+}
+
 // ---- the whole configuration ------------------------------------------------------------------
 
-// The device's families around the framework's initialisation; the rest of the device's
-// capabilities join this sequence as their families come.
+// Every capability from its constants and the scanner's block, sized for the window table; the
+// framework's own initialisation runs in the middle and reaches the device's overrides.
 bool CPelmo4700DataSource::InitConfiguration() {
   TraceEntry("CPelmo4700DataSource::InitConfiguration");
-  InitPelmo_EnableAdvancedFrames();
+  InitIUnits(m_UnitsDefault);  // 1
+  m_Units = m_UnitsDefault;
+  ResetIUnits();
+  InitPhysicalExtents(m_MinimumWidth, m_MinimumHeight, m_PhysicalWidth, m_PhysicalHeight);  // 2
+  InitPelmo_EnableAdvancedFrames();                                                         // 3
   m_CapPelmo_EnableAdvancedFrames.Current = m_CapPelmo_EnableAdvancedFrames.Default;
-  InitCameraSide();
+  InitCameraSide();  // 4
   ResetCameraSide();
+  InitCameraEnabled();  // 5
   InitIAutomaticBorderDetection();
   InitIAutomaticDeskew();
   InitPelmo_CropHeight();
   InitPelmo_CropWidth();
-  InitIUndefinedImageSize(m_CapIUndefinedImageSize.Default);
+  InitIUndefinedImageSize(m_CapIUndefinedImageSize.Default);  // 6
   m_CapIUndefinedImageSize.Current = m_CapIUndefinedImageSize.Default;
   ResetIUndefinedImageSize();
-  InitIOrientation();
-  InitIPixelType();
+  InitIPixelType();  // 7
   InitIXResolution();
   InitICompression();
+  InitISupportedSizes();
+  InitIFrames();
+  InitIOrientation();
 
-  Corvane::CTWAINDataSource::InitConfiguration();
+  Corvane::CTWAINDataSource::InitConfiguration();  // 8
 
-  InitExtImageInfo();
+  InitExtImageInfo();  // 9
   ResetIExtImageInfo();
   InitIndicators(m_CapIndicators.Default);
   m_CapIndicators.Current = m_CapIndicators.Default;
@@ -280,20 +467,25 @@ bool CPelmo4700DataSource::InitConfiguration() {
   ResetIBitDepthReduction();
   InitITiles();
   ResetITile();
-  InitIRotation();
+  InitIRotation();  // 10
   InitAutoScan();
   ResetAutoScan();
-  InitIJPEGQuality();
+  InitIJPEGQuality();  // 11
   InitIBrightness();
   InitIContrast();
   InitIGamma();
-  InitIICCProfile();
+  InitIICCProfile();  // 12
   ResetICCProfile();
   InitIAutoBright();
+  InitPrinters();  // 13
+  ResetPrinter();
+  InitPrinterEnabled();
   TraceEntry("CPelmo4700DataSource::InitPrinterIndex");
-  m_PrinterIndex[TWPR_IMPRINTERTOPBEFORE] = GetDefaultPrinterIndex();
-  m_PrinterIndex[TWPR_IMPRINTERBOTTOMAFTER] = GetDefaultPrinterIndex();
-  InitPelmo_PrnRot();
+  m_PrinterIndex[kFrontImprinter] = GetDefaultPrinterIndex();
+  m_PrinterIndex[kBackImprinter] = GetDefaultPrinterIndex();
+  InitPrinterMode();
+  InitPrinterString();
+  InitPelmo_PrnRot();  // 14
   InitPelmo_PrnFont();
   InitPelmo_PrnSize();
   InitPelmo_PrnSpace();
@@ -301,23 +493,27 @@ bool CPelmo4700DataSource::InitConfiguration() {
   InitPelmo_PrnCntMaxDig();
   InitPelmo_PrnCntEnable();
   InitPelmo_PrnVoffset();
-  InitPelmo_CamBrightness();
+  InitPelmo_CamBrightness();  // 15
   InitPelmo_CamContrast();
   InitPelmo_CamInverse();
   InitPelmo_CamGamma();
   InitIFilter();
   InitOverScan();
-  InitPelmo_CamBrightnessEnable();
+  // 16: the capabilities set for each camera side while both sides are current.
+  for (TW_UINT16 id : {TW_UINT16{CAP_CAMERAENABLED}, TW_UINT16{ICAP_FILTER}, TW_UINT16{0x8818}, TW_UINT16{0x8819},
+                       TW_UINT16{0x8817}, TW_UINT16{0x881C}})
+    if (!m_PerSideCaps.Contains(U16(id))) m_PerSideCaps.Add(U16(id));
+  InitPelmo_CamBrightnessEnable();  // 17
   ResetPelmo_CamBrightnessEnable();
   InitPelmo_CamContrastEnable();
   ResetPelmo_CamContrastEnable();
   InitPelmo_CamMode();
   ResetPelmo_CamMode();
-  if (IsCapSupported(CAP_CAMERAORDER)) {
+  if (IsCapSupported(CAP_CAMERAORDER)) {  // 18
     InitCameraOrder();
     ResetCameraOrder();
   }
-  InitPelmo_ACD_SmallObjEnable();
+  InitPelmo_ACD_SmallObjEnable();  // 19
   InitPelmo_ACD_SuppressEnable();
   InitPelmo_BkgSnapToWhite();
   InitPelmo_Inverse();
@@ -331,13 +527,13 @@ bool CPelmo4700DataSource::InitConfiguration() {
   InitPelmo_ACD_Enable();
   InitPelmo_AdvWndEnable();
   InitPelmo_AdvWndID();
-  InitPelmo_DocHighSkew();
+  InitPelmo_DocHighSkew();  // 20
   ResetPelmo_DocHighSkew();
   InitPelmo_HandleScannerErrors();
   ResetPelmo_HandleScannerErrors();
   InitPelmo_HandleOutOfPaper();
   for (auto& pair : m_CapPelmo_HandleOutOfPaper) pair.Current = pair.Default;
-  InitPelmo_DocVeryLong();
+  InitPelmo_DocVeryLong();  // 21
   ResetPelmo_DocVeryLong();
   InitPelmo_DarkDocDetEnable();
   ResetPelmo_DarkDocDetEnable();
@@ -345,14 +541,15 @@ bool CPelmo4700DataSource::InitConfiguration() {
   ResetPelmo_MFDaction();
   InitPelmo_DocMode();
   ResetPelmo_DocMode();
-  InitPelmo_DocIgnoreHole();
+  InitPelmo_DocIgnoreHole();  // 22
   ResetPelmo_DocIgnoreHole();
-  InitPelmo_DarkDocDetSens();
+  InitPelmo_DarkDocDetSens();  // 23
   ResetPelmo_DarkDocDetSens();
-  InitPelmo_MFDSensorEnable();
+  InitPelmo_MFDSensorEnable();  // 24
   ResetPelmo_MFDSensorEnable();
-  InitPelmo_MFDignoreBySize();
+  InitPelmo_MFDignoreBySize();  // 25
   ResetPelmo_MFDignoreBySize();
+  ResetIMaxFrames();  // 26
   return true;
 }
 
@@ -521,7 +718,8 @@ void CPelmo4700DataSource::InitPelmo_PrnCntEnable() {
   FillPairs(m_CapPelmo_PrnCntEnable, [offered](CTWAINEnumeration& list) { FillOffered(list, offered); });
 }
 
-// 0 up to the imprinter's reach on the grid through the default 32778/65536 inch.
+// 0 up to the imprinter's reach on the grid through the default 32778/65536 inch. An imprinter
+// that reaches less far than the default starts at its reach, so the offset lies in its range.
 void CPelmo4700DataSource::InitPelmo_PrnVoffset() {
   TraceEntry("CPelmo4700DataSource::InitPelmo_PrnVoffset");
   constexpr int64_t kStep = 54, kDefault = 32778;
@@ -529,8 +727,9 @@ void CPelmo4700DataSource::InitPelmo_PrnVoffset() {
       (m_ScannerCaps[184] & 0x80) != 0 ? Escape::Load<uint16_t>(m_ScannerCaps.data() + 186) / 1200.0f : 0.0f;
   const int64_t x16 = CTWAINOneValue(reach).GetInteger();
   const int64_t high = x16 == 0 ? 0 : (x16 - kDefault) / kStep * kStep + kDefault;
+  const int64_t initial = high < kDefault ? high : kDefault;
   FillPairs(m_CapPelmo_PrnVoffset_inches,
-            [high](CTWAINRange& range) { SetRange(range, TWTY_FIX32, 0, high, kStep, kDefault); });
+            [high, initial](CTWAINRange& range) { SetRange(range, TWTY_FIX32, 0, high, kStep, initial); });
 }
 
 // ---- per camera side ----

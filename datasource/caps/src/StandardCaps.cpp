@@ -3,6 +3,7 @@
 // families belong to the class: their trace lines name its header.
 #define CORVANE_TRACE_FILE kPelmoDataSourceHeader
 #include "Pelmo4700DataSource.h"
+#include "PelmoCustomCaps.h"
 
 using Corvane::CTWAINArray;
 using Corvane::CTWAINContainer;
@@ -59,13 +60,9 @@ using PelmoCaps::Item;
   }                                                                                             \
   TW_UINT32 CPelmo4700DataSource::QuerySupport##X() { return 31; }
 
-// Until the hand-written rules of these capabilities stand, their slots run the generated
-// operations.
+// The hand-written rules of the _base families stand in CapRules.cpp.
 #define PELMO_DEFINE_PROVISIONAL_LIST(X, T)
-#define PELMO_DEFINE_PROVISIONAL_LIST_base(X, T)                                                \
-  void CPelmo4700DataSource::Set##X(const CTWAINEnumeration& value) { Set##X##_base(value); }   \
-  void CPelmo4700DataSource::Set##X(T value) { Set##X##_base(value); }                          \
-  T CPelmo4700DataSource::Reset##X() { return Reset##X##_base(); }
+#define PELMO_DEFINE_PROVISIONAL_LIST_base(X, T)
 
 // ---- range pairs: single, per camera side, per printer ------------------------------------------
 #define PELMO_DEFINE_RANGE(R, X, T, A) PELMO_DEFINE_PAIR_RANGE(R, X, T, m_Cap##X)
@@ -91,9 +88,7 @@ using PelmoCaps::Item;
   TW_UINT32 CPelmo4700DataSource::QuerySupport##X() { return 31; }                              \
   PELMO_DEFINE_PROVISIONAL_RANGE##R(X, T)
 #define PELMO_DEFINE_PROVISIONAL_RANGE(X, T)
-#define PELMO_DEFINE_PROVISIONAL_RANGE_base(X, T)                                               \
-  void CPelmo4700DataSource::Set##X(const CTWAINRange& value) { Set##X##_base(value); }         \
-  void CPelmo4700DataSource::Set##X(T value) { Set##X##_base(value); }
+#define PELMO_DEFINE_PROVISIONAL_RANGE_base(X, T)
 
 // ---- allocation of the per-window arrays --------------------------------------------------------
 #define PELMO_DEFINE_ALLOCATION(X, A)                                                           \
@@ -109,8 +104,7 @@ using PelmoCaps::Item;
   PELMO_DEFINE_WINDOW(R, X, T, A)                                                               \
   PELMO_DEFINE_PROVISIONAL_WINDOW##R(X, T)
 #define PELMO_DEFINE_PROVISIONAL_WINDOW(X, T)
-#define PELMO_DEFINE_PROVISIONAL_WINDOW_base(X, T)                                              \
-  void CPelmo4700DataSource::Set##X(T value, TW_UINT32 window) { Set##X##_base(value, window); }
+#define PELMO_DEFINE_PROVISIONAL_WINDOW_base(X, T)
 #define PELMO_DEFINE_WINDOW(R, X, T, A)                                                         \
   CTWAINContainer CPelmo4700DataSource::GetAvailable##X(TW_UINT32 window) {                     \
     PELMO_CHECK_INDEX(m_Cap##X, window);                                                        \
@@ -275,13 +269,6 @@ PELMO_CAP_FAMILIES(PELMO_DEFINE_FAMILY)
 
 // ---- the indexes the families use ----------------------------------------------------------------
 
-void CPelmo4700DataSource::DeallocateCaps() {
-  PELMO_CAP_FAMILIES(PELMO_DEALLOCATE_FAMILY)
-  DeallocateIXResolution();
-  DeallocateIPixelType();
-  DeallocateICompression();
-}
-
 TW_UINT32 CPelmo4700DataSource::CurrentSide() { return CheckedSide(GetCurrentCameraSide()); }
 
 TW_UINT32 CPelmo4700DataSource::CheckedSide(TW_UINT32 side) {
@@ -297,15 +284,3 @@ TW_UINT32 CPelmo4700DataSource::CheckedPrinter(TW_UINT32 printer) {
 }
 
 TW_UINT32 CPelmo4700DataSource::OutOfPaperPair() { return GetCurrentPelmo_HandleScannerErrors() ? 1 : 0; }
-
-void CPelmo4700DataSource::InitSupportedCaps(Corvane::CTWAINArray& list) {
-  Corvane::CTWAINDataSource::InitSupportedCaps(list);
-  // The device's standard families, the framework's printer index family that answers with the
-  // device's default, and the native resolutions.
-  static constexpr TW_UINT16 kFamilies[] = {PELMO_CAP_FAMILIES(PELMO_STANDARD_ID) CAP_PRINTERINDEX,
-                                             ICAP_XNATIVERESOLUTION, ICAP_YNATIVERESOLUTION};
-  for (TW_UINT16 id : kFamilies) {
-    Corvane::CTWAINOneValue item(id, TWTY_UINT16);
-    if (!list.Contains(item)) list.Add(item);
-  }
-}

@@ -26,12 +26,12 @@ TW_UINT32 CPelmo4700DataSource::GetCurrentWndIDbyPixType() {
   return GetCurrentWndID() * 3 + GetCurrentIPixelType();
 }
 
-bool CPelmo4700DataSource::IsDuplexOn() {
-  // Before the duplex switch has its list (early in the initialisation) there is no back side.
-  return !m_CapDuplexEnabled.Current.IsEmpty() && GetCurrentDuplexEnabled();
-}
+// The window table of a duplex scanner pairs every front window with its back side.
+bool CPelmo4700DataSource::IsDuplexOn() { return GetDuplex() != TWDX_NONE; }
 
 TW_UINT32 CPelmo4700DataSource::FirstSubWindow() { return IsDuplexOn() ? 2 : 1; }
+
+TW_UINT32 CPelmo4700DataSource::FrontOf(TW_UINT32 window) { return window == 1 && IsDuplexOn() ? 0 : window; }
 
 bool CPelmo4700DataSource::IfSimpleMultistream() { return false; }
 
@@ -151,7 +151,7 @@ void CPelmo4700DataSource::InitIXResolution() {
 }
 
 TW_UINT32 CPelmo4700DataSource::ResolutionWindow(TW_UINT32 window) {
-  if (window == 1 && IsDuplexOn()) window = 0;
+  window = FrontOf(window);
   if (!m_CapIXResolution.Has(window)) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
   return window;
 }
@@ -283,3 +283,181 @@ TW_FRAME CPelmo4700DataSource::SupportedSizesToFrame(TW_FRAME& frame, TW_UINT16 
   }
   return frame;
 }
+
+// ---- the frames per window ---------------------------------------------------------------------------
+// Every window keeps its frames in inches; they are shown and taken in the current units, converted
+// with the dots per inch of the current window on both axes.
+
+namespace {
+
+bool SameFrame(const TW_FRAME& a, const TW_FRAME& b) {
+  auto same = [](const TW_FIX32& x, const TW_FIX32& y) { return x.Whole == y.Whole && x.Frac == y.Frac; };
+  return same(a.Left, b.Left) && same(a.Top, b.Top) && same(a.Right, b.Right) && same(a.Bottom, b.Bottom);
+}
+
+// An index of the application's list that may lie past the frames kept: the last frame kept.
+TW_UINT32 IndexInside(TW_UINT32 index, TW_UINT32 size) { return size == 0 ? 0 : std::min(index, size - 1); }
+
+}  // namespace
+
+bool CPelmo4700DataSource::AllocateIFrames(TW_UINT32 count) {
+  TraceEntry("CPelmo4700DataSource::AllocateIFrames", count);
+  if (!m_CapIFrames.Allocate(count)) CORVANE_THROW_FAILURE(TWCC_LOWMEMORY);
+  return true;
+}
+
+void CPelmo4700DataSource::DeallocateIFrames() {
+  TraceEntry("CPelmo4700DataSource::DeallocateIFrames");
+  m_CapIFrames.Deallocate();
+}
+
+// Each window starts with the frame of its page size, or the whole scan area without one.
+void CPelmo4700DataSource::InitIFrames() {
+  TraceEntry("CPelmo4700DataSource::InitIFrames");
+  DeallocateIFrames();
+  AllocateIFrames(GetWindowCount());
+  for (TW_UINT32 window = 0; window < m_CapIFrames.Count(); ++window) {
+    CTWAINEnumeration& defaults = m_CapIFrames.Default(window);
+    defaults.RemoveAll();
+    const TW_UINT16 size = GetCurrentISupportedSizes(window);
+    TW_FRAME frame{};
+    if (size != TWSS_NONE) {
+      SupportedSizesToFrame(frame, size, TWOR_PORTRAIT);
+    } else {
+      ::MakeFrame(frame, 0, 0, m_PhysicalWidth, m_PhysicalHeight);  // the extents are kept in inches
+    }
+    defaults.AddValue(Corvane::CTWAINOneValue(frame), true, true);
+    m_CapIFrames.Current(window) = defaults;
+  }
+}
+
+TW_UINT32 CPelmo4700DataSource::FramesWindow(TW_UINT32 window) {
+  if (!m_CapIFrames.Has(window)) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
+  return window;
+}
+
+TW_FRAME CPelmo4700DataSource::FrameInUnits(const TW_FRAME& inches, float dpi) {
+  TW_FRAME converted{};
+  return ::ConvertFrameUnits(inches, converted, TWUN_INCHES, GetCurrentIUnits(), dpi, dpi);
+}
+
+TW_FRAME CPelmo4700DataSource::FrameInInches(const TW_FRAME& frame) {
+  const float dpi = GetCurrentIXResolutionDPI(GetCurrentWndID());
+  TW_FRAME inches{};
+  return ::ConvertFrameUnits(frame, inches, GetCurrentIUnits(), TWUN_INCHES, dpi, dpi);
+}
+
+CTWAINContainer CPelmo4700DataSource::GetAvailableIFrames() {
+  TraceEntry("CPelmo4700DataSource::GetAvailableIFrames");
+  const TW_UINT32 window = FramesWindow(GetCurrentWndID());
+  const float dpi = GetCurrentIXResolutionDPI(window);
+  const CTWAINEnumeration& frames = m_CapIFrames.Current(window);
+  CTWAINEnumeration list;
+  for (TW_UINT32 i = 0; i < frames.GetSize(); ++i)
+    list.Add(Corvane::CTWAINOneValue(FrameInUnits(frames.GetAt(i).GetFrame(), dpi)));
+  list.SetCurrentIndex(frames.GetCurrentIndex());
+  list.SetDefaultIndex(frames.GetDefaultIndex());
+  return CTWAINContainer(list);
+}
+
+CTWAINContainer CPelmo4700DataSource::GetAvailableIFramesInches(TW_UINT32 window) {
+  TraceEntry("CPelmo4700DataSource::GetAvailableIFramesInches", window);
+  return CTWAINContainer(m_CapIFrames.Current(FramesWindow(window)));
+}
+
+TW_FRAME CPelmo4700DataSource::GetCurrentIFrame() {
+  TraceEntry("CPelmo4700DataSource::GetCurrentIFrame");
+  return GetCurrentIFrame(GetCurrentWndID());
+}
+
+TW_FRAME CPelmo4700DataSource::GetCurrentIFrame(TW_UINT32 window) {
+  TraceEntry("CPelmo4700DataSource::GetCurrentIFrame", window);
+  window = FramesWindow(window);
+  return FrameInUnits(m_CapIFrames.Current(window).GetCurrentValue().GetFrame(), GetCurrentIXResolutionDPI(window));
+}
+
+TW_FRAME CPelmo4700DataSource::GetDefaultIFrame() {
+  TraceEntry("CPelmo4700DataSource::GetDefaultIFrame");
+  const TW_UINT32 window = FramesWindow(GetCurrentWndID());
+  return FrameInUnits(m_CapIFrames.Default(window).GetDefaultValue().GetFrame(), GetCurrentIXResolutionDPI(window));
+}
+
+void CPelmo4700DataSource::SetIFrames(const CTWAINEnumeration& value) {
+  TraceEntry("CPelmo4700DataSource::SetIFrames");
+  if (value.IsEmpty()) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
+  for (TW_UINT32 i = 0; i < value.GetSize(); ++i)
+    if (value.GetAt(i).GetItemType() != TWTY_FRAME) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
+  // The current window itself, window 1 included: a list is not passed on to the front side.
+  const TW_UINT32 window = FramesWindow(GetCurrentWndID());
+  SetISupportedSizes(static_cast<TW_UINT16>(TWSS_NONE), window);
+  SetIOrientation(static_cast<TW_UINT16>(TWOR_PORTRAIT), window);
+  CTWAINEnumeration& frames = m_CapIFrames.Current(window);
+  frames.RemoveAll();
+  const TW_UINT32 count = std::min<TW_UINT32>(value.GetSize(), GetCurrentIMaxFrames());
+  bool adjusted = false;
+  for (TW_UINT32 i = 0; i < count; ++i) {
+    const TW_FRAME inches = FrameInInches(value.GetAt(i).GetFrame());
+    const TW_FRAME clamped = ClampFrame(inches);
+    if (!SameFrame(clamped, inches)) adjusted = true;
+    frames.Add(Corvane::CTWAINOneValue(clamped));
+  }
+  // The application's indexes, kept inside the frames stored: one past them names the last frame.
+  frames.SetCurrentIndex(IndexInside(value.GetCurrentIndex(), frames.GetSize()));
+  frames.SetDefaultIndex(IndexInside(value.GetDefaultIndex(), frames.GetSize()));
+  if (window == 0) FollowWindowZeroFrames();
+  if (adjusted || count < value.GetSize()) CORVANE_THROW_CHECKSTATUS(TWCC_BADVALUE);
+}
+
+void CPelmo4700DataSource::SetIFrames(const TW_FRAME& value) {
+  TraceEntry("CPelmo4700DataSource::SetIFrames");
+  SetIFrames(value, GetCurrentWndID());
+}
+
+void CPelmo4700DataSource::SetIFrames(const TW_FRAME& value, TW_UINT32 window) {
+  TraceEntry("CPelmo4700DataSource::SetIFrames", window);
+  window = FramesWindow(FrontOf(window));
+  // Converted at the current window's resolution, whichever window it is for.
+  const TW_FRAME inches = FrameInInches(value);
+  SetISupportedSizes(static_cast<TW_UINT16>(TWSS_NONE), window);
+  SetIOrientation(static_cast<TW_UINT16>(TWOR_PORTRAIT), window);
+  CTWAINEnumeration& frames = m_CapIFrames.Current(window);
+  frames.RemoveAll();
+  frames.AddValue(Corvane::CTWAINOneValue(ClampFrame(inches)), true, true);
+  if (window == 0) FollowWindowZeroFrames();
+}
+
+TW_FRAME CPelmo4700DataSource::ResetIFrames() {
+  TraceEntry("CPelmo4700DataSource::ResetIFrames");
+  const TW_UINT32 window = FramesWindow(FrontOf(GetCurrentWndID()));
+  SetISupportedSizes(static_cast<TW_UINT16>(TWSS_NONE), window);
+  SetIOrientation(static_cast<TW_UINT16>(TWOR_PORTRAIT), window);
+  m_CapIFrames.Current(window) = m_CapIFrames.Default(window);
+  if (window == 0) {
+    if (IsDuplexOn() && m_CapIFrames.Has(1)) m_CapIFrames.Current(1) = m_CapIFrames.Default(1);
+    UpdateSubWindowsPaperSize();
+  }
+  return GetCurrentIFrame();
+}
+
+// Window 0's new frames: its back side takes them with no page size of its own, and the
+// sub-windows' page sizes are cut to their length.
+void CPelmo4700DataSource::FollowWindowZeroFrames() {
+  if (IsDuplexOn() && m_CapIFrames.Has(1)) {
+    SetISupportedSizes(static_cast<TW_UINT16>(TWSS_NONE), 1);
+    SetIOrientation(static_cast<TW_UINT16>(TWOR_PORTRAIT), 1);
+    m_CapIFrames.Current(1) = m_CapIFrames.Current(0);
+  }
+  UpdateSubWindowsPaperSize();
+}
+
+// A window never holds more frames than the maximum: a lower maximum cuts every window's list.
+void CPelmo4700DataSource::SetIMaxFrames(TW_UINT16 value) {
+  Corvane::CTWAINDataSource::SetIMaxFrames(value);
+  for (TW_UINT32 window = 0; window < m_CapIFrames.Count(); ++window) {
+    CTWAINEnumeration& frames = m_CapIFrames.Current(window);
+    while (frames.GetSize() > value) frames.RemoveAt(frames.GetSize() - 1);
+    frames.SetCurrentIndex(IndexInside(frames.GetCurrentIndex(), frames.GetSize()));
+    frames.SetDefaultIndex(IndexInside(frames.GetDefaultIndex(), frames.GetSize()));
+  }
+}
+

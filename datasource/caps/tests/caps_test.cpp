@@ -1,8 +1,11 @@
 // The device's capability families: the shared acceptance rules as one table of cases, and each
 // kind through DS_Entry on a data source opened against the emulated scanner.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -11,8 +14,10 @@
 #include <vector>
 
 #include "DataSource/CorvaneDataSource.h"
+#include "Escape/EscapeRecords.h"
 #include "Pelmo4700DSApp.h"
 #include "Pelmo4700DataSource.h"
+#include "emulator/sense.h"
 #include "fake_dsm.h"
 #include "quenta_fixture.h"
 
@@ -189,6 +194,15 @@ class TestSource : public CPelmo4700DataSource {
     m_UnitsDefault.AddValue(CTWAINOneValue(TWUN_MILLIMETERS, TWTY_UINT16));
     m_Units = m_UnitsDefault;
   }
+  // Printers 0 and 3 can be switched on and off, and are on.
+  void OfferPrinterSwitches() {
+    for (int printer : {0, 3}) {
+      m_PrinterEnabledDefault[printer].RemoveAll();
+      m_PrinterEnabledDefault[printer].AddValue(CTWAINOneValue(0u, TWTY_BOOL));
+      m_PrinterEnabledDefault[printer].AddValue(CTWAINOneValue(1u, TWTY_BOOL), true, true);
+      m_PrinterEnabled[printer] = m_PrinterEnabledDefault[printer];
+    }
+  }
   // A current printer and camera side that no family holds (the lists never offer them).
   void ForceOutsideIndexes() {
     m_Printer.RemoveAll();
@@ -209,6 +223,18 @@ class TestSource : public CPelmo4700DataSource {
   }
   // Changes one byte of the scanner's capability block.
   void SetScannerCap(size_t byte, BYTE value) { m_ScannerCaps[byte] = value; }
+  // The side the page in hand comes from (1 front, 2 back).
+  void SetPageSide(TW_UINT32 side) { m_PageSide = side; }
+  // The front profile's size field claims more than its block holds.
+  void OverstateFrontProfile() {
+    BYTE* block = static_cast<BYTE*>(m_hFrontIcc);
+    Escape::Store<uint32_t>(block + 3, Escape::Load<uint32_t>(block + 3) + 1000);
+  }
+  // A window's current frame, in inches, with nothing following it.
+  void SetWindowFrameInches(TW_UINT32 window, const TW_FRAME& frame) {
+    m_CapIFrames.Current(window).RemoveAll();
+    m_CapIFrames.Current(window).AddValue(CTWAINOneValue(frame), true, true);
+  }
   // Counts the scan-mode refreshes and the moves of the application's values into the windows.
   void RefreshScanMode() override {
     ++refreshes;
@@ -414,9 +440,15 @@ TEST_F(Families, ArrayFamiliesAndTheSingleList) {
   EXPECT_EQ(Values(Ask(MSG_GETCURRENT, ICAP_FILTER).GetArray()), (std::vector<int64_t>{PelmoCaps::TWFT_BLUE}));
   EXPECT_EQ(Ask(MSG_RESET, CAP_CAMERASIDE).GetOneValue().GetInteger(), TWCS_BOTH);
 
-  // The camera order: colour first on a colour scanner, then grey, then black and white.
-  EXPECT_EQ(Values(Ask(MSG_GET, CAP_CAMERAORDER).GetArray()), (std::vector<int64_t>{TWPT_RGB, TWPT_GRAY, TWPT_BW}));
-  EXPECT_EQ(Values(Ask(MSG_RESET, CAP_CAMERAORDER).GetArray()), (std::vector<int64_t>{TWPT_RGB, TWPT_GRAY, TWPT_BW}));
+  // The camera order: colour first on a colour scanner, then grey, then black and white. It is
+  // no supported capability of this device, so only a direct initialisation fills it.
+  TW_UINT16 rc = TWRC_SUCCESS;
+  Ask(MSG_GET, CAP_CAMERAORDER, &rc);
+  EXPECT_EQ(rc, TWRC_FAILURE);
+  EXPECT_EQ(Condition(), TWCC_CAPUNSUPPORTED);
+  source_->InitCameraOrder();
+  EXPECT_EQ(Values(source_->GetAvailableCameraOrder()), (std::vector<int64_t>{TWPT_RGB, TWPT_GRAY, TWPT_BW}));
+  EXPECT_EQ(Values(source_->ResetCameraOrder()), (std::vector<int64_t>{TWPT_RGB, TWPT_GRAY, TWPT_BW}));
 
   EXPECT_EQ(Ask(MSG_QUERYSUPPORT, ICAP_ICCPROFILE).GetOneValue().GetValue(), 31u);
   EXPECT_EQ(SetOne(ICAP_ICCPROFILE, U16(PelmoCaps::TWIC_NONE)), TWRC_SUCCESS);
@@ -852,8 +884,7 @@ TEST_F(Windows, OnlyAChangeOfTheSwitchHasConsequences) {
 
 TEST_F(Windows, SwitchingOffDisablesTheSubWindows) {
   for (bool duplex : {true, false}) {
-    source_->SetDuplexEnabled(duplex);
-    if (source_->GetCurrentDuplexEnabled() != duplex) continue;  // a simplex scanner has no duplex
+    source_->SetScannerCap(70, duplex ? 0x40 : 0x00);  // with and without a back camera
     source_->SetScannerCap(32, 0x31);
     source_->SetPelmo_EnableAdvancedFrames(true);
     for (TW_UINT32 window = 0; window < windows_; ++window) source_->SetPelmo_AdvWndEnable(true, window);
@@ -939,8 +970,8 @@ TEST_F(Resolutions, WindowZeroReachesItsBackSideAndTheSubWindows) {
   EXPECT_EQ(Ask(MSG_RESET, ICAP_XRESOLUTION).GetOneValue().GetInteger(), kFix(200));
   EXPECT_EQ(Dpi(1), Values(source_->DefaultResolutions(1)));
   EXPECT_EQ(Dpi(2).front(), kFix(100));
-  // Without duplex window 1 is a sub-window of its own.
-  source_->SetDuplexEnabled(false);
+  // On a scanner without duplex window 1 is a sub-window of its own.
+  source_->SetScannerCap(70, 0);
   source_->SetIXResolutionDPI(75, 1);
   source_->SetIXResolutionDPI(600, 0);
   EXPECT_EQ(Dpi(1).front(), kFix(300));
@@ -1074,7 +1105,11 @@ TEST_F(Families, FilterKeepsOneAvailableFilterPerSide) {
   ASSERT_EQ(SetOne(CAP_CAMERASIDE, U16(TWCS_TOP)), TWRC_SUCCESS);
   EXPECT_EQ(SetOne(ICAP_FILTER, U16(PelmoCaps::TWFT_GREEN)), TWRC_SUCCESS);
   EXPECT_EQ(filters(), (std::vector<int64_t>{PelmoCaps::TWFT_GREEN}));
+  // The filter depends on the camera: while both sides were current, the sets went to the top and
+  // the bottom side, and the arrays of both sides together kept their start.
   EXPECT_EQ(Values(CTWAINContainer(source_->GetCurrentIFilter(0)).GetArray()),
+            (std::vector<int64_t>{PelmoCaps::TWFT_NONE}));
+  EXPECT_EQ(Values(CTWAINContainer(source_->GetCurrentIFilter(2)).GetArray()),
             (std::vector<int64_t>{PelmoCaps::TWFT_RED}));
   source_->SetIFilter(PelmoCaps::TWFT_NONE, 2);
   EXPECT_EQ(Values(CTWAINContainer(source_->GetCurrentIFilter(2)).GetArray()),
@@ -1190,8 +1225,8 @@ TEST_F(PixelTypes, BackSideFollowsWindowZero) {
   EXPECT_EQ(Ask(MSG_RESET, ICAP_PIXELTYPE).GetOneValue().GetInteger(), TWPT_BW);
   EXPECT_EQ(source_->GetCurrentIPixelType(1), TWPT_BW);
   EXPECT_EQ(Default(ICAP_PIXELTYPE), TWPT_BW);
-  // Without duplex window 1 is a window of its own.
-  source_->SetDuplexEnabled(false);
+  // On a scanner without duplex window 1 is a window of its own.
+  source_->SetScannerCap(70, 0);
   source_->SetIPixelType(TWPT_GRAY, 1);
   EXPECT_EQ(source_->GetCurrentIPixelType(1), TWPT_GRAY);
   EXPECT_EQ(source_->GetCurrentIPixelType(0), TWPT_BW);
@@ -1209,4 +1244,584 @@ TEST_F(PixelTypes, CompressionResetLeavesTheFileLists) {
   EXPECT_EQ(Current(ICAP_COMPRESSION), TWCP_NONE);
   Transfer(TWSX_FILE, TWFF_JFIF);
   EXPECT_EQ(Ask(MSG_RESET, ICAP_COMPRESSION).GetOneValue().GetInteger(), TWCP_JPEG);
+}
+
+// ---- the frames per window -----------------------------------------------------------------------------
+
+TW_FRAME FrameOf(float left, float top, float right, float bottom) {
+  TW_FRAME frame{};
+  MakeFrame(frame, left, top, right, bottom);
+  return frame;
+}
+
+double Inches(const TW_FIX32& value) { return value.Whole + value.Frac / 65536.0; }
+
+// The four edges of a frame, for comparisons at a tolerance.
+std::vector<double> Edges(const TW_FRAME& frame) {
+  return {Inches(frame.Left), Inches(frame.Top), Inches(frame.Right), Inches(frame.Bottom)};
+}
+
+MATCHER_P(EdgesNear, expected, "") {
+  const std::vector<double> actual = Edges(arg);
+  for (size_t i = 0; i < 4; ++i)
+    if (std::fabs(actual[i] - expected[i]) > 2e-3) return false;
+  return true;
+}
+
+class Frames : public Resolutions {
+ protected:
+  void SetUp() override {
+    Resolutions::SetUp();
+    source_->OfferPrintersAndUnits();
+  }
+  TW_FRAME CurrentInches(TW_UINT32 window) {
+    return CTWAINContainer(source_->GetAvailableIFramesInches(window)).GetEnumeration().GetCurrentValue().GetFrame();
+  }
+  std::vector<std::vector<double>> ListInches(TW_UINT32 window) {
+    std::vector<std::vector<double>> frames;
+    const CTWAINEnumeration list = CTWAINContainer(source_->GetAvailableIFramesInches(window)).GetEnumeration();
+    for (TW_UINT32 i = 0; i < list.GetSize(); ++i) frames.push_back(Edges(list.GetAt(i).GetFrame()));
+    return frames;
+  }
+  TW_FRAME CurrentFrame() { return Ask(MSG_GETCURRENT, ICAP_FRAMES).GetOneValue().GetFrame(); }
+  float PhysicalWidth() { return source_->ConvertFromCurrentUnitsX(source_->GetIPhysicalWidth(), TWUN_INCHES); }
+};
+
+TEST_F(Frames, EachWindowKeepsItsFramesInInches) {
+  ASSERT_TRUE(source_->GetCurrentDuplexEnabled());
+  ASSERT_EQ(windows_, 4u);
+  struct Case {
+    bool advanced;
+    TW_UINT32 chosen;  // the window Pelmo_AdvWndID names
+    TW_UINT16 units;
+    std::vector<TW_UINT32> changed;  // the windows that take the frame
+    int64_t resolution;              // ICAP_XRESOLUTION read in the units
+  } cases[] = {
+      {false, 3, TWUN_INCHES, {0, 1}, kFix(200)},  // off: window 0, and its back side follows
+      {false, 2, TWUN_MILLIMETERS, {0, 1}, kFix(5080)},
+      {true, 2, TWUN_INCHES, {2}, kFix(200)},  // on: the chosen window alone
+      {true, 3, TWUN_MILLIMETERS, {3}, kFix(5080)},
+      {true, 0, TWUN_MILLIMETERS, {0, 1}, kFix(5080)},
+  };
+  const double scale[] = {1.0, 0, 0, 0, 0, 0, 25.4};
+  float left = 0.5f;
+  for (const auto& c : cases) {
+    source_->SetPelmo_EnableAdvancedFrames(c.advanced);
+    source_->SetPelmo_AdvWndID(WindowId(c.chosen));
+    ASSERT_EQ(SetOne(ICAP_UNITS, U16(c.units)), TWRC_SUCCESS);
+    std::vector<std::vector<double>> before;
+    for (TW_UINT32 w = 0; w < windows_; ++w) before.push_back(Edges(CurrentInches(w)));
+    const float k = static_cast<float>(scale[c.units]);
+    const TW_FRAME frame = FrameOf(left * k, 1.0f * k, 6.0f * k, 9.0f * k);
+    EXPECT_EQ(SetOne(ICAP_FRAMES, CTWAINOneValue(frame)), TWRC_SUCCESS) << c.chosen << " " << c.units;
+    for (TW_UINT32 w = 0; w < windows_; ++w) {
+      const bool changed = std::find(c.changed.begin(), c.changed.end(), w) != c.changed.end();
+      if (changed)
+        EXPECT_THAT(CurrentInches(w), EdgesNear(std::vector<double>{left, 1.0, 6.0, 9.0})) << c.chosen << " " << w;
+      else if (c.changed.front() == 0)  // the sub-windows are cut to window 0's length
+        EXPECT_LE(Edges(CurrentInches(w))[3], 9.0 + 1e-3) << c.chosen << " " << w;
+      else
+        EXPECT_EQ(Edges(CurrentInches(w)), before[w]) << c.chosen << " " << w;
+    }
+    // Read back in the units, with the window's resolution in the units.
+    EXPECT_THAT(CurrentFrame(), EdgesNear(std::vector<double>{left * k, 1.0 * k, 6.0 * k, 9.0 * k})) << c.chosen;
+    EXPECT_EQ(Ask(MSG_GET, ICAP_FRAMES).GetEnumeration().GetSize(), 1u);
+    EXPECT_NEAR(static_cast<double>(Current(ICAP_XRESOLUTION)), static_cast<double>(c.resolution), 2.0);
+    left += 0.25f;
+  }
+}
+
+TEST_F(Frames, ListsAreCutToTheMaximumAndClampedToTheScanner) {
+  source_->SetScannerCap(32, 0x31);
+  ASSERT_EQ(Ask(MSG_RESET, ICAP_MAXFRAMES).GetOneValue().GetInteger(), 2);
+  const float width = PhysicalWidth();
+  ASSERT_GT(width, 6.0f);
+  // Three frames with two allowed: the first two are kept; the current index past them names the
+  // last one kept.
+  const CTWAINEnumeration three = List(
+      {CTWAINOneValue(FrameOf(0, 0, 4, 5)), CTWAINOneValue(FrameOf(1, 1, 5, 6)), CTWAINOneValue(FrameOf(2, 2, 6, 7))},
+      2, 0);
+  EXPECT_EQ(Set(ICAP_FRAMES, CTWAINContainer(three)), TWRC_CHECKSTATUS);
+  EXPECT_EQ(Condition(), TWCC_BADVALUE);
+  EXPECT_EQ(ListInches(0), (std::vector<std::vector<double>>{{0, 0, 4, 5}, {1, 1, 5, 6}}));
+  CTWAINEnumeration stored = Ask(MSG_GET, ICAP_FRAMES).GetEnumeration();
+  EXPECT_EQ(stored.GetCurrentIndex(), 1u);
+  EXPECT_EQ(stored.GetDefaultIndex(), 0u);
+  EXPECT_THAT(CurrentFrame(), EdgesNear(std::vector<double>{1, 1, 5, 6}));
+  EXPECT_EQ(ListInches(1), ListInches(0));  // the back side follows
+  // Two frames within the maximum: taken silently.
+  EXPECT_EQ(Set(ICAP_FRAMES, CTWAINContainer(List(
+                                 {CTWAINOneValue(FrameOf(0, 0, 4, 5)), CTWAINOneValue(FrameOf(0, 6, 4, 11))}, 1, 1))),
+            TWRC_SUCCESS);
+  // A lower maximum cuts the list; the current frame moves onto the last one kept.
+  source_->SetPelmo_EnableAdvancedFrames(true);
+  EXPECT_EQ(ListInches(0), (std::vector<std::vector<double>>{{0, 0, 4, 5}}));
+  source_->SetPelmo_EnableAdvancedFrames(false);
+
+  // A frame beyond the scan area: clamped, reported through a list, silent as one value.
+  const std::vector<double> clamped = {0, 0, width, 40};
+  EXPECT_EQ(Set(ICAP_FRAMES, CTWAINContainer(List({CTWAINOneValue(FrameOf(0, 0, 30, 50))}))), TWRC_CHECKSTATUS);
+  EXPECT_THAT(CurrentInches(0), EdgesNear(clamped));
+  EXPECT_EQ(SetOne(ICAP_FRAMES, CTWAINOneValue(FrameOf(0, 0, 4, 5))), TWRC_SUCCESS);
+  EXPECT_EQ(SetOne(ICAP_FRAMES, CTWAINOneValue(FrameOf(0, 0, 30, 50))), TWRC_SUCCESS);
+  EXPECT_THAT(CurrentInches(0), EdgesNear(clamped));
+  // A list with no frame, or with another item type, changes nothing.
+  EXPECT_EQ(Set(ICAP_FRAMES, CTWAINContainer(CTWAINEnumeration())), TWRC_FAILURE);
+  EXPECT_EQ(Set(ICAP_FRAMES, CTWAINContainer(List({U16(3)}))), TWRC_FAILURE);
+  EXPECT_EQ(Condition(), TWCC_BADVALUE);
+  EXPECT_THAT(CurrentInches(0), EdgesNear(clamped));
+}
+
+TEST_F(Frames, BackSideIsWrittenThroughWindowZero) {
+  ASSERT_TRUE(source_->GetCurrentDuplexEnabled());
+  ASSERT_THAT(CurrentInches(2), EdgesNear(std::vector<double>{0, 0, 12.25, 17}));
+  source_->SetIFrames(FrameOf(1, 2, 4, 6), 1);
+  EXPECT_THAT(CurrentInches(0), EdgesNear(std::vector<double>{1, 2, 4, 6}));
+  EXPECT_THAT(CurrentInches(1), EdgesNear(std::vector<double>{1, 2, 4, 6}));
+  // The sub-window keeps its frame, cut to window 0's length.
+  EXPECT_THAT(CurrentInches(2), EdgesNear(std::vector<double>{0, 0, 12.25, 6}));
+  // A sub-window takes a frame of its own; the resolution used is the current window's.
+  ASSERT_EQ(SetOne(ICAP_UNITS, U16(TWUN_MILLIMETERS)), TWRC_SUCCESS);
+  source_->SetIFrames(FrameOf(25.4f, 50.8f, 101.6f, 152.4f), 2);
+  EXPECT_THAT(CurrentInches(2), EdgesNear(std::vector<double>{1, 2, 4, 6}));
+  EXPECT_THAT(source_->GetCurrentIFrame(2u), EdgesNear(std::vector<double>{25.4, 50.8, 101.6, 152.4}));
+  // On a scanner without duplex window 1 is a window of its own.
+  source_->SetScannerCap(70, 0);
+  source_->SetIFrames(FrameOf(0, 0, 50.8f, 76.2f), 1);
+  EXPECT_THAT(CurrentInches(1), EdgesNear(std::vector<double>{0, 0, 2, 3}));
+  EXPECT_THAT(CurrentInches(0), EdgesNear(std::vector<double>{1, 2, 4, 6}));
+}
+
+TEST_F(Frames, MillimetresAndTheReset) {
+  EXPECT_EQ(SetOne(ICAP_FRAMES, CTWAINOneValue(FrameOf(0, 0, 8.5f, 11.0f))), TWRC_SUCCESS);
+  ASSERT_EQ(SetOne(ICAP_UNITS, U16(TWUN_MILLIMETERS)), TWRC_SUCCESS);
+  EXPECT_THAT(CurrentFrame(), EdgesNear(std::vector<double>{0, 0, 215.9, 279.4}));
+  EXPECT_THAT(Ask(MSG_GET, ICAP_FRAMES).GetEnumeration().GetCurrentValue().GetFrame(),
+              EdgesNear(std::vector<double>{0, 0, 215.9, 279.4}));
+  // The reset brings back the window's default frame, window 1's own with it.
+  const TW_FRAME initial = Ask(MSG_GETDEFAULT, ICAP_FRAMES).GetOneValue().GetFrame();
+  const TW_FRAME reset = Ask(MSG_RESET, ICAP_FRAMES).GetOneValue().GetFrame();
+  EXPECT_EQ(Edges(reset), Edges(initial));
+  EXPECT_EQ(Edges(CurrentFrame()), Edges(initial));
+  EXPECT_EQ(Edges(source_->GetCurrentIFrame(1u)), Edges(initial));
+  EXPECT_GT(Inches(initial.Bottom), 100.0);  // a whole page, in millimetres
+}
+
+// ---- page sizes, sub-windows and the scanner's state -------------------------------------------------
+
+class PageSizes : public Frames {
+ protected:
+  std::vector<int64_t> Orientations(TW_UINT32 window) {
+    return Values(CTWAINContainer(source_->GetAvailableIOrientation(window)).GetEnumeration());
+  }
+  std::vector<int64_t> Sizes(TW_UINT32 window) {
+    return Values(CTWAINContainer(source_->GetAvailableISupportedSizes(window)).GetEnumeration());
+  }
+  bool Offers(TW_UINT32 window, TW_UINT16 size) {
+    const std::vector<int64_t> sizes = Sizes(window);
+    return std::find(sizes.begin(), sizes.end(), size) != sizes.end();
+  }
+};
+
+TEST_F(PageSizes, ASizeGivesTheWindowItsOrientationsAndFrame) {
+  ASSERT_TRUE(source_->GetCurrentDuplexEnabled());
+  // The initial size is the device's 12.25 x 17 inches, upright only.
+  EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), 0x8801);
+  EXPECT_THAT(CurrentInches(0), EdgesNear(std::vector<double>{0, 0, 12.25, 17}));
+  struct Case {
+    TW_UINT16 size;
+    std::vector<int64_t> orientations;
+    std::vector<double> frame;
+  } cases[] = {
+      {TWSS_A4, {TWOR_PORTRAIT, TWOR_LANDSCAPE}, {0, 0, 8.268, 11.693}},
+      {0x8802, {TWOR_PORTRAIT}, {0, 0, 12.25, 40}},  // turned it would be 40 inches wide
+      {TWSS_USLETTER, {TWOR_PORTRAIT, TWOR_LANDSCAPE}, {0, 0, 8.5, 11}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SetOne(ICAP_SUPPORTEDSIZES, U16(c.size)), TWRC_SUCCESS) << c.size;
+    EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), c.size);
+    EXPECT_EQ(Orientations(0), c.orientations) << c.size;
+    EXPECT_THAT(CurrentInches(0), EdgesNear(c.frame)) << c.size;
+    // The back side takes the same size and frame.
+    EXPECT_EQ(source_->GetCurrentISupportedSizes(1u), c.size);
+    EXPECT_THAT(CurrentInches(1), EdgesNear(c.frame)) << c.size;
+  }
+  // A frame of the application's own: no size, upright only.
+  EXPECT_EQ(SetOne(ICAP_FRAMES, CTWAINOneValue(FrameOf(0, 0, 4, 6))), TWRC_SUCCESS);
+  EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_NONE);
+  EXPECT_EQ(source_->GetCurrentISupportedSizes(1u), TWSS_NONE);
+  EXPECT_EQ(Current(ICAP_ORIENTATION), TWOR_PORTRAIT);
+  EXPECT_EQ(Orientations(0), (std::vector<int64_t>{TWOR_PORTRAIT}));
+  // Through window 1 with duplex: window 0 is written and window 1 follows.
+  source_->SetISupportedSizes(TWSS_A5, 1);
+  EXPECT_EQ(source_->GetCurrentISupportedSizes(0u), TWSS_A5);
+  EXPECT_EQ(source_->GetCurrentISupportedSizes(1u), TWSS_A5);
+  EXPECT_EQ(ListInches(1), ListInches(0));
+  // A size offered nowhere is refused and changes nothing; so is an id the device lacks.
+  EXPECT_EQ(SetOne(ICAP_SUPPORTEDSIZES, U16(TWSS_4A0)), TWRC_FAILURE);
+  EXPECT_EQ(Condition(), TWCC_BADVALUE);
+  EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_A5);
+  EXPECT_THROW(source_->GetCustomSupportedSizeFrame(0x8803, TWUN_INCHES, 300, 300), Corvane::CTWAINFailureException);
+  // In millimetres the device's sizes come in millimetres.
+  EXPECT_THAT(source_->GetCustomSupportedSizeFrame(0x8802, TWUN_MILLIMETERS, 300, 300),
+              EdgesNear(std::vector<double>{0, 0, 311.15, 1016}));
+}
+
+TEST_F(PageSizes, ListsAndTheReset) {
+  EXPECT_EQ(Set(ICAP_SUPPORTEDSIZES, CTWAINContainer(List({U16(TWSS_USLETTER), U16(TWSS_A4)}, 1, 0))), TWRC_SUCCESS);
+  EXPECT_EQ(Values(Ask(MSG_GET, ICAP_SUPPORTEDSIZES).GetEnumeration()), (std::vector<int64_t>{TWSS_USLETTER, TWSS_A4}));
+  EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_A4);
+  EXPECT_THAT(CurrentInches(0), EdgesNear(std::vector<double>{0, 0, 8.268, 11.693}));
+  EXPECT_EQ(Set(ICAP_SUPPORTEDSIZES, CTWAINContainer(List({U16(TWSS_USLETTER), U16(0x7777)}))), TWRC_CHECKSTATUS);
+  EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_USLETTER);
+  EXPECT_EQ(Set(ICAP_SUPPORTEDSIZES, CTWAINContainer(List({U16(0x7777)}))), TWRC_FAILURE);
+  EXPECT_EQ(Values(Ask(MSG_GET, ICAP_SUPPORTEDSIZES).GetEnumeration()), (std::vector<int64_t>{TWSS_USLETTER}));
+  EXPECT_EQ(Ask(MSG_RESET, ICAP_SUPPORTEDSIZES).GetOneValue().GetInteger(), 0x8801);
+  EXPECT_THAT(CurrentInches(0), EdgesNear(std::vector<double>{0, 0, 12.25, 17}));
+  EXPECT_EQ(Default(ICAP_SUPPORTEDSIZES), 0x8801);
+  EXPECT_EQ(Ask(MSG_QUERYSUPPORT, ICAP_SUPPORTEDSIZES).GetOneValue().GetValue(), 31u);
+}
+
+TEST_F(PageSizes, SubWindowsAreCutToWindowZerosFrame) {
+  ASSERT_TRUE(source_->GetCurrentDuplexEnabled());
+  ASSERT_EQ(windows_, 4u);
+  // Window 2 without a size, with a frame ending at 14 inches; window 3 with one from 12 to 14.
+  source_->SetIFrames(FrameOf(1, 2, 5, 14), 2);
+  source_->SetIFrames(FrameOf(1, 12, 5, 14), 3);
+  ASSERT_EQ(source_->GetCurrentISupportedSizes(2u), TWSS_NONE);
+  // Window 0 becomes 11 inches long.
+  EXPECT_EQ(SetOne(ICAP_FRAMES, CTWAINOneValue(FrameOf(0, 0.5f, 8.5f, 11))), TWRC_SUCCESS);
+  for (TW_UINT32 w : {2u, 3u}) {
+    // Letter and A4 fit turned; legal is too wide turned and too long upright; so are the
+    // device's own sizes.
+    EXPECT_TRUE(Offers(w, TWSS_USLETTER)) << w;
+    EXPECT_TRUE(Offers(w, TWSS_A4)) << w;
+    EXPECT_TRUE(Offers(w, TWSS_NONE)) << w;
+    EXPECT_FALSE(Offers(w, TWSS_USLEGAL)) << w;
+    EXPECT_FALSE(Offers(w, 0x8801)) << w;
+    EXPECT_FALSE(Offers(w, 0x8802)) << w;
+    EXPECT_EQ(Sizes(w).back(), TWSS_NONE) << w;
+    EXPECT_EQ(source_->GetCurrentISupportedSizes(w), TWSS_NONE) << w;
+  }
+  // The frames are cut to 11 inches; the one that began below that moves up to window 0's top.
+  EXPECT_THAT(CurrentInches(2), EdgesNear(std::vector<double>{1, 2, 5, 11}));
+  EXPECT_THAT(CurrentInches(3), EdgesNear(std::vector<double>{1, 0.5, 5, 11}));
+  // A sub-window takes a size that fits, upright and turned as window 0's length allows.
+  source_->SetISupportedSizes(TWSS_USLETTER, 2);
+  EXPECT_EQ(Orientations(2), (std::vector<int64_t>{TWOR_PORTRAIT, TWOR_LANDSCAPE}));
+  source_->SetISupportedSizes(TWSS_A5, 3);
+  EXPECT_EQ(Orientations(3), (std::vector<int64_t>{TWOR_PORTRAIT, TWOR_LANDSCAPE}));
+  // Window 0 shortened again: letter no longer fits the sub-window upright... nor turned below 8.5.
+  EXPECT_EQ(SetOne(ICAP_FRAMES, CTWAINOneValue(FrameOf(0, 0, 8.5f, 8))), TWRC_SUCCESS);
+  EXPECT_FALSE(Offers(2, TWSS_USLETTER));
+  EXPECT_EQ(source_->GetCurrentISupportedSizes(2u), TWSS_NONE);
+  EXPECT_EQ(source_->GetCurrentISupportedSizes(3u), TWSS_A5);
+  EXPECT_EQ(Orientations(3), (std::vector<int64_t>{TWOR_LANDSCAPE}));
+}
+
+TEST_F(PageSizes, ASizeThatFitsNowhereIsRefused) {
+  source_->SetISupportedSizes(TWSS_A4, 2);
+  const std::vector<int64_t> orientations = Orientations(2);
+  const std::vector<std::vector<double>> frames = ListInches(2);
+  // Window 0's frame shortened behind the sub-windows' back: A3 (11.69 x 16.54) now fits window
+  // 2 in neither way.
+  source_->SetWindowFrameInches(0, FrameOf(0, 0, 8.5f, 5));
+  try {
+    source_->SetISupportedSizes(TWSS_A3, 2);
+    ADD_FAILURE() << "taken";
+  } catch (const Corvane::CTWAINFailureException& failure) {
+    EXPECT_EQ(failure.GetConditionCode(), static_cast<TW_UINT32>(TWCC_BADVALUE));
+  }
+  EXPECT_EQ(source_->GetCurrentISupportedSizes(2u), TWSS_A4);
+  EXPECT_EQ(Orientations(2), orientations);
+  EXPECT_EQ(ListInches(2), frames);
+}
+
+TEST_F(PixelTypes, SubWindowsOfferBlackAndWhiteAndWindowZerosType) {
+  ASSERT_GE(windows_, 4u);
+  const auto types = [&](TW_UINT32 w) {
+    return Values(CTWAINContainer(source_->GetAvailableIPixelType(w)).GetEnumeration());
+  };
+  source_->SetIPixelType(TWPT_GRAY, 0);
+  EXPECT_EQ(types(2), (std::vector<int64_t>{TWPT_BW, TWPT_GRAY}));
+  source_->SetIPixelType(TWPT_GRAY, 2);
+  source_->SetIPixelType(TWPT_BW, 3);
+  source_->SetIPixelType(TWPT_RGB, 0);
+  for (TW_UINT32 w : {2u, 3u}) {
+    EXPECT_EQ(types(w), (std::vector<int64_t>{TWPT_BW, TWPT_RGB})) << w;
+    EXPECT_EQ(source_->GetCurrentIPixelType(w), TWPT_BW) << w;  // grey is gone: the first type
+  }
+  source_->SetIPixelType(TWPT_RGB, 3);
+  source_->SetIPixelType(TWPT_BW, 0);
+  EXPECT_EQ(types(3), (std::vector<int64_t>{TWPT_BW}));
+  // JFIF files offer no black and white: the sub-windows offer window 0's type alone.
+  Transfer(TWSX_FILE, TWFF_JFIF);
+  ASSERT_EQ(SetOne(ICAP_PIXELTYPE, U16(TWPT_RGB)), TWRC_SUCCESS);
+  EXPECT_EQ(types(2), (std::vector<int64_t>{TWPT_RGB}));
+}
+
+TEST_F(Families, TheScannersStateAndAbilities) {
+  EXPECT_EQ(Current(CAP_DUPLEX), PelmoCaps::TWDX_1PASSDUPLEX);
+  source_->SetScannerCap(70, 0);
+  EXPECT_EQ(Current(CAP_DUPLEX), TWDX_NONE);
+  EXPECT_EQ(Current(CAP_PAPERDETECTABLE), 1);
+  EXPECT_EQ(Ask(MSG_QUERYSUPPORT, CAP_PAPERDETECTABLE).GetOneValue().GetValue(), 13u);
+  EXPECT_EQ(Ask(MSG_QUERYSUPPORT, CAP_FEEDERLOADED).GetOneValue().GetValue(), 13u);
+  source_->SetScannerCap(182, 0x34);
+  source_->SetScannerCap(183, 0x12);
+  EXPECT_EQ(source_->GetPelmo_PrnTimeDate(), 0x1234);
+
+  // With paper, and out of paper.
+  EXPECT_EQ(Current(CAP_FEEDERLOADED), 1);
+  root_->scanner().QueueCheckCondition(emulator::sense::PaperEmpty());
+  EXPECT_EQ(Current(CAP_FEEDERLOADED), 0);
+  EXPECT_EQ(Current(CAP_FEEDERLOADED), 1);
+
+  // Online while the scanner answers; offline once it is gone, the client left as it was.
+  EXPECT_EQ(Current(CAP_DEVICEONLINE), 1);
+  const BYTE lock = source_->GetDevice().GetLockState();
+  root_->scanner().Disconnect();
+  EXPECT_EQ(Current(CAP_DEVICEONLINE), 0);
+  EXPECT_TRUE(source_->GetDevice().IsOpen());
+  EXPECT_EQ(source_->GetDevice().GetLockState(), lock);
+  TW_UINT16 rc = TWRC_SUCCESS;
+  Ask(MSG_GETCURRENT, CAP_FEEDERLOADED, &rc);
+  EXPECT_EQ(rc, TWRC_FAILURE);
+  root_->scanner().Reconnect();
+  EXPECT_EQ(Current(CAP_DEVICEONLINE), 1);
+}
+
+// ---- cameras and colour profiles ---------------------------------------------------------------------
+
+TEST_F(PixelTypes, ColourTakesTheGreyStreamsAway) {
+  const auto offered = [&](TW_UINT16 side) {
+    EXPECT_EQ(SetOne(CAP_CAMERASIDE, U16(side)), TWRC_SUCCESS);
+    return Values(Ask(MSG_GET, CAP_CAMERAENABLED).GetEnumeration());
+  };
+  const std::vector<int64_t> both = {0, 1}, falseOnly = {0};
+  ASSERT_EQ(SetOne(ICAP_PIXELTYPE, U16(TWPT_RGB)), TWRC_SUCCESS);
+  ASSERT_EQ(SetOne(CAP_CAMERASIDE, U16(TWCS_TOP)), TWRC_SUCCESS);
+  const int refreshes = source_->refreshes;
+  EXPECT_EQ(SetOne(CAP_CAMERAENABLED, Bool(true)), TWRC_SUCCESS);
+  EXPECT_GT(source_->refreshes, refreshes);
+  EXPECT_EQ(Current(CAP_CAMERAENABLED), 1);
+  EXPECT_TRUE(source_->GetCurrentCameraEnabled(TWCS_TOP, TWPT_RGB));
+  ASSERT_EQ(SetOne(ICAP_PIXELTYPE, U16(TWPT_GRAY)), TWRC_SUCCESS);
+  EXPECT_EQ(offered(TWCS_TOP), falseOnly);
+  EXPECT_EQ(offered(TWCS_BOTTOM), falseOnly);
+  // The stream of both sides keeps both values; a message with both sides current is answered
+  // for the top side, as CAP_CAMERAENABLED is in the camera-dependent list.
+  EXPECT_EQ(offered(TWCS_BOTH), falseOnly);
+  EXPECT_EQ(Values(source_->GetAvailableCameraEnabled().GetEnumeration()), both);
+  EXPECT_EQ(SetOne(CAP_CAMERASIDE, U16(TWCS_TOP)), TWRC_SUCCESS);
+  EXPECT_EQ(SetOne(CAP_CAMERAENABLED, Bool(true)), TWRC_FAILURE);
+  // Lists against the locked grey stream: taken in part, and not at all.
+  EXPECT_EQ(Set(CAP_CAMERAENABLED, CTWAINContainer(List({Bool(false), Bool(true)}))), TWRC_CHECKSTATUS);
+  EXPECT_EQ(Values(Ask(MSG_GET, CAP_CAMERAENABLED).GetEnumeration()), falseOnly);
+  EXPECT_EQ(Set(CAP_CAMERAENABLED, CTWAINContainer(List({Bool(true)}))), TWRC_FAILURE);
+  EXPECT_EQ(Values(Ask(MSG_GET, CAP_CAMERAENABLED).GetEnumeration()), falseOnly);
+  EXPECT_EQ(Ask(MSG_RESET, CAP_CAMERAENABLED).GetOneValue().GetInteger(), 0);
+  EXPECT_EQ(offered(TWCS_TOP), falseOnly);
+  // Colour off again, on the bottom side this time: both values come back, FALSE current.
+  source_->SetCameraEnabled(false, TWCS_BOTTOM, TWPT_RGB);
+  EXPECT_EQ(offered(TWCS_TOP), both);
+  EXPECT_EQ(offered(TWCS_BOTTOM), both);
+  EXPECT_EQ(Current(CAP_CAMERAENABLED), 0);
+  // A grey stream set TRUE, then colour off where grey was never taken: grey keeps its value.
+  EXPECT_EQ(SetOne(CAP_CAMERAENABLED, Bool(true)), TWRC_SUCCESS);
+  source_->SetCameraEnabled(false, TWCS_TOP, TWPT_RGB);
+  EXPECT_TRUE(source_->GetCurrentCameraEnabled(TWCS_BOTTOM, TWPT_GRAY));
+  // A list taken whole.
+  EXPECT_EQ(Set(CAP_CAMERAENABLED, CTWAINContainer(List({Bool(true)}))), TWRC_SUCCESS);
+  EXPECT_EQ(Values(Ask(MSG_GET, CAP_CAMERAENABLED).GetEnumeration()), (std::vector<int64_t>{1}));
+  // A colour list taken whole applies the rule with its current value.
+  ASSERT_EQ(SetOne(ICAP_PIXELTYPE, U16(TWPT_RGB)), TWRC_SUCCESS);
+  EXPECT_EQ(Set(CAP_CAMERAENABLED, CTWAINContainer(List({Bool(false), Bool(true)}, 1, 0))), TWRC_SUCCESS);
+  EXPECT_EQ(offered(TWCS_BOTTOM), both);  // the bottom colour stream is its own
+  ASSERT_EQ(SetOne(CAP_CAMERASIDE, U16(TWCS_TOP)), TWRC_SUCCESS);
+  ASSERT_EQ(SetOne(ICAP_PIXELTYPE, U16(TWPT_GRAY)), TWRC_SUCCESS);
+  EXPECT_EQ(Values(Ask(MSG_GET, CAP_CAMERAENABLED).GetEnumeration()), falseOnly);
+  EXPECT_EQ(Ask(MSG_QUERYSUPPORT, CAP_CAMERAENABLED).GetOneValue().GetValue(), 31u);
+  EXPECT_THROW(source_->SetCameraEnabled(true, 3, TWPT_GRAY), Corvane::CTWAINFailureException);
+}
+
+TEST_F(Families, CameraOrderAndTheSideSettings) {
+  const auto arrayOf = [](std::initializer_list<TW_UINT16> items) {
+    Corvane::CTWAINArray array;
+    for (TW_UINT16 item : items) array.Add(CTWAINOneValue(item, TWTY_UINT16));
+    return CTWAINContainer(array);
+  };
+  // CAP_CAMERAORDER is not in the supported list: the open leaves it uninitialised and an
+  // application's message on it fails. The setter's rule is shown on the arrays built directly.
+  TW_UINT16 rc = TWRC_SUCCESS;
+  Ask(MSG_GETCURRENT, CAP_CAMERAORDER, &rc);
+  EXPECT_EQ(rc, TWRC_FAILURE);
+  source_->InitCameraOrder();
+  source_->ResetCameraOrder();
+  const auto current = [&] { return Values(source_->GetCurrentCameraOrder()); };
+  // A pixel type named twice is kept once.
+  try {
+    source_->SetCameraOrder(arrayOf({TWPT_GRAY, TWPT_GRAY, TWPT_BW}).GetArray());
+    ADD_FAILURE() << "no check status";
+  } catch (const Corvane::CTWAINCheckStatusException& status) {
+    EXPECT_EQ(status.GetConditionCode(), static_cast<TW_UINT32>(TWCC_BADVALUE));
+  }
+  EXPECT_EQ(current(), (std::vector<int64_t>{TWPT_GRAY, TWPT_BW}));
+  EXPECT_THROW(source_->SetCameraOrder(arrayOf({TWPT_GRAY, 9}).GetArray()), Corvane::CTWAINCheckStatusException);
+  EXPECT_EQ(current(), (std::vector<int64_t>{TWPT_GRAY}));
+  source_->SetCameraOrder(arrayOf({TWPT_BW, TWPT_RGB}).GetArray());
+  EXPECT_THROW(source_->SetCameraOrder(arrayOf({9}).GetArray()), Corvane::CTWAINFailureException);
+  EXPECT_EQ(current(), (std::vector<int64_t>{TWPT_BW, TWPT_RGB}));
+
+  // By side, whatever side is current.
+  const float onTheGrid = 1.0f + 10 * 6553 / 65536.0f;  // ten steps above the minimum
+  source_->SetPelmo_CamGamma(onTheGrid, 2);
+  EXPECT_FLOAT_EQ(source_->GetCurrentPelmo_CamGamma(2), onTheGrid);
+  EXPECT_NEAR(source_->GetCurrentPelmo_CamGamma(0), 1.3f, 1e-3);
+  EXPECT_THROW(source_->SetPelmo_CamGamma(2.05f, 1), Corvane::CTWAINCheckStatusException);
+  EXPECT_THROW(source_->SetPelmo_CamGamma(3.0f, 1), Corvane::CTWAINFailureException);
+  source_->SetPelmo_CamBrightness(10, 1);
+  source_->SetPelmo_CamContrast(20, 1);
+  ASSERT_EQ(SetOne(CAP_CAMERASIDE, U16(TWCS_TOP)), TWRC_SUCCESS);
+  EXPECT_EQ(source_->GetCurrentPelmo_CamBrightness(), 10);
+  EXPECT_EQ(source_->GetCurrentPelmo_CamContrast(), 20);
+  source_->SetPelmo_CamInverse(false, 2);
+  EXPECT_THROW(source_->SetPelmo_CamInverse(true, 3), Corvane::CTWAINFailureException);
+}
+
+class Profiles : public Families {
+ protected:
+  // A transfer in hand: DAT_ICCPROFILE answers in states 6 and 7.
+  TW_UINT16 AskProfile(TW_UINT32 side, TW_MEMORY& profile) {
+    source_->SetPageSide(side);
+    source_->SetTwainState(6);
+    profile = TW_MEMORY{0, 99, nullptr};
+    const TW_UINT16 rc = Call(DG_IMAGE, DAT_ICCPROFILE, MSG_GET, &profile);
+    source_->SetTwainState(4);
+    return rc;
+  }
+  // The profile the data source read from the scanner at open: the bytes after its header.
+  std::string Held(int side) {
+    const BYTE* block = static_cast<const BYTE*>(source_->GetIccProfile(side));
+    return std::string(reinterpret_cast<const char*>(block) + 7, GlobalSize(source_->GetIccProfile(side)) - 7);
+  }
+};
+
+TEST_F(Profiles, ThePagesSideChoosesTheProfile) {
+  for (TW_UINT32 side : {static_cast<TW_UINT32>(TWCS_TOP), static_cast<TW_UINT32>(TWCS_BOTTOM)}) {
+    TW_MEMORY profile{};
+    ASSERT_EQ(AskProfile(side, profile), TWRC_SUCCESS) << Condition();
+    EXPECT_EQ(profile.Flags, TWMF_DSOWNS);
+    ASSERT_EQ(profile.Length, root_->scanner().config().frontProfileSize);
+    ASSERT_NE(profile.TheMem, nullptr);
+    const std::string bytes(static_cast<const char*>(DSMLock(profile.TheMem)), profile.Length);
+    DSMUnlock(profile.TheMem);
+    // The scanner's own profile: its size in the first four bytes, and the profile signature.
+    EXPECT_EQ(bytes, Held(side == TWCS_TOP ? 0 : 1).substr(0, profile.Length));
+    EXPECT_EQ(static_cast<unsigned char>(bytes[2]), (profile.Length >> 8) & 0xFF);
+    EXPECT_EQ(bytes.substr(36, 4), "acsp");
+    DSMFree(profile.TheMem);
+  }
+  TW_MEMORY front{}, back{};
+  ASSERT_EQ(AskProfile(TWCS_TOP, front), TWRC_SUCCESS);
+  ASSERT_EQ(AskProfile(TWCS_BOTTOM, back), TWRC_SUCCESS);
+  EXPECT_NE(std::memcmp(DSMLock(front.TheMem), DSMLock(back.TheMem), front.Length), 0);
+  DSMUnlock(front.TheMem);
+  DSMUnlock(back.TheMem);
+  DSMFree(front.TheMem);
+  DSMFree(back.TheMem);
+  // Without memory from the manager: low memory, and no block is left behind.
+  const size_t live = dsm_.LiveAllocations();
+  dsm_.FailNextAllocations(1);
+  TW_MEMORY profile{};
+  EXPECT_EQ(AskProfile(TWCS_TOP, profile), TWRC_FAILURE);
+  EXPECT_EQ(Condition(), TWCC_LOWMEMORY);
+  EXPECT_EQ(dsm_.LiveAllocations(), live);
+  // A size field beyond the block: only what the block holds goes out.
+  source_->OverstateFrontProfile();
+  ASSERT_EQ(AskProfile(TWCS_TOP, profile), TWRC_SUCCESS);
+  EXPECT_EQ(profile.Length, root_->scanner().config().frontProfileSize);
+  DSMFree(profile.TheMem);
+}
+
+TEST_F(Profiles, AScannerWithoutProfilesAnswersAnEmptyOne) {
+  emulator::ScannerConfig config;
+  config.duplex = false;
+  config.frontProfileSize = 0;
+  Make(config);
+  ASSERT_EQ(OpenDS(), TWRC_SUCCESS) << Condition();
+  for (TW_UINT32 side : {static_cast<TW_UINT32>(TWCS_TOP), static_cast<TW_UINT32>(TWCS_BOTTOM)}) {
+    TW_MEMORY profile{};
+    EXPECT_EQ(AskProfile(side, profile), TWRC_SUCCESS) << side;
+    EXPECT_EQ(profile.Length, 0u) << side;
+    EXPECT_EQ(profile.TheMem, nullptr) << side;
+  }
+}
+
+// ---- the imprinters by printer number ---------------------------------------------------------------
+
+TEST_F(Families, PrinterSettersReachTheirPrinterOnly) {
+  source_->OfferPrintersAndUnits();
+  source_->OfferPrinterSwitches();
+  ASSERT_EQ(source_->GetCurrentPrinter(), TWPR_IMPRINTERTOPBEFORE);
+  // Printer 3 gets every setting; printer 0, the current one, keeps its own.
+  source_->SetScannerCap(128, 3);
+  source_->SetScannerCap(132, 0x80);
+  source_->InitPelmo_PrnFont();
+  source_->InitPelmo_PrnCntEnable();
+  source_->SetPelmo_PrnFont(2, 3);
+  source_->SetPelmo_PrnCntEnable(true, 3);
+  source_->SetPelmo_PrnRot(0, 3);
+  source_->SetPelmo_PrnSize(1, 3);
+  source_->SetPelmo_PrnSpace(1, 3);
+  source_->SetPelmo_PrnCntStep(1, 3);
+  source_->SetPelmo_PrnCntMaxDig(source_->GetCurrentPelmo_PrnCntMaxDig(), 3);
+  source_->SetPrinterEnabled(false, 3);
+  source_->SetPrinterIndex(77, 3);
+  source_->SetPrinterString(std::string(300, 'x'), 3);
+  EXPECT_EQ(source_->GetCurrentPelmo_PrnFont(), 1);
+  EXPECT_FALSE(source_->GetCurrentPelmo_PrnCntEnable());
+  EXPECT_EQ(source_->GetCurrentPrinterIndex(), 1u);
+  EXPECT_TRUE(source_->GetCurrentPrinterEnabled());
+  source_->SetPrinter(PelmoCaps::TWPR_IMPRINTERBOTTOMAFTER);
+  EXPECT_EQ(source_->GetCurrentPelmo_PrnFont(), 2);
+  EXPECT_TRUE(source_->GetCurrentPelmo_PrnCntEnable());
+  EXPECT_EQ(source_->GetCurrentPrinterIndex(), 77u);
+  EXPECT_FALSE(source_->GetCurrentPrinterEnabled());
+  // The text replaced what was there; readers take its first 255 characters.
+  const CTWAINEnumeration strings = source_->GetCurrentPrinterString();
+  ASSERT_EQ(strings.GetSize(), 1u);
+  EXPECT_EQ(strings.GetCurrentIndex(), 0u);
+  EXPECT_EQ(strings.GetDefaultIndex(), 0u);
+  EXPECT_EQ(strings.GetCurrentValue().GetString(), std::string(255, 'x'));
+  // A value offered nowhere, and a printer beyond the eight.
+  EXPECT_THROW(source_->SetPelmo_PrnFont(9, 3), Corvane::CTWAINFailureException);
+  EXPECT_THROW(source_->SetPelmo_PrnRot(45, 3), Corvane::CTWAINFailureException);
+  EXPECT_EQ(source_->GetCurrentPelmo_PrnFont(), 2);
+  const auto condition = [](const std::function<void()>& operation) { return FailureCondition(operation); };
+  EXPECT_EQ(condition([&] { source_->SetPelmo_PrnFont(1, 8); }), static_cast<TW_UINT32>(TWCC_BADVALUE));
+  EXPECT_EQ(condition([&] { source_->SetPrinterString("abc", 8); }), static_cast<TW_UINT32>(TWCC_BADVALUE));
+  EXPECT_EQ(condition([&] { source_->SetPrinterIndex(1, 200); }), static_cast<TW_UINT32>(TWCC_BADVALUE));
+  EXPECT_EQ(condition([&] { source_->SetPrinterEnabled(true, 8); }), static_cast<TW_UINT32>(TWCC_BADVALUE));
+  EXPECT_EQ(condition([&] { source_->SetPelmo_PrnVoffset(0.0f, 8); }), static_cast<TW_UINT32>(TWCC_BADVALUE));
+}
+
+TEST_F(Families, VerticalOffsetInTheCurrentUnits) {
+  source_->OfferPrintersAndUnits();
+  source_->SetScannerCap(184, 0x80);
+  source_->SetScannerCap(186, 0x60);  // 2400/1200: two inches
+  source_->SetScannerCap(187, 0x09);
+  source_->InitPelmo_PrnVoffset();
+  // One inch lies between two members of the grid: the nearer one, reported.
+  EXPECT_THROW(source_->SetPelmo_PrnVoffset(1.0f, 3), Corvane::CTWAINCheckStatusException);
+  const float inInches = source_->GetCurrentPelmo_PrnVoffset_inches(3);
+  EXPECT_NEAR(inInches, 1.0f, 54.0f / 65536);
+  source_->SetPelmo_PrnVoffset(0.0f, 3);
+  EXPECT_EQ(source_->GetCurrentPelmo_PrnVoffset_inches(3), 0.0f);
+  ASSERT_EQ(SetOne(ICAP_UNITS, U16(TWUN_MILLIMETERS)), TWRC_SUCCESS);
+  EXPECT_THROW(source_->SetPelmo_PrnVoffset(25.4f, 3), Corvane::CTWAINCheckStatusException);
+  EXPECT_FLOAT_EQ(source_->GetCurrentPelmo_PrnVoffset_inches(3), inInches);
+  EXPECT_THROW(source_->SetPelmo_PrnVoffset(100.0f, 3), Corvane::CTWAINFailureException);
+  EXPECT_FLOAT_EQ(source_->GetCurrentPelmo_PrnVoffset_inches(3), inInches);
+  EXPECT_NE(source_->GetCurrentPelmo_PrnVoffset_inches(0), inInches);
 }

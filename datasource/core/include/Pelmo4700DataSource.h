@@ -61,6 +61,7 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   void InitIPlanarChunky(Corvane::CTWAINEnumeration& list) override;
   void InitIXResolution(Corvane::CTWAINEnumeration& list) override;
   void InitIYResolution(Corvane::CTWAINEnumeration& list) override;
+  // Whether the scanner answers a status request (PageCaps.cpp).
   bool IsDeviceOnline() override;
   bool SupportsEnableDSUIOnly() override { return true; }
   bool IsUIControllable() override { return true; }
@@ -91,10 +92,12 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   TW_UINT16 GetDefaultIMaxFrames() override;
   // Whether the scan delivers several streams of one window (provisional: never).
   virtual bool IfSimpleMultistream();
-  // Whether duplex scanning is on: window 1 is then the back side of window 0.
+  // Whether the scanner has duplex: window 1 is then the back side of window 0.
   bool IsDuplexOn();
   // The first window after window 0 (and its back side with duplex).
   TW_UINT32 FirstSubWindow();
+  // The window a setter writes: window 1 with duplex is written through window 0, its front side.
+  TW_UINT32 FrontOf(TW_UINT32 window);
   // The X resolution per window: lists in dots per inch, read and written in the current units
   // (at resolution 1.0, as the framework converts resolutions). Window 1 with duplex is written
   // through window 0, whose changes reach window 1 and the sub-windows.
@@ -119,6 +122,96 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   // The frame in inches of a paper size (ids from 0x8000 are the device's own) in an orientation;
   // landscape exchanges width and height.
   TW_FRAME SupportedSizesToFrame(TW_FRAME& frame, TW_UINT16 size, TW_UINT16 orientation);
+  // The frames per window, kept in inches and shown in the current units. A frame of the
+  // application's own cancels the window's page size and orientation; window 0's frames reach its
+  // back side (duplex) and cut the sub-windows' page sizes.
+  Corvane::CTWAINContainer GetAvailableIFrames() override;
+  virtual Corvane::CTWAINContainer GetAvailableIFramesInches(TW_UINT32 window);
+  TW_FRAME GetCurrentIFrame() override;
+  TW_FRAME GetCurrentIFrame(TW_UINT32 window);
+  TW_FRAME GetDefaultIFrame() override;
+  void SetIFrames(const Corvane::CTWAINEnumeration& value) override;
+  void SetIFrames(const TW_FRAME& value) override;
+  void SetIFrames(const TW_FRAME& value, TW_UINT32 window);
+  TW_FRAME ResetIFrames() override;
+  // The maximum frame count also cuts every window's frame list.
+  void SetIMaxFrames(TW_UINT16 value) override;
+  bool AllocateIFrames(TW_UINT32 count);
+  void DeallocateIFrames();
+  // Each window's frame from its page size, or the whole scan area without one.
+  void InitIFrames();
+
+  // ---- the scanner's state, page sizes and sub-windows (PageCaps.cpp) ------------------------------
+  // Whether the scanner answers, and whether it has paper: asked with a status request, the
+  // client opened for the question when it is closed. Both are TRUE while a scan runs.
+  bool IsFeederLoaded() override;
+  TW_UINT32 QuerySupportFeederLoaded() override;
+  bool IsPaperDetectable() override;
+  TW_UINT32 QuerySupportPaperDetectable() override;
+  // One-pass duplex when the scanner has a back camera.
+  TW_UINT16 GetDuplex() override;
+  TW_UINT16 GetPelmo_PrnTimeDate();
+  // The device's own page sizes 0x8801 (12.25 x 17 inches) and 0x8802 (12.25 x 40 inches).
+  TW_FRAME GetCustomSupportedSizeFrame(TW_UINT16 size, TW_UINT16 units, float xResolution, float yResolution) override;
+  // The page sizes per window. A size gives the window its orientations (those the page fits in)
+  // and its frame; a size that fits in neither orientation is refused. Window 1 with duplex is
+  // written through window 0, whose sizes and frames reach window 1 and cut the sub-windows'.
+  Corvane::CTWAINContainer GetAvailableISupportedSizes() override;
+  virtual Corvane::CTWAINContainer GetAvailableISupportedSizes(TW_UINT32 window);
+  TW_UINT16 GetCurrentISupportedSizes() override;
+  virtual TW_UINT16 GetCurrentISupportedSizes(TW_UINT32 window);
+  TW_UINT16 GetDefaultISupportedSizes() override;
+  void SetISupportedSizes(TW_UINT16 size) override;
+  virtual void SetISupportedSizes(TW_UINT16 size, TW_UINT32 window);
+  void SetISupportedSizes(const Corvane::CTWAINEnumeration& value) override;
+  TW_UINT16 ResetISupportedSizes() override;
+  bool AllocateISupportedSizes(TW_UINT32 count);
+  void DeallocateISupportedSizes();
+  using Corvane::CTWAINDataSource::InitISupportedSizes;
+  void InitISupportedSizes();
+  // The sub-windows offer only the page sizes no longer than window 0's frame; a frame of their
+  // own is cut to its length.
+  virtual void UpdateSubWindowsPaperSize();
+
+  // ---- cameras and colour profiles (CameraCaps.cpp) ----------------------------------------------
+  // One stream per camera side and pixel type; enabling colour takes the top and bottom grey
+  // streams away until colour is disabled again. Every change re-derives the scan mode.
+  Corvane::CTWAINContainer GetAvailableCameraEnabled() override;
+  bool GetCurrentCameraEnabled() override;
+  bool GetCurrentCameraEnabled(TW_UINT8 side, TW_UINT8 pixelType);
+  bool GetDefaultCameraEnabled() override;
+  void SetCameraEnabled(bool value) override;
+  void SetCameraEnabled(bool value, TW_UINT8 side, TW_UINT8 pixelType);
+  void SetCameraEnabled(const Corvane::CTWAINEnumeration& value) override;
+  bool ResetCameraEnabled() override;
+  TW_UINT32 QuerySupportCameraEnabled() override;
+  void InitCameraEnabled();
+  // The pixel types the scanner has, each once, in the application's order.
+  void SetCameraOrder(const Corvane::CTWAINArray& value) override;
+  // One camera side's image settings, for the configuration and the dialogs.
+  void SetPelmo_CamInverse(bool value, TW_UINT8 side);
+  void SetPelmo_CamGamma(float value, TW_UINT8 side);
+  void SetPelmo_CamBrightness(TW_UINT8 value, TW_UINT8 side);
+  void SetPelmo_CamContrast(TW_UINT8 value, TW_UINT8 side);
+  // The colour profile of the side the page in hand comes from.
+  void GetICCProfile(TW_MEMORY& profile) override;
+
+  // ---- one imprinter's settings by printer number (ImprinterCaps.cpp) ------------------------------
+  using Corvane::CTWAINDataSource::SetPrinterEnabled;
+  using Corvane::CTWAINDataSource::SetPrinterIndex;
+  using Corvane::CTWAINDataSource::SetPrinterString;
+  void SetPelmo_PrnFont(TW_UINT8 value, TW_UINT8 printer);
+  void SetPelmo_PrnSize(TW_UINT8 value, TW_UINT8 printer);
+  void SetPelmo_PrnSpace(TW_UINT8 value, TW_UINT8 printer);
+  void SetPelmo_PrnCntStep(TW_UINT8 value, TW_UINT8 printer);
+  void SetPelmo_PrnCntMaxDig(TW_UINT8 value, TW_UINT8 printer);
+  void SetPelmo_PrnCntEnable(bool value, TW_UINT8 printer);
+  void SetPelmo_PrnRot(TW_UINT16 value, TW_UINT8 printer);
+  void SetPrinterEnabled(bool value, TW_UINT8 printer);
+  void SetPrinterString(const std::string& text, TW_UINT8 printer);
+  void SetPrinterIndex(TW_UINT32 value, TW_UINT8 printer);
+  // The vertical offset in the current units (inches at window 0's resolution).
+  void SetPelmo_PrnVoffset(float value, TW_UINT8 printer);
 
   // ---- filter and native resolution (ImageCaps.cpp) ---------------------------------------------
   // The highest resolution the current window offers, in dots per inch whatever the units.
@@ -188,8 +281,40 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   void PropagateResolution();
   // The end of a resolution set on a window: refused, or propagated from window 0 and reported.
   void FinishResolutionSet(TW_UINT32 window, PelmoCaps::Outcome outcome);
+  PelmoCaps::IndexedPairs<Corvane::CTWAINEnumeration> m_CapIFrames;
+  // The window of a frame operation, refused when the window has no frames.
+  TW_UINT32 FramesWindow(TW_UINT32 window);
+  // A frame in inches in the current units at `dpi`, and one in the current units in inches at
+  // the current window's resolution.
+  TW_FRAME FrameInUnits(const TW_FRAME& inches, float dpi);
+  TW_FRAME FrameInInches(const TW_FRAME& frame);
+  // After window 0's frames changed: its back side and the sub-windows follow.
+  void FollowWindowZeroFrames();
+  PelmoCaps::IndexedPairs<Corvane::CTWAINEnumeration> m_CapISupportedSizes;
+  TW_UINT32 SizesWindow(TW_UINT32 window);
+  // The window's orientation lists: portrait and landscape as offered, the current one kept.
+  void OfferOrientations(TW_UINT32 window, bool portrait, bool landscape);
+  // After window 0's page size changed: its back side and the sub-windows follow.
+  void FollowWindowZeroSize();
+  // The streams of the cameras, side x 3 + pixel type.
+  PelmoCaps::Pair<Corvane::CTWAINEnumeration> m_CapCameraEnabled[PelmoCaps::kCameraSides * 3];
+  TW_UINT32 CameraStream(TW_UINT32 side, TW_UINT32 pixelType);
+  TW_UINT32 CurrentCameraStream();
+  void ApplyColourRule(bool colour);
+  void RaiseSideOutcome(PelmoCaps::Outcome outcome);
+  void SetPrinterListValue(Corvane::CTWAINEnumeration& current, const Corvane::CTWAINEnumeration& defaults,
+                           const Corvane::CTWAINOneValue& value);
 
  public:
+
+  // ---- the custom capabilities (CustomDispatch.cpp): every message of the ids of
+  // PelmoCustomCaps.h routed by the capability's class; any other id is not handled (false).
+  bool CustomGetCapability(TW_UINT16 capability, Corvane::CTWAINContainer& result) override;
+  bool CustomGetCurrentCapability(TW_UINT16 capability, Corvane::CTWAINContainer& result) override;
+  bool CustomGetDefaultCapability(TW_UINT16 capability, Corvane::CTWAINContainer& result) override;
+  bool CustomSetCapability(TW_UINT16 capability, const Corvane::CTWAINContainer& value) override;
+  bool CustomResetCapability(TW_UINT16 capability, Corvane::CTWAINContainer& result) override;
+  bool CustomQueryCapability(TW_UINT16 capability, TW_UINT32& mask) override;
 
   // ---- hand-written operations of the custom capabilities (CustomCaps.cpp) -----------------------
   // The inch lengths in the current units; pixels convert with window 0's X resolution.
@@ -215,6 +340,15 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   using Corvane::CTWAINDataSource::InitIAutomaticBorderDetection;
   using Corvane::CTWAINDataSource::InitIAutomaticDeskew;
   using Corvane::CTWAINDataSource::InitIOrientation;
+  void InitIUnits(Corvane::CTWAINEnumeration& list) override;
+  void InitIImageFileFormat(Corvane::CTWAINEnumeration& list) override;
+  // The imprinters the scanner has (CAP_PRINTER), their switches, counters, modes and texts;
+  // printers 0 and 3 are the front and the back imprinter.
+  void InitPrinters();
+  void InitPrinterEnabled();
+  void InitPrinterIndex();
+  void InitPrinterMode();
+  void InitPrinterString();
   void InitIndicators(Corvane::CTWAINEnumeration& list) override;
   void InitIUndefinedImageSize(Corvane::CTWAINEnumeration& list) override;
   void InitDuplexEnabled(Corvane::CTWAINEnumeration& list) override;
@@ -282,6 +416,27 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   void InitPelmo_MFDSensorEnable();
   void InitPelmo_MFDignoreBySize();
 
+  // ---- tone, orientation, crop and border rules; reset of everything (CapRules.cpp) -------------
+  void SetXferCount(TW_INT16 count) override;
+  // The multifeed sensors to use: those of the application's that the scanner has, each once.
+  void SetPelmo_MFDSensorEnable(const Corvane::CTWAINArray& value);
+  // Brightness, contrast and gamma of one window and pixel type (0 black and white, 1 grey,
+  // 2 colour), for the configuration store and the dialogs.
+  void SetIBrightness(float value, TW_UINT32 window, TW_UINT32 pixelType);
+  void SetIContrast(float value, TW_UINT32 window, TW_UINT32 pixelType);
+  void SetIGamma(float value, TW_UINT32 window, TW_UINT32 pixelType);
+  void GetAvailableIBrightness(Corvane::CTWAINContainer& out, TW_UINT32 window, TW_UINT32 pixelType);
+  void GetAvailableIContrast(Corvane::CTWAINContainer& out, TW_UINT32 window, TW_UINT32 pixelType);
+  float GetCurrentIGamma(TW_UINT32 window, TW_UINT32 pixelType);
+  // Every capability back to its value after open, for the open device's window count.
+  void ResetAllCapabilities() override;
+
+ protected:
+  // A window's new orientation rebuilds its frame from its paper size; window 0's reaches the
+  // other windows.
+  void OrientationChanged(TW_UINT32 window, TW_UINT16 orientation);
+
+ public:
   // The scan mode after a change that can alter it.
   virtual void RefreshScanMode();
   // Moves what the application set into the dialog's windows (before the dialog shows).
@@ -315,6 +470,38 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   // The TWAIN condition of a status code without its flags.
   static TW_UINT16 ConditionOfStatus(DWORD status);
 
+  // ---- the stored configuration (Configuration.cpp) ---------------------------------------------
+  // Writes the settings into a store: the registry takes the core entries, a memory store (the
+  // custom data, the profile files) all of them. A registry save ends the life of the snapshot
+  // that Disable would restore.
+  bool SaveConfiguration(Corvane::CTWAINStorage& storage) override;
+  // Refuses a store of another window layout or duplex (failure, condition 10, nothing changed),
+  // then re-initialises and applies capability after capability, lengths in inches and the
+  // stored units last.
+  bool LoadConfiguration(Corvane::CTWAINStorage& storage) override;
+  // One printer's current values, whatever the current printer is; a printer above 7 is a
+  // failure with condition 10.
+  TW_UINT8 GetCurrentPelmo_PrnFont(TW_UINT8 printer);
+  TW_UINT8 GetCurrentPelmo_PrnSize(TW_UINT8 printer);
+  TW_UINT8 GetCurrentPelmo_PrnSpace(TW_UINT8 printer);
+  TW_UINT8 GetCurrentPelmo_PrnCntStep(TW_UINT8 printer);
+  TW_UINT8 GetCurrentPelmo_PrnCntMaxDig(TW_UINT8 printer);
+  bool GetCurrentPelmo_PrnCntEnable(TW_UINT8 printer);
+  TW_UINT16 GetCurrentPelmo_PrnRot(TW_UINT8 printer);
+  using Corvane::CTWAINDataSource::GetCurrentPrinterString;
+  void GetCurrentPrinterString(TW_UINT8 printer, std::string& text);
+  using Corvane::CTWAINDataSource::GetCurrentPrinterEnabled;
+  bool GetCurrentPrinterEnabled(TW_UINT8 printer);
+
+ protected:
+  // The entries of the configuration in their save order, handed to `sink`.
+  template <class Sink>
+  void VisitConfiguration(Sink& sink, bool memory);
+  // The load after the layout check.
+  template <class Reader>
+  void ApplyConfiguration(Reader& store);
+
+ public:
   // ---- what the dialogs and the tests read ----------------------------------------------------
   CSTIdevice& GetDevice() { return m_Device; }
   const BYTE* GetScannerCaps() const { return m_ScannerCaps.data(); }

@@ -112,6 +112,10 @@ void InstallPlainScriptedScanner() {
   Script().replies[Escape::GetScannerCaps] = {S_OK, CapsBlock(0x00, false, CapsStrings({u"PELMO", u"4700"})), -1};
   Script().replies[Escape::GetICC] = {S_OK, IccBlock(0, 0), -1};
   Script().replies[Escape::GetScannerSettings] = {S_OK, SettingsBlock(1, 1), -1};
+  // The scanner answers a status request with no sense: it is online.
+  std::vector<BYTE> status(Escape::kScannerStatusMinimumSize, 0);
+  status[0] = static_cast<BYTE>(Escape::kScannerStatusMinimumSize);
+  Script().replies[Escape::GetScannerStatus] = {S_OK, status, -1};
 }
 
 void InstallScriptedScanner() {
