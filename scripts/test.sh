@@ -15,8 +15,11 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${PELMO_BUILD_DIR:-$top/build/test}
 jobs=${PELMO_JOBS:-$(nproc)}
 werror=${PELMO_WERROR:-ON}
+# Line tables are all the sanitizers' reports need (file and line of each frame); full debug
+# information would cost CI compile and link time.
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DPELMO_SANITIZE="${PELMO_SANITIZE:-ON}" \
-  -DPELMO_WERROR="$werror" -DPELMO_BENCH=ON >/dev/null
+  -DPELMO_WERROR="$werror" -DPELMO_BENCH=ON -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+  >/dev/null
 cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
