@@ -33,8 +33,6 @@ bool CPelmo4700DataSource::IsDuplexOn() {
 
 TW_UINT32 CPelmo4700DataSource::FirstSubWindow() { return IsDuplexOn() ? 2 : 1; }
 
-bool CPelmo4700DataSource::IfSimpleMultistream() { return false; }
-
 // ---- the advanced-frames switch --------------------------------------------------------------------
 
 int CPelmo4700DataSource::ChangeEnableAdvancedFrames(bool enable) {

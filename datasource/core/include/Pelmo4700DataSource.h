@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DataSource/CorvaneDataSource.h"
 #include "DataSourceUI.h"
@@ -89,7 +90,7 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   void SetPelmo_EnableAdvancedFramesUI(bool value);
   // The frames a page may carry: 1 with advanced frames, else from the scanner's window counts.
   TW_UINT16 GetDefaultIMaxFrames() override;
-  // Whether the scan delivers several streams of one window (provisional: never).
+  // Several pixel types on one side, or sides of different pixel types, are on (ScanSettings.cpp).
   virtual bool IfSimpleMultistream();
   // Whether duplex scanning is on: window 1 is then the back side of window 0.
   bool IsDuplexOn();
@@ -282,12 +283,38 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   void InitPelmo_MFDSensorEnable();
   void InitPelmo_MFDignoreBySize();
 
-  // The scan mode after a change that can alter it.
+  // ---- scan modes and the settings block (ScanSettings.cpp) ---------------------------------------
+  // Derives the scan mode (0 simple, 1 back only, 2 duplex, 3 simple multistream, 4 advanced
+  // frames); a change into or out of modes 3 and 4 re-applies the maximum frame count.
   virtual void RefreshScanMode();
-  // Moves what the application set into the dialog's windows (before the dialog shows).
+  // Moves what the application set into the dialog's windows (before the dialog shows): the
+  // windows of the scan mode become advanced-frames windows.
   virtual void TrnasferAPItoUImode();
-  // The application controls the scan: nothing to move.
+  // A scan starts: sub-windows outside advanced frames are switched off, and back windows that
+  // mirror their front window take its settings.
   virtual void TransferStarted();
+  // Only the bottom camera of one pixel type is on.
+  virtual bool IfBackSideOnly();
+  // Fills the window table's header and the windows of the scan mode, marks in `enabled` (n bytes)
+  // the windows to send and builds the window order table; false when the cameras of the
+  // multistream mode cannot be combined.
+  bool CapsToScannerSettings(BYTE* enabled);
+  // One window record from capability window `window`, frame `frame` and pixel type `pixelType`
+  // (kCurrentPixelType: the window's current one).
+  static constexpr TW_UINT16 kCurrentPixelType = 0xFFFF;
+  bool FillWindowData(BYTE* record, TW_UINT32 window, TW_UINT32 frame, TW_UINT16 pixelType);
+  // Copies one capability window's settings to another (not its enabled switch).
+  void CopySettings(TW_UINT32 destination, TW_UINT32 source);
+  // The scanner has a back side: windows alternate front and back in the table.
+  bool ScannerHasDuplex() const { return (m_ScannerCaps[70] & 0x40) != 0; }
+  BYTE* WindowRecord(TW_UINT32 index) { return m_pWindowTable.get() + kSettingsHeaderSize + kScanWindowSize * index; }
+  // Scan-side readers of capabilities whose own families come with the camera and frame
+  // families; until then they read the framework's store. Camera side 1 top, 2 bottom; pixel
+  // types 0 black and white, 1 grey, 2 colour.
+  virtual bool ScanCameraEnabled(TW_UINT16 side, TW_UINT16 pixelType);
+  // The frames of a capability window in inches, and a window's frames replaced.
+  virtual std::vector<TW_FRAME> ScanFrames(TW_UINT32 window);
+  virtual void SetScanFrames(TW_UINT32 window, const std::vector<TW_FRAME>& frames);
 
   // ---- scan and transfer hooks (the scan sequence fills them in) ---------------------------------
   bool BeforeXferReady(TW_IMAGEINFO& info) override;

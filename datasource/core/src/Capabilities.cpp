@@ -1,6 +1,6 @@
 // The capabilities the data source offers until the scanner's capability model stands: the
 // framework's generic set, with resolutions, pixel types and extents taken from the scanner's
-// capability block; the scan mode, the move of the settings into the dialog and the online test.
+// capability block; the online test, and the scan hooks until the scan sequence stands.
 #include "Escape/EscapeRecords.h"
 #include "Pelmo4700DataSource.h"
 
@@ -50,12 +50,6 @@ void CPelmo4700DataSource::InitIXResolution(CTWAINEnumeration& list) {
 void CPelmo4700DataSource::InitIYResolution(CTWAINEnumeration& list) { InitIXResolution(list); }
 
 bool CPelmo4700DataSource::IsDeviceOnline() { return m_Device.IsOpen(); }
-
-void CPelmo4700DataSource::RefreshScanMode() { m_ScanMode = 0; }
-
-void CPelmo4700DataSource::TrnasferAPItoUImode() {}
-
-void CPelmo4700DataSource::TransferStarted() {}
 
 // ---- the scan: no image yet -----------------------------------------------------------------
 
