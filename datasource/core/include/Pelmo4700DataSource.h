@@ -316,14 +316,33 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   virtual std::vector<TW_FRAME> ScanFrames(TW_UINT32 window);
   virtual void SetScanFrames(TW_UINT32 window, const std::vector<TW_FRAME>& frames);
 
-  // ---- scan and transfer hooks (the scan sequence fills them in) ---------------------------------
+  // ---- the scan sequence and the page transfers (ScanSequence.cpp) --------------------------------
+  // Before each image: the first programs and starts the scanner; each reads the start of its
+  // image and describes it. False when no image follows.
   bool BeforeXferReady(TW_IMAGEINFO& info) override;
+  // Reads the start of the image in hand (the whole image where it must be known first); 0 or
+  // the failing escape's result.
+  HRESULT Prescan1Line();
+  // The image description from the scanner's image header of the window at `position`.
+  void UpdateImageHeader(const BYTE* header, TW_IMAGEINFO& info, BYTE position);
   void BeginTransfer(TW_UINT16 compression, TW_UINT32* lineLength) override;
   bool Transfer(BYTE* buffer, TW_UINT32 size, TW_UINT32* count, TW_UINT16 compression) override;
   TW_PENDINGXFERS GetPendingXfers() override;
   TW_PENDINGXFERS EndPendingXfer() override;
   void ResetPendingXfers() override;
-  void CancelTransfer();
+  // Ends the scan: the progress dialog and the image data go, the scanner is told.
+  bool CancelTransfer();
+  bool TransferMemory(TW_IMAGEMEMXFER* strip, TW_UINT32 stripIndex) override;
+  TW_HANDLE TransferNative() override;
+  void TransferFile() override;
+  // The condition thrown inside the acquisition when a page is to be scanned again.
+  static constexpr TW_UINT32 kRetryCondition = 0x8001;
+  // Retries of one escape or one page that no operator confirmed, before the scan fails.
+  static constexpr int kMaxRetries = 3;
+  // Reads in a row that bring neither data nor the end of the image, before the scan fails.
+  static constexpr int kMaxEmptyReads = 100;
+  bool IsScanActive() const { return m_bScanRunning; }
+  BYTE GetOrderPosition() const { return static_cast<BYTE>(m_CurrentWindow); }
 
   // ---- scanner status and error reporting --------------------------------------------------------
   // The TWAIN condition of an escape's result; the scanner's status (flags removed) and its
@@ -395,6 +414,27 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   bool m_bCancel = false;
   CSettingsWindow* m_pSettingsDlg = nullptr;  // owned by the framework's dialog slot
   BYTE m_JpegQualityPreset = 3;
+  // The scan in progress: an error kept for the next transfer, the document counter, the data of
+  // the image in hand (its first read, or the whole image), its line length, the progress dialog
+  // and the bounds on retries and empty reads.
+  TW_INT32 m_DeferredReturnCode = 0;
+  TW_UINT32 m_DeferredCondition = 0;
+  TW_INT32 m_DocumentCounter = 0;
+  HGLOBAL m_hFirstBlock = nullptr;
+  DWORD m_FirstBlockSize = 0;
+  HGLOBAL m_hImageBuffer = nullptr;
+  size_t m_ImageBytesLeft = 0;
+  size_t m_ImageOffset = 0;
+  TW_UINT32 m_BytesPerLine = 0;
+  std::unique_ptr<CProgressWindow> m_pIndicators;
+  int m_Retries = 0;
+  int m_EmptyReads = 0;
+  // Helpers of the scan sequence.
+  BYTE* RecordInHand();
+  void FreeImageData();
+  void ShowScanError(const std::string& text);
+  void CountRetry(const char* function);
+  std::string ProgressText(UINT id);
   // The device's capability families.
   PELMO_CAP_FAMILIES(PELMO_DECLARE_MEMBERS)
   // The multifeed sensor lists.

@@ -1,6 +1,6 @@
 // The capabilities the data source offers until the scanner's capability model stands: the
 // framework's generic set, with resolutions, pixel types and extents taken from the scanner's
-// capability block; the online test, and the scan hooks until the scan sequence stands.
+// capability block; and the online test.
 #include "Escape/EscapeRecords.h"
 #include "Pelmo4700DataSource.h"
 
@@ -50,31 +50,3 @@ void CPelmo4700DataSource::InitIXResolution(CTWAINEnumeration& list) {
 void CPelmo4700DataSource::InitIYResolution(CTWAINEnumeration& list) { InitIXResolution(list); }
 
 bool CPelmo4700DataSource::IsDeviceOnline() { return m_Device.IsOpen(); }
-
-// ---- the scan: no image yet -----------------------------------------------------------------
-
-bool CPelmo4700DataSource::BeforeXferReady(TW_IMAGEINFO& info) {
-  Corvane::CTWAINDataSource::BeforeXferReady(info);
-  return false;
-}
-
-void CPelmo4700DataSource::BeginTransfer(TW_UINT16, TW_UINT32*) { CORVANE_THROW_FAILURE(TWCC_SEQERROR); }
-
-bool CPelmo4700DataSource::Transfer(BYTE*, TW_UINT32, TW_UINT32* count, TW_UINT16) {
-  if (count != nullptr) *count = 0;
-  return true;
-}
-
-TW_PENDINGXFERS CPelmo4700DataSource::GetPendingXfers() { return {m_PendingXfers, 0}; }
-
-TW_PENDINGXFERS CPelmo4700DataSource::EndPendingXfer() {
-  if (m_PendingXfers > 0) --m_PendingXfers;
-  return {m_PendingXfers, 0};
-}
-
-void CPelmo4700DataSource::ResetPendingXfers() { m_PendingXfers = 0; }
-
-void CPelmo4700DataSource::CancelTransfer() {
-  m_bScanRunning = false;
-  m_PendingXfers = 0;
-}
