@@ -26,7 +26,17 @@ struct Page {
   BYTE b(int x, int y) const { return rgb[(static_cast<size_t>(y) * width + x) * 3 + 2]; }
 };
 
-class ScanSequence : public quenta_test::SourceFixture<CPelmo4700DataSource> {
+// The device object noting the pixel flavour its transfers run under.
+class FlavourSource : public CPelmo4700DataSource {
+ public:
+  std::vector<TW_UINT16> flavours;
+  bool Transfer(BYTE* buffer, TW_UINT32 size, TW_UINT32* count, TW_UINT16 compression) override {
+    flavours.push_back(GetCurrentIPixelFlavor());
+    return CPelmo4700DataSource::Transfer(buffer, size, count, compression);
+  }
+};
+
+class ScanSequence : public quenta_test::SourceFixture<FlavourSource> {
  protected:
   // A scanner of `sheets` sheets, opened, without indicators, the letter page.
   void Start(uint32_t sheets, bool duplex, TW_UINT16 pixelType, TW_UINT16 mech, TW_INT16 count = -1) {
@@ -263,6 +273,30 @@ TEST_F(ScanSequence, FileTransfersWriteFilesThatOutsideToolsRead) {
     EndXfer();
     Finish();
   }
+}
+
+TEST_F(ScanSequence, GroupFourFilesAreWrittenWithVanillaPixels) {
+  Start(1, false, TWPT_BW, TWSX_FILE);
+  SetOne(ICAP_IMAGEFILEFORMAT, TWTY_UINT16, TWFF_TIFF);
+  SetOne(ICAP_COMPRESSION, TWTY_UINT16, TWCP_GROUP4);
+  ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+  TW_IMAGEINFO info{};
+  ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+  EXPECT_EQ(info.Compression, TWCP_GROUP4);
+  TW_SETUPFILEXFER setup{};
+  const fs::path file = root_->path() / "g4.tif";
+  std::snprintf(setup.FileName, sizeof setup.FileName, "%s", file.c_str());
+  setup.Format = TWFF_TIFF;
+  ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
+  ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE) << Condition();
+  ASSERT_FALSE(source_->flavours.empty());
+  for (TW_UINT16 flavour : source_->flavours) EXPECT_EQ(flavour, TWPF_VANILLA);
+  EXPECT_EQ(source_->GetCurrentIPixelFlavor(), TWPF_CHOCOLATE) << "chocolate again after the transfer";
+  const std::string info2 = pelmo::test::RunCommand("tiffinfo " + pelmo::test::ShellQuote(file.string())).output;
+  EXPECT_NE(info2.find("CCITT Group 4"), std::string::npos) << info2;
+  EXPECT_NE(info2.find("Image Width: 1696 Image Length: 2200"), std::string::npos) << info2;
+  EndXfer();
+  Finish();
 }
 
 TEST_F(ScanSequence, EmptyFeederAtTheFirstSheetFailsTheStart) {

@@ -36,7 +36,7 @@ class SettingsSource : public CPelmo4700DataSource {
     m_PrinterEnabled[printer].RemoveAll();
     m_PrinterEnabled[printer].AddValue(Corvane::CTWAINOneValue(1u, TWTY_BOOL), true, true);
   }
-  void SetPrinterIndex(TW_UINT16 printer, TW_UINT32 index) { m_PrinterIndex[printer] = index; }
+  void SetCounterStart(TW_UINT16 printer, TW_UINT32 index) { m_PrinterIndex[printer] = index; }
   void SetCamBrightness(TW_UINT8 side, float value) {
     m_CapPelmo_CamBrightness[side].Current.ForceCurrentValue(Corvane::CTWAINOneValue(value));
   }
@@ -352,7 +352,7 @@ TEST_F(ScanSettings, HeaderCarriesPagesMultifeedAndImprinters) {
   source_->Multifeed(2, 1.5f);
   source_->SetPrinterText(0, "ACME 0001");
   source_->SetPrinterOn(0);
-  source_->SetPrinterIndex(0, 77);
+  source_->SetCounterStart(0, 77);
   source_->SetPrinterText(3, std::string(300, 'x'));
   ASSERT_TRUE(Build());
   const BYTE* h = Header();
