@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-// The TWAIN host writes memory strips into TIFF files at the source's resolution; the WIA host
+// The TWAIN host has the source write TIFF files (at its resolution); the WIA host
 // scans at 300 dpi.
 #ifdef HOST_TWAIN
-#define HOST_ARGS "--xfer", "memory",
+#define HOST_ARGS "--xfer", "file", "--format", "tiff",
 #else
 #define HOST_ARGS "--resolution", "300",
 #endif
