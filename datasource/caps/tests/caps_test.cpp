@@ -824,6 +824,10 @@ TEST_F(Windows, CurrentWindowIsTheChosenWindowOnlyWithAdvancedFrames) {
   EXPECT_FALSE(source_->GetCurrentPelmo_Inverse(3u));
 
   source_->SetPelmo_EnableAdvancedFrames(true);
+  // Switching advanced frames on moves the application's settings into the dialog's windows,
+  // which start at window 0.
+  EXPECT_EQ(source_->GetCurrentWndID(), 0u);
+  source_->SetPelmo_AdvWndID(WindowId(3));
   EXPECT_EQ(source_->GetCurrentWndID(), 3u);
   EXPECT_EQ(source_->GetCurrentWndIDbyPixType(), 9u + pixelType);
   source_->SetPelmo_BkgSat(9, 0u);
