@@ -13,6 +13,7 @@ function(pelmo_add_tests target)
   target_compile_definitions(${target} PRIVATE
     PELMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PELMO_BINARY_DIR="${CMAKE_BINARY_DIR}"
     PELMO_MODULE_DIR="${PELMO_MODULE_DIR}")
+  target_precompile_headers(${target} REUSE_FROM pelmo_test_pch)
   # Each suite runs in one process, as the CTest "<prefix><Suite>" (for parameterised suites the
   # name their instantiation gives): starting a sanitized test program costs more than most
   # tests, so a process per test would spend most of CI starting programs. The suites are listed

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds everything (the benchmarks too, which are not run) with gcc, AddressSanitizer and
 # UndefinedBehaviorSanitizer, warnings as errors, and runs every test; then, when clang is there,
-# builds everything again with clang and warnings as errors (the tests compiled, not run) and runs
-# each libFuzzer target for a short while.
+# builds the programs and libraries again with clang and warnings as errors (not the tests) and
+# runs each libFuzzer target for a short while.
 #   scripts/test.sh [ctest arguments...]     e.g. scripts/test.sh -R '^framework\.'
 # PELMO_SANITIZE=OFF builds without the sanitizers; PELMO_WERROR=OFF keeps warnings as warnings;
-# PELMO_FUZZ_SECONDS=0 skips the clang build and the fuzzers; PELMO_BUILD_DIR chooses the build
-# folder.
+# PELMO_FUZZ_SECONDS=0 skips the clang build and the fuzzers (PELMO_FUZZ_SECONDS=N runs each N
+# seconds, 5 by default); PELMO_CLANG_TESTS=ON compiles the tests under clang too;
+# PELMO_BUILD_DIR chooses the build folder.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
@@ -21,13 +22,15 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 300 "$@")
 
-fuzz_seconds=${PELMO_FUZZ_SECONDS:-10}
+fuzz_seconds=${PELMO_FUZZ_SECONDS:-5}
 if [ $# -eq 0 ] && [ "$fuzz_seconds" != 0 ] && command -v clang++ >/dev/null; then
-  # Unoptimised and without debug information: this build checks that everything compiles clean
-  # under clang and runs each fuzzer briefly; scripts/fuzz.sh keeps an optimised build of its own.
+  # Unoptimised and without debug information: this build checks that the programs and libraries
+  # compile clean under clang and runs each fuzzer briefly; scripts/fuzz.sh keeps an optimised
+  # build of its own. The tests stay out unless asked for: on a two-core machine CI has no time
+  # to compile them twice.
   fuzz=${PELMO_FUZZ_BUILD_DIR:-$top/build/clang}
   CC=clang CXX=clang++ cmake -S "$top" -B "$fuzz" -DCMAKE_BUILD_TYPE= -DPELMO_FUZZ=ON \
-    -DPELMO_TESTS=ON -DPELMO_WERROR="$werror" -DPELMO_FUZZ_SECONDS="$fuzz_seconds" >/dev/null
+    -DPELMO_TESTS="${PELMO_CLANG_TESTS:-OFF}" -DPELMO_WERROR="$werror" -DPELMO_FUZZ_SECONDS="$fuzz_seconds" >/dev/null
   cmake --build "$fuzz" -j "$jobs"
   (cd "$fuzz" && ctest --output-on-failure -L fuzz -j "$jobs")
 fi

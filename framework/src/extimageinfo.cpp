@@ -142,7 +142,7 @@ void CTWAINDataSource::DispatchExtImageInfoMessage(TW_UINT16 msg, TW_MEMREF data
     }
   };
   auto setText = [&](TW_INFO& info, TW_UINT16 rc, std::string text) {
-    if (text.size() > 255) text.resize(254);  // a text too long for the item keeps its first 254 bytes
+    text = CutText(text, 255);  // a text too long for the item keeps the 255 bytes it holds
     setHandle(info, TWTY_STR255, rc, sizeof(TW_STR255), text.data(), text.size());
   };
   for (TW_UINT32 i = 0; i < count; ++i) {

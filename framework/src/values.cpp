@@ -111,7 +111,9 @@ void MakeImageLayout(TW_IMAGELAYOUT& layout, const TW_FRAME& frame, TW_UINT32 do
 }
 
 std::string CutText(const std::string& text, size_t limit) {
-  if (text.size() > limit) return text.substr(0, limit - 1);
+  // A TWAIN string field holds its limit's characters and the closing NUL, so a longer text keeps
+  // exactly as many characters as a text of the limit's length.
+  if (text.size() > limit) return text.substr(0, limit);
   return text;
 }
 

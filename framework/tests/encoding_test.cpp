@@ -228,8 +228,8 @@ TEST_F(Encoding, LargeListsKeepTheFirstOfEachValueInOrder) {
 
 TEST_F(Encoding, TextsAreReadWithinTheirField) {
   std::vector<BYTE> oneValue = Le({{TWTY_STR32, 2}});
-  oneValue.insert(oneValue.end(), 34, 'A');  // no terminating NUL: 34 bytes read, cut to 31
-  EXPECT_EQ(Read(oneValue, TWON_ONEVALUE).GetOneValue().GetString(), std::string(31, 'A'));
+  oneValue.insert(oneValue.end(), 34, 'A');  // no terminating NUL: 34 bytes read, cut to 32
+  EXPECT_EQ(Read(oneValue, TWON_ONEVALUE).GetOneValue().GetString(), std::string(32, 'A'));
   std::vector<BYTE> array = Le({{TWTY_STR32, 2}, {2, 4}});
   array.insert(array.end(), 34, 'B');
   std::vector<BYTE> second(34, 0);

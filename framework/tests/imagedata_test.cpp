@@ -778,7 +778,7 @@ TEST_F(ImageData, ExtImageInfoLongTextIsCut) {
     s.GoToState(7);
     Request request({TWEI_BARCODETEXT});
     ASSERT_EQ(Ask(s, DAT_EXTIMAGEINFO, MSG_GET, request.Data()), kDone);
-    EXPECT_EQ(request.Text(s.dsm, 0), std::string(length == 255 ? 255 : 254, 'B'));
+    EXPECT_EQ(request.Text(s.dsm, 0), std::string(255, 'B'));
     FreeItemHandles(s.dsm, request.All());
   }
 }

@@ -100,10 +100,21 @@ TEST(OneValue, StringsAreCutAtTheirLimit) {
   struct Case {
     TW_UINT16 type;
     size_t length, kept;
-  } cases[] = {{TWTY_STR32, 32, 32},  {TWTY_STR32, 33, 31},   {TWTY_STR64, 64, 64},   {TWTY_STR64, 65, 63},
-               {TWTY_STR128, 129, 127}, {TWTY_STR255, 255, 255}, {TWTY_STR255, 300, 254}};
+  } cases[] = {{TWTY_STR32, 32, 32},   {TWTY_STR32, 33, 32},   {TWTY_STR64, 64, 64},   {TWTY_STR64, 65, 64},
+               {TWTY_STR128, 129, 128}, {TWTY_STR255, 254, 254}, {TWTY_STR255, 255, 255}, {TWTY_STR255, 256, 255},
+               {TWTY_STR255, 300, 255}};
   for (const auto& c : cases) EXPECT_EQ(Text(std::string(c.length, 'x'), c.type).GetString().size(), c.kept);
   EXPECT_EQ(Item(7, TWTY_UINT16).GetString(), "");
+  // A text longer than the limit keeps as much as a text of the limit's length, which a TW_STR255
+  // holds with its closing NUL.
+  EXPECT_EQ(CutText(std::string(255, 'a'), 255), CutText(std::string(256, 'a'), 255));
+  EXPECT_EQ(CutText("abcdef", 4), "abcd");
+  EXPECT_EQ(CutText("abc", 4), "abc");
+  TW_STR255 field{};
+  const std::string kept = CutText(std::string(400, 'y'), 255);
+  ASSERT_LT(kept.size(), sizeof(field));
+  std::memcpy(field, kept.data(), kept.size());
+  EXPECT_EQ(FieldText(field, sizeof(field)).size(), 255u);
 }
 
 TEST(OneValue, AdditionByType) {
@@ -274,7 +285,7 @@ TEST(Records, IdentityTextsAreCutAndTerminated) {
   MakeIdentity(identity, std::string(32, 'M'), "Family", std::string(40, 'P'), 1, 5, 13, 1, "info", 2, 0, 3);
   EXPECT_EQ(+identity.Id, 0u);
   EXPECT_EQ(GetIdentityManufacturer(identity), std::string(32, 'M'));
-  EXPECT_EQ(GetIdentityProductName(identity), std::string(31, 'P'));
+  EXPECT_EQ(GetIdentityProductName(identity), std::string(32, 'P'));
   EXPECT_EQ(FormatVersion(identity.Version), "1.5");
   EXPECT_EQ(+identity.SupportedGroups, 3u);
   // A field without a terminating NUL is read only up to its width.

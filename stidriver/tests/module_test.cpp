@@ -20,16 +20,8 @@ class Module : public ::testing::Test {
 };
 
 TEST(ModuleExports, AreOnlyTheEntryPoints) {
-  const pelmo::test::ToolRun nm = pelmo::test::RunCommand(std::string(NM_PATH) + " -D --defined-only " +
-                                                           pelmo::test::ShellQuote(DRIVER_MODULE_PATH));
-  ASSERT_EQ(nm.status, 0);
   std::set<std::string> symbols;
-  std::istringstream lines(nm.output);
-  for (std::string text; std::getline(lines, text);) {
-    while (!text.empty() && text.back() == '\r') text.pop_back();
-    const size_t space = text.find_last_of(' ');
-    symbols.insert(space == std::string::npos ? text : text.substr(space + 1));
-  }
+  ASSERT_TRUE(pelmo::test::ExportedSymbols(NM_PATH, DRIVER_MODULE_PATH, &symbols));
   EXPECT_EQ(symbols, (std::set<std::string>{"DllCanUnloadNow", "DllGetClassObject", "DllMain", "DllRegisterServer",
                                             "DllUnregisterServer", "PelmoModuleResources"}));
 }

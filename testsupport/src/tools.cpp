@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <sstream>
 
 namespace pelmo::test {
 
@@ -34,6 +35,18 @@ std::string ShellQuote(const std::string& text) {
       quoted += c;
   }
   return quoted + "'";
+}
+
+bool ExportedSymbols(const std::string& nm, const std::string& library, std::set<std::string>* symbols) {
+  const ToolRun run = RunCommand(nm + " -D --defined-only " + ShellQuote(library));
+  if (run.status != 0) return false;
+  std::istringstream lines(run.output);
+  for (std::string text; std::getline(lines, text);) {
+    while (!text.empty() && text.back() == '\r') text.pop_back();
+    const size_t space = text.find_last_of(' ');
+    symbols->insert(space == std::string::npos ? text : text.substr(space + 1));
+  }
+  return true;
 }
 
 }  // namespace pelmo::test

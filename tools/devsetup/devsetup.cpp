@@ -1,10 +1,14 @@
 #include "devsetup.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "com/combase.h"
+#include "setup/devinfo.h"
+#include "setup/machine.h"
+#include "setup/winsvc.h"
 #include "sti/service.h"
 #include "usbscan/backend.h"
 #include "win32/errors.h"
@@ -24,6 +28,7 @@ constexpr char16_t kFirmwareComponentModule[] = u"TobrelCtrlEx.dll";
 constexpr long kMaxSheets = 300;
 
 struct Interface {
+  const char* instanceId;  // the device's node in the device tree
   const char16_t* subkey;
   const char16_t* friendlyName;
   const char16_t* port;
@@ -32,12 +37,12 @@ struct Interface {
 
 // The USB function has two interfaces; on SCSI the diagnostic interface is a device of its own.
 const Interface kUsb[2] = {
-    {u"0000", u"Plexaris 4700", u"\\\\.\\Usbscan0", u"usb\\vid_1c4f&pid_4700&mi_00"},
-    {u"0001", u"Plexaris 4700 Diagnostics", u"\\\\.\\Usbscan1", u"usb\\vid_1c4f&pid_4700&mi_01"},
+    {"USB\\VID_1C4F&PID_4700&MI_00\\6&1C4F4700&0&0000", u"0000", u"Plexaris 4700", u"\\\\.\\Usbscan0", u"usb\\vid_1c4f&pid_4700&mi_00"},
+    {"USB\\VID_1C4F&PID_4700&MI_01\\6&1C4F4700&0&0001", u"0001", u"Plexaris 4700 Diagnostics", u"\\\\.\\Usbscan1", u"usb\\vid_1c4f&pid_4700&mi_01"},
 };
 const Interface kScsi[2] = {
-    {u"0000", u"Plexaris 4700", u"\\\\.\\Scanner0", u"scsi\\scannerpelmo___4700____"},
-    {u"0001", u"Plexaris 4700 Diagnostics", u"\\\\.\\Scanner1", u"scsi\\scannerpelmo___d-4700__"},
+    {"SCSI\\SCANNERPELMO___4700____\\4&1C4F4700&0&000500", u"0000", u"Plexaris 4700", u"\\\\.\\Scanner0", u"scsi\\scannerpelmo___4700____"},
+    {"SCSI\\SCANNERPELMO___D-4700__\\4&1C4F4700&0&000600", u"0001", u"Plexaris 4700 Diagnostics", u"\\\\.\\Scanner1", u"scsi\\scannerpelmo___d-4700__"},
 };
 
 std::string Hex(HRESULT hr) {
@@ -58,6 +63,78 @@ HRESULT RegisterServer(const char16_t* file, const std::string& what, std::strin
   if (FAILED(hr)) *message = "the " + what + "'s DllRegisterServer failed: " + Hex(hr);
   FreeLibrary(module);
   return hr;
+}
+
+constexpr char kStillImageService[] = "stisvc";
+constexpr char kCoInstaller[] = "Pelmo4700CI";
+
+// The still-image service as the system configures it, started, as an automatic service runs
+// on a started machine.
+HRESULT RegisterStillImageService(std::string* message) {
+  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  if (manager == nullptr) {
+    *message = "the service control manager cannot be opened: error " + std::to_string(GetLastError());
+    return HRESULT_FROM_WIN32(GetLastError());
+  }
+  SC_HANDLE service = OpenServiceA(manager, kStillImageService, SERVICE_ALL_ACCESS);
+  if (service == nullptr)
+    service = CreateServiceA(manager, kStillImageService, "Windows Image Acquisition (WIA)", SERVICE_ALL_ACCESS,
+                             SERVICE_WIN32_SHARE_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
+                             "%SystemRoot%\\System32\\svchost.exe -k imgsvc", nullptr, nullptr, nullptr, nullptr,
+                             nullptr);
+  HRESULT hr = S_OK;
+  if (service == nullptr) {
+    hr = HRESULT_FROM_WIN32(GetLastError());
+    *message = "the still-image service cannot be registered: error " + std::to_string(GetLastError());
+  } else {
+    // One that is running already, or is disabled, stays as it is: the scanner still installs.
+    StartServiceA(service, 0, nullptr);
+    CloseServiceHandle(service);
+  }
+  CloseServiceHandle(manager);
+  return hr;
+}
+
+// The end of the device's installation, as the device installer runs it: the co-installer's
+// RestartWIA with DIF_INSTALLDEVICE, then with DIF_FINISHINSTALL_ACTION when the device's install
+// parameters ask for it. The co-installer's answers do not change the installation's outcome.
+HRESULT RunCoInstaller(const char* instanceId, std::string* message) {
+  HMODULE module = LoadLibraryA(kCoInstaller);
+  if (module == nullptr) {
+    *message = "the co-installer Pelmo4700CI is not found in the module folders";
+    return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
+  }
+  auto restart = win32::ProcAs<CoInstallerFunction>(GetProcAddress(module, "RestartWIA"));
+  HDEVINFO set = SetupDiCreateDeviceInfoList(nullptr, nullptr);
+  SP_DEVINFO_DATA element{};
+  element.cbSize = sizeof element;
+  HRESULT hr = S_OK;
+  if (restart == nullptr) {
+    *message = "the co-installer Pelmo4700CI has no RestartWIA";
+    hr = HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+  } else if (!SetupDiOpenDeviceInfoA(set, instanceId, nullptr, 0, &element)) {
+    *message = std::string("the device ") + instanceId + " is not in the device tree";
+    hr = HRESULT_FROM_WIN32(GetLastError());
+  } else {
+    COINSTALLER_CONTEXT_DATA context{};
+    restart(DIF_INSTALLDEVICE, set, &element, &context);
+    SP_DEVINSTALL_PARAMS_A params{};
+    params.cbSize = sizeof params;
+    if (SetupDiGetDeviceInstallParamsA(set, &element, &params) && (params.FlagsEx & DI_FLAGSEX_FINISHINSTALL_ACTION)) {
+      context = COINSTALLER_CONTEXT_DATA{};
+      restart(DIF_FINISHINSTALL_ACTION, set, &element, &context);
+    }
+  }
+  SetupDiDestroyDeviceInfoList(set);
+  FreeLibrary(module);
+  return hr;
+}
+
+// The hardware id Plug and Play matched, as the device tree keeps ids: upper case.
+std::string HardwareId(const char16_t* matchingDeviceId) {
+  std::string id = win32::WideToAnsi(matchingDeviceId);
+  for (char& c : id) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return id;
 }
 
 }  // namespace
@@ -100,6 +177,8 @@ HRESULT Install(const Options& options, std::string* message) {
   HRESULT hr = RegisterServer(kDriverModule, "driver module", message);
   if (SUCCEEDED(hr)) hr = RegisterServer(kFirmwareComponentModule, "firmware-update component", message);
   if (FAILED(hr)) return hr;
+  hr = RegisterStillImageService(message);
+  if (FAILED(hr)) return hr;
   for (const Interface& i : options.scsi ? kScsi : kUsb) {
     bool port = options.daemonSocket.empty() ? usbscan::RegisterEmulatorPort(i.port)
                                              : usbscan::RegisterDaemonPort(i.port, options.daemonSocket);
@@ -123,6 +202,13 @@ HRESULT Install(const Options& options, std::string* message) {
       *message = "the device " + win32::WideToUtf8(i.friendlyName) + " cannot be registered: " + Hex(hr);
       return hr;
     }
+    setup::Device device;
+    device.instanceId = i.instanceId;
+    device.hardwareIds = {HardwareId(i.matchingDeviceId)};
+    device.driverInf = "C:\\Windows\\Inf\\Pelmo4700.inf";
+    setup::AddDevice(device);
+    hr = RunCoInstaller(i.instanceId, message);
+    if (FAILED(hr)) return hr;
   }
   return S_OK;
 }

@@ -3,7 +3,9 @@
 // firmware-update component's class (the same way, for the flash tool), and the scanner's two
 // device interfaces, scan and diagnostic, under the still-image device class key, each on a port
 // of the USB or the SCSI scanner class driver whose backend is the in-process scanner emulator or
-// the emulator daemon.
+// the emulator daemon. It registers the still-image service "stisvc" and runs it, puts each
+// device into the device tree, and ends each device's installation as the device installer does,
+// through the co-installer Pelmo4700CI, which restarts the service.
 #pragma once
 
 #include <string>

@@ -229,7 +229,8 @@ std::string FormatVersion(const TW_VERSION& version);
 void MakeTempFilePath(char (&fileName)[256], const std::string& name);
 // The text of a fixed-width TWAIN string field: up to its first NUL, never past the field.
 std::string FieldText(const char* field, size_t width);
-// A text cut to the TWAIN limit n (32, 64, 128, 255): longer texts keep their first n - 1 bytes.
+// A text cut to the TWAIN limit n (32, 64, 128, 255): longer texts keep their first n bytes, which
+// the field of that limit holds with its closing NUL.
 std::string CutText(const std::string& text, size_t limit);
 
 // Unit conversions (lengths in inches unless said otherwise).

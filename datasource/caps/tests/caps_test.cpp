@@ -1792,16 +1792,12 @@ TEST_F(Families, PrinterSettersReachTheirPrinterOnly) {
   EXPECT_TRUE(source_->GetCurrentPelmo_PrnCntEnable());
   EXPECT_EQ(source_->GetCurrentPrinterIndex(), 77u);
   EXPECT_FALSE(source_->GetCurrentPrinterEnabled());
-  // The text replaced what was there; readers take at most a 255-character text of it (the value
-  // model's reader keeps 254 of a longer text).
+  // The text replaced what was there; readers take its first 255 characters.
   const CTWAINEnumeration strings = source_->GetCurrentPrinterString();
   ASSERT_EQ(strings.GetSize(), 1u);
   EXPECT_EQ(strings.GetCurrentIndex(), 0u);
   EXPECT_EQ(strings.GetDefaultIndex(), 0u);
-  const std::string read = strings.GetCurrentValue().GetString();
-  EXPECT_LE(read.size(), 255u);
-  EXPECT_GE(read.size(), 254u);
-  EXPECT_EQ(read, std::string(read.size(), 'x'));
+  EXPECT_EQ(strings.GetCurrentValue().GetString(), std::string(255, 'x'));
   // A value offered nowhere, and a printer beyond the eight.
   EXPECT_THROW(source_->SetPelmo_PrnFont(9, 3), Corvane::CTWAINFailureException);
   EXPECT_THROW(source_->SetPelmo_PrnRot(45, 3), Corvane::CTWAINFailureException);

@@ -450,6 +450,33 @@ TEST_F(Rules, ResetAllGivesEveryCapabilityItsValueAfterOpen) {
   EXPECT_EQ(Dump(), opened);
 }
 
+// MSG_RESETALL through DS_Entry resets every supported capability the application could reach,
+// the page sizes, frames, cameras and custom capabilities among them, then initialises them all.
+TEST_F(Rules, ResetAllThroughTheEntryPoint) {
+  DebugTraceTerm();  // many capability messages: without their trace lines
+  const std::string opened = Dump();
+  EXPECT_EQ(SetOne(ICAP_SUPPORTEDSIZES, U16(TWSS_A4)), TWRC_SUCCESS);
+  EXPECT_EQ(SetOne(ICAP_ORIENTATION, U16(TWOR_LANDSCAPE)), TWRC_SUCCESS);
+  EXPECT_EQ(SetOne(ICAP_PIXELTYPE, U16(TWPT_RGB)), TWRC_SUCCESS);
+  EXPECT_EQ(SetOne(CAP_CAMERASIDE, U16(TWCS_TOP)), TWRC_SUCCESS);
+  EXPECT_EQ(SetOne(CAP_CAMERAENABLED, Bool(true)), TWRC_SUCCESS);
+  EXPECT_EQ(SetOne(0x8803, Bool(false)), TWRC_SUCCESS);  // the crop height switch
+  source_->SetPrinterString("BACK", 3);
+  source_->SetIMaxFrames(1);
+  ASSERT_NE(Dump(), opened);
+  EXPECT_TRUE(source_->GetCurrentCameraEnabled(TWCS_TOP, TWPT_RGB));
+
+  TW_CAPABILITY all{CAP_SUPPORTEDCAPS, TWON_DONTCARE16, nullptr};
+  ASSERT_EQ(Call(DG_CONTROL, DAT_CAPABILITY, MSG_RESETALL, &all), TWRC_SUCCESS) << Condition();
+  EXPECT_EQ(Dump(), opened);
+  EXPECT_FALSE(source_->GetCurrentCameraEnabled(TWCS_TOP, TWPT_RGB));
+  EXPECT_EQ(Current(ICAP_ORIENTATION), TWOR_PORTRAIT);
+  // Any other capability than CAP_SUPPORTEDCAPS is refused.
+  TW_CAPABILITY other{ICAP_PIXELTYPE, TWON_DONTCARE16, nullptr};
+  EXPECT_EQ(Call(DG_CONTROL, DAT_CAPABILITY, MSG_RESETALL, &other), TWRC_FAILURE);
+  EXPECT_EQ(Condition(), TWCC_BADVALUE);
+}
+
 // A reset whose initialisation runs out of memory leaves the families without arrays: every
 // capability message then fails or answers cleanly, and a later reset or close restores order.
 TEST_F(Rules, ResetAllWithoutMemoryLeavesCapabilitiesFailingCleanly) {

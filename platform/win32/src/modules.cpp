@@ -136,7 +136,13 @@ bool Matches(const Module& m, const std::string& name) {
     }
     return BuiltinKey(file) == BuiltinKey(m.name);
   }
-  if (m.program) return false;
+  if (m.program) {
+    // The program answers to its bare file name, its ".exe" giving way to the host's file name
+    // (which has no extension): "Fenmor.exe" is the program "Fenmor". A renamed program is not found.
+    if (folder) return false;
+    const std::string own = Lower(m.path.filename().string());
+    return Lower(file) == own || (EndsWithNoCase(file, ".exe") && Lower(file.substr(0, file.size() - 4)) == own);
+  }
   if (folder && !SameFolder(MapUtf8(name).parent_path(), m.path.parent_path())) return false;
   std::string own = Lower(m.path.filename().string());
   for (const std::string& c : CandidateNames(file))
@@ -251,7 +257,8 @@ HMODULE Load(const std::string& name) {
 HMODULE GetHandle(const std::string* name) {
   Table& t = table();
   std::lock_guard<std::mutex> g(t.lock);
-  if (!name) return ProgramHandle(t);
+  const HMODULE program = ProgramHandle(t);
+  if (!name) return program;
   if (Module* m = FindLoaded(t, *name)) return HandleOf(m);
   SetLastError(ERROR_MOD_NOT_FOUND);
   return nullptr;

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -237,6 +238,23 @@ TEST_F(Modules, ProgramModule) {
   EXPECT_EQ(fs::path(name), fs::read_symlink("/proc/self/exe"));
   EXPECT_TRUE(FreeLibrary(self));
   EXPECT_EQ(GetModuleHandleA(nullptr), self);
+}
+
+TEST_F(Modules, TheProgramAnswersToItsNameWithExeGivingWay) {
+  HMODULE self = GetModuleHandleA(nullptr);
+  const std::string file = fs::read_symlink("/proc/self/exe").filename().string();
+  std::string upper = file;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const std::string& name : {file, file + ".exe", upper + ".EXE"}) EXPECT_EQ(GetModuleHandleA(name.c_str()), self) << name;
+  EXPECT_EQ(GetModuleHandleW(win32::Utf8ToWide(file + ".exe").c_str()), self);
+  // Another name (a renamed program), another extension, or a folder part find nothing.
+  for (const std::string& name : {std::string("Renamed.exe"), file + ".dll", file + "x.exe", "C:\\Setup\\" + file + ".exe"}) {
+    SetLastError(0);
+    EXPECT_EQ(GetModuleHandleA(name.c_str()), nullptr) << name;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND)) << name;
+  }
+  // LoadLibrary does not take the program for a module.
+  EXPECT_EQ(LoadLibraryA((file + ".exe").c_str()), nullptr);
 }
 
 TEST_F(Modules, ModuleFileNameIsCutToTheBuffer) {

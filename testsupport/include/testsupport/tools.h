@@ -1,6 +1,7 @@
 // Outside tools in tests: a command line run through the shell, its standard output and status.
 #pragma once
 
+#include <set>
 #include <string>
 
 namespace pelmo::test {
@@ -18,5 +19,9 @@ std::string RunTool(const std::string& command);
 
 // A word for the shell that stands for the text exactly: 'text', with quotes inside escaped.
 std::string ShellQuote(const std::string& text);
+
+// The names a shared library exports (`nm -D --defined-only`, with the nm given); false when nm
+// fails.
+bool ExportedSymbols(const std::string& nm, const std::string& library, std::set<std::string>* symbols);
 
 }  // namespace pelmo::test

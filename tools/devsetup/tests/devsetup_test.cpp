@@ -15,11 +15,14 @@
 #include "com/combase.h"
 #include "devsetup.h"
 #include "emulator/port_backend.h"
+#include "setup/services.h"
+#include "setup/winsvc.h"
 #include "sti/service.h"
 #include "sti/sti.h"
 #include "win32/memory.h"
 #include "win32/registry.h"
 #include "win32/root.h"
+#include "win32/system.h"
 
 extern char** environ;
 
@@ -227,6 +230,55 @@ TEST(Devsetup, FillsTheEmulatedFeederWithTheSheetsAskedFor) {
   // Without the setting the feeder holds the emulator's default 3.
   ASSERT_EQ(RunDevsetup({"--scsi"}, root.path()), 0);
   EXPECT_EQ(emulator::EmulatorFor(u"\\\\.\\Scanner0")->SheetsInFeeder(), 3u);
+}
+
+// What was done to the still-image service, as "action" words in order.
+std::vector<std::string> StillImageServiceActions() {
+  std::vector<std::string> actions;
+  for (const setup::ServiceEvent& e : setup::ServiceRecord())
+    if (e.service == "stisvc") actions.push_back(e.action);
+  return actions;
+}
+
+TEST(Devsetup, RegistersTheStillImageServiceAndRestartsItAtTheEndOfEachDeviceInstallation) {
+  win32::ScopedSystemRoot root;
+  ASSERT_EQ(RunDevsetup({}, root.path()), 0);
+  EXPECT_EQ(setup::ServiceState("stisvc"), SERVICE_RUNNING);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\stisvc", 0, KEY_READ, &key),
+            ERROR_SUCCESS);
+  DWORD start = 0, size = sizeof start;
+  EXPECT_EQ(RegQueryValueExA(key, "Start", nullptr, nullptr, reinterpret_cast<LPBYTE>(&start), &size), ERROR_SUCCESS);
+  EXPECT_EQ(start, SERVICE_AUTO_START);
+  RegCloseKey(key);
+  // Registered and started, then restarted by the co-installer's finish-install action once for
+  // each of the scanner's two devices.
+  EXPECT_EQ(StillImageServiceActions(),
+            (std::vector<std::string>{"create", "start", "stop", "start", "stop", "start"}));
+  // A second run finds the service running and restarts it again.
+  ASSERT_EQ(RunDevsetup({"--scsi"}, root.path()), 0);
+  EXPECT_EQ(StillImageServiceActions().size(), 10u);
+  EXPECT_EQ(setup::ServiceState("stisvc"), SERVICE_RUNNING);
+}
+
+TEST(Devsetup, RestartsAtOnceOnOlderSystemsAndNeverFailsForTheRestart) {
+  emulator::RegisterPortBackends();
+  for (const win32::OsVersion& os : {win32::OsWindowsXP(), win32::OsWindows10()}) {
+    win32::ScopedSystemRoot root;
+    win32::SetOsVersion(os);
+    std::string message;
+    EXPECT_EQ(devsetup::Install(devsetup::Options{}, &message), S_OK) << message;
+    EXPECT_EQ(StillImageServiceActions(),
+              (std::vector<std::string>{"create", "start", "stop", "start", "stop", "start"}));
+    // A service that refuses the stop leaves the restart undone and the installation whole.
+    setup::ServiceScript refuses;
+    refuses.controlError = ERROR_SERVICE_CANNOT_ACCEPT_CTRL;
+    setup::ScriptService("stisvc", refuses);
+    EXPECT_EQ(devsetup::Install(devsetup::Options{}, &message), S_OK) << message;
+    EXPECT_EQ(StillImageServiceActions().size(), 6u);
+    EXPECT_EQ(DeviceList().size(), 2u);
+  }
+  win32::SetOsVersion(win32::OsWindows10());
 }
 
 TEST(Devsetup, OptionsAreChecked) {

@@ -20,3 +20,5 @@
 // gives ERROR_FILE_NOT_FOUND, a buffer too small ERROR_INSUFFICIENT_BUFFER with the size needed.
 BOOL SetupCopyOEMInfA(PCSTR sourceInf, PCSTR mediaLocation, DWORD mediaType, DWORD copyStyle, PSTR destination,
                       DWORD destinationSize, PDWORD requiredSize, PSTR* destinationFileName);
+// Device information sets and their install parameters.
+#include "setup/devinfo.h"

@@ -23,7 +23,8 @@ HMODULE LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags);
 HMODULE LoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags);
 BOOL FreeLibrary(HMODULE module);
 FARPROC GetProcAddress(HMODULE module, LPCSTR name);
-// nullptr is the program itself. A name finds a loaded module only (its count is not raised).
+// nullptr is the program itself. A name finds a loaded module only (its count is not raised); the
+// program answers to its file name, a ".exe" in the name giving way to the host's file name.
 HMODULE GetModuleHandleA(LPCSTR name);
 HMODULE GetModuleHandleW(LPCWSTR name);
 // The Windows form of the module's path ("C:\Windows\System32\x.dll") when it lies under the

@@ -101,6 +101,8 @@ LANGID GetSystemDefaultLangID();
 LANGID GetUserDefaultUILanguage();
 LANGID GetSystemDefaultUILanguage();
 #define MAKELANGID(p, s) (static_cast<WORD>((static_cast<WORD>(s) << 10) | static_cast<WORD>(p)))
+#define LANG_NEUTRAL 0x00
+#define SUBLANG_DEFAULT 0x01
 #define PRIMARYLANGID(l) (static_cast<WORD>(l) & 0x3ff)
 #define SUBLANGID(l) (static_cast<WORD>(l) >> 10)
 
