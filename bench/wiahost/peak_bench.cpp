@@ -1,5 +1,5 @@
 // A host program scanning a long job: 100 sheets of colour from the built-in emulated scanner, in
-// a fresh system root (the WIA host at 300 dpi; the TWAIN host through quenta at its resolution).
+// a fresh system root (at 300 dpi; the TWAIN host through quenta).
 // Its pages go to disk as they arrive, so its peak resident memory must not grow with the job:
 // the benchmark reads the child's peak resident set (getrusage of the finished child) and
 // compares it with the bytes of one page file.
@@ -20,10 +20,9 @@
 #include <string>
 #include <vector>
 
-// The TWAIN host has the source write TIFF files (at its resolution); the WIA host
-// scans at 300 dpi.
+// Both hosts scan at 300 dpi; the TWAIN host has the source write TIFF files.
 #ifdef HOST_TWAIN
-#define HOST_ARGS "--xfer", "file", "--format", "tiff",
+#define HOST_ARGS "--xfer", "file", "--format", "tiff", "--resolution", "300",
 #else
 #define HOST_ARGS "--resolution", "300",
 #endif

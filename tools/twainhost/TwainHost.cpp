@@ -190,7 +190,13 @@ class Session {
       if (!Set(ICAP_XRESOLUTION, "the resolution", TWTY_FIX32, fix)) return false;
       if (!Set(ICAP_YRESOLUTION, "the resolution", TWTY_FIX32, fix)) return false;
     }
-    if (o.duplex && !Set(CAP_DUPLEXENABLED, "duplex", TWTY_BOOL, 1)) return false;
+    // A duplex scanner may open with duplex on: without --duplex the host asks for the front
+    // sides alone (a simplex source keeps what it has).
+    if (o.duplex) {
+      if (!Set(CAP_DUPLEXENABLED, "duplex", TWTY_BOOL, 1)) return false;
+    } else {
+      Set(CAP_DUPLEXENABLED, "simplex", TWTY_BOOL, 0, false);
+    }
     if (o.sheets > 0 && !Set(CAP_XFERCOUNT, "the sheet count", TWTY_INT16,
                              static_cast<TW_UINT32>(o.sheets * (o.duplex ? 2 : 1))))
       return false;

@@ -938,7 +938,9 @@ class Resolutions : public Windows {
 TEST_F(Resolutions, WindowZeroReachesItsBackSideAndTheSubWindows) {
   ASSERT_TRUE(source_->GetCurrentDuplexEnabled());
   ASSERT_EQ(windows_, 4u);
-  EXPECT_EQ(Dpi(0), (std::vector<int64_t>{kFix(200)}));  // no resolution bit: 200 alone
+  // The emulated scanner's own list: its optical resolutions from 100 to 600 dpi.
+  EXPECT_EQ(Dpi(0), (std::vector<int64_t>{kFix(100), kFix(150), kFix(200), kFix(240), kFix(300), kFix(400), kFix(480),
+                                          kFix(500), kFix(600)}));
   source_->ScannerResolutions();
   const std::vector<int64_t> all = {kFix(75),  kFix(100), kFix(150), kFix(200), kFix(240), kFix(300),
                                     kFix(400), kFix(480), kFix(500), kFix(600), kFix(960), kFix(1200)};

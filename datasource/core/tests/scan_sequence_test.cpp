@@ -140,6 +140,39 @@ class ScanSequence : public quenta_test::SourceFixture<FlavourSource> {
   std::string Trace() { return quenta_test::ReadFile(win32::MapPath(GetDebugTracePath())); }
 };
 
+TEST_F(ScanSequence, ColourPageAt300DotsPerInchShowsTheChartsPatchesWhereTheyAre) {
+  Start(1, false, TWPT_RGB, TWSX_NATIVE);
+  // The scanner lists its optical resolutions, 100 to 600 dots per inch; 300 is taken as it is.
+  TW_CAPABILITY capability{ICAP_XRESOLUTION, TWON_DONTCARE16, nullptr};
+  ASSERT_EQ(Call(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &capability), TWRC_SUCCESS) << Condition();
+  ASSERT_EQ(capability.ConType, TWON_ENUMERATION);
+  const auto* list = static_cast<const TW_ENUMERATION*>(dsm_.EntryPoint().DSM_MemLock(capability.hContainer));
+  std::vector<int> offered;
+  for (TW_UINT32 i = 0; i < list->NumItems; ++i) {
+    TW_FIX32 value;
+    std::memcpy(&value, list->ItemList + i * sizeof value, sizeof value);
+    offered.push_back(value.Whole);
+  }
+  dsm_.EntryPoint().DSM_MemUnlock(capability.hContainer);
+  dsm_.EntryPoint().DSM_MemFree(capability.hContainer);
+  EXPECT_EQ(offered, (std::vector<int>{100, 150, 200, 240, 300, 400, 480, 500, 600}));
+  SetOne(ICAP_XRESOLUTION, TWTY_FIX32, 300);
+  SetOne(ICAP_YRESOLUTION, TWTY_FIX32, 300);
+  ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+  TW_IMAGEINFO info{};
+  ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+  EXPECT_EQ(info.XResolution.Whole, 300);
+  EXPECT_EQ(info.YResolution.Whole, 300);
+  Page page;
+  ASSERT_EQ(Native(&page), TWRC_XFERDONE) << Condition();
+  EXPECT_EQ(page.width, 2544) << "8.5 inches at 300 dpi, cut to whole groups of eight pixels within the widest scan";
+  EXPECT_EQ(page.height, 3300);
+  EXPECT_EQ(page.bits, 24);
+  ExpectPatches(page, 300);
+  EXPECT_EQ(EndXfer().Count, 0);
+  Finish();
+}
+
 TEST_F(ScanSequence, NativeDuplexJobDeliversEverySideUntilTheFeederIsEmpty) {
   Start(2, true, TWPT_RGB, TWSX_NATIVE);
   ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();

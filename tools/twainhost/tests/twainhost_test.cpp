@@ -212,6 +212,24 @@ TEST_F(Host, ProgramSetsUpTheScannerAndScansThroughQuenta) {
   }
 }
 
+// 300 dots per inch in colour: the emulated scanner lists it, so the page comes at that resolution,
+// and without --duplex only the front sides come.
+TEST_F(Host, ProgramScansColourAt300DotsPerInch) {
+  const std::string env = "PELMO_SYSTEM_ROOT='" + (root_.path() / "fresh").string() + "' ";
+  std::string output;
+  ASSERT_EQ(Shell(env + TWAINHOST_PATH " --xfer file --format tiff --type colour --resolution 300 --sheets 2 --out '" +
+                      out_.string() + "'",
+                  &output),
+            0)
+      << output;
+  EXPECT_NE(output.find("2 pages, "), std::string::npos) << output;
+  std::string report;
+  ASSERT_EQ(Shell("tiffinfo '" + (out_ / "page-001.tif").string() + "'", &report), 0) << report;
+  EXPECT_NE(report.find("Resolution: 300, 300 pixels/inch"), std::string::npos) << report;
+  EXPECT_NE(report.find("Samples/Pixel: 3"), std::string::npos) << report;
+  EXPECT_NE(report.find("Image Length: 3300"), std::string::npos) << report;
+}
+
 // A feeder that is empty, and a system without the source: exits 3 and 4, the condition in words.
 TEST_F(Host, ProgramExitCodesTellWhatFailed) {
   const fs::path fresh = root_.path() / "empty";
