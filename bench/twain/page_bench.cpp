@@ -1,28 +1,28 @@
 // One colour page at 300 dpi through quenta (DS_Entry, the driver and the emulated scanner, whose
 // page is drawn once and then served from its cache), as the TWAIN host takes it: into a TIFF file
 // (file transfer) and into a bitmap (native transfer, which the host then writes out), against
-// bare libjpeg decoding the scanner's own JPEG of that page and writing it with libtiff, or copying
+// bare libjpeg decoding a JPEG of that page and writing it with libtiff, or copying
 // it into a bottom-up bitmap.
 //   twain_page_file:   seconds per page, file transfer to TIFF / libjpeg decode + libtiff write
 //   twain_page_native: seconds per page, native transfer / libjpeg decode + copy into a bitmap
 //   (goal: at most 1.25 each). It also prints the pages per minute.
 // A page's time through the host is the difference of a long and a one-sheet job divided by the
 // extra pages, so that the host's start-up and the scanner's set-up are left out.
-#include <jpeglib.h>
 #include <sys/wait.h>
 #include <tiffio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 namespace fs = std::filesystem;
 
@@ -106,6 +106,47 @@ Decoded Decode(const std::string& jpeg) {
   return d;
 }
 
+// The RGB page of a TIFF file as a JPEG in memory (quality 90); empty when it cannot be read.
+std::string EncodeTiff(const fs::path& file) {
+  TIFF* tif = TIFFOpen(file.c_str(), "r");
+  if (tif == nullptr) return {};
+  uint32_t width = 0, height = 0;
+  uint16_t samples = 0;
+  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+  TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  if (samples != 3 || width == 0 || height == 0) {
+    TIFFClose(tif);
+    return {};
+  }
+  std::vector<uint8_t> row(static_cast<size_t>(TIFFScanlineSize(tif)));
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr jerr{};
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &out, &size);
+  cinfo.image_width = width;
+  cinfo.image_height = height;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 90, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  for (uint32_t y = 0; y < height; ++y) {
+    TIFFReadScanline(tif, row.data(), y, 0);
+    JSAMPROW p = row.data();
+    jpeg_write_scanlines(&cinfo, &p, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  TIFFClose(tif);
+  std::string jpeg(reinterpret_cast<const char*>(out), size);
+  std::free(out);
+  return jpeg;
+}
+
 double AnchorTiff(const std::string& jpeg, const fs::path& file) {
   std::vector<double> t;
   for (int run = 0; run < 5; ++run) {
@@ -162,15 +203,15 @@ int main() {
   const fs::path root = fs::temp_directory_path() / ("pelmo_bench_twain_page_" + std::to_string(getpid()));
   fs::remove_all(root);
   fs::create_directories(root);
-  // The scanner's own JPEG of the page: the source hands it on as a JFIF file.
-  const fs::path jpegDir = root / "jpeg";
-  if (RunHost(root, {"--xfer", "file", "--format", "jfif", "--type", "colour", "--resolution", "300", "--out",
-                     jpegDir.string(), "--sheets", "1"}) < 0) {
-    std::fprintf(stderr, "twainhost failed to scan the JPEG page\n");
+  // The page as a JPEG: the source's TIFF of the page, encoded once with libjpeg (the source
+  // takes the scanner's JPEG in; an application cannot ask it for that JPEG in colour).
+  const fs::path tiffDir = root / "page";
+  if (RunHost(root, {"--xfer", "file", "--format", "tiff", "--type", "colour", "--resolution", "300", "--out",
+                     tiffDir.string(), "--sheets", "1"}) < 0) {
+    std::fprintf(stderr, "twainhost failed to scan the page\n");
     return 1;
   }
-  std::ifstream in(jpegDir / "page-001.jpg", std::ios::binary);
-  const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string jpeg = EncodeTiff(tiffDir / "page-001.tif");
   if (jpeg.empty()) return 1;
   const Decoded page = Decode(jpeg);
 
