@@ -1,4 +1,15 @@
 # The WIA host's peak memory through a long colour job against the bytes of one of its pages.
 pelmo_add_benchmark(wiahost SOURCES ${CMAKE_CURRENT_LIST_DIR}/wiahost/peak_bench.cpp)
 add_dependencies(bench_wiahost wiahost)
-target_compile_definitions(bench_wiahost PRIVATE WIAHOST_PATH="$<TARGET_FILE:wiahost>")
+target_compile_definitions(bench_wiahost PRIVATE HOST_PATH="$<TARGET_FILE:wiahost>" HOST_NAME="wiahost"
+  RATIO_NAME="wiahost_peak_pages")
+# The TWAIN host's peak memory through a long colour job through quenta, the same way.
+pelmo_add_benchmark(twainhost SOURCES ${CMAKE_CURRENT_LIST_DIR}/wiahost/peak_bench.cpp)
+add_dependencies(bench_twainhost twainhost)
+target_compile_definitions(bench_twainhost PRIVATE HOST_PATH="$<TARGET_FILE:twainhost>" HOST_NAME="twainhost"
+  RATIO_NAME="twain_job_peak_pages" HOST_TWAIN=1)
+# One colour page at 300 dpi through quenta as the TWAIN host takes it, against libjpeg decoding
+# the scanner's JPEG and writing it with libtiff or copying it into a bitmap.
+pelmo_add_benchmark(twain_page SOURCES ${CMAKE_CURRENT_LIST_DIR}/twain/page_bench.cpp LIBS JPEG::JPEG TIFF::TIFF)
+add_dependencies(bench_twain_page twainhost)
+target_compile_definitions(bench_twain_page PRIVATE HOST_PATH="$<TARGET_FILE:twainhost>")

@@ -1,8 +1,11 @@
-// The WIA host program scanning a long job: 100 sheets of colour at 300 dpi from the built-in
-// emulated scanner, in a fresh system root. Its pages go to disk as they arrive, so its peak
-// resident memory must not grow with the job: the benchmark reads the child's peak resident set
-// (getrusage of the finished child) and compares it with the bytes of one page file.
-//   wiahost_peak_pages: peak resident memory of the job / bytes of one page (goal: at most 2.5).
+// A host program scanning a long job: 100 sheets of colour from the built-in emulated scanner, in
+// a fresh system root (at 300 dpi; the TWAIN host through quenta).
+// Its pages go to disk as they arrive, so its peak resident memory must not grow with the job:
+// the benchmark reads the child's peak resident set (getrusage of the finished child) and
+// compares it with the bytes of one page file.
+//   wiahost_peak_pages, twain_job_peak_pages: peak resident memory of the job / bytes of one page
+//   (goal: at most 2.5).
+// HOST_PATH, HOST_NAME and RATIO_NAME name the program and the ratio; HOST_TWAIN picks its options.
 // It also prints the pages per minute. Each page file is removed as soon as its line says it is
 // whole, so the job needs the disk room of one page only.
 #include <sys/resource.h>
@@ -16,6 +19,13 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+// Both hosts scan at 300 dpi; the TWAIN host has the source write TIFF files.
+#ifdef HOST_TWAIN
+#define HOST_ARGS "--xfer", "file", "--format", "tiff", "--resolution", "300",
+#else
+#define HOST_ARGS "--resolution", "300",
+#endif
 
 constexpr int kSheets = 100;
 
@@ -34,7 +44,7 @@ struct Job {
 Job RunJob(int sheets) {
   Job job;
   const std::filesystem::path root =
-      std::filesystem::temp_directory_path() / ("pelmo_bench_wiahost_" + std::to_string(getpid()));
+      std::filesystem::temp_directory_path() / ("pelmo_bench_" HOST_NAME "_" + std::to_string(getpid()));
   std::filesystem::remove_all(root);
   std::filesystem::create_directories(root);
   const std::filesystem::path out = root / "scans";
@@ -50,8 +60,8 @@ Job RunJob(int sheets) {
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
     ::setenv("PELMO_SYSTEM_ROOT", root.c_str(), 1);
-    ::execl(WIAHOST_PATH, WIAHOST_PATH, "--out", out.c_str(), "--type", "colour", "--resolution", "300", "--sheets",
-            count.c_str(), static_cast<char*>(nullptr));
+    ::execl(HOST_PATH, HOST_PATH, "--out", out.c_str(), "--type", "colour", HOST_ARGS "--sheets", count.c_str(),
+            static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(pipeFds[1]);
@@ -80,7 +90,7 @@ Job RunJob(int sheets) {
   job.peak = static_cast<double>(usage.ru_maxrss) * 1024.0;  // kilobytes on Linux
   job.ok = waited && WIFEXITED(status) && WEXITSTATUS(status) == 0 && job.pages == sheets && job.pageBytes != 0;
   if (!job.ok)
-    std::fprintf(stderr, "wiahost failed: exit %d, %d of %d pages\n",
+    std::fprintf(stderr, HOST_NAME " failed: exit %d, %d of %d pages\n",
                  waited && WIFEXITED(status) ? WEXITSTATUS(status) : -1, job.pages, sheets);
   return job;
 }
@@ -92,13 +102,13 @@ int main() {
   const Job shortJob = RunJob(5);
   const Job job = RunJob(kSheets);
   if (!shortJob.ok || !job.ok) return 1;
-  std::printf("wiahost: %d colour pages at 300 dpi, %llu bytes each, in %.1f s\n", job.pages,
+  std::printf(HOST_NAME ": %d colour pages, %llu bytes each, in %.1f s\n", job.pages,
               static_cast<unsigned long long>(job.pageBytes), job.seconds);
   std::printf("%s", job.summary.c_str());
   std::printf("peak resident memory: %.1f MB for %d pages, %.1f MB for %d pages; one page %.1f MB\n",
               shortJob.peak / 1048576.0, shortJob.pages, job.peak / 1048576.0, job.pages,
               static_cast<double>(job.pageBytes) / 1048576.0);
   std::printf("pages per minute %.1f\n", job.pages * 60.0 / job.seconds);
-  std::printf("ratio wiahost_peak_pages %.3f\n", job.peak / static_cast<double>(job.pageBytes));
+  std::printf("ratio " RATIO_NAME " %.3f\n", job.peak / static_cast<double>(job.pageBytes));
   return 0;
 }

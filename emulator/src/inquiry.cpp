@@ -72,6 +72,9 @@ std::vector<uint8_t> InquiryPage(const ScannerConfig& c, uint8_t page) {
       d[10] = static_cast<uint8_t>((c.multifeedSensors & 0x07) << 4);
       PutBe32(&d[12], 10200);  // widest page, 1/1200 inch (8.5 inches)
       PutBe32(&d[16], 16800);  // longest page, 1/1200 inch (14 inches)
+      // The resolutions the scanner offers: the optical ones from 100 to 600 dots per inch.
+      d[40] = 0x03;  // 500, 600 (bits 2 and 3: 960 and 1200, interpolated, not offered)
+      d[41] = 0xFE;  // 100, 150, 200, 240, 300, 400, 480 (bit 0: 75, not offered)
       return d;
     }
     case 0xD4: {  // features

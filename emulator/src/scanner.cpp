@@ -226,6 +226,11 @@ void Scanner::LoadSheets(uint32_t sheets) {
   state_->sheetsInFeeder += sheets;
 }
 
+void Scanner::SetSheetsInFeeder(uint32_t sheets) {
+  std::lock_guard<std::mutex> g(lock_);
+  state_->sheetsInFeeder = sheets;
+}
+
 uint32_t Scanner::SheetsInFeeder() const {
   std::lock_guard<std::mutex> g(lock_);
   return state_->sheetsInFeeder;

@@ -237,6 +237,8 @@ TEST(Inquiry, PagesCarryTheFieldsTheDriverReads) {
   EXPECT_EQ(f1[12], 0);  // big-endian 10200
   EXPECT_EQ(f1[14], 10200 >> 8);
   EXPECT_EQ(f1[15], 10200 & 0xFF);
+  EXPECT_EQ(f1[40], 0x03);  // 500 and 600 dpi
+  EXPECT_EQ(f1[41], 0xFE);  // 100 to 480 dpi
   auto d4 = page(0xD4, 0xFF);
   ASSERT_EQ(d4.size(), 255u);
   EXPECT_EQ(d4[4] & 0x90, 0x10);

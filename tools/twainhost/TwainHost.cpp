@@ -21,7 +21,7 @@ namespace twainhost {
 const char kUsage[] =
     "usage: twainhost [--list] [--source NAME] --out DIR [--xfer native|memory|file]\n"
     "                 [--format tiff|multitiff|bmp|jfif] [--resolution DPI] [--type bw|grey|colour]\n"
-    "                 [--duplex] [--sheets N]";
+    "                 [--duplex] [--sheets N] [--indicators]";
 
 namespace {
 
@@ -130,7 +130,7 @@ class Session {
   }
 
   // One capability as a one-value; false with a message when the source refuses it.
-  bool Set(TW_UINT16 cap, const char* name, TW_UINT16 itemType, TW_UINT32 value) {
+  bool Set(TW_UINT16 cap, const char* name, TW_UINT16 itemType, TW_UINT32 value, bool required = true) {
     TW_HANDLE handle = entry_.DSM_MemAllocate(sizeof(TW_ONEVALUE));
     if (handle == nullptr) {
       err_ << "twainhost: out of memory\n";
@@ -144,11 +144,41 @@ class Session {
     TW_UINT16 rc = Call(&source_, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
     entry_.DSM_MemFree(handle);
     if (rc == TWRC_SUCCESS || rc == TWRC_CHECKSTATUS) return true;
-    err_ << "twainhost: the source refuses " << name << " (condition " << Condition(&source_) << ")\n";
+    if (required) err_ << "twainhost: the source refuses " << name << " (condition " << Condition(&source_) << ")\n";
     return false;
   }
 
+  // A frame as a one-value, in inches.
+  bool SetFrame(float left, float top, float right, float bottom) {
+    TW_HANDLE handle = entry_.DSM_MemAllocate(2 + sizeof(TW_FRAME));
+    if (handle == nullptr) {
+      err_ << "twainhost: out of memory\n";
+      return false;
+    }
+    auto* p = static_cast<BYTE*>(entry_.DSM_MemLock(handle));
+    Put<TW_UINT16>(p, TWTY_FRAME);
+    const float edges[4] = {left, top, right, bottom};
+    for (int i = 0; i < 4; ++i) {
+      const auto whole = static_cast<TW_INT16>(edges[i]);
+      const auto frac = static_cast<TW_UINT16>((edges[i] - whole) * 65536.0f);
+      Put<TW_INT16>(p + 2 + 4 * i, whole);
+      Put<TW_UINT16>(p + 4 + 4 * i, frac);
+    }
+    entry_.DSM_MemUnlock(handle);
+    TW_CAPABILITY capability{ICAP_FRAMES, TWON_ONEVALUE, handle};
+    TW_UINT16 rc = Call(&source_, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
+    entry_.DSM_MemFree(handle);
+    return rc == TWRC_SUCCESS || rc == TWRC_CHECKSTATUS;
+  }
+
   bool Configure(const Options& o) {
+    // Without an operator an error dialog would wait for ever: the source reports instead.
+    // A source that has no indicators to switch off is taken as it is.
+    if (!o.indicators && !Set(CAP_INDICATORS, "switching its indicators off", TWTY_BOOL, 0, false))
+      err_ << "twainhost: the source keeps its indicators\n";
+    // The page: the emulated scanner's letter paper, 8.5 by 11 inches; a source without frames
+    // scans its own page.
+    if (Set(ICAP_UNITS, "inches", TWTY_UINT16, TWUN_INCHES, false)) SetFrame(0, 0, 8.5f, 11);
     const TW_UINT16 mech = o.xfer == Xfer::Native ? TWSX_NATIVE : o.xfer == Xfer::File ? TWSX_FILE : TWSX_MEMORY;
     if (!Set(ICAP_XFERMECH, "the transfer mode", TWTY_UINT16, mech)) return false;
     if (o.typeGiven) {
@@ -160,7 +190,13 @@ class Session {
       if (!Set(ICAP_XRESOLUTION, "the resolution", TWTY_FIX32, fix)) return false;
       if (!Set(ICAP_YRESOLUTION, "the resolution", TWTY_FIX32, fix)) return false;
     }
-    if (o.duplex && !Set(CAP_DUPLEXENABLED, "duplex", TWTY_BOOL, 1)) return false;
+    // A duplex scanner may open with duplex on: without --duplex the host asks for the front
+    // sides alone (a simplex source keeps what it has).
+    if (o.duplex) {
+      if (!Set(CAP_DUPLEXENABLED, "duplex", TWTY_BOOL, 1)) return false;
+    } else {
+      Set(CAP_DUPLEXENABLED, "simplex", TWTY_BOOL, 0, false);
+    }
     if (o.sheets > 0 && !Set(CAP_XFERCOUNT, "the sheet count", TWTY_INT16,
                              static_cast<TW_UINT32>(o.sheets * (o.duplex ? 2 : 1))))
       return false;
@@ -181,10 +217,8 @@ class Session {
   int Scan(const Options& o) {
     g_messages.clear();
     TW_USERINTERFACE ui{0, 0, nullptr};
-    if (Call(&source_, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) != TWRC_SUCCESS) {
-      err_ << "twainhost: the source cannot start (condition " << Condition(&source_) << ")\n";
-      return kExitScanFailed;
-    }
+    if (Call(&source_, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) != TWRC_SUCCESS)
+      return Failed("the source cannot start");
     enabled_ = true;
     TW_UINT16 msg = 0;
     while (twain::TakePendingMessage(app_.Id, &msg)) g_messages.push_back(msg);
@@ -231,7 +265,8 @@ class Session {
   }
 
   int Failed(const char* what) {
-    err_ << "twainhost: " << what << " (condition " << Condition(&source_) << ")\n";
+    const TW_UINT16 condition = Condition(&source_);
+    err_ << "twainhost: " << what << ": " << ConditionWords(condition) << " (condition " << condition << ")\n";
     return kExitScanFailed;
   }
 
@@ -405,6 +440,21 @@ class Session {
 
 }  // namespace
 
+const char* ConditionWords(TW_UINT16 condition) {
+  switch (condition) {
+    case TWCC_PAPERJAM: return "paper jam";
+    case 29: return "no paper in the feeder";
+    case TWCC_PAPERDOUBLEFEED: return "double feed";
+    case TWCC_CHECKDEVICEONLINE: return "the scanner is gone";
+    case 24: return "the scanner's cover is open";
+    case TWCC_LOWMEMORY: return "out of memory";
+    case TWCC_OPERATIONERROR: return "the scanner reports an error";
+    case TWCC_BUMMER: return "the source failed";
+    case TWCC_SEQERROR: return "out of sequence";
+    default: return "the scan failed";
+  }
+}
+
 bool ParseArguments(int argc, const char* const* argv, Options* options, std::string* error) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -421,6 +471,8 @@ bool ParseArguments(int argc, const char* const* argv, Options* options, std::st
       options->list = true;
     } else if (arg == "--duplex") {
       options->duplex = true;
+    } else if (arg == "--indicators") {
+      options->indicators = true;
     } else if (arg == "--source") {
       if (!value(&options->source)) return false;
     } else if (arg == "--out") {

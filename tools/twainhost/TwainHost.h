@@ -26,6 +26,7 @@ struct Options {
   bool typeGiven = false;
   bool duplex = false;
   int sheets = 0;  // 0: every sheet in the feeder
+  bool indicators = false;  // the source's progress and error dialogs (they wait for an operator)
 };
 
 constexpr int kExitOk = 0;
@@ -35,6 +36,9 @@ constexpr int kExitNoSource = 4;
 constexpr int kExitWriteFailed = 5;
 
 extern const char kUsage[];
+
+// The condition codes of a failed scan in words.
+const char* ConditionWords(TW_UINT16 condition);
 
 // false with a message for an unknown or malformed argument.
 bool ParseArguments(int argc, const char* const* argv, Options* options, std::string* error);

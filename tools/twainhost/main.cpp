@@ -1,6 +1,6 @@
 // twainhost [--list] [--source NAME] --out DIR [--xfer native|memory|file]
 //           [--format tiff|multitiff|bmp|jfif] [--resolution DPI] [--type bw|grey|colour]
-//           [--duplex] [--sheets N]
+//           [--duplex] [--sheets N] [--indicators]
 // A TWAIN application without a display: through the data source manager it lists the sources,
 // or opens one, sets what is asked, scans without the source's dialog and writes each page as it
 // arrives, with a line per page and a summary. A system root without a scanner gets the emulated
@@ -11,6 +11,9 @@
 
 #include "TwainHost.h"
 #include "devsetup.h"
+#include "emulator/port_backend.h"
+#include "feeder.h"
+#include "sti/service.h"
 #include "sti/sti.h"
 #include "win32/registry.h"
 #include "win32/root.h"
@@ -35,6 +38,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "twainhost: %s\n%s\n", error.c_str(), twainhost::kUsage);
     return twainhost::kExitUsage;
   }
+  // The built-in emulated scanner serves in this process, so that --sheets can fill its feeder.
+  emulator::RegisterPortBackends();
   if (!ScannerSetUp()) {
     std::string message;
     if (SUCCEEDED(devsetup::Install(devsetup::Options{}, &message)))
@@ -42,5 +47,6 @@ int main(int argc, char** argv) {
     else
       std::fprintf(stderr, "twainhost: no scanner is set up, and the emulated one cannot be: %s\n", message.c_str());
   }
+  if (!options.list) devsetup::LoadEmulatedFeeder(sti::InternalName(u"0000"), options.sheets);
   return twainhost::Run(options, std::cout, std::cerr);
 }

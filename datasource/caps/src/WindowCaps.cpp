@@ -33,8 +33,6 @@ TW_UINT32 CPelmo4700DataSource::FirstSubWindow() { return IsDuplexOn() ? 2 : 1; 
 
 TW_UINT32 CPelmo4700DataSource::FrontOf(TW_UINT32 window) { return window == 1 && IsDuplexOn() ? 0 : window; }
 
-bool CPelmo4700DataSource::IfSimpleMultistream() { return false; }
-
 // ---- the advanced-frames switch --------------------------------------------------------------------
 
 int CPelmo4700DataSource::ChangeEnableAdvancedFrames(bool enable) {

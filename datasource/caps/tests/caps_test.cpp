@@ -824,6 +824,10 @@ TEST_F(Windows, CurrentWindowIsTheChosenWindowOnlyWithAdvancedFrames) {
   EXPECT_FALSE(source_->GetCurrentPelmo_Inverse(3u));
 
   source_->SetPelmo_EnableAdvancedFrames(true);
+  // Switching advanced frames on moves the application's settings into the dialog's windows,
+  // which start at window 0.
+  EXPECT_EQ(source_->GetCurrentWndID(), 0u);
+  source_->SetPelmo_AdvWndID(WindowId(3));
   EXPECT_EQ(source_->GetCurrentWndID(), 3u);
   EXPECT_EQ(source_->GetCurrentWndIDbyPixType(), 9u + pixelType);
   source_->SetPelmo_BkgSat(9, 0u);
@@ -934,7 +938,9 @@ class Resolutions : public Windows {
 TEST_F(Resolutions, WindowZeroReachesItsBackSideAndTheSubWindows) {
   ASSERT_TRUE(source_->GetCurrentDuplexEnabled());
   ASSERT_EQ(windows_, 4u);
-  EXPECT_EQ(Dpi(0), (std::vector<int64_t>{kFix(200)}));  // no resolution bit: 200 alone
+  // The emulated scanner's own list: its optical resolutions from 100 to 600 dpi.
+  EXPECT_EQ(Dpi(0), (std::vector<int64_t>{kFix(100), kFix(150), kFix(200), kFix(240), kFix(300), kFix(400), kFix(480),
+                                          kFix(500), kFix(600)}));
   source_->ScannerResolutions();
   const std::vector<int64_t> all = {kFix(75),  kFix(100), kFix(150), kFix(200), kFix(240), kFix(300),
                                     kFix(400), kFix(480), kFix(500), kFix(600), kFix(960), kFix(1200)};

@@ -29,6 +29,13 @@ using Corvane::CTWAINRange;
 
 class ConfigSource : public CPelmo4700DataSource {
  public:
+  // The round trip of every key sets switches no application would combine (advanced frames on
+  // with seven frames per window); the scan mode stays where it is, so that the change of mode
+  // the load would derive does not cut the frame lists the test compares.
+  bool holdScanMode = false;
+  void RefreshScanMode() override {
+    if (!holdScanMode) CPelmo4700DataSource::RefreshScanMode();
+  }
   // The device's full list names the printer among the supported capabilities.
   void InitSupportedCaps(CTWAINArray& list) override {
     CPelmo4700DataSource::InitSupportedCaps(list);
@@ -337,6 +344,7 @@ TEST_F(Configuration, CustomDataRoundTripOfEveryKeyPattern) {
   for (TW_UINT16 units : {TWUN_INCHES, TWUN_MILLIMETERS}) {
     SCOPED_TRACE(units);
     Open();
+    source_->holdScanMode = true;
     // Seven frames in window 2: its frame 6's right edge shares its record key with the top
     // printer's text, and both come back.
     ASSERT_GE(source_->GetWindowCount(), 3u);

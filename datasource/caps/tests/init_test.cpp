@@ -197,8 +197,9 @@ TEST_F(InitFixture, EveryCapabilityAfterOpenFollowsTheScanner) {
         {ICAP_AUTOMATICDESKEW, E({0})},
         {ICAP_UNDEFINEDIMAGESIZE, E({0, 1})},
         {ICAP_PIXELTYPE, c.colour ? E({0, 1, 2}) : E({0, 1})},
-        {ICAP_XRESOLUTION, E({Fix(200)})},
-        {ICAP_YRESOLUTION, E({Fix(200)})},
+        // The emulated scanner lists 100 to 600 dpi; 200 is current and default.
+        {ICAP_XRESOLUTION, E({Fix(100), Fix(150), Fix(200), Fix(240), Fix(300), Fix(400), Fix(480), Fix(500), Fix(600)}, 2)},
+        {ICAP_YRESOLUTION, E({Fix(100), Fix(150), Fix(200), Fix(240), Fix(300), Fix(400), Fix(480), Fix(500), Fix(600)}, 2)},
         {ICAP_COMPRESSION, E({0})},
         {ICAP_ORIENTATION, E({0})},
         {ICAP_EXTIMAGEINFO, E({0, 1})},

@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DataSource/CorvaneDataSource.h"
 #include "DataSourceUI.h"
@@ -90,7 +91,7 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   void SetPelmo_EnableAdvancedFramesUI(bool value);
   // The frames a page may carry: 1 with advanced frames, else from the scanner's window counts.
   TW_UINT16 GetDefaultIMaxFrames() override;
-  // Whether the scan delivers several streams of one window (provisional: never).
+  // Several pixel types on one side, or sides of different pixel types, are on (ScanSettings.cpp).
   virtual bool IfSimpleMultistream();
   // Whether the scanner has duplex: window 1 is then the back side of window 0.
   bool IsDuplexOn();
@@ -437,21 +438,66 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   void OrientationChanged(TW_UINT32 window, TW_UINT16 orientation);
 
  public:
-  // The scan mode after a change that can alter it.
+  // ---- scan modes and the settings block (ScanSettings.cpp) ---------------------------------------
+  // Derives the scan mode (0 simple, 1 back only, 2 duplex, 3 simple multistream, 4 advanced
+  // frames); a change into or out of modes 3 and 4 re-applies the maximum frame count.
   virtual void RefreshScanMode();
-  // Moves what the application set into the dialog's windows (before the dialog shows).
+  // Moves what the application set into the dialog's windows (before the dialog shows): the
+  // windows of the scan mode become advanced-frames windows.
   virtual void TrnasferAPItoUImode();
-  // The application controls the scan: nothing to move.
+  // A scan starts: sub-windows outside advanced frames are switched off, and back windows that
+  // mirror their front window take its settings.
   virtual void TransferStarted();
+  // Only the bottom camera of one pixel type is on.
+  virtual bool IfBackSideOnly();
+  // CAP_DUPLEXENABLED is TRUE: the scan takes the back sides too.
+  bool IsDuplexEnabled();
+  // Fills the window table's header and the windows of the scan mode, marks in `enabled` (n bytes)
+  // the windows to send and builds the window order table; false when the cameras of the
+  // multistream mode cannot be combined.
+  bool CapsToScannerSettings(BYTE* enabled);
+  // One window record from capability window `window`, frame `frame` and pixel type `pixelType`
+  // (kCurrentPixelType: the window's current one).
+  static constexpr TW_UINT16 kCurrentPixelType = 0xFFFF;
+  bool FillWindowData(BYTE* record, TW_UINT32 window, TW_UINT32 frame, TW_UINT16 pixelType);
+  // Copies one capability window's settings to another (not its enabled switch).
+  void CopySettings(TW_UINT32 destination, TW_UINT32 source);
+  // The scanner has a back side: windows alternate front and back in the table.
+  bool ScannerHasDuplex() const { return (m_ScannerCaps[70] & 0x40) != 0; }
+  BYTE* WindowRecord(TW_UINT32 index) { return m_pWindowTable.get() + kSettingsHeaderSize + kScanWindowSize * index; }
+  // The number of frames in a window's current list, frame `position` of it in inches (its first
+  // past the end), and a window's list made of one frame.
+  TW_UINT32 FrameCount(TW_UINT32 window);
+  TW_FRAME GetIFrameAt(TW_UINT32 window, TW_UINT32 position);
+  void SetOnlyFrame(TW_UINT32 window, const TW_FRAME& frame);
 
-  // ---- scan and transfer hooks (the scan sequence fills them in) ---------------------------------
+  // ---- the scan sequence and the page transfers (ScanSequence.cpp) --------------------------------
+  // Before each image: the first programs and starts the scanner; each reads the start of its
+  // image and describes it. False when no image follows.
   bool BeforeXferReady(TW_IMAGEINFO& info) override;
+  // Reads the start of the image in hand (the whole image where it must be known first); 0 or
+  // the failing escape's result.
+  HRESULT Prescan1Line();
+  // The image description from the scanner's image header of the window at `position`.
+  void UpdateImageHeader(const BYTE* header, TW_IMAGEINFO& info, BYTE position);
   void BeginTransfer(TW_UINT16 compression, TW_UINT32* lineLength) override;
   bool Transfer(BYTE* buffer, TW_UINT32 size, TW_UINT32* count, TW_UINT16 compression) override;
   TW_PENDINGXFERS GetPendingXfers() override;
   TW_PENDINGXFERS EndPendingXfer() override;
   void ResetPendingXfers() override;
-  void CancelTransfer();
+  // Ends the scan: the progress dialog and the image data go, the scanner is told.
+  bool CancelTransfer();
+  bool TransferMemory(TW_IMAGEMEMXFER* strip, TW_UINT32 stripIndex) override;
+  TW_HANDLE TransferNative() override;
+  void TransferFile() override;
+  // The condition thrown inside the acquisition when a page is to be scanned again.
+  static constexpr TW_UINT32 kRetryCondition = 0x8001;
+  // Retries of one escape or one page that no operator confirmed, before the scan fails.
+  static constexpr int kMaxRetries = 3;
+  // Reads in a row that bring neither data nor the end of the image, before the scan fails.
+  static constexpr int kMaxEmptyReads = 100;
+  bool IsScanActive() const { return m_bScanRunning; }
+  BYTE GetOrderPosition() const { return static_cast<BYTE>(m_CurrentWindow); }
 
   // ---- scanner status and error reporting --------------------------------------------------------
   // The TWAIN condition of an escape's result; the scanner's status (flags removed) and its
@@ -555,6 +601,27 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   bool m_bCancel = false;
   CSettingsWindow* m_pSettingsDlg = nullptr;  // owned by the framework's dialog slot
   BYTE m_JpegQualityPreset = 3;
+  // The scan in progress: an error kept for the next transfer, the document counter, the data of
+  // the image in hand (its first read, or the whole image), its line length, the progress dialog
+  // and the bounds on retries and empty reads.
+  TW_INT32 m_DeferredReturnCode = 0;
+  TW_UINT32 m_DeferredCondition = 0;
+  TW_INT32 m_DocumentCounter = 0;
+  HGLOBAL m_hFirstBlock = nullptr;
+  DWORD m_FirstBlockSize = 0;
+  HGLOBAL m_hImageBuffer = nullptr;
+  size_t m_ImageBytesLeft = 0;
+  size_t m_ImageOffset = 0;
+  TW_UINT32 m_BytesPerLine = 0;
+  std::unique_ptr<CProgressWindow> m_pIndicators;
+  int m_Retries = 0;
+  int m_EmptyReads = 0;
+  // Helpers of the scan sequence.
+  BYTE* RecordInHand();
+  void FreeImageData();
+  void ShowScanError(const std::string& text);
+  void CountRetry(const char* function);
+  std::string ProgressText(UINT id);
   // The device's capability families.
   PELMO_CAP_FAMILIES(PELMO_DECLARE_MEMBERS)
   // The multifeed sensor lists.

@@ -23,11 +23,22 @@ class DataSource : public quenta_test::SourceFixture<CPelmo4700DataSource> {
     TW_USERINTERFACE ui{static_cast<TW_BOOL>(showUI ? 1 : 0), 0, nullptr};
     return Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
   }
+  // Ends the scan when one runs (pending transfers reset), then disables.
   TW_UINT16 DisableDS() {
+    if (source_->GetTwainState() == 6) {
+      TW_PENDINGXFERS pending{};
+      EXPECT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);
+    }
     TW_USERINTERFACE ui{0, 0, nullptr};
     return Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
   }
   std::string Trace() { return quenta_test::ReadFile(win32::MapPath(GetDebugTracePath())); }
+  // The emulated scanner's letter paper as the page to scan.
+  void ScanLetter() {
+    TW_FRAME letter;
+    MakeFrame(letter, 0, 0, 8.5f, 11);
+    source_->SetIFrames(letter);
+  }
 };
 
 TEST_F(DataSource, IdentityComesFromTheStringTableAndTheVersionResource) {
@@ -121,8 +132,12 @@ TEST_F(DataSource, WindowTableFollowsTheScannersWindowCounts) {
 TEST_F(DataSource, EnableWithoutUserInterfaceHoldsTheLockUntilDisable) {
   Make();
   ASSERT_EQ(OpenDS(), TWRC_SUCCESS);
+  ScanLetter();
   ASSERT_EQ(EnableDS(false), TWRC_SUCCESS);
-  EXPECT_EQ(source_->GetTwainState(), 5);
+  // Without the dialog the scan starts at once: the first image is ready.
+  EXPECT_EQ(source_->GetTwainState(), 6);
+  EXPECT_EQ(dsm_.Notifications(), std::vector<TW_UINT16>{MSG_XFERREADY});
+  EXPECT_TRUE(source_->IsScanActive());
   EXPECT_EQ(source_->GetDevice().GetLockState(), 2);
   ASSERT_NE(source_->GetSettingsDialog(), nullptr);
   EXPECT_FALSE(source_->GetSettingsDialog()->IsVisible());
@@ -131,6 +146,7 @@ TEST_F(DataSource, EnableWithoutUserInterfaceHoldsTheLockUntilDisable) {
   EXPECT_EQ(source_->GetDevice().GetScannerStatus(0, &status), S_OK);
   EXPECT_EQ(source_->GetDevice().GetLockState(), 2);
   ASSERT_EQ(DisableDS(), TWRC_SUCCESS);
+  EXPECT_FALSE(source_->IsScanActive()) << "disabling ends the scan";
   EXPECT_EQ(source_->GetDevice().GetLockState(), 1);
   EXPECT_EQ(source_->GetSettingsDialog(), nullptr);
   EXPECT_EQ(source_->GetTwainState(), 4);
@@ -154,15 +170,16 @@ TEST_F(DataSource, CancelInTheSettingsDialogAsksToCloseAndRestoresTheSettings) {
   EXPECT_EQ(CloseDS(), TWRC_SUCCESS);
 }
 
-TEST_F(DataSource, ScanButtonSavesTheConfigurationAndStaysEnabledWithoutAnImage) {
+TEST_F(DataSource, ScanButtonSavesTheConfigurationAndStartsTheScan) {
   Make();
   ASSERT_EQ(OpenDS(), TWRC_SUCCESS);
+  ScanLetter();
   ASSERT_EQ(EnableDS(true), TWRC_SUCCESS);
   auto* dialog = dynamic_cast<CHeadlessSettingsDialog*>(source_->GetSettingsDialog());
   ASSERT_NE(dialog, nullptr);
   dialog->PressScan();
-  EXPECT_EQ(source_->GetTwainState(), 5);
-  EXPECT_TRUE(dsm_.Notifications().empty());
+  EXPECT_EQ(source_->GetTwainState(), 6);
+  EXPECT_EQ(dsm_.Notifications(), std::vector<TW_UINT16>{MSG_XFERREADY});
   HKEY key = nullptr;
   EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Selbrin Pelmo\\PELMO Scanner: Plexaris 4700\\1.0", 0, KEY_READ,
                           &key),

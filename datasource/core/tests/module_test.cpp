@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -72,6 +73,26 @@ class Application {
     return status.ConditionCode;
   }
   TW_IDENTITY& source() { return source_; }
+  // One value of a capability, in the manager's plain heap memory.
+  TW_UINT16 SetOne(TW_UINT16 cap, TW_UINT16 itemType, const void* item, size_t size) {
+    auto* container = static_cast<BYTE*>(std::calloc(1, 2 + std::max<size_t>(size, 4)));
+    std::memcpy(container, &itemType, 2);
+    std::memcpy(container + 2, item, size);
+    TW_CAPABILITY capability{cap, TWON_ONEVALUE, container};
+    const TW_UINT16 rc = Call(&source_, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
+    std::free(container);
+    return rc;
+  }
+  // What an application without an operator sets before it scans the emulated scanner: no
+  // indicators (an error dialog would wait for ever) and the letter paper as the page.
+  void PrepareScan() {
+    const TW_UINT32 off = 0;
+    EXPECT_EQ(SetOne(CAP_INDICATORS, TWTY_BOOL, &off, 4), TWRC_SUCCESS) << SourceCondition();
+    TW_FRAME letter;
+    MakeFrame(letter, 0, 0, 8.5f, 11);
+    const TW_UINT16 rc = SetOne(ICAP_FRAMES, TWTY_FRAME, &letter, sizeof letter);
+    EXPECT_TRUE(rc == TWRC_SUCCESS || rc == TWRC_CHECKSTATUS) << SourceCondition();
+  }
 
  private:
   TW_IDENTITY identity_{};
@@ -112,8 +133,13 @@ TEST_F(Quenta, ListedOpenedEnabledAndClosedThroughTheManager) {
   EXPECT_EQ(dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
 
   ASSERT_EQ(app.Open(), TWRC_SUCCESS) << app.ManagerCondition();
+  app.PrepareScan();
   TW_USERINTERFACE ui{0, 0, nullptr};
-  EXPECT_EQ(app.Call(&app.source(), DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+  EXPECT_EQ(app.Call(&app.source(), DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS)
+      << app.SourceCondition();
+  TW_PENDINGXFERS pending{};
+  EXPECT_EQ(app.Call(&app.source(), DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);
+  EXPECT_EQ(pending.Count, 0);
   EXPECT_EQ(app.Call(&app.source(), DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
   TW_SETUPMEMXFER setup{};
   ASSERT_EQ(app.Call(&app.source(), DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);

@@ -2,6 +2,8 @@
 // enable, its buttons and keys telling the manager what the user wants, hidden when the
 // application asks for no user interface, and an application that disables the source from
 // inside its callback.
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -85,10 +87,29 @@ TEST_F(Settings, ButtonsKeysAndTheCloseBoxTellTheManager) {
 
 TEST_F(Settings, WithoutUserInterfaceTheDialogIsHidden) {
   OpenSource();
+  // The scan starts at once: no indicators (their error dialog would wait for an operator), and
+  // the emulated scanner's letter page.
+  auto setOne = [&](TW_UINT16 cap, TW_UINT16 type, const void* item, size_t size) {
+    auto* container = static_cast<BYTE*>(std::calloc(1, 2 + size));
+    std::memcpy(container, &type, 2);
+    std::memcpy(container + 2, item, size);
+    TW_CAPABILITY capability{cap, TWON_ONEVALUE, container};
+    const TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
+    std::free(container);
+    return rc;
+  };
+  const TW_UINT32 off = 0;
+  ASSERT_EQ(setOne(CAP_INDICATORS, TWTY_BOOL, &off, sizeof off), TWRC_SUCCESS) << SourceCondition();
+  TW_FRAME letter;
+  MakeFrame(letter, 0, 0, 8.5f, 11);
+  const TW_UINT16 rc = setOne(ICAP_FRAMES, TWTY_FRAME, &letter, sizeof letter);
+  ASSERT_TRUE(rc == TWRC_SUCCESS || rc == TWRC_CHECKSTATUS) << SourceCondition();
   ASSERT_EQ(Enable(false), TWRC_SUCCESS) << SourceCondition();
   HWND dialog = SettingsDialog();
   ASSERT_NE(dialog, nullptr);  // it exists, hidden, during the scan
   EXPECT_FALSE(afx::sim::Visible(dialog));
+  TW_PENDINGXFERS pending{};
+  EXPECT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);
 }
 
 TEST_F(Settings, AnApplicationMayDisableTheSourceInsideItsCallback) {

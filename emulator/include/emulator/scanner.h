@@ -232,6 +232,8 @@ class Scanner {
 
   // The feeder: sheets put in, and sheets still there.
   void LoadSheets(uint32_t sheets);
+  // The feeder holds exactly `sheets` sheets.
+  void SetSheetsInFeeder(uint32_t sheets);
   uint32_t SheetsInFeeder() const;
   // The attention flag the scanner reports in its status flags (READ data type A4h).
   void SetAttention(bool on);

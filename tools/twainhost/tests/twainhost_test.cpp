@@ -185,8 +185,8 @@ TEST_F(Host, ProgramListsTheSourcesAndScans) {
 }
 
 // The program in a fresh root with the build's sources: it sets up the emulated scanner, finds
-// quenta and runs a session through it (the data source delivers no pages yet).
-TEST_F(Host, ProgramSetsUpTheScannerAndRunsASessionThroughQuenta) {
+// quenta and scans duplex sheets through it, a line per page as each is written.
+TEST_F(Host, ProgramSetsUpTheScannerAndScansThroughQuenta) {
   const std::string env = "PELMO_SYSTEM_ROOT='" + (root_.path() / "fresh").string() + "' ";
   std::string output;
   ASSERT_EQ(Shell(env + TWAINHOST_PATH " --list", &output), 0) << output;
@@ -194,13 +194,57 @@ TEST_F(Host, ProgramSetsUpTheScannerAndRunsASessionThroughQuenta) {
   EXPECT_NE(output.find("PELMO Scanner: Plexaris 4700 (Selbrin Pelmo, Document Imaging), version 1.0, protocol 2.0"),
             std::string::npos)
       << output;
-  ASSERT_EQ(Shell(env + TWAINHOST_PATH " --source 'PELMO Scanner: Plexaris 4700' --xfer memory --type grey --out '" +
-                      out_.string() + "'",
+  ASSERT_EQ(Shell(env + TWAINHOST_PATH " --source 'PELMO Scanner: Plexaris 4700' --xfer memory --type grey --duplex "
+                        "--sheets 2 --out '" + out_.string() + "'",
                   &output),
             0)
       << output;
   EXPECT_EQ(output.find("set up the emulated scanner"), std::string::npos) << "set up once: " << output;
-  EXPECT_NE(output.find("0 pages, 0 bytes"), std::string::npos) << output;
+  EXPECT_EQ(Count(output, "8 bits"), 4u) << output;
+  EXPECT_NE(output.find("4 pages, "), std::string::npos) << output;
+  for (int page = 1; page <= 4; ++page) {
+    char name[32];
+    std::snprintf(name, sizeof name, "page-%03d.tif", page);
+    std::string report;
+    ASSERT_EQ(Shell("tiffinfo '" + (out_ / name).string() + "'", &report), 0) << report;
+    EXPECT_NE(report.find("Bits/Sample: 8"), std::string::npos) << report;
+    EXPECT_NE(report.find("Image Width: 1696 Image Length: 2200"), std::string::npos) << report;
+  }
+}
+
+// 300 dots per inch in colour: the emulated scanner lists it, so the page comes at that resolution,
+// and without --duplex only the front sides come.
+TEST_F(Host, ProgramScansColourAt300DotsPerInch) {
+  const std::string env = "PELMO_SYSTEM_ROOT='" + (root_.path() / "fresh").string() + "' ";
+  std::string output;
+  ASSERT_EQ(Shell(env + TWAINHOST_PATH " --xfer file --format tiff --type colour --resolution 300 --sheets 2 --out '" +
+                      out_.string() + "'",
+                  &output),
+            0)
+      << output;
+  EXPECT_NE(output.find("2 pages, "), std::string::npos) << output;
+  std::string report;
+  ASSERT_EQ(Shell("tiffinfo '" + (out_ / "page-001.tif").string() + "'", &report), 0) << report;
+  EXPECT_NE(report.find("Resolution: 300, 300 pixels/inch"), std::string::npos) << report;
+  EXPECT_NE(report.find("Samples/Pixel: 3"), std::string::npos) << report;
+  EXPECT_NE(report.find("Image Length: 3300"), std::string::npos) << report;
+}
+
+// A feeder that is empty, and a system without the source: exits 3 and 4, the condition in words.
+TEST_F(Host, ProgramExitCodesTellWhatFailed) {
+  const fs::path fresh = root_.path() / "empty";
+  std::string output;
+  const std::string env = "PELMO_SYSTEM_ROOT='" + fresh.string() + "' ";
+  ASSERT_EQ(Shell(env + DEVSETUP_PATH " --sheets 0", &output), 0) << output;
+  EXPECT_EQ(Shell(env + TWAINHOST_PATH " --out '" + out_.string() + "'", &output), twainhost::kExitScanFailed)
+      << output;
+  EXPECT_NE(output.find("scanner reports an error"), std::string::npos) << output;
+  const fs::path none = root_.path() / "no-sources";
+  fs::create_directories(none);
+  EXPECT_EQ(Shell(env + "PELMO_TWAIN_PATH='" + none.string() + "' " TWAINHOST_PATH " --out '" + out_.string() + "'",
+                  &output),
+            twainhost::kExitNoSource)
+      << output;
 }
 
 }  // namespace

@@ -1,0 +1,725 @@
+// The scan sequence and the page transfers: the first image of a scan programs and starts the
+// scanner; each image's start is read before the application is told it is ready; the image then
+// goes out in blocks of at most 65536 bytes (whole lines when uncompressed) in native, memory or
+// file transfers; the pending transfers walk the window order table sheet by sheet.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "Escape/EscapeRecords.h"
+#include "LoadResString.h"
+#include "Pelmo4700DataSource.h"
+#include "win32/memory.h"
+
+namespace {
+
+constexpr char kFile[] = "Pelmo4700DataSource";
+// TWCC_NOMEDIA: the feeder is empty.
+constexpr TW_UINT32 kConditionNoMedia = 29;
+// The driver's answer to an image read when the scanner's job has ended (a success code).
+constexpr HRESULT kEndOfMedia = 0x00210001;
+constexpr DWORD kEndOfImage = 0x1000;
+constexpr DWORD kBlock = 65536;
+constexpr size_t kImageHeaderSize = 241;
+
+void TraceEntry(const char* name) {
+  if (IsDebugTraceOn()) DebugTrace(" %s\r\n", name);
+}
+
+// The conversions of a format text ("%d", "%s" ...), "%%" left out.
+std::vector<std::string> Conversions(const std::string& text) {
+  std::vector<std::string> found;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') continue;
+    if (i + 1 < text.size() && text[i + 1] == '%') {
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    while (j < text.size() && std::strchr("-+ #0123456789.hlLqjzt", text[j]) != nullptr) ++j;
+    found.push_back(text.substr(i, j < text.size() ? j - i + 1 : j - i));
+    i = j;
+  }
+  return found;
+}
+
+// A movable block that frees itself unless released.
+struct GlobalBlock {
+  HGLOBAL handle = nullptr;
+  ~GlobalBlock() {
+    if (handle != nullptr) GlobalFree(handle);
+  }
+  HGLOBAL Release() {
+    HGLOBAL h = handle;
+    handle = nullptr;
+    return h;
+  }
+};
+
+}  // namespace
+
+#define PELMO_FAIL(condition, function) ThrowFailure((condition), kFile, (function), __LINE__)
+
+// ---- helpers ---------------------------------------------------------------------------------------
+
+BYTE* CPelmo4700DataSource::RecordInHand() {
+  const TW_UINT32 n = GetWindowCount();
+  if (m_pOrderTable == nullptr || static_cast<TW_UINT32>(m_CurrentWindow) >= n) return nullptr;
+  const BYTE index = m_pOrderTable[m_CurrentWindow];
+  return index < n ? WindowRecord(index) : nullptr;
+}
+
+void CPelmo4700DataSource::FreeImageData() {
+  if (m_hFirstBlock != nullptr) GlobalFree(m_hFirstBlock);
+  if (m_hImageBuffer != nullptr) GlobalFree(m_hImageBuffer);
+  m_hFirstBlock = m_hImageBuffer = nullptr;
+  m_FirstBlockSize = 0;
+  m_ImageBytesLeft = m_ImageOffset = 0;
+}
+
+void CPelmo4700DataSource::ShowScanError(const std::string& text) {
+  if (!IfShowErrorDialog()) return;
+  std::unique_ptr<CErrorWindow> dialog = DataSourceUI().CreateErrorDialog(nullptr);
+  if (dialog == nullptr) return;
+  dialog->ShowErrorAndWait(text, std::string());
+  dialog->DestroyWindow();
+}
+
+void CPelmo4700DataSource::CountRetry(const char* function) {
+  // An operator who cleared the error at the scanner may retry without end; retries that nobody
+  // confirmed end the scan.
+  if (IfShowErrorDialog()) return;
+  if (++m_Retries > kMaxRetries) {
+    if (IsDebugTraceOn()) DebugTrace(" %s: %d retries, the scan fails\r\n", function, kMaxRetries);
+    PELMO_FAIL(TWCC_OPERATIONERROR, function);
+  }
+}
+
+std::string CPelmo4700DataSource::ProgressText(UINT id) {
+  // A language module's text is a format only when it converts exactly what quenta's own does.
+  std::string text = LoadResString(id);
+  const std::string own = LoadTWAINString(m_hInstance, id);
+  if (Conversions(text) != Conversions(own) || Conversions(own) != std::vector<std::string>{"%d"}) text = own;
+  if (Conversions(text) != std::vector<std::string>{"%d"}) return text;
+  char line[1024];
+  std::snprintf(line, sizeof line, text.c_str(), static_cast<int>(m_DocumentCounter));
+  return line;
+}
+
+// ---- before each image ---------------------------------------------------------------------------------
+
+bool CPelmo4700DataSource::BeforeXferReady(TW_IMAGEINFO& info) {
+  TraceEntry("CPelmo4700DataSource::BeforeXferReady");
+  constexpr char kName[] = "CPelmo4700DataSource::BeforeXferReady";
+  Corvane::CTWAINDataSource::BeforeXferReady(info);
+  m_DeferredReturnCode = 0;
+  m_DeferredCondition = 0;
+  const bool first = !m_bScanRunning;
+  try {
+    const TW_UINT32 n = GetWindowCount();
+    if (first) {
+      m_PendingXfers = static_cast<TW_UINT16>(GetCurrentXferCount());
+      m_DocumentCounter = 1;
+      m_PageNumber = 0;
+      m_DocumentNumber = 1;
+      m_Retries = 0;
+      std::unique_ptr<BYTE[]> enabled(new (std::nothrow) BYTE[std::max<TW_UINT32>(n, 1)]);
+      if (!enabled || m_pWindowTable == nullptr) {
+        ShowScanError(LoadResString(357));
+        PELMO_FAIL(TWCC_LOWMEMORY, kName);
+      }
+      if (!CapsToScannerSettings(enabled.get())) {
+        ShowScanError(LoadResString(358));
+        PELMO_FAIL(TWCC_BUMMER, kName);
+      }
+      m_CurrentWindow = 0;
+      const HRESULT set = m_Device.SetScannerSettings(m_pWindowTable.get(), enabled.get());
+      enabled.reset();
+      if (set != S_OK) {
+        std::string text;
+        const TW_UINT16 cond = PelmoToTWAINerror(set, &text);
+        ShowScanError(text);
+        PELMO_FAIL(cond != 0 ? cond : TWCC_BUMMER, kName);
+      }
+      HRESULT hr = m_Device.Scan(0);
+      while (DisplayErrorMessage(hr)) {
+        CountRetry(kName);
+        m_Device.Scan(3);
+        hr = m_Device.Scan(0);
+      }
+    }
+    m_Retries = 0;
+
+    // The window in hand; an order table without a window here has no more images.
+    const BYTE* record = RecordInHand();
+    if (record == nullptr) {
+      if (IsDebugTraceOn()) DebugTrace(" %s: no window at order position %d\r\n", kName, m_CurrentWindow);
+      if (first) PELMO_FAIL(TWCC_OPERATIONERROR, kName);
+      CancelTransfer();
+      return false;
+    }
+    if (m_CurrentWindow == 0) ++m_PageNumber;
+    m_FrameNumber = static_cast<TW_UINT32>(m_CurrentWindow);
+    m_PageSide = (record[0] & 0x40) != 0 ? TWCS_BOTTOM : TWCS_TOP;
+
+    const uint32_t xdpi = Escape::Load<uint16_t>(record + 2), ydpi = Escape::Load<uint16_t>(record + 4);
+    const uint32_t width = static_cast<uint32_t>(std::max<int32_t>(Escape::Load<int32_t>(record + 14), 0));
+    const uint32_t length = static_cast<uint32_t>(std::max<int32_t>(Escape::Load<int32_t>(record + 18), 0));
+    info.XResolution = FloatToFIX32(static_cast<float>(xdpi));
+    info.YResolution = FloatToFIX32(static_cast<float>(ydpi));
+    if (IsUndefinedImageSize()) {
+      info.ImageWidth = info.ImageLength = -1;
+    } else if ((record[61] & 1) != 0) {
+      info.ImageLength = static_cast<TW_INT32>(uint64_t{xdpi} * width / 1200);
+      info.ImageWidth = static_cast<TW_INT32>(uint64_t{ydpi} * length / 1200);
+    } else {
+      info.ImageWidth = static_cast<TW_INT32>(uint64_t{xdpi} * width / 1200);
+      info.ImageLength = static_cast<TW_INT32>(uint64_t{ydpi} * length / 1200);
+    }
+    for (auto& bits : info.BitsPerSample) bits = 0;
+    if (record[25] == 5) {
+      info.SamplesPerPixel = 3;
+      info.BitsPerSample[0] = info.BitsPerSample[1] = info.BitsPerSample[2] = 8;
+      info.BitsPerPixel = 24;
+      info.PixelType = TWPT_RGB;
+    } else if (record[25] == 2) {
+      info.SamplesPerPixel = 1;
+      info.BitsPerSample[0] = 8;
+      info.BitsPerPixel = 8;
+      info.PixelType = TWPT_GRAY;
+    } else {
+      info.SamplesPerPixel = 1;
+      info.BitsPerSample[0] = 1;
+      info.BitsPerPixel = 1;
+      info.PixelType = TWPT_BW;
+    }
+    info.Planar = GetCurrentIPlanarChunky() == TWPC_PLANAR ? TRUE : FALSE;
+    info.Compression = record[32] == 3 ? TWCP_GROUP4 : (record[32] == 0x81 || record[32] == 0x82) ? TWCP_JPEG : TWCP_NONE;
+
+    if (m_pIndicators == nullptr && IfShowErrorDialog()) {
+      m_pIndicators = DataSourceUI().CreateProgressDialog(*this, nullptr);
+      if (m_pIndicators == nullptr) PELMO_FAIL(TWCC_LOWMEMORY, kName);
+      m_pIndicators->SetTitle(LoadResString(IDS_MANUFACTURER) + " " + LoadResString(IDS_PRODUCT_FAMILY) + " " +
+                              m_CapsStrings.text[1]);
+      m_pIndicators->PumpMessages();
+      m_pIndicators->SetStatusText(ProgressText(IDS_SCANNING_DOCUMENT));
+    }
+
+    for (;;) {
+      HRESULT r = S_OK;
+      try {
+        r = Prescan1Line();
+      } catch (const Corvane::CTWAINOperationException& e) {
+        if (e.GetConditionCode() != kRetryCondition) throw;
+        CountRetry(kName);
+        continue;
+      }
+      if (r == S_OK) break;
+      std::string text;
+      const TW_UINT16 cond = PelmoToTWAINerror(r, &text);
+      ShowScanError(text);
+      PELMO_FAIL(cond != 0 ? cond : TWCC_BUMMER, kName);
+    }
+    if (m_pIndicators != nullptr) m_pIndicators->PumpMessages();
+    m_bScanRunning = true;
+    return true;
+  } catch (const Corvane::CTWAINOperationException& e) {
+    CancelTransfer();
+    m_DeferredReturnCode = e.GetReturnCode();
+    m_DeferredCondition = e.GetConditionCode();
+    if (e.GetConditionCode() == kConditionNoMedia) {
+      if (first) PELMO_FAIL(TWCC_OPERATIONERROR, kName);
+      return false;  // the feeder ran empty
+    }
+    if (first) throw;
+    return true;  // the next transfer reports the error
+  } catch (...) {
+    CancelTransfer();
+    m_DeferredReturnCode = TWRC_FAILURE;
+    m_DeferredCondition = TWCC_BUMMER;
+    if (first) throw;
+    return true;
+  }
+}
+
+HRESULT CPelmo4700DataSource::Prescan1Line() {
+  TraceEntry("CPelmo4700DataSource::Prescan1Line");
+  constexpr char kName[] = "CPelmo4700DataSource::Prescan1Line";
+  const BYTE* record = RecordInHand();
+  if (record == nullptr) return E_UNEXPECTED;
+  const BYTE id = record[0];
+  const bool compressed = record[32] != 0;
+  const bool turned = (record[61] & 1) != 0;
+  const uint64_t xdpi = Escape::Load<uint16_t>(record + 2), ydpi = Escape::Load<uint16_t>(record + 4);
+  const uint64_t width = static_cast<uint64_t>(std::max<int32_t>(Escape::Load<int32_t>(record + 14), 0));
+  const uint64_t length = static_cast<uint64_t>(std::max<int32_t>(Escape::Load<int32_t>(record + 18), 0));
+  const uint64_t bitsPerPixel = record[25] == 5 ? 24 : record[25] == 2 ? 8 : 1;
+  const uint64_t pixels = turned ? ydpi * length / 1200 : xdpi * width / 1200;
+  const DWORD firstSize =
+      compressed ? kBlock : static_cast<DWORD>(std::clamp<uint64_t>((pixels * bitsPerPixel + 31) / 32 * 4, 4, kBlock));
+
+  FreeImageData();
+  GlobalBlock block;
+  block.handle = GlobalAlloc(GMEM_MOVEABLE, firstSize);
+  if (block.handle == nullptr) return E_OUTOFMEMORY;
+  auto* data = static_cast<BYTE*>(GlobalLock(block.handle));
+  if (data == nullptr) return E_OUTOFMEMORY;
+  DWORD count = firstSize;
+  HRESULT hr = m_Device.GetImage(id, data, &count);
+  // The scanner's end of the job (the driver's end-of-media success code) where an image should
+  // begin: the feeder is done, there is nothing to retry.
+  if (hr == kEndOfMedia) {
+    GlobalUnlock(block.handle);
+    if (IsDebugTraceOn()) DebugTrace(" %s: end of the job\r\n", kName);
+    PELMO_FAIL(kConditionNoMedia, kName);
+  }
+  while (DisplayErrorMessage(hr)) {
+    CountRetry(kName);
+    m_Device.Scan(3);
+    count = firstSize;
+    hr = m_Device.GetImage(id, data, &count);
+  }
+  GlobalUnlock(block.handle);
+  if (FAILED(hr)) count = 0;
+  count = std::min(count, firstSize);
+  m_FirstBlockSize = count;
+
+  DWORD status = 0;
+  hr = m_Device.GetScannerStatus(0, &status);
+  if (FAILED(hr)) return hr;
+  bool complete = false;
+  if (status == kEndOfImage) {
+    m_hImageBuffer = block.Release();
+    m_ImageBytesLeft = count;
+    m_ImageOffset = 0;
+    m_FirstBlockSize = 0;
+    complete = true;
+  }
+  BYTE header[kImageHeaderSize] = {};
+  BOOL valid = FALSE;
+  hr = m_Device.GetImageHeader(header, &valid);
+  if (FAILED(hr)) return hr;
+  m_BytesPerLine = static_cast<TW_UINT32>(
+      (static_cast<uint64_t>(std::max<TW_INT16>(m_ImageInfo.BitsPerPixel, 0)) *
+           static_cast<uint64_t>(std::max<TW_INT32>(m_ImageInfo.ImageWidth, 0)) +
+       31) /
+      32 * 4);
+
+  const bool crop = (record[60] & 0xE0) != 0;
+  const bool memory = CurrentXferMech() == TWSX_MEMORY;
+  bool whole;
+  if (valid) {
+    whole = !complete && m_CurrentWindow == 0 && (m_pWindowTable[670] & 6) == 2 && memory;
+    if (!whole) {
+      if (!complete) m_hFirstBlock = block.Release();
+      UpdateImageHeader(header, m_ImageInfo, static_cast<BYTE>(m_CurrentWindow));
+      return S_OK;
+    }
+  } else {
+    whole = (crop && !IsUndefinedImageSize()) || (crop && memory && !compressed) || (record[75] & 0x80) != 0 || turned;
+    if (!whole) {
+      if (!complete) m_hFirstBlock = block.Release();
+      return S_OK;
+    }
+  }
+
+  if (!complete) {
+    // The whole image: an estimate first, grown by blocks, never past twice the window's size
+    // uncompressed.
+    const uint64_t area = width * length;
+    const uint64_t estimate = record[25] == 0 ? area / 8 : record[25] == 5 ? area * 3 / 10 : area / 10;
+    const uint64_t limit = 2 * ((xdpi * width / 1200 * bitsPerPixel + 7) / 8) * (ydpi * length / 1200) + 2 * kBlock;
+    size_t capacity = static_cast<size_t>(std::clamp<uint64_t>(estimate, uint64_t{count} + kBlock, limit));
+    GlobalBlock image;
+    image.handle = GlobalAlloc(GMEM_MOVEABLE, capacity);
+    if (image.handle == nullptr) return E_OUTOFMEMORY;
+    auto* bytes = static_cast<BYTE*>(GlobalLock(image.handle));
+    if (bytes == nullptr) return E_OUTOFMEMORY;
+    const auto* firstData = static_cast<const BYTE*>(GlobalLock(block.handle));
+    if (firstData != nullptr && count > 0) std::memcpy(bytes, firstData, count);
+    GlobalUnlock(block.handle);
+    GlobalFree(block.Release());
+    size_t held = count;
+    status = 0;
+    int empty = 0;
+    while (status == 0) {
+      if (held + kBlock > capacity) {
+        if (held + kBlock > limit) {
+          GlobalUnlock(image.handle);
+          if (IsDebugTraceOn()) DebugTrace(" %s: the image outgrows its window\r\n", kName);
+          PELMO_FAIL(TWCC_OPERATIONERROR, kName);
+        }
+        GlobalUnlock(image.handle);
+        HGLOBAL grown = GlobalReAlloc(image.handle, capacity + kBlock, GMEM_MOVEABLE);
+        if (grown == nullptr) return E_OUTOFMEMORY;
+        image.handle = grown;
+        capacity += kBlock;
+        bytes = static_cast<BYTE*>(GlobalLock(image.handle));
+        if (bytes == nullptr) return E_OUTOFMEMORY;
+      }
+      DWORD got = kBlock;
+      hr = m_Device.GetImage(id, bytes + held, &got);
+      if (FAILED(hr)) {
+        GlobalUnlock(image.handle);
+        if (DisplayErrorMessage(hr)) {
+          m_Device.Scan(3);
+          PELMO_FAIL(kRetryCondition, kName);
+        }
+        bytes = static_cast<BYTE*>(GlobalLock(image.handle));
+        if (bytes == nullptr) return E_OUTOFMEMORY;
+        got = 0;
+      }
+      got = std::min<DWORD>(got, kBlock);
+      held += got;
+      hr = m_Device.GetScannerStatus(0, &status);
+      if (FAILED(hr)) {
+        GlobalUnlock(image.handle);
+        return hr;
+      }
+      empty = got == 0 && status == 0 ? empty + 1 : 0;
+      if (empty >= kMaxEmptyReads) {
+        GlobalUnlock(image.handle);
+        if (IsDebugTraceOn()) DebugTrace(" %s: %d reads without data\r\n", kName, kMaxEmptyReads);
+        PELMO_FAIL(TWCC_OPERATIONERROR, kName);
+      }
+    }
+    GlobalUnlock(image.handle);
+    m_hImageBuffer = image.Release();
+    m_ImageBytesLeft = held;
+    m_ImageOffset = 0;
+  }
+  hr = m_Device.GetImageHeader(header, &valid);
+  if (FAILED(hr) || !valid) {
+    FreeImageData();
+    return FAILED(hr) ? hr : E_UNEXPECTED;
+  }
+  UpdateImageHeader(header, m_ImageInfo, static_cast<BYTE>(m_CurrentWindow));
+  return S_OK;
+}
+
+void CPelmo4700DataSource::UpdateImageHeader(const BYTE* header, TW_IMAGEINFO& info, BYTE position) {
+  if (IsDebugTraceOn()) DebugTrace(" %s Param1=0x%X\r\n", "CPelmo4700DataSource::UpdateImageHeader", position);
+  const TW_UINT32 n = GetWindowCount();
+  const BYTE* record =
+      m_pOrderTable != nullptr && position < n && m_pOrderTable[position] < n ? WindowRecord(m_pOrderTable[position]) : nullptr;
+  const BYTE bits = header[41], samples = header[42];
+  const uint32_t sent = Escape::Load<uint16_t>(header + 21);
+  // A header whose pixels no line can carry is the scanner's fault: the image cannot be read.
+  if (record == nullptr || (bits != 1 && bits != 8) || (samples != 1 && samples != 3) || sent == 0) {
+    if (IsDebugTraceOn())
+      DebugTrace(" CPelmo4700DataSource::UpdateImageHeader invalid header: %d bits, %d samples, %u pixels\r\n", bits,
+                 samples, sent);
+    PELMO_FAIL(TWCC_OPERATIONERROR, "CPelmo4700DataSource::UpdateImageHeader");
+  }
+  info.XResolution = FloatToFIX32(Escape::Load<uint16_t>(header + 29));
+  info.YResolution = FloatToFIX32(Escape::Load<uint16_t>(header + 31));
+  info.BitsPerPixel = static_cast<TW_INT16>(samples * bits);
+  info.Planar = GetCurrentIPlanarChunky() == TWPC_PLANAR ? TRUE : FALSE;
+  info.PixelType = samples == 3 ? TWPT_RGB : bits == 8 ? TWPT_GRAY : TWPT_BW;
+  info.Compression = GetCurrentICompression(static_cast<TW_UINT16>(info.PixelType));
+  const uint64_t lineBytes = (uint64_t{static_cast<uint16_t>(info.BitsPerPixel)} * sent + 31) / 32 * 4;
+  uint32_t width = sent;
+  const uint32_t cropped = Escape::Load<uint16_t>(header + 25);
+  if ((record[60] & 0x50) != 0 && cropped < sent && record[32] == 0) {
+    uint64_t narrow;
+    if (samples == 3) {
+      narrow = (lineBytes == 3ull * sent ? lineBytes - 3 : lineBytes) / 3;
+    } else if (bits == 8) {
+      narrow = lineBytes - 3;
+    } else {
+      narrow = lineBytes * 8 - 31;
+    }
+    width = static_cast<uint32_t>(std::max<uint64_t>(narrow, cropped));
+  }
+  info.ImageWidth = static_cast<TW_INT32>(width);
+  m_BytesPerLine = static_cast<TW_UINT32>(lineBytes);
+  if ((record[60] & 0x40) != 0 || record[32] != 0) info.ImageLength = Escape::Load<uint16_t>(header + 23);
+  info.SamplesPerPixel = samples;
+  for (int i = 0; i < 8; ++i) info.BitsPerSample[i] = i < samples ? bits : 0;
+}
+
+// ---- the transfer of one image -----------------------------------------------------------------------------
+
+void CPelmo4700DataSource::BeginTransfer(TW_UINT16, TW_UINT32* lineLength) {
+  TraceEntry("CPelmo4700DataSource::BeginTransfer");
+  if (m_DeferredReturnCode != 0 || m_DeferredCondition != 0) {
+    const TW_INT32 rc = m_DeferredReturnCode;
+    const TW_UINT32 cond = m_DeferredCondition;
+    m_DeferredReturnCode = 0;
+    m_DeferredCondition = 0;
+    ThrowOutcome(rc != 0 ? rc : TWRC_FAILURE, cond);
+  }
+  m_EmptyReads = 0;
+  const BYTE* record = RecordInHand();
+  m_FillByte = 0;
+  if (record != nullptr) {
+    const bool negative = (record[69] & 1) != 0;
+    if (record[25] == 0) m_FillByte = (negative != (record[29] == 0)) ? 0xFF : 0;
+    if (record[25] == 2) m_FillByte = negative ? 0xFF : 0;
+  }
+  if (lineLength != nullptr) *lineLength = m_BytesPerLine;
+}
+
+bool CPelmo4700DataSource::Transfer(BYTE* buffer, TW_UINT32 max, TW_UINT32* count, TW_UINT16 compression) {
+  if (IsDebugTraceOn())
+    DebugTrace(" %s Param1=0x%X, Param3=0x%X, Param3=0x%X\r\n", "CPelmo4700DataSource::Transfer",
+               static_cast<unsigned>(reinterpret_cast<uintptr_t>(buffer)), max, compression);
+  constexpr char kName[] = "CPelmo4700DataSource::Transfer";
+  TW_UINT32 delivered = 0;
+  if (count != nullptr) *count = 0;
+  try {
+    if (m_pIndicators != nullptr) {
+      m_pIndicators->SetStatusText(ProgressText(IDS_TRANSFERING_DOCUMENT));
+      m_pIndicators->PumpMessages();
+      if (m_pIndicators->IsCancelled()) {
+        FreeImageData();
+        ThrowCancel(kFile, kName, __LINE__);
+      }
+    }
+    const BYTE* record = RecordInHand();
+    if (record == nullptr || buffer == nullptr) PELMO_FAIL(TWCC_SEQERROR, kName);
+    const BYTE id = record[0];
+    const bool uncompressed = compression == TWCP_NONE;
+    const TW_UINT32 bpl = m_BytesPerLine;
+    const bool lines = uncompressed && m_ImageInfo.ImageWidth > 0 && bpl > 0;
+    if (lines && max >= bpl) max = bpl * (max / bpl);
+    bool complete = false;
+    bool read = false;  // the scanner was read: its status decides
+    HRESULT hr = S_OK;
+
+    if (m_hImageBuffer != nullptr) {
+      const auto* data = static_cast<const BYTE*>(GlobalLock(m_hImageBuffer));
+      if (data == nullptr) PELMO_FAIL(TWCC_LOWMEMORY, kName);
+      delivered = static_cast<TW_UINT32>(std::min<size_t>(max, m_ImageBytesLeft));
+      std::memcpy(buffer, data + m_ImageOffset, delivered);
+      GlobalUnlock(m_hImageBuffer);
+      m_ImageOffset += delivered;
+      m_ImageBytesLeft -= delivered;
+      if (m_ImageBytesLeft == 0) {
+        GlobalFree(m_hImageBuffer);
+        m_hImageBuffer = nullptr;
+        m_ImageOffset = 0;
+        complete = true;
+      }
+    } else if (m_hFirstBlock != nullptr) {
+      const auto* data = static_cast<const BYTE*>(GlobalLock(m_hFirstBlock));
+      if (data == nullptr) PELMO_FAIL(TWCC_LOWMEMORY, kName);
+      const TW_UINT32 block = m_FirstBlockSize;
+      // What goes out of the block now, and what stays for the next call.
+      TW_UINT32 take = block;
+      TW_UINT32 extra = 0;
+      if (!lines) {
+        take = std::min(block, max);  // a longer block goes out in parts
+      } else {
+        // The block and, read right behind it, the bytes that fill the buffer with whole lines
+        // (one read of at most 65536 bytes); a block longer than that goes out in whole lines.
+        const TW_UINT32 limit = max > kBlock && bpl <= kBlock ? kBlock / bpl * bpl : max;
+        if (block <= limit) {
+          extra = limit - block;
+        } else {
+          take = limit / bpl * bpl;
+          if (take == 0) take = limit;
+        }
+      }
+      std::memcpy(buffer, data, take);
+      delivered = take;
+      if (take < block) {
+        // The rest of the block stays as the new first block.
+        HGLOBAL rest = GlobalAlloc(GMEM_MOVEABLE, block - take);
+        auto* restData = rest != nullptr ? static_cast<BYTE*>(GlobalLock(rest)) : nullptr;
+        if (restData == nullptr) {
+          GlobalUnlock(m_hFirstBlock);
+          if (rest != nullptr) GlobalFree(rest);
+          PELMO_FAIL(TWCC_LOWMEMORY, kName);
+        }
+        std::memcpy(restData, data + take, block - take);
+        GlobalUnlock(rest);
+        GlobalUnlock(m_hFirstBlock);
+        GlobalFree(m_hFirstBlock);
+        m_hFirstBlock = rest;
+        m_FirstBlockSize = block - take;
+      } else {
+        GlobalUnlock(m_hFirstBlock);
+        GlobalFree(m_hFirstBlock);
+        m_hFirstBlock = nullptr;
+        m_FirstBlockSize = 0;
+        if (extra > 0) {
+          DWORD got = extra;
+          hr = m_Device.GetImage(id, buffer + delivered, &got);
+          if (SUCCEEDED(hr)) delivered += std::min<DWORD>(got, extra);
+          read = true;
+        }
+      }
+    } else {
+      TW_UINT32 size = max;
+      if (size > kBlock) size = (!uncompressed || !lines || bpl > kBlock) ? kBlock : kBlock / bpl * bpl;
+      DWORD got = size;
+      hr = m_Device.GetImage(id, buffer, &got);
+      if (SUCCEEDED(hr)) delivered = std::min<DWORD>(got, size);
+      read = true;
+    }
+
+    if (read && FAILED(hr)) {
+      if (CurrentXferMech() == TWSX_MEMORY) {
+        std::string text;
+        const TW_UINT16 cond = PelmoToTWAINerror(hr, &text);
+        ShowScanError(text);
+        PELMO_FAIL(cond != 0 ? cond : TWCC_BUMMER, kName);
+      }
+      if (DisplayErrorMessage(hr)) {
+        CountRetry(kName);
+        m_Device.Scan(3);
+        PELMO_FAIL(kRetryCondition, kName);
+      }
+    }
+    if (read) {
+      DWORD status = 0;
+      hr = m_Device.GetScannerStatus(0, &status);
+      if (FAILED(hr)) {
+        std::string text;
+        const TW_UINT16 cond = PelmoToTWAINerror(hr, &text);
+        ShowScanError(text);
+        PELMO_FAIL(cond != 0 ? cond : TWCC_BUMMER, kName);
+      }
+      complete = (status & kEndOfImage) != 0;
+      m_EmptyReads = delivered == 0 && !complete ? m_EmptyReads + 1 : 0;
+      if (m_EmptyReads >= kMaxEmptyReads) {
+        if (IsDebugTraceOn()) DebugTrace(" %s: %d reads without data\r\n", kName, kMaxEmptyReads);
+        PELMO_FAIL(TWCC_OPERATIONERROR, kName);
+      }
+    }
+
+    // TIFF files keep lines without the scanner's 32-bit padding.
+    if (uncompressed && CurrentXferMech() == TWSX_FILE && (IsFileTransferOf(TWFF_TIFF) || IsFileTransferOf(TWFF_TIFFMULTI)) &&
+        lines) {
+      const TW_UINT32 packed = static_cast<TW_UINT32>(
+          (uint64_t{static_cast<uint16_t>(m_ImageInfo.BitsPerPixel)} * static_cast<uint32_t>(m_ImageInfo.ImageWidth) + 7) / 8);
+      if (packed < bpl) {
+        const TW_UINT32 rows = delivered / bpl;
+        for (TW_UINT32 r = 1; r < rows; ++r) std::memmove(buffer + r * packed, buffer + r * bpl, packed);
+        delivered = rows * packed + (delivered % bpl > packed ? packed : delivered % bpl);
+      }
+    }
+    if (count != nullptr) *count = delivered;
+
+    if (complete) {
+      BYTE header[kImageHeaderSize] = {};
+      BOOL valid = FALSE;
+      hr = m_Device.GetImageHeader(header, &valid);
+      if (SUCCEEDED(hr) && valid) {
+        UpdateImageHeader(header, m_ImageInfo, static_cast<BYTE>(m_CurrentWindow));
+        return true;
+      }
+      std::string text;
+      const TW_UINT16 cond = FAILED(hr) ? PelmoToTWAINerror(hr, &text) : TW_UINT16{TWCC_OPERATIONERROR};
+      if (!FAILED(hr)) text = LoadResString(358);
+      ShowScanError(text);
+      PELMO_FAIL(cond != 0 ? cond : TWCC_OPERATIONERROR, kName);
+    }
+    return false;
+  } catch (const Corvane::CTWAINOperationException& e) {
+    if (e.GetConditionCode() == kRetryCondition) throw;
+    CancelTransfer();
+    if (e.GetConditionCode() == kConditionNoMedia) PELMO_FAIL(TWCC_OPERATIONERROR, kName);
+    throw;
+  } catch (...) {
+    CancelTransfer();
+    throw;
+  }
+}
+
+// ---- pending transfers and the end of the scan ---------------------------------------------------------------
+
+TW_PENDINGXFERS CPelmo4700DataSource::GetPendingXfers() {
+  TraceEntry("CPelmo4700DataSource::GetPendingXfers");
+  return {m_PendingXfers, 0};
+}
+
+TW_PENDINGXFERS CPelmo4700DataSource::EndPendingXfer() {
+  TraceEntry("CPelmo4700DataSource::EndPendingXfer");
+  FreeImageData();
+  ++m_CurrentWindow;
+  ++m_DocumentCounter;
+  const TW_UINT32 n = GetWindowCount();
+  if (static_cast<TW_UINT32>(m_CurrentWindow) >= n || m_pOrderTable == nullptr ||
+      m_pOrderTable[m_CurrentWindow] == 0xFF) {
+    m_CurrentWindow = 0;
+    m_Device.Scan(3);  // the sheet is done
+  }
+  if (GetCurrentXferCount() != -1 && m_PendingXfers > 0) --m_PendingXfers;
+  if (m_pIndicators != nullptr) {
+    m_pIndicators->PumpMessages();
+    if (m_pIndicators->IsCancelled()) m_PendingXfers = 0;
+  }
+  if (m_PendingXfers == 0) CancelTransfer();
+  return {m_PendingXfers, 0};
+}
+
+void CPelmo4700DataSource::ResetPendingXfers() {
+  TraceEntry("CPelmo4700DataSource::ResetPendingXfers");
+  CancelTransfer();
+}
+
+bool CPelmo4700DataSource::CancelTransfer() {
+  TraceEntry("CPelmo4700DataSource::CancelTransfer");
+  m_pIndicators.reset();
+  FreeImageData();
+  m_PendingXfers = 0;
+  m_bScanRunning = false;
+  m_CurrentWindow = 0;
+  m_Device.Scan(4);
+  return true;
+}
+
+// ---- the transfer modes ----------------------------------------------------------------------------------------
+
+bool CPelmo4700DataSource::TransferMemory(TW_IMAGEMEMXFER* strip, TW_UINT32 stripIndex) {
+  try {
+    return Corvane::CTWAINDataSource::TransferMemory(strip, stripIndex);
+  } catch (const Corvane::CTWAINFailureException&) {
+    // The error was shown already; the application learns that the operation failed.
+    PELMO_FAIL(TWCC_OPERATIONERROR, "CPelmo4700DataSource::TransferMemory");
+  }
+}
+
+TW_HANDLE CPelmo4700DataSource::TransferNative() {
+  for (;;) {
+    try {
+      return Corvane::CTWAINDataSource::TransferNative();
+    } catch (const Corvane::CTWAINFailureException& e) {
+      if (e.GetConditionCode() != kRetryCondition) throw;
+    }
+  }
+}
+
+void CPelmo4700DataSource::TransferFile() {
+  const bool group4 = m_ImageInfo.Compression == TWCP_GROUP4;
+  const Corvane::CTWAINEnumeration flavours = m_PixelFlavor;
+  if (group4) {
+    m_PixelFlavor.RemoveAll();
+    m_PixelFlavor.AddValue(Corvane::CTWAINOneValue(TWPF_VANILLA, TWTY_UINT16), true, true);
+  }
+  auto restore = [&] {
+    if (!group4) return;
+    m_PixelFlavor = flavours;
+    bool adjusted = false;
+    if (!m_PixelFlavor.SelectValue(Corvane::CTWAINOneValue(TWPF_CHOCOLATE, TWTY_UINT16), adjusted)) {
+      m_PixelFlavor.RemoveAll();
+      m_PixelFlavor.AddValue(Corvane::CTWAINOneValue(TWPF_CHOCOLATE, TWTY_UINT16), true, true);
+    }
+  };
+  try {
+    for (;;) {
+      try {
+        Corvane::CTWAINDataSource::TransferFile();
+        break;
+      } catch (const Corvane::CTWAINFailureException& e) {
+        if (e.GetConditionCode() != kRetryCondition) throw;
+      }
+    }
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+}

@@ -1,0 +1,414 @@
+// The scan sequence end to end: DS_Entry of the data source, the manager stand-in, the driver
+// and the emulated scanner. Native, memory and file transfers of each pixel type, simplex and
+// duplex, the pending transfers, the feeder running empty, a jam, cancel, the scanner gone; the
+// pages checked at the emulator's colour patches and with outside tools.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Pelmo4700DataSource.h"
+#include "emulator/scanner.h"
+#include "quenta_fixture.h"
+#include "testsupport/tools.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Page {
+  int width = 0, height = 0, bits = 0;
+  std::vector<BYTE> rgb;  // top-down, three bytes a pixel
+  BYTE r(int x, int y) const { return rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+  BYTE g(int x, int y) const { return rgb[(static_cast<size_t>(y) * width + x) * 3 + 1]; }
+  BYTE b(int x, int y) const { return rgb[(static_cast<size_t>(y) * width + x) * 3 + 2]; }
+};
+
+// The device object noting the pixel flavour its transfers run under.
+class FlavourSource : public CPelmo4700DataSource {
+ public:
+  std::vector<TW_UINT16> flavours;
+  bool Transfer(BYTE* buffer, TW_UINT32 size, TW_UINT32* count, TW_UINT16 compression) override {
+    flavours.push_back(GetCurrentIPixelFlavor());
+    return CPelmo4700DataSource::Transfer(buffer, size, count, compression);
+  }
+};
+
+class ScanSequence : public quenta_test::SourceFixture<FlavourSource> {
+ protected:
+  // A scanner of `sheets` sheets, opened, without indicators, the letter page.
+  void Start(uint32_t sheets, bool duplex, TW_UINT16 pixelType, TW_UINT16 mech, TW_INT16 count = -1) {
+    emulator::ScannerConfig config;
+    config.sheets = sheets;
+    Make(config);
+    ASSERT_EQ(OpenDS(), TWRC_SUCCESS) << Condition();
+    SetOne(CAP_INDICATORS, TWTY_BOOL, 0);
+    SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, duplex ? 1 : 0);
+    SetOne(ICAP_XFERMECH, TWTY_UINT16, mech);
+    SetOne(ICAP_PIXELTYPE, TWTY_UINT16, pixelType);
+    SetOne(CAP_XFERCOUNT, TWTY_INT16, static_cast<TW_UINT16>(count));
+    TW_FRAME letter;
+    MakeFrame(letter, 0, 0, 8.5f, 11);
+    source_->SetIFrames(letter);
+  }
+  void SetOne(TW_UINT16 cap, TW_UINT16 type, TW_UINT32 value) {
+    TW_HANDLE handle = dsm_.EntryPoint().DSM_MemAllocate(8);
+    auto* p = static_cast<BYTE*>(dsm_.EntryPoint().DSM_MemLock(handle));
+    std::memcpy(p, &type, 2);
+    std::memcpy(p + 2, &value, 4);
+    dsm_.EntryPoint().DSM_MemUnlock(handle);
+    TW_CAPABILITY capability{cap, TWON_ONEVALUE, handle};
+    const TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
+    dsm_.EntryPoint().DSM_MemFree(handle);
+    ASSERT_TRUE(rc == TWRC_SUCCESS || rc == TWRC_CHECKSTATUS) << "capability " << cap << " condition " << Condition();
+  }
+  TW_UINT16 Enable() {
+    TW_USERINTERFACE ui{0, 0, nullptr};
+    return Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
+  }
+  TW_PENDINGXFERS EndXfer() {
+    TW_PENDINGXFERS pending{};
+    EXPECT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS) << Condition();
+    return pending;
+  }
+  void Finish() {
+    if (source_->GetTwainState() >= 6) {
+      TW_PENDINGXFERS pending{};
+      Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+    }
+    TW_USERINTERFACE ui{0, 0, nullptr};
+    EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    EXPECT_EQ(CloseDS(), TWRC_SUCCESS);
+  }
+  // A native transfer as a page: the bitmap's rows read into top-down RGB.
+  TW_UINT16 Native(Page* page) {
+    TW_HANDLE dib = nullptr;
+    const TW_UINT16 rc = Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib);
+    if (rc != TWRC_XFERDONE) return rc;
+    const auto* p = static_cast<const BYTE*>(dsm_.EntryPoint().DSM_MemLock(dib));
+    uint32_t header;
+    int32_t width, height;
+    uint16_t bits;
+    uint32_t colours;
+    std::memcpy(&header, p, 4);
+    std::memcpy(&width, p + 4, 4);
+    std::memcpy(&height, p + 8, 4);
+    std::memcpy(&bits, p + 14, 2);
+    std::memcpy(&colours, p + 32, 4);
+    if (colours == 0 && bits <= 8) colours = 1u << bits;
+    page->width = width;
+    page->height = height < 0 ? -height : height;
+    page->bits = bits;
+    const size_t stride = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
+    const BYTE* rows = p + header + (bits <= 8 ? colours * 4 : 0);
+    page->rgb.assign(static_cast<size_t>(width) * page->height * 3, 0);
+    for (int y = 0; y < page->height; ++y) {
+      const BYTE* row = rows + stride * (height > 0 ? page->height - 1 - y : y);
+      for (int x = 0; x < width; ++x) {
+        BYTE* out = &page->rgb[(static_cast<size_t>(y) * width + x) * 3];
+        if (bits == 24) {
+          out[0] = row[x * 3 + 2], out[1] = row[x * 3 + 1], out[2] = row[x * 3];
+        } else {
+          const int index = bits == 8 ? row[x] : (row[x / 8] >> (7 - x % 8)) & 1;
+          const BYTE* colour = p + header + index * 4;
+          out[0] = colour[2], out[1] = colour[1], out[2] = colour[0];
+        }
+      }
+    }
+    dsm_.EntryPoint().DSM_MemUnlock(dib);
+    dsm_.EntryPoint().DSM_MemFree(dib);
+    return rc;
+  }
+  // Every patch of the emulator's chart shows its colour (up to the JPEG loss) at `dpi`.
+  static void ExpectPatches(const Page& page, int dpi) {
+    for (const emulator::ColourPatch& patch : emulator::ColourPatches()) {
+      const int x = static_cast<int>(patch.centreX() * dpi / 1200), y = static_cast<int>(patch.centreY() * dpi / 1200);
+      ASSERT_LT(x, page.width);
+      ASSERT_LT(y, page.height);
+      EXPECT_NEAR(page.r(x, y), patch.r, 40) << patch.name;
+      EXPECT_NEAR(page.g(x, y), patch.g, 40) << patch.name;
+      EXPECT_NEAR(page.b(x, y), patch.b, 40) << patch.name;
+    }
+  }
+  int Dpi() {
+    TW_IMAGEINFO info{};
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    return info.XResolution.Whole;
+  }
+  std::string Trace() { return quenta_test::ReadFile(win32::MapPath(GetDebugTracePath())); }
+};
+
+TEST_F(ScanSequence, ColourPageAt300DotsPerInchShowsTheChartsPatchesWhereTheyAre) {
+  Start(1, false, TWPT_RGB, TWSX_NATIVE);
+  // The scanner lists its optical resolutions, 100 to 600 dots per inch; 300 is taken as it is.
+  TW_CAPABILITY capability{ICAP_XRESOLUTION, TWON_DONTCARE16, nullptr};
+  ASSERT_EQ(Call(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &capability), TWRC_SUCCESS) << Condition();
+  ASSERT_EQ(capability.ConType, TWON_ENUMERATION);
+  const auto* list = static_cast<const TW_ENUMERATION*>(dsm_.EntryPoint().DSM_MemLock(capability.hContainer));
+  std::vector<int> offered;
+  for (TW_UINT32 i = 0; i < list->NumItems; ++i) {
+    TW_FIX32 value;
+    std::memcpy(&value, list->ItemList + i * sizeof value, sizeof value);
+    offered.push_back(value.Whole);
+  }
+  dsm_.EntryPoint().DSM_MemUnlock(capability.hContainer);
+  dsm_.EntryPoint().DSM_MemFree(capability.hContainer);
+  EXPECT_EQ(offered, (std::vector<int>{100, 150, 200, 240, 300, 400, 480, 500, 600}));
+  SetOne(ICAP_XRESOLUTION, TWTY_FIX32, 300);
+  SetOne(ICAP_YRESOLUTION, TWTY_FIX32, 300);
+  ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+  TW_IMAGEINFO info{};
+  ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+  EXPECT_EQ(info.XResolution.Whole, 300);
+  EXPECT_EQ(info.YResolution.Whole, 300);
+  Page page;
+  ASSERT_EQ(Native(&page), TWRC_XFERDONE) << Condition();
+  EXPECT_EQ(page.width, 2544) << "8.5 inches at 300 dpi, cut to whole groups of eight pixels within the widest scan";
+  EXPECT_EQ(page.height, 3300);
+  EXPECT_EQ(page.bits, 24);
+  ExpectPatches(page, 300);
+  EXPECT_EQ(EndXfer().Count, 0);
+  Finish();
+}
+
+TEST_F(ScanSequence, NativeDuplexJobDeliversEverySideUntilTheFeederIsEmpty) {
+  Start(2, true, TWPT_RGB, TWSX_NATIVE);
+  ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+  EXPECT_EQ(source_->GetTwainState(), 6);
+  int pages = 0;
+  for (TW_PENDINGXFERS pending{1, 0}; pending.Count != 0 && pages < 10;) {
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    Page page;
+    ASSERT_EQ(Native(&page), TWRC_XFERDONE) << Condition();
+    ++pages;
+    EXPECT_EQ(page.width, info.ImageWidth);
+    EXPECT_EQ(page.height, info.ImageLength);
+    EXPECT_EQ(page.bits, 24);
+    ExpectPatches(page, info.XResolution.Whole);
+    pending = EndXfer();
+    if (pages < 4) {
+      EXPECT_EQ(pending.Count, 0xFFFF);
+    }
+  }
+  EXPECT_EQ(pages, 4) << "two sheets, two sides each";
+  EXPECT_EQ(source_->GetTwainState(), 5) << "the empty feeder ends the scan";
+  EXPECT_FALSE(source_->IsScanActive());
+  // The scanner received one front and one back window.
+  int setWindows = 0, scanned = -1;
+  for (const emulator::CommandRecord& c : root_->scanner().Commands()) {
+    if (c.opcode() == 0x24) ++setWindows;
+    if (c.opcode() == 0x1B && scanned < 0) scanned = c.cdb[4];
+  }
+  EXPECT_GE(setWindows, 1);
+  EXPECT_EQ(scanned, 2) << "the first scan names both windows";
+  const std::string trace = Trace();
+  EXPECT_GE(quenta_test::Count(trace, " CSTIdevice::Scan Param1=0x3\r\n"), 2u) << "each sheet is released";
+  Finish();
+  EXPECT_EQ(dsm_.LiveAllocations(), 0u);
+}
+
+TEST_F(ScanSequence, TransferCountCountsImagesNotSheets) {
+  struct Case {
+    TW_INT16 count;
+    int images;
+  } cases[] = {{2, 2}, {1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    Start(3, true, TWPT_BW, TWSX_NATIVE, c.count);
+    ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+    int images = 0;
+    for (TW_PENDINGXFERS pending{1, 0}; pending.Count != 0 && images < 10;) {
+      Page page;
+      ASSERT_EQ(Native(&page), TWRC_XFERDONE) << Condition();
+      ++images;
+      pending = EndXfer();
+      EXPECT_EQ(pending.Count, c.count - images);
+    }
+    EXPECT_EQ(images, c.images);
+    EXPECT_EQ(source_->GetTwainState(), 5);
+    const std::string trace = Trace();
+    EXPECT_NE(trace.find(" CSTIdevice::Scan Param1=0x4\r\n"), std::string::npos) << "the scan is ended";
+    Finish();
+  }
+}
+
+TEST_F(ScanSequence, MemoryTransfersGiveWholeLinesOfSmallBuffers) {
+  Start(1, false, TWPT_RGB, TWSX_MEMORY);
+  ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+  TW_IMAGEINFO info{};
+  ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+  TW_SETUPMEMXFER setup{};
+  ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);
+  const size_t line = static_cast<size_t>(info.ImageWidth) * 3;
+  // The smallest buffer the source takes: twelve lines of this page (ten of a wider one).
+  std::vector<BYTE> buffer(setup.MinBufSize);
+  const size_t lines = buffer.size() / line;
+  Page page;
+  page.width = info.ImageWidth;
+  page.height = info.ImageLength;
+  page.rgb.assign(line * page.height, 0);
+  size_t row = 0;
+  TW_UINT16 rc = TWRC_SUCCESS;
+  for (int strip = 0; rc == TWRC_SUCCESS && strip < 10000; ++strip) {
+    TW_IMAGEMEMXFER xfer{};
+    xfer.Compression = TWON_DONTCARE16;
+    xfer.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+    xfer.Memory.Length = static_cast<TW_UINT32>(buffer.size());
+    xfer.Memory.TheMem = buffer.data();
+    rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer);
+    ASSERT_TRUE(rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) << Condition();
+    const TW_UINT32 rows = xfer.Rows, perRow = xfer.BytesPerRow;
+    if (rc == TWRC_SUCCESS) {
+      EXPECT_EQ(rows, lines);
+    }
+    ASSERT_LE(row + rows, static_cast<size_t>(page.height));
+    for (TW_UINT32 r = 0; r < rows; ++r) std::memcpy(&page.rgb[(row + r) * line], &buffer[r * perRow], line);
+    row += rows;
+  }
+  EXPECT_EQ(rc, TWRC_XFERDONE);
+  EXPECT_EQ(row, static_cast<size_t>(page.height));
+  ExpectPatches(page, info.XResolution.Whole);
+  Finish();
+}
+
+TEST_F(ScanSequence, FileTransfersWriteFilesThatOutsideToolsRead) {
+  struct Case {
+    TW_UINT16 type, format;
+    const char* name;
+    const char* expect;  // in identify's answer
+  } cases[] = {
+      {TWPT_GRAY, TWFF_TIFF, "grey.tif", "8-bit Grayscale"},
+      {TWPT_RGB, TWFF_TIFF, "colour.tif", "sRGB"},
+      {TWPT_BW, TWFF_BMP, "bw.bmp", "1-bit"},
+      {TWPT_RGB, TWFF_BMP, "colour.bmp", "sRGB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(1, false, c.type, TWSX_FILE);
+    SetOne(ICAP_IMAGEFILEFORMAT, TWTY_UINT16, c.format);
+    ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+    TW_SETUPFILEXFER setup{};
+    const fs::path file = root_->path() / c.name;
+    std::snprintf(setup.FileName, sizeof setup.FileName, "%s", file.c_str());
+    setup.Format = c.format;
+    ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE) << Condition();
+    const std::string answer = pelmo::test::RunCommand("identify " + pelmo::test::ShellQuote(file.string())).output;
+    EXPECT_NE(answer.find(c.expect), std::string::npos) << answer;
+    EXPECT_NE(answer.find("1696x2200"), std::string::npos) << answer;
+    if (c.format == TWFF_TIFF) {
+      const std::string info = pelmo::test::RunCommand("tiffinfo " + pelmo::test::ShellQuote(file.string())).output;
+      EXPECT_NE(info.find("Image Width: 1696 Image Length: 2200"), std::string::npos) << info;
+    }
+    EndXfer();
+    Finish();
+  }
+}
+
+TEST_F(ScanSequence, GroupFourFilesAreWrittenWithVanillaPixels) {
+  Start(1, false, TWPT_BW, TWSX_FILE);
+  SetOne(ICAP_IMAGEFILEFORMAT, TWTY_UINT16, TWFF_TIFF);
+  SetOne(ICAP_COMPRESSION, TWTY_UINT16, TWCP_GROUP4);
+  ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+  TW_IMAGEINFO info{};
+  ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+  EXPECT_EQ(info.Compression, TWCP_GROUP4);
+  TW_SETUPFILEXFER setup{};
+  const fs::path file = root_->path() / "g4.tif";
+  std::snprintf(setup.FileName, sizeof setup.FileName, "%s", file.c_str());
+  setup.Format = TWFF_TIFF;
+  ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
+  ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE) << Condition();
+  ASSERT_FALSE(source_->flavours.empty());
+  for (TW_UINT16 flavour : source_->flavours) EXPECT_EQ(flavour, TWPF_VANILLA);
+  EXPECT_EQ(source_->GetCurrentIPixelFlavor(), TWPF_CHOCOLATE) << "chocolate again after the transfer";
+  const std::string info2 = pelmo::test::RunCommand("tiffinfo " + pelmo::test::ShellQuote(file.string())).output;
+  EXPECT_NE(info2.find("CCITT Group 4"), std::string::npos) << info2;
+  EXPECT_NE(info2.find("Image Width: 1696 Image Length: 2200"), std::string::npos) << info2;
+  EndXfer();
+  Finish();
+}
+
+TEST_F(ScanSequence, EmptyFeederAtTheFirstSheetFailsTheStart) {
+  Start(0, false, TWPT_BW, TWSX_NATIVE);
+  EXPECT_EQ(Enable(), TWRC_FAILURE);
+  EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
+  EXPECT_FALSE(source_->IsScanActive());
+  EXPECT_EQ(source_->GetTwainState(), 4);
+  EXPECT_EQ(CloseDS(), TWRC_SUCCESS);
+}
+
+TEST_F(ScanSequence, JamOnALaterSheetReachesTheApplicationAtItsTransfer) {
+  Start(3, false, TWPT_BW, TWSX_NATIVE);
+  emulator::Fault jam;
+  jam.kind = emulator::FaultKind::CheckCondition;
+  jam.opcode = 0x28;
+  jam.page = 2;
+  jam.sense = emulator::sense::PaperJam();
+  root_->scanner().AddFault(jam);
+  ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+  Page page;
+  ASSERT_EQ(Native(&page), TWRC_XFERDONE);
+  TW_PENDINGXFERS pending = EndXfer();
+  EXPECT_NE(pending.Count, 0) << "the application goes on to the next image";
+  EXPECT_EQ(source_->GetTwainState(), 6);
+  EXPECT_EQ(Native(&page), TWRC_FAILURE);
+  EXPECT_EQ(Condition(), TWCC_PAPERJAM);
+  Finish();
+}
+
+TEST_F(ScanSequence, CancelThenReopenScansAgain) {
+  Start(3, true, TWPT_GRAY, TWSX_NATIVE);
+  ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+  TW_PENDINGXFERS pending{};
+  ASSERT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);
+  EXPECT_EQ(pending.Count, 0);
+  EXPECT_FALSE(source_->IsScanActive());
+  Finish();
+  ASSERT_EQ(OpenDS(), TWRC_SUCCESS);
+  SetOne(CAP_INDICATORS, TWTY_BOOL, 0);
+  TW_FRAME letter;
+  MakeFrame(letter, 0, 0, 8.5f, 11);
+  source_->SetIFrames(letter);
+  ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+  Page page;
+  EXPECT_EQ(Native(&page), TWRC_XFERDONE);
+  Finish();
+}
+
+TEST_F(ScanSequence, ScannerGoneMidJobFailsTheNextTransfer) {
+  Start(3, false, TWPT_GRAY, TWSX_NATIVE);
+  ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+  Page page;
+  ASSERT_EQ(Native(&page), TWRC_XFERDONE);
+  root_->scanner().Disconnect();
+  const TW_PENDINGXFERS pending = EndXfer();
+  EXPECT_NE(pending.Count, 0);
+  EXPECT_EQ(Native(&page), TWRC_FAILURE);
+  EXPECT_EQ(Condition(), TWCC_CHECKDEVICEONLINE);
+  EXPECT_FALSE(source_->IsScanActive());
+  root_->scanner().Reconnect();
+  Finish();
+}
+
+TEST_F(ScanSequence, ImageHeadersNoLineCanCarryAreRefused) {
+  Start(1, false, TWPT_GRAY, TWSX_NATIVE);
+  BYTE header[241] = {};
+  const struct {
+    BYTE bits, samples;
+    uint16_t width;
+  } bad[] = {{4, 1, 100}, {8, 2, 100}, {8, 1, 0}};
+  for (const auto& b : bad) {
+    header[41] = b.bits;
+    header[42] = b.samples;
+    std::memcpy(header + 21, &b.width, 2);
+    TW_IMAGEINFO info{};
+    EXPECT_THROW(source_->UpdateImageHeader(header, info, 0), Corvane::CTWAINFailureException);
+  }
+  EXPECT_EQ(CloseDS(), TWRC_SUCCESS);
+}
+
+}  // namespace

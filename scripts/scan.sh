@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# scripts/scan.sh [twainhost options]
+# From a fresh clone: installs what is missing, builds the TWAIN host with the data source and the
+# driver (Release, in build/release), and scans the emulated scanner through the TWAIN data source
+# into TIFF files: two duplex sheets into scans/ unless the options say otherwise (later options
+# win). The system root is $PELMO_SYSTEM_ROOT, else demo-root/ here; a root without a scanner gets
+# the emulated one. PELMO_JOBS sets the build's parallel jobs (default: every core).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DPELMO_TESTS=OFF >/dev/null
+cmake --build build/release -j"${PELMO_JOBS:-$(nproc)}" --target twainhost >/dev/null
+export PELMO_SYSTEM_ROOT="${PELMO_SYSTEM_ROOT:-$PWD/demo-root}"
+exec build/release/bin/twainhost --out scans --xfer file --format tiff --duplex --sheets 2 "$@"
