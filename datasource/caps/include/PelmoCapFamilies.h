@@ -333,9 +333,11 @@ Outcome ConstrainList(CTWAINEnumeration& current, Constrain constrain) {
   virtual void Set##X##R(T value) OVR;                                 \
   virtual T Reset##X##R() OVR;                                         \
   virtual TW_UINT32 QuerySupport##X() FW;                              \
-  PELMO_PROVISIONAL_LIST##R(X, T, FW)
-#define PELMO_PROVISIONAL_LIST(X, T, FW)
-#define PELMO_PROVISIONAL_LIST_base(X, T, FW)                          \
+  PELMO_RULE_SETTERS_LIST##R(X, T, FW)
+// A "_base" family's generated setters keep the "_base" name; the rule files write the plain-named
+// setters (and for windows the per-window one) that wrap them.
+#define PELMO_RULE_SETTERS_LIST(X, T, FW)
+#define PELMO_RULE_SETTERS_LIST_base(X, T, FW)                          \
   virtual void Set##X(const Corvane::CTWAINEnumeration& value) FW;     \
   virtual void Set##X(T value) FW;                                     \
   virtual T Reset##X() FW;
@@ -352,21 +354,21 @@ Outcome ConstrainList(CTWAINEnumeration& current, Constrain constrain) {
   virtual void Set##X##R(T value) OVR;                                 \
   virtual T Reset##X() FW;                                             \
   virtual TW_UINT32 QuerySupport##X() FW;                              \
-  PELMO_PROVISIONAL_RANGE##R(X, T)
-#define PELMO_PROVISIONAL_RANGE(X, T)
-#define PELMO_PROVISIONAL_RANGE_base(X, T)                             \
+  PELMO_RULE_SETTERS_RANGE##R(X, T)
+#define PELMO_RULE_SETTERS_RANGE(X, T)
+#define PELMO_RULE_SETTERS_RANGE_base(X, T)                             \
   void Set##X(const Corvane::CTWAINRange& value) override;             \
   void Set##X(T value) override;
 
 #define PELMO_DECLARE_WINDOW(R, X, T, A)                                  \
   PELMO_DECLARE_WINDOW_(R, X, T, A, override, PELMO_OVR##R, PELMO_OVR##R) \
-  PELMO_PROVISIONAL_WINDOW##R(X, T)
+  PELMO_RULE_SETTERS_WINDOW##R(X, T)
 #define PELMO_DECLARE_ROTATION(R, X, T, A) PELMO_DECLARE_WINDOW_(R, X, T, A, override, , PELMO_OVR##R)
 #define PELMO_DECLARE_CWINDOW(R, X, T, A)                              \
   PELMO_DECLARE_WINDOW_(R, X, T, A, , , )                              \
-  PELMO_PROVISIONAL_WINDOW##R(X, T)
-#define PELMO_PROVISIONAL_WINDOW(X, T)
-#define PELMO_PROVISIONAL_WINDOW_base(X, T) virtual void Set##X(T value, TW_UINT32 window);
+  PELMO_RULE_SETTERS_WINDOW##R(X, T)
+#define PELMO_RULE_SETTERS_WINDOW(X, T)
+#define PELMO_RULE_SETTERS_WINDOW_base(X, T) virtual void Set##X(T value, TW_UINT32 window);
 #define PELMO_DECLARE_WINDOW_(R, X, T, A, FW, ENUMOVR, OVR)            \
   virtual Corvane::CTWAINContainer GetAvailable##X(TW_UINT32 window);  \
   virtual Corvane::CTWAINContainer GetAvailable##X() FW;               \
@@ -380,7 +382,7 @@ Outcome ConstrainList(CTWAINEnumeration& current, Constrain constrain) {
   virtual TW_UINT32 QuerySupport##X() FW;                              \
   virtual bool Allocate##A(TW_UINT32 count);                           \
   virtual void Deallocate##A();                                        \
-  PELMO_PROVISIONAL_LIST##R(X, T, FW)
+  PELMO_RULE_SETTERS_LIST##R(X, T, FW)
 
 #define PELMO_DECLARE_WNDPIX(R, X, T, A)                               \
   using Corvane::CTWAINDataSource::Set##X;                             \
