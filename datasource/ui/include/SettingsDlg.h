@@ -4,7 +4,10 @@
 // box) put the settings back at disable and ask the manager to close the source.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "DataSource/CorvaneUIDialog.h"
 #include "DataSourceUI.h"
@@ -14,25 +17,52 @@
 #include "TreeCtrlCh.h"
 
 class CPelmo4700DataSource;
+class CImagePropertiesDlg;
+class CAutoColor;
+class CAdvancedOptionsDlg;
+class CFrmSettingsDlg;
+class CPrinterSettingsDlg;
+class CProfilesDlg;
+class CBackgroundDlg;
+class CSettingsPage;
 
 class CSettingsDlg : public Corvane::CTWAINModelessDialog, public CThemed {
  public:
   enum { IDD = 153 };
   CSettingsDlg(CPelmo4700DataSource* source, CWnd* parent, bool uiOnly);
+  ~CSettingsDlg() override;
+  CSettingsDlg(const CSettingsDlg&) = delete;
+  CSettingsDlg& operator=(const CSettingsDlg&) = delete;
 
   CPelmo4700DataSource* m_pDataSource;
   bool m_bUIOnly;
   CTreeCtrlCh m_Tree;
   CButton m_ScanButton;
 
+  // The pages, owned; their windows are made in OnInitDialog.
+  CImagePropertiesDlg* m_pImageProperties;
+  CAutoColor* m_pAutoColor;
+  CAdvancedOptionsDlg* m_pAdvancedOptions;
+  CFrmSettingsDlg* m_pFrmSettings;
+  CPrinterSettingsDlg* m_pPrinterSettings;
+  CProfilesDlg* m_pProfiles;
+  CBackgroundDlg* m_pBackground;
+
+  // The current selection the pages read when they refresh: the selected scan window's item id
+  // (window number in bits 0-3, 0x40 for the back side) and its index in the window table, and
+  // the selected imprinter (1 front, 4 back).
+  std::uint8_t m_nCurItemID = 0;
+  std::uint8_t m_nCurWndIndex = 0;
+  std::uint8_t m_nCurPrinter = 1;
+
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* dx) override;
-  // Enter and Escape.
+  // Enter and Escape, here and on every page.
   void OnOK() override { OnScan(); }
   void OnCancel() override;
+  afx_msg void OnScan();
 
  protected:
-  afx_msg void OnScan();
   afx_msg void OnAbout();
   afx_msg void OnClose() { OnCancel(); }
   DECLARE_MESSAGE_MAP()
@@ -40,6 +70,8 @@ class CSettingsDlg : public Corvane::CTWAINModelessDialog, public CThemed {
  private:
   // The framework's dialog, without a window, that ends the work through the manager.
   void Finish(bool ok);
+  // The seven pages in the order their windows are made.
+  std::array<CSettingsPage*, 7> Pages() const;
 };
 
 // The settings window of the data source core over the dialog.

@@ -1,12 +1,20 @@
 #include "SettingsDlg.h"
 
+#include <array>
 #include <new>
 
 #include "AboutDlg.h"
+#include "AdvancedOptionsDlg.h"
+#include "AutoColor.h"
+#include "BackgroundDlg.h"
 #include "DataSource/CorvaneTrace.h"
 #include "ErrorDlg.h"
+#include "FrmSettingsDlg.h"
+#include "ImagePropertiesDlg.h"
 #include "IndicatorsDlg.h"
 #include "Pelmo4700DataSource.h"
+#include "PrinterSettingsDlg.h"
+#include "ProfilesDlg.h"
 #include "win32/modules.h"
 
 namespace {
@@ -72,7 +80,33 @@ BEGIN_MESSAGE_MAP(CSettingsDlg, Corvane::CTWAINModelessDialog)
 END_MESSAGE_MAP()
 
 CSettingsDlg::CSettingsDlg(CPelmo4700DataSource* source, CWnd* parent, bool uiOnly)
-    : CTWAINModelessDialog(IDD, parent), m_pDataSource(source), m_bUIOnly(uiOnly) {}
+    : CTWAINModelessDialog(IDD, parent),
+      m_pDataSource(source),
+      m_bUIOnly(uiOnly),
+      m_pImageProperties(new CImagePropertiesDlg(this)),
+      m_pAutoColor(new CAutoColor(this)),
+      m_pAdvancedOptions(new CAdvancedOptionsDlg(this)),
+      m_pFrmSettings(new CFrmSettingsDlg(this)),
+      m_pPrinterSettings(new CPrinterSettingsDlg(this)),
+      m_pProfiles(new CProfilesDlg(this)),
+      m_pBackground(new CBackgroundDlg(this)) {}
+
+CSettingsDlg::~CSettingsDlg() {
+  // The pages' windows are children of the dialog's: they go first.
+  if (m_hWnd != nullptr && ::IsWindow(m_hWnd)) DestroyWindow();
+  delete m_pImageProperties;
+  delete m_pAutoColor;
+  delete m_pAdvancedOptions;
+  delete m_pFrmSettings;
+  delete m_pPrinterSettings;
+  delete m_pProfiles;
+  delete m_pBackground;
+}
+
+std::array<CSettingsPage*, 7> CSettingsDlg::Pages() const {
+  return {m_pImageProperties, m_pAutoColor, m_pAdvancedOptions, m_pFrmSettings,
+          m_pPrinterSettings, m_pProfiles,        m_pBackground};
+}
 
 void CSettingsDlg::DoDataExchange(CDataExchange* dx) {
   CTWAINModelessDialog::DoDataExchange(dx);
@@ -84,6 +118,15 @@ BOOL CSettingsDlg::OnInitDialog() {
   CTWAINModelessDialog::OnInitDialog();
   EnableDialogTexture(m_hWnd);
   if (m_bUIOnly) m_ScanButton.SetWindowText(LoadTWAINString(AfxGetResourceHandle(), kOkText).c_str());
+
+  // The pages as hidden children, each with its top-left corner just right of the tree.
+  CRect tree;
+  m_Tree.GetWindowRect(&tree);
+  ScreenToClient(&tree);
+  for (CSettingsPage* page : Pages()) {
+    if (!page->Create(page->GetTemplateId(), this)) continue;
+    page->SetWindowPos(nullptr, tree.right + 2, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER);
+  }
   return TRUE;
 }
 
@@ -120,6 +163,13 @@ const std::vector<win32::ResourceEntry>& DataSourceDialogResources() {
       {RT_DIALOG, CIndicatorsDlg::IDD, &CIndicatorsDlg::Template(), sizeof(afx::DialogTemplate)},
       {RT_DIALOG, CErrorDlg::IDD, &CErrorDlg::Template(), sizeof(afx::DialogTemplate)},
       {RT_DIALOG, CAboutDlg::IDD, &CAboutDlg::Template(), sizeof(afx::DialogTemplate)},
+      {RT_DIALOG, CImagePropertiesDlg::IDD, &CImagePropertiesDlg::Template(), sizeof(afx::DialogTemplate)},
+      {RT_DIALOG, CAutoColor::IDD, &CAutoColor::Template(), sizeof(afx::DialogTemplate)},
+      {RT_DIALOG, CAdvancedOptionsDlg::IDD, &CAdvancedOptionsDlg::Template(), sizeof(afx::DialogTemplate)},
+      {RT_DIALOG, CFrmSettingsDlg::IDD, &CFrmSettingsDlg::Template(), sizeof(afx::DialogTemplate)},
+      {RT_DIALOG, CPrinterSettingsDlg::IDD, &CPrinterSettingsDlg::Template(), sizeof(afx::DialogTemplate)},
+      {RT_DIALOG, CProfilesDlg::IDD, &CProfilesDlg::Template(), sizeof(afx::DialogTemplate)},
+      {RT_DIALOG, CBackgroundDlg::IDD, &CBackgroundDlg::Template(), sizeof(afx::DialogTemplate)},
       AboutPictureResource(),
   };
   return entries;
