@@ -55,6 +55,32 @@ class CSettingsDlg : public Corvane::CTWAINModelessDialog, public CThemed {
   std::uint8_t m_nCurWndIndex = 0;
   std::uint8_t m_nCurPrinter = 1;
 
+  // The page tree. Item data packs side (bit 31, back), group (bits 24-27: 1 scanner-wide,
+  // 2 scan window, 4 imprinter), kind (bits 20-23: the page) and window number (bits 0-3); the
+  // Profiles item also has bit 28.
+  HTREEITEM FindTreeItem(DWORD itemData);
+  bool SetWindowItemState(std::uint8_t itemId, int image);
+  // The window table index of an item id (255: the current item id); 255 when there is none.
+  std::uint8_t WindowIndexFromId(std::uint8_t itemId);
+  void ShowSubWindows(bool show);
+  void ShowAutoColorPage(std::uint8_t itemId, bool show);
+  void ShowBackgroundSaturationPage(std::uint8_t itemId, bool show);
+  void RebuildTree(bool selectProfiles);
+
+  // Profiles: the registry values under the data source's own key, the profile folder (ends in
+  // "\", empty when it cannot be made), the current profile and its snapshot of the custom data.
+  std::string GetProfileRegistryKey();
+  std::string GetLastUsedProfileName();
+  bool SaveLastUsedProfileName(const std::string& name);
+  bool GetLoadLastUsedProfile();
+  void SetLoadLastUsedProfile(bool on);
+  std::string GetProfileFolder();
+  bool LoadProfileFile(const std::string& path);
+  void SetCurrentProfile(const std::string& name);
+  std::string GetCurrentProfileName() const;
+  bool IsProfileChanged();
+  void ResetToDefaults();
+
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* dx) override;
   // Enter and Escape, here and on every page.
