@@ -8,6 +8,7 @@
 #include "AutoColor.h"
 #include "BackgroundDlg.h"
 #include "DataSource/CorvaneTrace.h"
+#include "DlgConfirmChange.h"
 #include "ErrorDlg.h"
 #include "FrmSettingsDlg.h"
 #include "ImagePropertiesDlg.h"
@@ -170,6 +171,7 @@ const std::vector<win32::ResourceEntry>& DataSourceDialogResources() {
       {RT_DIALOG, CPrinterSettingsDlg::IDD, &CPrinterSettingsDlg::Template(), sizeof(afx::DialogTemplate)},
       {RT_DIALOG, CProfilesDlg::IDD, &CProfilesDlg::Template(), sizeof(afx::DialogTemplate)},
       {RT_DIALOG, CBackgroundDlg::IDD, &CBackgroundDlg::Template(), sizeof(afx::DialogTemplate)},
+      {RT_DIALOG, CDlgConfirmChange::IDD, &CDlgConfirmChange::Template(), sizeof(afx::DialogTemplate)},
       AboutPictureResource(),
   };
   return entries;
