@@ -32,6 +32,8 @@ class SourceSession : public afxtest::UiTest {
   void Pump();
   // The settings dialog (a top-level window of its caption), or null.
   HWND SettingsDialog() const;
+  // The opened source's identity as the manager gave it.
+  const TW_IDENTITY& SourceIdentity() const { return source_; }
 
   // Compares with datasource/ui/tests/pictures/<name>.png and dumps/<name>.txt.
   void ExpectPicture(HWND hwnd, const std::string& name);
