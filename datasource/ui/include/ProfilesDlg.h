@@ -87,6 +87,8 @@ class CProfilesDlg : public CSettingsPage {
   int FindProfile(const std::string& name, int except = -1) const;
   // The file of a named profile in the profile folder.
   std::string ProfilePath(const std::string& name) const;
+  // Loads a profile file into the data source: false when it is no profile of this data source.
+  bool LoadsProfile(const std::string& path);
   // Save and Delete follow the mark.
   void UpdateButtons();
   // What the user wants done with unsaved changes to the marked profile before they would be
@@ -110,7 +112,3 @@ class CProfilesDlg : public CSettingsPage {
   std::string m_strLastUsedName;
   bool m_bNaming = false;
 };
-
-// A plain profile or file name: not empty, not "." or "..", without a folder separator, drive
-// colon or control character.
-bool IsPlainProfileName(const std::string& name);

@@ -82,15 +82,6 @@ std::uint64_t SizeOf(HANDLE file) {
   return (static_cast<std::uint64_t>(high) << 32) | low;
 }
 
-// A file no larger than a profile can be: one that does not exist, or is larger, is not one.
-bool HasProfileSize(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const std::uint64_t size = SizeOf(file);
-  CloseHandle(file);
-  return size > 0 && size <= kMaxProfileFileSize;
-}
-
 // The whole file in one read; false when it cannot be opened, is empty or too large, or is read short.
 bool ReadWholeFile(const std::string& path, std::vector<BYTE>* data) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -125,13 +116,6 @@ std::string BaseName(const std::string& path) {
 }
 
 }  // namespace
-
-bool IsPlainProfileName(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  return std::none_of(name.begin(), name.end(), [](char c) {
-    return c == '\\' || c == '/' || c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-  });
-}
 
 const afx::DialogTemplate& CProfilesDlg::Template() {
   static const afx::DialogTemplate t = [] {
@@ -280,17 +264,19 @@ void CProfilesDlg::FillList() {
       std::string file = found.cFileName;
       std::string name = file.substr(0, std::min(file.size(), file.find_last_of('.')));
       if (!IsPlainProfileName(name)) continue;
-      bool loads = false;
-      try {
-        loads = GetSettingsDlg()->LoadProfileFile(m_strProfileFolder + file);
-      } catch (const Corvane::CTWAINException&) {
-        loads = false;
-      }
-      if (loads) m_List.InsertItem(m_List.GetItemCount(), name.c_str());
+      if (LoadsProfile(m_strProfileFolder + file)) m_List.InsertItem(m_List.GetItemCount(), name.c_str());
     } while (FindNextFileA(find, &found));
     FindClose(find);
   }
   saved.Restore(source);
+}
+
+bool CProfilesDlg::LoadsProfile(const std::string& path) {
+  try {
+    return GetSettingsDlg()->LoadProfileFile(path);
+  } catch (const Corvane::CTWAINException&) {
+    return false;
+  }
 }
 
 void CProfilesDlg::SelectProfile(int index) {
@@ -314,15 +300,7 @@ bool CProfilesDlg::ApplyProfile(int index) {
   const std::string name = ItemText(index);
   if (index > 0) {
     const std::string path = ProfilePath(name);
-    bool loaded = false;
-    if (!m_strProfileFolder.empty() && HasProfileSize(path)) {
-      try {
-        loaded = settings->LoadProfileFile(path);
-      } catch (const Corvane::CTWAINException&) {
-        loaded = false;
-      }
-    }
-    if (!loaded) {
+    if (m_strProfileFolder.empty() || !LoadsProfile(path)) {
       Message(LoadResString(kLoadProfileError));
       DeleteProfile(index);
       return false;
@@ -586,14 +564,7 @@ void CProfilesDlg::ImportProfile() {
   int index = FindProfile(name);
   if (index >= 0 && Message(LoadResString(kOverwriteQuestion), MB_YESNO) != IDYES) return;
 
-  bool done = false;
-  if (HasProfileSize(chosen)) {
-    try {
-      done = GetSettingsDlg()->LoadProfileFile(chosen);
-    } catch (const Corvane::CTWAINException&) {
-      done = false;
-    }
-  }
+  bool done = LoadsProfile(chosen);
   if (done) {
     if (index < 0) {
       index = m_List.InsertItem(m_List.GetItemCount(), name.c_str());
