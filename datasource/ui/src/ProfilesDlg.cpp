@@ -123,8 +123,8 @@ const afx::DialogTemplate& CProfilesDlg::Template() {
     page.items = {
         {u"SysListView32", u"", IDC_PROFILE_LIST,
          LVS_REPORT | LVS_SINGLESEL | LVS_EDITLABELS | LVS_NOSORTHEADER | WS_BORDER | WS_TABSTOP, 0, 0, 219, 121},
-        {u"Button", u"Load the last used profile:", IDC_LOAD_LAST, BS_AUTOCHECKBOX | WS_TABSTOP, 2, 126, 100, 10},
-        {u"Static", u"", IDC_LAST_USED, SS_LEFT | SS_NOPREFIX, 104, 127, 114, 8},
+        {u"Button", u"Load the last used profile:", IDC_LOAD_LAST, BS_AUTOCHECKBOX | WS_TABSTOP, 2, 126, 112, 10},
+        {u"Static", u"", IDC_LAST_USED, SS_LEFT | SS_NOPREFIX, 116, 127, 103, 8},
         {u"Button", u"Import...", IDC_IMPORT, BS_PUSHBUTTON | WS_TABSTOP, 0, 143, 40, 14},
         {u"Button", u"Export...", IDC_EXPORT, BS_PUSHBUTTON | WS_TABSTOP, 44, 143, 40, 14},
         {u"Button", u"Save", IDC_SAVE, BS_PUSHBUTTON | WS_TABSTOP, 89, 143, 40, 14},

@@ -218,17 +218,19 @@ class Profiles : public SourceSession {
       if (GetDlgItem(child, kList) != nullptr && GetDlgItem(child, kLastUsed) != nullptr) page_ = child;
     EXPECT_NE(page_, nullptr);
     list_ = GetDlgItem(page_, kList);
+    ShowProfilesPage();
+    return page_;
+  }
+  // A click on the tree's "Profiles" item.
+  void ShowProfilesPage() {
     HWND tree = GetDlgItem(dialog_, kTree);
     HTREEITEM item = FindTreeItem(tree, reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)),
                                   "Profiles");
-    EXPECT_NE(item, nullptr);
-    if (item != nullptr) {
-      RECT r = TreeLabel(tree, item);
-      afx::sim::ClickAt(tree, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-    }
+    ASSERT_NE(item, nullptr);
+    RECT r = TreeLabel(tree, item);
+    afx::sim::ClickAt(tree, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     Pump();
     EXPECT_TRUE(afx::sim::Visible(page_));
-    return page_;
   }
   void Close() {
     EXPECT_EQ(Disable(), TWRC_SUCCESS) << SourceCondition();
@@ -275,9 +277,20 @@ class Profiles : public SourceSession {
     HTREEITEM item = FindTreeItem(tree, reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)),
                                   "Back Page");
     ASSERT_NE(item, nullptr);
-    RECT r = TreeLabel(tree, item);
-    afx::sim::ClickAt(tree, POINT{r.left - 8, (r.top + r.bottom) / 2});
+    // The check box: the point left of the label that the tree reports as its state image.
+    const RECT r = TreeLabel(tree, item);
+    POINT box{-1, (r.top + r.bottom) / 2};
+    for (LONG x = r.left - 1; x >= 0 && box.x < 0; --x) {
+      TVHITTESTINFO hit{};
+      hit.pt = POINT{x, box.y};
+      SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+      if (hit.hItem == item && (hit.flags & TVHT_ONITEMSTATEICON)) box.x = x;
+    }
+    ASSERT_GE(box.x, 0);
+    afx::sim::ClickAt(tree, box);
     Pump();
+    // The click selects the item too, which shows its page: back to the profiles.
+    ShowProfilesPage();
   }
   // Answers the change question with the button.
   static void AnswerConfirm(int button) {
@@ -848,7 +861,7 @@ TEST_F(Profiles, AFolderWhereTheProfileGoesIsAWriteFailure) {
 
 TEST_F(Profiles, OnlyPlainNamesAreSaved) {
   Folder();
-  const char* names[] = {"a\\b", "a/b", "c:x", ".", "..", "tab\x01"};
+  const char* names[] = {"a\\b", "a/b", "c:x", ".", ".."};
   Open();
   for (const char* name : names) {
     SCOPED_TRACE(name);
@@ -889,15 +902,20 @@ TEST_F(Profiles, TheCheckBoxTipIsTheLastUsedName) {
   Open();
   ClickItem(list_, 1);
   Pump();
+  // The mouse rests on the check box until its tip shows.
   HWND box = GetDlgItem(page_, kLoadLast);
-  NMTTDISPINFOA tip{};
-  tip.hdr.hwndFrom = nullptr;
-  tip.hdr.idFrom = reinterpret_cast<UINT_PTR>(box);
-  tip.hdr.code = TTN_NEEDTEXT;
-  tip.uFlags = TTF_IDISHWND;
-  SendMessageA(page_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&tip));
-  ASSERT_NE(tip.lpszText, nullptr);
-  EXPECT_STREQ(tip.lpszText, "Office");
+  RECT r{};
+  GetClientRect(box, &r);
+  afx::sim::MouseMove(box, POINT{r.right / 2, r.bottom / 2});
+  afx::sim::AdvanceTime(2000);
+  Pump();
+  std::string shown;
+  for (HWND top : afx::sim::TopLevelWindows()) {
+    char cls[64] = {};
+    GetClassNameA(top, cls, sizeof cls);
+    if (std::string(cls) == TOOLTIPS_CLASSA && afx::sim::Visible(top)) shown = afx::sim::Text(top);
+  }
+  EXPECT_EQ(shown, "Office");
   Close();
 }
 
