@@ -97,13 +97,21 @@ bool ReadWholeFile(const std::string& path, std::vector<BYTE>* data) {
   return ok;
 }
 
-// Creates (or empties) the file and writes the bytes in one write.
+// The bytes in one write into a file beside the target, which then takes the target's place: a
+// write that fails leaves a file that was there as it was.
 bool WriteWholeFile(const std::string& path, const void* data, DWORD size) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const std::string part = path + ".part";
+  HANDLE file = CreateFileA(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  const bool ok = WriteFile(file, data, size, &written, nullptr) && written == size;
-  return CloseHandle(file) && ok;
+  bool ok = WriteFile(file, data, size, &written, nullptr) && written == size;
+  ok = CloseHandle(file) && ok;
+  const DWORD target = GetFileAttributesA(path.c_str());
+  if (ok && target != INVALID_FILE_ATTRIBUTES)
+    ok = !(target & FILE_ATTRIBUTE_DIRECTORY) && DeleteFileA(path.c_str());
+  ok = ok && MoveFileA(part.c_str(), path.c_str());
+  if (!ok) DeleteFileA(part.c_str());
+  return ok;
 }
 
 // The file's name without its folder and without its last extension.

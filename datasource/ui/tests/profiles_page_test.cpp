@@ -14,14 +14,13 @@
 
 #include "ProfilesDlg.h"
 #include "afx/commdlg.h"
-#include "ui_fixture.h"
+#include "settings_support.h"
 
 namespace quenta_ui_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kTree = 1045;
 constexpr int kList = 1047;
 constexpr int kLoadLast = 1001;
 constexpr int kLastUsed = 1109;
@@ -48,35 +47,6 @@ std::string WithPath(const char* format, const std::string& path) {
   std::string text = format;
   text.replace(text.find("%s"), 2, path);
   return text;
-}
-
-std::string ItemText(HWND tree, HTREEITEM item) {
-  char text[128] = {};
-  TVITEMA it{};
-  it.mask = TVIF_TEXT;
-  it.hItem = item;
-  it.pszText = text;
-  it.cchTextMax = sizeof text;
-  SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&it));
-  return text;
-}
-
-// The first item of the tree with the text (pre-order).
-HTREEITEM FindTreeItem(HWND tree, HTREEITEM from, const std::string& text) {
-  for (HTREEITEM item = from; item != nullptr;
-       item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
-    if (ItemText(tree, item) == text) return item;
-    auto child = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
-    if (HTREEITEM found = FindTreeItem(tree, child, text)) return found;
-  }
-  return nullptr;
-}
-
-RECT TreeLabel(HWND tree, HTREEITEM item) {
-  RECT r{};
-  *reinterpret_cast<HTREEITEM*>(&r) = item;
-  SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
-  return r;
 }
 
 std::vector<std::string> ListTexts(HWND list) {
@@ -128,7 +98,7 @@ void WriteHostFile(const fs::path& path, const std::string& bytes) {
   out << bytes;
 }
 
-class Profiles : public SourceSession {
+class Profiles : public SettingsSession {
  public:
   using SourceSession::Pump;
   void SetUp() override {
@@ -190,27 +160,12 @@ class Profiles : public SourceSession {
     const TW_UINT32 item = type;
     SetOne(ICAP_PIXELTYPE, TWTY_UINT16, &item, sizeof item);
   }
-  TW_UINT16 PixelType() {
-    TW_CAPABILITY cap{ICAP_PIXELTYPE, TWON_DONTCARE16, nullptr};
-    EXPECT_EQ(Call(DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &cap), TWRC_SUCCESS) << SourceCondition();
-    if (cap.hContainer == nullptr) return 0xFFFF;
-    const auto* one = static_cast<const TW_ONEVALUE*>(twain::DSM_MemLock(cap.hContainer));
-    const auto value = static_cast<TW_UINT16>(one->Item);
-    twain::DSM_MemUnlock(cap.hContainer);
-    twain::DSM_MemFree(cap.hContainer);
-    return value;
-  }
+  TW_UINT16 PixelType() { return static_cast<TW_UINT16>(CurrentValue(ICAP_PIXELTYPE)); }
 
-  // The settings dialog, whatever profile name its caption carries.
-  HWND Dialog() const {
-    for (HWND top : afx::sim::TopLevelWindows())
-      if (afx::sim::Text(top).rfind(kCaption, 0) == 0) return top;
-    return nullptr;
-  }
   // Enables the source with its dialog and shows the profiles page through the tree.
   HWND Open() {
     EXPECT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
-    dialog_ = Dialog();
+    dialog_ = SettingsDialog();
     EXPECT_NE(dialog_, nullptr);
     if (dialog_ == nullptr) return nullptr;
     page_ = nullptr;
@@ -223,12 +178,7 @@ class Profiles : public SourceSession {
   }
   // A click on the tree's "Profiles" item.
   void ShowProfilesPage() {
-    HWND tree = GetDlgItem(dialog_, kTree);
-    HTREEITEM item = FindTreeItem(tree, reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)),
-                                  "Profiles");
-    ASSERT_NE(item, nullptr);
-    RECT r = TreeLabel(tree, item);
-    afx::sim::ClickAt(tree, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    ClickLabel("Profiles");
     Pump();
     EXPECT_TRUE(afx::sim::Visible(page_));
   }
@@ -236,17 +186,12 @@ class Profiles : public SourceSession {
     EXPECT_EQ(Disable(), TWRC_SUCCESS) << SourceCondition();
     dialog_ = page_ = list_ = nullptr;
   }
-  // The profile folder: made when the page first lists it (the model names its last level).
+  // The profile folder of the scanner's model (the emulated scanner's product string), made
+  // here as the page would make it.
   std::string Folder() {
     if (folder_.empty()) {
-      const fs::path base = win32::MapPath(appData_ + "\\PELMO\\Pelmo4700_quenta");
-      if (!fs::is_directory(base)) {
-        EXPECT_EQ(Enable(true), TWRC_SUCCESS);
-        EXPECT_EQ(Disable(), TWRC_SUCCESS);
-      }
-      for (const auto& entry : fs::directory_iterator(base))
-        if (entry.is_directory()) folder_ = appData_ + "\\PELMO\\Pelmo4700_quenta\\" + entry.path().filename().string() + "\\";
-      EXPECT_FALSE(folder_.empty());
+      folder_ = appData_ + "\\PELMO\\Pelmo4700_quenta\\" + emulator::ScannerConfig{}.product + "\\";
+      fs::create_directories(win32::MapPath(folder_));
     }
     return folder_;
   }
@@ -271,25 +216,11 @@ class Profiles : public SourceSession {
     return data;
   }
 
-  // Changes a setting while the dialog is open: the back page's check box in the tree.
+  // Changes a setting while the dialog is open: the back page's check box in the tree. The click
+  // selects the item too, which shows its page: back to the profiles then.
   void ChangeSettings() {
-    HWND tree = GetDlgItem(dialog_, kTree);
-    HTREEITEM item = FindTreeItem(tree, reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)),
-                                  "Back Page");
-    ASSERT_NE(item, nullptr);
-    // The check box: the point left of the label that the tree reports as its state image.
-    const RECT r = TreeLabel(tree, item);
-    POINT box{-1, (r.top + r.bottom) / 2};
-    for (LONG x = r.left - 1; x >= 0 && box.x < 0; --x) {
-      TVHITTESTINFO hit{};
-      hit.pt = POINT{x, box.y};
-      SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-      if (hit.hItem == item && (hit.flags & TVHT_ONITEMSTATEICON)) box.x = x;
-    }
-    ASSERT_GE(box.x, 0);
-    afx::sim::ClickAt(tree, box);
+    ClickBox("Back Page");
     Pump();
-    // The click selects the item too, which shows its page: back to the profiles.
     ShowProfilesPage();
   }
   // Answers the change question with the button.
@@ -773,19 +704,21 @@ TEST_F(Profiles, ImportFailuresPutTheSettingsBack) {
       {"no plain name", [&](Profiles*) { afx::sim::AnswerFileDialog({file("..prf", good)}); }, {kImportError}},
       {"empty name", [&](Profiles*) { afx::sim::AnswerFileDialog({file(".prf", good)}); }, {kImportError}},
   };
+  Open();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Open();
     afx::sim::ClearMessageBoxes();
     c.answer(this);
     afx::sim::Click(GetDlgItem(page_, kImport));
     Pump();
     EXPECT_EQ(BoxTexts(), c.boxes);
     EXPECT_EQ(afx::sim::PendingCommonDialogAnswers(), 0u);
-    Close();
-    EXPECT_EQ(CustomData(), before);
+    EXPECT_EQ(PixelType(), TWPT_RGB);
+    EXPECT_EQ(ListTexts(list_), (std::vector<std::string>{kDefault}));
     EXPECT_TRUE(Files().empty()) << Files().size();
   }
+  Close();
+  EXPECT_EQ(CustomData(), before);
 }
 
 TEST_F(Profiles, ExportWritesTheCurrentSettingsOrTheMarkedProfile) {
@@ -798,27 +731,36 @@ TEST_F(Profiles, ExportWritesTheCurrentSettingsOrTheMarkedProfile) {
   Pump();
   ClickItem(list_, 1);
   Pump();
+  // An older file of that name is replaced (after the dialog's own question).
   const std::string copy = documents_ + "\\copy.prf";
+  WriteHostFile(win32::MapPath(copy), "older");
   afx::sim::AnswerFileDialog({copy});
+  afx::sim::AnswerMessageBox(IDYES);
   afx::sim::Click(GetDlgItem(page_, kExport));
   Pump();
   // A folder where the copy should go.
   fs::create_directory(win32::MapPath(documents_ + "\\taken.prf"));
   afx::sim::AnswerFileDialog({documents_ + "\\taken.prf"});
-  afx::sim::AnswerMessageBox(IDYES);  // the dialog's own "replace?"
+  afx::sim::AnswerMessageBox(IDYES);
   afx::sim::Click(GetDlgItem(page_, kExport));
   Pump();
+  EXPECT_EQ(afx::sim::MessageBoxes().back().text, WithPath(kWriteError, documents_ + "\\taken.prf"));
+  // A profile file grown past 16 MiB since it was listed is not read: the older copy stays.
+  fs::resize_file(HostFile("Office.prf"), 17u << 20);
+  afx::sim::AnswerFileDialog({copy});
+  afx::sim::AnswerMessageBox(IDYES);
+  afx::sim::Click(GetDlgItem(page_, kExport));
+  Pump();
+  EXPECT_EQ(afx::sim::MessageBoxes().back().text, WithPath(kWriteError, copy));
+  EXPECT_EQ(afx::sim::PendingMessageBoxAnswers(), 0u);
   const auto& asked = afx::sim::CommonDialogs();
-  ASSERT_EQ(asked.size(), 3u);
+  ASSERT_EQ(asked.size(), 4u);
   EXPECT_EQ(asked[0].kind, "save");
   EXPECT_EQ(asked[0].title, "Specify file name to export current settings to it");
   EXPECT_EQ(asked[1].title, "Specify file name to export this profile to it");
   EXPECT_EQ(asked[0].flags, static_cast<DWORD>(OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST));
   EXPECT_EQ(asked[0].filter, "*.prf|*.prf|*.*|*.*");
   EXPECT_EQ(asked[0].initialDir, documents_ + "\\");
-  const auto& boxes = afx::sim::MessageBoxes();
-  ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes.back().text, WithPath(kWriteError, documents_ + "\\taken.prf"));
   Close();
   EXPECT_EQ(quenta_test::ReadFile(win32::MapPath(copy)), office);
   SetPixelType(TWPT_RGB);
