@@ -187,9 +187,12 @@ class Profiles : public SettingsSession {
     dialog_ = page_ = list_ = nullptr;
   }
   // The profile folder of the scanner's model (the emulated scanner's product string), made
-  // here as the page would make it.
+  // here as the page would make it. The source is enabled once before: its first enabling
+  // settles a few values of the custom data, which the comparisons must not count.
   std::string Folder() {
     if (folder_.empty()) {
+      EXPECT_EQ(Enable(true), TWRC_SUCCESS);
+      EXPECT_EQ(Disable(), TWRC_SUCCESS);
       folder_ = appData_ + "\\PELMO\\Pelmo4700_quenta\\" + emulator::ScannerConfig{}.product + "\\";
       fs::create_directories(win32::MapPath(folder_));
     }
@@ -329,6 +332,10 @@ TEST_F(Profiles, ASavedProfileIsTheCustomDataAndApplyingItBringsItsSettingsBack)
   Close();
   EXPECT_EQ(quenta_test::ReadFile(HostFile("Grey Office.prf")).size(), CustomData().size());
 }
+
+// The tests of files (import, export, hostile files and names), a suite of their own so that
+// the two run side by side.
+class ProfileFiles : public Profiles {};
 
 // A user's steps from a folder with "Office" and "Archive" and the outcome.
 struct Steps {
@@ -612,7 +619,7 @@ TEST_F(Profiles, SaveAsFromTheScanQuestionNamesANewProfile) {
   EXPECT_EQ(quenta_test::ReadFile(HostFile("Changed.prf")), CustomData());
 }
 
-TEST_F(Profiles, HostileFilesAreNotListedAndChangeNothing) {
+TEST_F(ProfileFiles, HostileFilesAreNotListedAndChangeNothing) {
   const std::string good = MakeProfile("Good", TWPT_GRAY);
   WriteHostFile(HostFile("Empty.prf"), "");
   WriteHostFile(HostFile("Truncated.prf"), good.substr(0, good.size() / 2));
@@ -647,7 +654,7 @@ TEST_F(Profiles, HostileFilesAreNotListedAndChangeNothing) {
   EXPECT_EQ(quenta_test::ReadFile(HostFile("Good.prf")), good);
 }
 
-TEST_F(Profiles, ImportWritesTheFileIntoTheFolderAndAppliesIt) {
+TEST_F(ProfileFiles, ImportWritesTheFileIntoTheFolderAndAppliesIt) {
   Folder();
   SetPixelType(TWPT_GRAY);
   const std::string data = CustomData();
@@ -676,7 +683,7 @@ TEST_F(Profiles, ImportWritesTheFileIntoTheFolderAndAppliesIt) {
   EXPECT_EQ(quenta_test::ReadFile(HostFile("Scans.v2.prf")), data);
 }
 
-TEST_F(Profiles, ImportFailuresPutTheSettingsBack) {
+TEST_F(ProfileFiles, ImportFailuresPutTheSettingsBack) {
   Folder();
   SetPixelType(TWPT_GRAY);
   const std::string good = CustomData();
@@ -721,7 +728,7 @@ TEST_F(Profiles, ImportFailuresPutTheSettingsBack) {
   EXPECT_EQ(CustomData(), before);
 }
 
-TEST_F(Profiles, ExportWritesTheCurrentSettingsOrTheMarkedProfile) {
+TEST_F(ProfileFiles, ExportWritesTheCurrentSettingsOrTheMarkedProfile) {
   const std::string office = MakeProfile("Office", TWPT_GRAY);
   SetPixelType(TWPT_RGB);
   Open();
@@ -768,7 +775,7 @@ TEST_F(Profiles, ExportWritesTheCurrentSettingsOrTheMarkedProfile) {
   EXPECT_NE(quenta_test::ReadFile(win32::MapPath(current)), office);
 }
 
-TEST_F(Profiles, AFolderWhereTheProfileGoesIsAWriteFailure) {
+TEST_F(ProfileFiles, AFolderWhereTheProfileGoesIsAWriteFailure) {
   struct Case {
     const char* name;
     int deleteAnswer;
@@ -801,7 +808,7 @@ TEST_F(Profiles, AFolderWhereTheProfileGoesIsAWriteFailure) {
   }
 }
 
-TEST_F(Profiles, OnlyPlainNamesAreSaved) {
+TEST_F(ProfileFiles, OnlyPlainNamesAreSaved) {
   Folder();
   const char* names[] = {"a\\b", "a/b", "c:x", ".", ".."};
   Open();
@@ -817,7 +824,7 @@ TEST_F(Profiles, OnlyPlainNamesAreSaved) {
   Close();
 }
 
-TEST_F(Profiles, WithoutAProfileFolderNothingIsWrittenByItsBareName) {
+TEST_F(ProfileFiles, WithoutAProfileFolderNothingIsWrittenByItsBareName) {
   // A file where the application data's PELMO folder would be: no profile folder can be made.
   WriteHostFile(win32::MapPath(appData_ + "\\PELMO"), "not a folder");
   char cwd[MAX_PATH] = {};
