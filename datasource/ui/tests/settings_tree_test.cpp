@@ -1,6 +1,7 @@
 // The settings dialog's page tree as a scanning application's user meets it through DS_Entry: the
 // items per scanner and scan mode, their check boxes, and the page an item shows.
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,122 @@ TEST_F(SettingsTreeTest, ALabelClickShowsItsPage) {
     EXPECT_EQ(ShownPage(), s.page);
   }
   EXPECT_EQ(TreeLines(), before);  // no check box changed
+}
+
+// Check box clicks, row by row: the pictures, and what the source reports through DS_Entry after
+// each row. While the source is enabled its capabilities are read only (the current window and
+// printer are those chosen before); after the rows it is disabled and each window or printer
+// is chosen and read.
+class SettingsClicks : public SettingsSession {
+ protected:
+  int ImageOf(const std::string& item) { return ItemImage(Item(item)); }
+};
+
+TEST_F(SettingsClicks, BackMainWindowCyclesOffOnSameAsFront) {
+  OpenSource();
+  ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
+  EXPECT_EQ(ImageOf("Back Page"), 3);  // duplex: the back side uses the front's settings
+  struct Row {
+    int back;  // the picture after the click
+    int duplexEnabled, advancedFrames;
+  };
+  const Row rows[] = {
+      {1, 0, 0},  // off: simplex
+      {2, 1, 1},  // on with settings of its own: each window its own frame
+      {3, 1, 0},  // same as the front: duplex again
+      {1, 0, 0},
+  };
+  int row = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE("row " + std::to_string(++row));
+    ClickBox("Back Page");
+    EXPECT_EQ(ImageOf("Front Page"), 2);
+    EXPECT_EQ(ImageOf("Back Page"), r.back);
+    EXPECT_EQ(CurrentValue(CAP_DUPLEXENABLED), r.duplexEnabled);
+    EXPECT_EQ(CurrentValue(0x8801), r.advancedFrames);
+  }
+}
+
+TEST_F(SettingsClicks, BackWindowsGreyWhileNoFrontWindowIsOn) {
+  OpenSource();
+  ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
+  struct Row {
+    const char* item;
+    int front, back;
+    int frontOn;  // the front main window's switch (the current window)
+  };
+  const Row rows[] = {
+      {"Front Page", 1, 6, 0},  // the last front window off: the back one greyed
+      {"Back Page", 1, 6, 0},   // a greyed box does not change
+      {"Front Page", 2, 3, 1},  // a front window on: the back one's picture is back
+      {"Back Page", 2, 1, 1},
+      {"Front Page", 1, 4, 0},
+      {"Front Page", 2, 1, 1},
+      {"Back Page", 2, 2, 1},  // own settings: the advanced frames, each window its own switch
+      {"Front Page", 1, 5, 0},
+      {"Front Page", 2, 2, 1},
+  };
+  int row = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE("row " + std::to_string(++row) + ": " + r.item);
+    ClickBox(r.item);
+    EXPECT_EQ(ImageOf("Front Page"), r.front);
+    EXPECT_EQ(ImageOf("Back Page"), r.back);
+    EXPECT_EQ(CurrentValue(0x8827), r.frontOn);
+  }
+  // The back window went off with the front one and on again with it.
+  ClickBox("Front Page");
+  EXPECT_EQ(ImageOf("Back Page"), 5);
+  ASSERT_EQ(Disable(), TWRC_SUCCESS);
+  ASSERT_EQ(CurrentValue(0x8801), 1);
+  EXPECT_EQ(WindowEnabled(0x00), 0);
+  EXPECT_EQ(WindowEnabled(0x40), 0);
+  ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
+  EXPECT_EQ(ImageOf("Back Page"), 4);  // greyed off, as the source has it
+  ClickBox("Front Page");
+  EXPECT_EQ(ImageOf("Back Page"), 1);
+  ClickBox("Back Page");
+  EXPECT_EQ(ImageOf("Back Page"), 2);
+  ASSERT_EQ(Disable(), TWRC_SUCCESS);
+  EXPECT_EQ(WindowEnabled(0x00), 1);
+  EXPECT_EQ(WindowEnabled(0x40), 1);
+}
+
+TEST_F(SettingsClicks, ImprintersToggleOnlyWithTwoAllowedValues) {
+  emulator::ScannerConfig both;
+  both.backImprinter = true;
+  OpenSource(both);
+  // The application leaves the back imprinter one value, on; the front one is read.
+  ASSERT_EQ(SetValue(CAP_PRINTER, TWTY_UINT16, 3), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(SetValue(CAP_PRINTERENABLED, TWTY_BOOL, 1), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(SetList(CAP_PRINTERENABLED, TWTY_BOOL, {1}), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(SetValue(CAP_PRINTER, TWTY_UINT16, 0), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
+  EXPECT_EQ(ImageOf("Front Imprinter Prescan"), 1);
+  EXPECT_EQ(ImageOf("Back Imprinter Postscan"), 5);
+  struct Row {
+    const char* item;
+    int front, back;  // pictures
+    int frontOn;      // CAP_PRINTERENABLED of the front imprinter
+  };
+  const Row rows[] = {
+      {"Front Imprinter Prescan", 2, 5, 1},
+      {"Back Imprinter Postscan", 2, 5, 1},
+      {"Front Imprinter Prescan", 1, 5, 0},
+      {"Back Imprinter Postscan", 1, 5, 0},
+      {"Front Imprinter Prescan", 2, 5, 1},
+  };
+  int row = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE("row " + std::to_string(++row) + ": " + r.item);
+    ClickBox(r.item);
+    EXPECT_EQ(ImageOf("Front Imprinter Prescan"), r.front);
+    EXPECT_EQ(ImageOf("Back Imprinter Postscan"), r.back);
+    EXPECT_EQ(CurrentValue(CAP_PRINTERENABLED), r.frontOn);
+  }
+  ASSERT_EQ(Disable(), TWRC_SUCCESS);
+  EXPECT_EQ(PrinterEnabled(0), 1);
+  EXPECT_EQ(PrinterEnabled(3), 1);
 }
 
 }  // namespace
