@@ -5,6 +5,7 @@
 #include <functional>
 #include <iterator>
 
+#include "DataSource/CorvaneValues.h"
 #include "afx/commctrl.h"
 
 namespace quenta_ui_test {
@@ -189,6 +190,21 @@ TW_UINT16 SettingsSession::SetList(TW_UINT16 capability, TW_UINT16 type, const s
 int SettingsSession::WindowEnabled(TW_UINT8 windowId) {
   if (SetValue(0x8828, TWTY_UINT8, windowId) != TWRC_SUCCESS) return -1;
   return CurrentValue(0x8827);
+}
+
+TW_UINT16 SettingsSession::UseLetterFrame() {
+  TW_FRAME letter;
+  MakeFrame(letter, 0, 0, 8.5f, 11);
+  TW_HANDLE handle = twain::DSM_MemAllocate(2 + sizeof letter);
+  auto* bytes = static_cast<BYTE*>(twain::DSM_MemLock(handle));
+  const TW_UINT16 type = TWTY_FRAME;
+  std::memcpy(bytes, &type, 2);
+  std::memcpy(bytes + 2, &letter, sizeof letter);
+  twain::DSM_MemUnlock(handle);
+  TW_CAPABILITY cap{ICAP_FRAMES, TWON_ONEVALUE, handle};
+  const TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap);
+  twain::DSM_MemFree(handle);
+  return rc == TWRC_CHECKSTATUS ? TWRC_SUCCESS : rc;
 }
 
 int SettingsSession::PrinterEnabled(TW_UINT16 printer) {

@@ -35,6 +35,8 @@ class SettingsSession : public SourceSession {
   // The current value of a window's switch (0x8827, 0x8828 chooses the window by its id), and of
   // a printer's CAP_PRINTERENABLED (CAP_PRINTER chooses it).
   int WindowEnabled(TW_UINT8 windowId);
+  // The frame of the emulated scanner's letter sheets (8.5 x 11 inches), which it scans whole.
+  TW_UINT16 UseLetterFrame();
   int PrinterEnabled(TW_UINT16 printer);
 };
 
