@@ -64,6 +64,64 @@ TEST_F(SettingsTreeTest, ItemsPerScanner) {
   }
 }
 
+// The dialog as the user first sees it, per scanner: the tree opened at the front main window.
+TEST_F(SettingsTreeTest, Pictures) {
+  struct Case {
+    const char* name;
+    emulator::ScannerConfig config;
+  };
+  const Case cases[] = {
+      {"settings_simplex", Simplex()},
+      {"settings_duplex", {}},
+      {"settings_imprinters", BothImprinters()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenSource(c.config);
+    ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
+    // Every item in view: the groups opened (the back window's refuses while it mirrors the front).
+    for (const char* item : {"Scanner Properties", "Imprinter", "Front Page", "Back Page"})
+      if (HTREEITEM h = Item(item)) SendMessageA(Tree(), TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(h));
+    if (HTREEITEM back = Item("Back Page")) {
+      EXPECT_EQ(ItemImage(back), 3);
+      EXPECT_EQ(SendMessageA(Tree(), TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(back), TVIS_EXPANDED) & TVIS_EXPANDED,
+                0);
+    }
+    ExpectPicture(SettingsDialog(), c.name);
+    ExpectDump(SettingsDialog(), c.name);
+    EXPECT_EQ(Disable(), TWRC_SUCCESS);
+    CloseSession();
+  }
+}
+
+// Scan modes the application sets up: simplex, and advanced frames with a sub-window on.
+TEST_F(SettingsTreeTest, ItemsPerScanMode) {
+  emulator::ScannerConfig four;
+  four.windowCounts = 0x22;  // two windows on each side
+  OpenSource(four);
+  ASSERT_EQ(SetValue(CAP_DUPLEXENABLED, TWTY_BOOL, 0), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
+  EXPECT_EQ(TreeLines(), (std::vector<std::string>{
+                             "Profiles 10900000 0", "Scanner Properties 01100000 0", "  Imprinter 04000000 0",
+                             "    Front Imprinter Prescan 04300000 1", "Front Page 02500000 2",
+                             "  Image Settings 02600000 0", "Back Page 82500000 1", "  Image Settings 82600000 0"}));
+  ASSERT_EQ(Disable(), TWRC_SUCCESS);
+  // Advanced frames with front window 1 on: the sub-windows appear under each side's main window,
+  // each with its own box (the back ones not greyed, as front windows are on).
+  ASSERT_EQ(SetValue(0x8801, TWTY_BOOL, 1), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(SetValue(0x8828, TWTY_UINT8, 1), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(SetValue(0x8827, TWTY_BOOL, 1), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
+  EXPECT_EQ(TreeLines(),
+            (std::vector<std::string>{
+                "Profiles 10900000 0", "Scanner Properties 01100000 0", "  Imprinter 04000000 0",
+                "    Front Imprinter Prescan 04300000 1", "Front Page 02500000 2", "  Image Settings 02600000 0",
+                "  Sub Windows 02000000 0", "    Window 1 02500001 2", "      Image Settings 02600001 0",
+                "    Window 2 02500002 1", "      Image Settings 02600002 0", "Back Page 82500000 1",
+                "  Image Settings 82600000 0", "  Sub Windows 82000000 0", "    Window 1 82500001 1",
+                "      Image Settings 82600001 0", "    Window 2 82500002 1", "      Image Settings 82600002 0"}));
+}
+
 // A label click selects its item and shows its page; a group item passes the selection on to its
 // first child; the check box is left as it was.
 TEST_F(SettingsTreeTest, ALabelClickShowsItsPage) {
