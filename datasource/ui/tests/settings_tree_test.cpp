@@ -167,6 +167,22 @@ TEST_F(SettingsTreeTest, ALabelClickShowsItsPage) {
 class SettingsClicks : public SettingsSession {
  protected:
   int ImageOf(const std::string& item) { return ItemImage(Item(item)); }
+  // A box click per row; then the pictures of two items and one capability's current value.
+  struct Row {
+    const char* item;
+    int first, second;  // the pictures
+    int value;          // the capability
+  };
+  void ClickRows(const std::vector<Row>& rows, const char* first, const char* second, TW_UINT16 capability) {
+    int row = 0;
+    for (const Row& r : rows) {
+      SCOPED_TRACE("row " + std::to_string(++row) + ": " + r.item);
+      ClickBox(r.item);
+      EXPECT_EQ(ImageOf(first), r.first);
+      EXPECT_EQ(ImageOf(second), r.second);
+      EXPECT_EQ(CurrentValue(capability), r.value);
+    }
+  }
 };
 
 TEST_F(SettingsClicks, BackMainWindowCyclesOffOnSameAsFront) {
@@ -197,12 +213,9 @@ TEST_F(SettingsClicks, BackMainWindowCyclesOffOnSameAsFront) {
 TEST_F(SettingsClicks, BackWindowsGreyWhileNoFrontWindowIsOn) {
   OpenSource();
   ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
-  struct Row {
-    const char* item;
-    int front, back;
-    int frontOn;  // the front main window's switch (the current window)
-  };
-  const Row rows[] = {
+  // The pictures of the front and back main windows; the front main window's switch (the
+  // current window).
+  const std::vector<Row> rows = {
       {"Front Page", 1, 6, 0},  // the last front window off: the back one greyed
       {"Back Page", 1, 6, 0},   // a greyed box does not change
       {"Front Page", 2, 3, 1},  // a front window on: the back one's picture is back
@@ -213,14 +226,7 @@ TEST_F(SettingsClicks, BackWindowsGreyWhileNoFrontWindowIsOn) {
       {"Front Page", 1, 5, 0},
       {"Front Page", 2, 2, 1},
   };
-  int row = 0;
-  for (const Row& r : rows) {
-    SCOPED_TRACE("row " + std::to_string(++row) + ": " + r.item);
-    ClickBox(r.item);
-    EXPECT_EQ(ImageOf("Front Page"), r.front);
-    EXPECT_EQ(ImageOf("Back Page"), r.back);
-    EXPECT_EQ(CurrentValue(0x8827), r.frontOn);
-  }
+  ClickRows(rows, "Front Page", "Back Page", 0x8827);
   // The back window went off with the front one and on again with it.
   ClickBox("Front Page");
   EXPECT_EQ(ImageOf("Back Page"), 5);
@@ -251,26 +257,15 @@ TEST_F(SettingsClicks, ImprintersToggleOnlyWithTwoAllowedValues) {
   ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
   EXPECT_EQ(ImageOf("Front Imprinter Prescan"), 1);
   EXPECT_EQ(ImageOf("Back Imprinter Postscan"), 5);
-  struct Row {
-    const char* item;
-    int front, back;  // pictures
-    int frontOn;      // CAP_PRINTERENABLED of the front imprinter
-  };
-  const Row rows[] = {
+  // The pictures of the two imprinters; CAP_PRINTERENABLED of the front imprinter.
+  const std::vector<Row> rows = {
       {"Front Imprinter Prescan", 2, 5, 1},
       {"Back Imprinter Postscan", 2, 5, 1},
       {"Front Imprinter Prescan", 1, 5, 0},
       {"Back Imprinter Postscan", 1, 5, 0},
       {"Front Imprinter Prescan", 2, 5, 1},
   };
-  int row = 0;
-  for (const Row& r : rows) {
-    SCOPED_TRACE("row " + std::to_string(++row) + ": " + r.item);
-    ClickBox(r.item);
-    EXPECT_EQ(ImageOf("Front Imprinter Prescan"), r.front);
-    EXPECT_EQ(ImageOf("Back Imprinter Postscan"), r.back);
-    EXPECT_EQ(CurrentValue(CAP_PRINTERENABLED), r.frontOn);
-  }
+  ClickRows(rows, "Front Imprinter Prescan", "Back Imprinter Postscan", CAP_PRINTERENABLED);
   ASSERT_EQ(Disable(), TWRC_SUCCESS);
   EXPECT_EQ(PrinterEnabled(0), 1);
   EXPECT_EQ(PrinterEnabled(3), 1);
