@@ -99,6 +99,9 @@ struct ScannerConfig {
   std::string revision = "1.02";
   bool duplex = true;               // page F1h byte 4 bit 6
   bool colour = true;               // page D0h byte 16 bit 7
+  // JPEG in the scanner (page D0h byte 17 bit 5) with a choice of subsampling (byte 18 bit 7):
+  // the data source then offers JPEG compression and JFIF files.
+  bool jpeg = true;
   bool headerAfterFirstPiece = false;  // page D0h byte 13 bit 7
   uint8_t windowCounts = 0x11;      // page D0h byte 30: front and back window counts
   uint8_t multifeedSensors = 3;     // page F1h byte 10 bits 4-6
