@@ -4,15 +4,23 @@
 // pages checked at the emulator's colour patches and with outside tools.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "Pelmo4700DataSource.h"
+#include "afx/sim.h"
+#include "afx/wingdi.h"
 #include "emulator/scanner.h"
 #include "quenta_fixture.h"
 #include "testsupport/tools.h"
+#include "win32/memory.h"
+#include "win32/registry.h"
+#include "win32/sync.h"
 
 namespace {
 
@@ -26,15 +34,44 @@ struct Page {
   BYTE b(int x, int y) const { return rgb[(static_cast<size_t>(y) * width + x) * 3 + 2]; }
 };
 
-// The device object noting the pixel flavour its transfers run under.
+// The device object noting the pixel flavour its transfers run under; its next `retries`
+// transfers fail with the retry condition before reading, as when the operator asked for the page
+// to be scanned again.
 class FlavourSource : public CPelmo4700DataSource {
  public:
   std::vector<TW_UINT16> flavours;
+  int retries = 0;
   bool Transfer(BYTE* buffer, TW_UINT32 size, TW_UINT32* count, TW_UINT16 compression) override {
     flavours.push_back(GetCurrentIPixelFlavor());
+    if (retries > 0) {
+      --retries;
+      ThrowFailure(kRetryCondition, "scan_sequence_test", "Transfer", __LINE__);
+    }
     return CPelmo4700DataSource::Transfer(buffer, size, count, compression);
   }
 };
+
+// A page of a PNM file (P5 grey or P6 colour, as djpeg writes them) as top-down RGB; width 0 when
+// the text is no such file.
+Page FromPnm(const std::string& pnm) {
+  Page page;
+  int maxval = 0;
+  char kind = 0;
+  int used = 0;
+  if (std::sscanf(pnm.c_str(), "P%c %d %d %d%n", &kind, &page.width, &page.height, &maxval, &used) != 4 ||
+      (kind != '5' && kind != '6') || maxval != 255 || page.width <= 0 || page.height <= 0) {
+    return {};
+  }
+  const size_t samples = kind == '6' ? 3 : 1;
+  const size_t pixels = static_cast<size_t>(page.width) * page.height;
+  const size_t start = static_cast<size_t>(used) + 1;  // one white-space byte after the header
+  if (pnm.size() < start + pixels * samples) return {};
+  page.bits = kind == '6' ? 24 : 8;
+  page.rgb.resize(pixels * 3);
+  for (size_t i = 0; i < pixels; ++i)
+    for (size_t k = 0; k < 3; ++k) page.rgb[i * 3 + k] = static_cast<BYTE>(pnm[start + i * samples + (samples == 3 ? k : 0)]);
+  return page;
+}
 
 class ScanSequence : public quenta_test::SourceFixture<FlavourSource> {
  protected:
@@ -121,16 +158,54 @@ class ScanSequence : public quenta_test::SourceFixture<FlavourSource> {
     dsm_.EntryPoint().DSM_MemFree(dib);
     return rc;
   }
-  // Every patch of the emulator's chart shows its colour (up to the JPEG loss) at `dpi`.
-  static void ExpectPatches(const Page& page, int dpi) {
+  // Every patch of the emulator's chart shows its colour (up to the JPEG loss) at `dpi`; on a grey
+  // page, its brightness.
+  static void ExpectPatches(const Page& page, int dpi, bool grey = false) {
     for (const emulator::ColourPatch& patch : emulator::ColourPatches()) {
       const int x = static_cast<int>(patch.centreX() * dpi / 1200), y = static_cast<int>(patch.centreY() * dpi / 1200);
       ASSERT_LT(x, page.width);
       ASSERT_LT(y, page.height);
+      if (grey) {
+        const int luma = (299 * patch.r + 587 * patch.g + 114 * patch.b) / 1000;
+        EXPECT_NEAR(page.r(x, y), luma, 40) << patch.name;
+        EXPECT_EQ(page.r(x, y), page.b(x, y)) << patch.name;
+        continue;
+      }
       EXPECT_NEAR(page.r(x, y), patch.r, 40) << patch.name;
       EXPECT_NEAR(page.g(x, y), patch.g, 40) << patch.name;
       EXPECT_NEAR(page.b(x, y), patch.b, 40) << patch.name;
     }
+  }
+  // A file transfer into `file` in `format`.
+  TW_UINT16 FileXfer(const fs::path& file, TW_UINT16 format) {
+    TW_SETUPFILEXFER setup{};
+    std::snprintf(setup.FileName, sizeof setup.FileName, "%s", file.c_str());
+    setup.Format = format;
+    EXPECT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
+    return Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr);
+  }
+  // Memory strips of `size` bytes until the image is done, their bytes one after the other; the
+  // rows and compression of each strip noted.
+  TW_UINT16 Strips(size_t size, std::string* bytes, std::vector<TW_UINT32>* rows = nullptr,
+                   std::vector<TW_UINT16>* compressions = nullptr) {
+    std::vector<BYTE> buffer(size);
+    TW_UINT16 rc = TWRC_SUCCESS;
+    for (int strip = 0; rc == TWRC_SUCCESS && strip < 100000; ++strip) {
+      TW_IMAGEMEMXFER xfer{};
+      xfer.Compression = TWON_DONTCARE16;
+      xfer.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+      xfer.Memory.Length = static_cast<TW_UINT32>(buffer.size());
+      xfer.Memory.TheMem = buffer.data();
+      rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer);
+      if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) return rc;
+      const TW_UINT32 written = xfer.BytesWritten, stripRows = xfer.Rows;  // the record is packed
+      const TW_UINT16 compression = xfer.Compression;
+      EXPECT_LE(written, buffer.size());
+      bytes->append(reinterpret_cast<const char*>(buffer.data()), std::min<size_t>(written, buffer.size()));
+      if (rows != nullptr) rows->push_back(stripRows);
+      if (compressions != nullptr) compressions->push_back(compression);
+    }
+    return rc;
   }
   int Dpi() {
     TW_IMAGEINFO info{};
@@ -214,7 +289,7 @@ TEST_F(ScanSequence, TransferCountCountsImagesNotSheets) {
   struct Case {
     TW_INT16 count;
     int images;
-  } cases[] = {{2, 2}, {1, 1}};
+  } cases[] = {{2, 2}, {1, 1}, {-1, 6}};  // -1: every side of the three sheets
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
     Start(3, true, TWPT_BW, TWSX_NATIVE, c.count);
@@ -225,7 +300,9 @@ TEST_F(ScanSequence, TransferCountCountsImagesNotSheets) {
       ASSERT_EQ(Native(&page), TWRC_XFERDONE) << Condition();
       ++images;
       pending = EndXfer();
-      EXPECT_EQ(pending.Count, c.count - images);
+      // Unlimited: the count stays 0xFFFF until the empty feeder ends the scan.
+      const int expected = c.count == -1 ? (images < c.images ? 0xFFFF : 0) : c.count - images;
+      EXPECT_EQ(pending.Count, expected);
     }
     EXPECT_EQ(images, c.images);
     EXPECT_EQ(source_->GetTwainState(), 5);
@@ -409,6 +486,173 @@ TEST_F(ScanSequence, ImageHeadersNoLineCanCarryAreRefused) {
     EXPECT_THROW(source_->UpdateImageHeader(header, info, 0), Corvane::CTWAINFailureException);
   }
   EXPECT_EQ(CloseDS(), TWRC_SUCCESS);
+}
+
+// JPEG pages in grey and colour: JFIF files, and the JPEG stream of memory strips. djpeg decodes
+// each to the size the source announced, in its depth, with the chart's patches where they are;
+// identify reads the resolution.
+TEST_F(ScanSequence, JpegFilesAndStripsCarryThePageInGreyAndColour) {
+  struct Case {
+    const char* name;
+    TW_UINT16 type, mech;
+  } cases[] = {
+      {"grey JFIF file", TWPT_GRAY, TWSX_FILE},
+      {"colour JFIF file", TWPT_RGB, TWSX_FILE},
+      {"grey JPEG strips", TWPT_GRAY, TWSX_MEMORY},
+      {"colour JPEG strips", TWPT_RGB, TWSX_MEMORY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(1, false, c.type, c.mech);
+    if (c.mech == TWSX_FILE) {
+      // JFIF files keep pixel types of their own (no black and white): the type is set for them.
+      SetOne(ICAP_IMAGEFILEFORMAT, TWTY_UINT16, TWFF_JFIF);
+      SetOne(ICAP_PIXELTYPE, TWTY_UINT16, c.type);
+    } else {
+      SetOne(ICAP_COMPRESSION, TWTY_UINT16, TWCP_JPEG);
+    }
+    SetOne(ICAP_XRESOLUTION, TWTY_FIX32, 150);
+    SetOne(ICAP_YRESOLUTION, TWTY_FIX32, 150);
+    ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    EXPECT_EQ(info.Compression, TWCP_JPEG);
+    EXPECT_EQ(info.PixelType, c.type);
+    const fs::path file = root_->path() / "page.jpg";
+    if (c.mech == TWSX_FILE) {
+      ASSERT_EQ(FileXfer(file, TWFF_JFIF), TWRC_XFERDONE) << Condition();
+    } else {
+      std::string stream;
+      std::vector<TW_UINT16> compressions;
+      ASSERT_EQ(Strips(65536, &stream, nullptr, &compressions), TWRC_XFERDONE) << Condition();
+      for (TW_UINT16 compression : compressions) EXPECT_EQ(compression, TWCP_JPEG);
+      ASSERT_GE(stream.size(), 4u);
+      EXPECT_EQ(static_cast<BYTE>(stream[0]), 0xFF);
+      EXPECT_EQ(static_cast<BYTE>(stream[1]), 0xD8) << "the strips begin a JPEG stream";
+      std::ofstream(file, std::ios::binary) << stream;
+    }
+    const pelmo::test::ToolRun decoded = pelmo::test::RunCommand("djpeg -pnm " + pelmo::test::ShellQuote(file.string()));
+    ASSERT_EQ(decoded.status, 0);
+    const Page page = FromPnm(decoded.output);
+    EXPECT_EQ(page.width, info.ImageWidth);
+    EXPECT_EQ(page.height, info.ImageLength);
+    EXPECT_GT(page.width, 1200) << "8.5 inches at 150 dpi";
+    EXPECT_EQ(page.bits, c.type == TWPT_RGB ? 24 : 8);
+    if (page.width > 0) ExpectPatches(page, 150, c.type == TWPT_GRAY);
+    const std::string identify =
+        pelmo::test::RunTool("identify -format '%x %y %z %[colorspace]' " + pelmo::test::ShellQuote(file.string()));
+    EXPECT_EQ(identify.rfind("150", 0), 0u) << identify;
+    EXPECT_NE(identify.find(c.type == TWPT_RGB ? "8 sRGB" : "8 Gray"), std::string::npos) << identify;
+    EndXfer();
+    Finish();
+  }
+}
+
+// Every side of two duplex sheets goes into one multi-page TIFF file.
+TEST_F(ScanSequence, MultiPageTiffHoldsEverySideOfTheJob) {
+  Start(2, true, TWPT_GRAY, TWSX_FILE);
+  SetOne(ICAP_IMAGEFILEFORMAT, TWTY_UINT16, TWFF_TIFFMULTI);
+  ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+  const fs::path file = root_->path() / "job.tif";
+  int images = 0;
+  for (TW_PENDINGXFERS pending{1, 0}; pending.Count != 0 && images < 10;) {
+    ASSERT_EQ(FileXfer(file, TWFF_TIFFMULTI), TWRC_XFERDONE) << Condition();
+    ++images;
+    pending = EndXfer();
+  }
+  EXPECT_EQ(images, 4);
+  Finish();
+  const std::string info = pelmo::test::RunCommand("tiffinfo " + pelmo::test::ShellQuote(file.string())).output;
+  EXPECT_EQ(quenta_test::Count(info, "TIFF Directory at offset"), 4u) << info;
+  EXPECT_EQ(quenta_test::Count(info, "Image Width: 1696 Image Length: 2200"), 4u) << info;
+  EXPECT_EQ(quenta_test::Count(info, "Bits/Sample: 8"), 4u) << info;
+}
+
+// A page the operator asked to have scanned again: the native and the file transfer repeat it, and
+// the application receives the page once, whole, with nothing of the failed attempts left in the
+// manager's memory.
+TEST_F(ScanSequence, RetriedPagesAreTransferredAgain) {
+  struct Case {
+    const char* name;
+    TW_UINT16 mech;
+    int retries;
+  } cases[] = {{"native, once", TWSX_NATIVE, 1}, {"native, twice", TWSX_NATIVE, 2}, {"TIFF file, once", TWSX_FILE, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(1, false, TWPT_RGB, c.mech);
+    SetOne(ICAP_IMAGEFILEFORMAT, TWTY_UINT16, TWFF_TIFF);
+    SetOne(ICAP_XRESOLUTION, TWTY_FIX32, 100);
+    SetOne(ICAP_YRESOLUTION, TWTY_FIX32, 100);
+    ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+    source_->flavours.clear();
+    source_->retries = c.retries;
+    const fs::path file = root_->path() / "retried.tif";
+    Page page;
+    if (c.mech == TWSX_NATIVE) {
+      ASSERT_EQ(Native(&page), TWRC_XFERDONE) << Condition();
+      EXPECT_EQ(page.width, 848);
+      EXPECT_EQ(page.height, 1100);
+      ExpectPatches(page, 100);
+    } else {
+      ASSERT_EQ(FileXfer(file, TWFF_TIFF), TWRC_XFERDONE) << Condition();
+      const std::string info = pelmo::test::RunCommand("tiffinfo " + pelmo::test::ShellQuote(file.string())).output;
+      EXPECT_NE(info.find("Image Width: 848 Image Length: 1100"), std::string::npos) << info;
+    }
+    EXPECT_EQ(source_->retries, 0);
+    EXPECT_GT(source_->flavours.size(), static_cast<size_t>(c.retries)) << "the transfer ran again after each retry";
+    EXPECT_EQ(dsm_.LiveAllocations(), 0u);
+    EndXfer();
+    Finish();
+  }
+}
+
+// A long job leaves nothing behind page after page: the same heap blocks and bytes, kernel handles,
+// registry keys, GDI objects, windows and manager allocations after the 100th sheet as after the
+// 5th (small bilevel pages keep the job short).
+TEST_F(ScanSequence, HundredSheetsLeaveNothingBehind) {
+  constexpr int kSheets = 100, kWarm = 5;
+  Start(kSheets, false, TWPT_BW, TWSX_NATIVE);
+  SetOne(ICAP_XRESOLUTION, TWTY_FIX32, 100);
+  SetOne(ICAP_YRESOLUTION, TWTY_FIX32, 100);
+  TW_FRAME corner;
+  MakeFrame(corner, 0, 0, 2, 1);
+  source_->SetIFrames(corner);
+  ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+  struct Counters {
+    size_t globalBlocks, globalBytes, localBlocks, handles, keys, gdi, windows, manager;
+  };
+  auto take = [&] {
+    const win32::HeapCounters heap = win32::GetHeapCounters();
+    return Counters{heap.globalBlocks,        heap.globalBytes,   heap.localBlocks,
+                    win32::LiveHandleCount(), win32::OpenRegistryKeyCount(), afx::LiveGdiObjects(),
+                    afx::sim::TopLevelWindows().size(), dsm_.LiveAllocations()};
+  };
+  Counters warm{};
+  int pages = 0;
+  for (TW_PENDINGXFERS pending{1, 0}; pending.Count != 0 && pages < kSheets + 5;) {
+    TW_HANDLE dib = nullptr;
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE) << "page " << pages + 1 << " "
+                                                                               << Condition();
+    dsm_.EntryPoint().DSM_MemFree(dib);
+    ++pages;
+    if (pages == kWarm) warm = take();
+    if (pages == kSheets) {
+      const Counters last = take();
+      EXPECT_EQ(last.globalBlocks, warm.globalBlocks);
+      EXPECT_EQ(last.globalBytes, warm.globalBytes);
+      EXPECT_EQ(last.localBlocks, warm.localBlocks);
+      EXPECT_EQ(last.handles, warm.handles);
+      EXPECT_EQ(last.keys, warm.keys);
+      EXPECT_EQ(last.gdi, warm.gdi);
+      EXPECT_EQ(last.windows, warm.windows);
+      EXPECT_EQ(last.manager, warm.manager);
+    }
+    pending = EndXfer();
+  }
+  EXPECT_EQ(pages, kSheets);
+  EXPECT_EQ(source_->GetTwainState(), 5);
+  Finish();
+  EXPECT_EQ(dsm_.LiveAllocations(), 0u);
 }
 
 }  // namespace
