@@ -351,6 +351,44 @@ TEST_F(ScanSequence, MemoryTransfersGiveWholeLinesOfSmallBuffers) {
   Finish();
 }
 
+// A memory buffer that holds ten lines of the page (a colour page 2048 pixels wide: 6144-byte lines
+// in the 65536-byte buffer): every strip brings exactly ten lines, the last one the rest, and the
+// lines are the page's own (the chart's patches where they are).
+TEST_F(ScanSequence, TenLineBuffersBringTenLinesAStrip) {
+  Start(1, false, TWPT_RGB, TWSX_MEMORY);
+  SetOne(ICAP_XRESOLUTION, TWTY_FIX32, 300);
+  SetOne(ICAP_YRESOLUTION, TWTY_FIX32, 300);
+  TW_FRAME band;  // from 6.5 inches down, across the colour patches (8.1 to 8.9 inches)
+  MakeFrame(band, 0, 6.5f, 2048.0f / 300, 9.013f);
+  source_->SetIFrames(band);
+  ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+  TW_IMAGEINFO info{};
+  ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+  ASSERT_EQ(info.ImageWidth, 2048);
+  ASSERT_GT(info.ImageLength % 10, 0) << "a last strip of fewer lines: " << info.ImageLength;
+  std::string bytes;
+  std::vector<TW_UINT32> rows;
+  ASSERT_EQ(Strips(65536, &bytes, &rows), TWRC_XFERDONE) << Condition();
+  ASSERT_EQ(rows.size(), static_cast<size_t>(info.ImageLength / 10 + 1));
+  for (size_t i = 0; i + 1 < rows.size(); ++i) EXPECT_EQ(rows[i], 10u) << "strip " << i;
+  EXPECT_EQ(rows.back(), static_cast<TW_UINT32>(info.ImageLength % 10));
+  ASSERT_EQ(bytes.size(), static_cast<size_t>(info.ImageLength) * 6144);
+  Page page;
+  page.width = 2048;
+  page.height = info.ImageLength;
+  page.rgb.assign(bytes.begin(), bytes.end());
+  for (const emulator::ColourPatch& patch : emulator::ColourPatches()) {
+    const int x = static_cast<int>(patch.centreX() * 300 / 1200), y = static_cast<int>((patch.centreY() - 7800) * 300 / 1200);
+    if (x >= page.width) continue;  // the last patch lies beyond the band's right edge
+    ASSERT_LT(y, page.height);
+    EXPECT_NEAR(page.r(x, y), patch.r, 40) << patch.name;
+    EXPECT_NEAR(page.g(x, y), patch.g, 40) << patch.name;
+    EXPECT_NEAR(page.b(x, y), patch.b, 40) << patch.name;
+  }
+  EndXfer();
+  Finish();
+}
+
 TEST_F(ScanSequence, FileTransfersWriteFilesThatOutsideToolsRead) {
   struct Case {
     TW_UINT16 type, format;
