@@ -117,6 +117,9 @@ struct ScannerConfig {
   // The feeder: sheets loaded and the seed of the synthetic documents.
   uint32_t sheets = 3;
   uint32_t seed = 1;
+  // Every sheet shows the first sheet's document, drawn once and then served as it is, however
+  // large (benchmarks of what the host side does with a page).
+  bool sameDocument = false;
   // The paper of every sheet, 1/1200 inch (US letter by default).
   uint32_t paperWidth = 10200;
   uint32_t paperLength = 13200;
