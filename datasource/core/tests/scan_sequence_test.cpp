@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Pelmo4700DataSource.h"
@@ -184,10 +185,13 @@ class ScanSequence : public quenta_test::SourceFixture<FlavourSource> {
     EXPECT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
     return Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr);
   }
-  // Memory strips of `size` bytes until the image is done, their bytes one after the other; the
-  // rows and compression of each strip noted.
-  TW_UINT16 Strips(size_t size, std::string* bytes, std::vector<TW_UINT32>* rows = nullptr,
-                   std::vector<TW_UINT16>* compressions = nullptr) {
+  struct Strip {
+    TW_UINT32 rows, bytesPerRow, written;
+    TW_UINT16 compression;
+  };
+  // Memory strips of `size` bytes until the image is done, their bytes one after the other, each
+  // strip noted.
+  TW_UINT16 Strips(size_t size, std::string* bytes, std::vector<Strip>* strips = nullptr) {
     std::vector<BYTE> buffer(size);
     TW_UINT16 rc = TWRC_SUCCESS;
     for (int strip = 0; rc == TWRC_SUCCESS && strip < 100000; ++strip) {
@@ -198,12 +202,10 @@ class ScanSequence : public quenta_test::SourceFixture<FlavourSource> {
       xfer.Memory.TheMem = buffer.data();
       rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer);
       if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) return rc;
-      const TW_UINT32 written = xfer.BytesWritten, stripRows = xfer.Rows;  // the record is packed
-      const TW_UINT16 compression = xfer.Compression;
-      EXPECT_LE(written, buffer.size());
-      bytes->append(reinterpret_cast<const char*>(buffer.data()), std::min<size_t>(written, buffer.size()));
-      if (rows != nullptr) rows->push_back(stripRows);
-      if (compressions != nullptr) compressions->push_back(compression);
+      const Strip got{xfer.Rows, xfer.BytesPerRow, xfer.BytesWritten, xfer.Compression};  // the record is packed
+      EXPECT_LE(got.written, buffer.size());
+      bytes->append(reinterpret_cast<const char*>(buffer.data()), std::min<size_t>(got.written, buffer.size()));
+      if (strips != nullptr) strips->push_back(got);
     }
     return rc;
   }
@@ -320,32 +322,28 @@ TEST_F(ScanSequence, MemoryTransfersGiveWholeLinesOfSmallBuffers) {
   TW_SETUPMEMXFER setup{};
   ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);
   const size_t line = static_cast<size_t>(info.ImageWidth) * 3;
-  // The smallest buffer the source takes: twelve lines of this page (ten of a wider one).
-  std::vector<BYTE> buffer(setup.MinBufSize);
-  const size_t lines = buffer.size() / line;
+  // The smallest buffer the source takes: twelve lines of this page.
+  const size_t lines = setup.MinBufSize / line;
+  std::string bytes;
+  std::vector<Strip> strips;
+  ASSERT_EQ(Strips(setup.MinBufSize, &bytes, &strips), TWRC_XFERDONE) << Condition();
   Page page;
   page.width = info.ImageWidth;
   page.height = info.ImageLength;
   page.rgb.assign(line * page.height, 0);
-  size_t row = 0;
-  TW_UINT16 rc = TWRC_SUCCESS;
-  for (int strip = 0; rc == TWRC_SUCCESS && strip < 10000; ++strip) {
-    TW_IMAGEMEMXFER xfer{};
-    xfer.Compression = TWON_DONTCARE16;
-    xfer.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
-    xfer.Memory.Length = static_cast<TW_UINT32>(buffer.size());
-    xfer.Memory.TheMem = buffer.data();
-    rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer);
-    ASSERT_TRUE(rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) << Condition();
-    const TW_UINT32 rows = xfer.Rows, perRow = xfer.BytesPerRow;
-    if (rc == TWRC_SUCCESS) {
-      EXPECT_EQ(rows, lines);
+  size_t row = 0, offset = 0;
+  for (size_t i = 0; i < strips.size(); ++i) {
+    const Strip& strip = strips[i];
+    if (i + 1 < strips.size()) {
+      EXPECT_EQ(strip.rows, lines);
     }
-    ASSERT_LE(row + rows, static_cast<size_t>(page.height));
-    for (TW_UINT32 r = 0; r < rows; ++r) std::memcpy(&page.rgb[(row + r) * line], &buffer[r * perRow], line);
-    row += rows;
+    ASSERT_LE(row + strip.rows, static_cast<size_t>(page.height));
+    ASSERT_LE(offset + size_t{strip.rows} * strip.bytesPerRow, bytes.size());
+    for (TW_UINT32 r = 0; r < strip.rows; ++r)
+      std::memcpy(&page.rgb[(row + r) * line], bytes.data() + offset + r * strip.bytesPerRow, line);
+    row += strip.rows;
+    offset += strip.written;
   }
-  EXPECT_EQ(rc, TWRC_XFERDONE);
   EXPECT_EQ(row, static_cast<size_t>(page.height));
   ExpectPatches(page, info.XResolution.Whole);
   Finish();
@@ -367,11 +365,11 @@ TEST_F(ScanSequence, TenLineBuffersBringTenLinesAStrip) {
   ASSERT_EQ(info.ImageWidth, 2048);
   ASSERT_GT(info.ImageLength % 10, 0) << "a last strip of fewer lines: " << info.ImageLength;
   std::string bytes;
-  std::vector<TW_UINT32> rows;
-  ASSERT_EQ(Strips(65536, &bytes, &rows), TWRC_XFERDONE) << Condition();
-  ASSERT_EQ(rows.size(), static_cast<size_t>(info.ImageLength / 10 + 1));
-  for (size_t i = 0; i + 1 < rows.size(); ++i) EXPECT_EQ(rows[i], 10u) << "strip " << i;
-  EXPECT_EQ(rows.back(), static_cast<TW_UINT32>(info.ImageLength % 10));
+  std::vector<Strip> strips;
+  ASSERT_EQ(Strips(65536, &bytes, &strips), TWRC_XFERDONE) << Condition();
+  ASSERT_EQ(strips.size(), static_cast<size_t>(info.ImageLength / 10 + 1));
+  for (size_t i = 0; i + 1 < strips.size(); ++i) EXPECT_EQ(strips[i].rows, 10u) << "strip " << i;
+  EXPECT_EQ(strips.back().rows, static_cast<TW_UINT32>(info.ImageLength % 10));
   ASSERT_EQ(bytes.size(), static_cast<size_t>(info.ImageLength) * 6144);
   Page page;
   page.width = 2048;
@@ -561,9 +559,9 @@ TEST_F(ScanSequence, JpegFilesAndStripsCarryThePageInGreyAndColour) {
       ASSERT_EQ(FileXfer(file, TWFF_JFIF), TWRC_XFERDONE) << Condition();
     } else {
       std::string stream;
-      std::vector<TW_UINT16> compressions;
-      ASSERT_EQ(Strips(65536, &stream, nullptr, &compressions), TWRC_XFERDONE) << Condition();
-      for (TW_UINT16 compression : compressions) EXPECT_EQ(compression, TWCP_JPEG);
+      std::vector<Strip> strips;
+      ASSERT_EQ(Strips(65536, &stream, &strips), TWRC_XFERDONE) << Condition();
+      for (const Strip& strip : strips) EXPECT_EQ(strip.compression, TWCP_JPEG);
       ASSERT_GE(stream.size(), 4u);
       EXPECT_EQ(static_cast<BYTE>(stream[0]), 0xFF);
       EXPECT_EQ(static_cast<BYTE>(stream[1]), 0xD8) << "the strips begin a JPEG stream";
@@ -656,16 +654,16 @@ TEST_F(ScanSequence, HundredSheetsLeaveNothingBehind) {
   MakeFrame(corner, 0, 0, 2, 1);
   source_->SetIFrames(corner);
   ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
-  struct Counters {
-    size_t globalBlocks, globalBytes, localBlocks, handles, keys, gdi, windows, manager;
-  };
+  // What the layers count, by name.
   auto take = [&] {
     const win32::HeapCounters heap = win32::GetHeapCounters();
-    return Counters{heap.globalBlocks,        heap.globalBytes,   heap.localBlocks,
-                    win32::LiveHandleCount(), win32::OpenRegistryKeyCount(), afx::LiveGdiObjects(),
-                    afx::sim::TopLevelWindows().size(), dsm_.LiveAllocations()};
+    return std::vector<std::pair<const char*, size_t>>{
+        {"global heap blocks", heap.globalBlocks},   {"global heap bytes", heap.globalBytes},
+        {"local heap blocks", heap.localBlocks},     {"kernel handles", win32::LiveHandleCount()},
+        {"registry keys", win32::OpenRegistryKeyCount()}, {"GDI objects", afx::LiveGdiObjects()},
+        {"top-level windows", afx::sim::TopLevelWindows().size()}, {"manager allocations", dsm_.LiveAllocations()}};
   };
-  Counters warm{};
+  std::vector<std::pair<const char*, size_t>> warm;
   int pages = 0;
   for (TW_PENDINGXFERS pending{1, 0}; pending.Count != 0 && pages < kSheets + 5;) {
     TW_HANDLE dib = nullptr;
@@ -675,15 +673,9 @@ TEST_F(ScanSequence, HundredSheetsLeaveNothingBehind) {
     ++pages;
     if (pages == kWarm) warm = take();
     if (pages == kSheets) {
-      const Counters last = take();
-      EXPECT_EQ(last.globalBlocks, warm.globalBlocks);
-      EXPECT_EQ(last.globalBytes, warm.globalBytes);
-      EXPECT_EQ(last.localBlocks, warm.localBlocks);
-      EXPECT_EQ(last.handles, warm.handles);
-      EXPECT_EQ(last.keys, warm.keys);
-      EXPECT_EQ(last.gdi, warm.gdi);
-      EXPECT_EQ(last.windows, warm.windows);
-      EXPECT_EQ(last.manager, warm.manager);
+      const auto last = take();
+      ASSERT_EQ(last.size(), warm.size());
+      for (size_t i = 0; i < last.size(); ++i) EXPECT_EQ(last[i].second, warm[i].second) << last[i].first;
     }
     pending = EndXfer();
   }
