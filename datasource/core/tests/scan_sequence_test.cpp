@@ -217,6 +217,9 @@ class ScanSequence : public quenta_test::SourceFixture<FlavourSource> {
   std::string Trace() { return quenta_test::ReadFile(win32::MapPath(GetDebugTracePath())); }
 };
 
+// The longer transfer tests, a suite of their own so that CTest runs them beside the others.
+class ScanTransfers : public ScanSequence {};
+
 TEST_F(ScanSequence, ColourPageAt300DotsPerInchShowsTheChartsPatchesWhereTheyAre) {
   Start(1, false, TWPT_RGB, TWSX_NATIVE);
   // The scanner lists its optical resolutions, 100 to 600 dots per inch; 300 is taken as it is.
@@ -352,7 +355,7 @@ TEST_F(ScanSequence, MemoryTransfersGiveWholeLinesOfSmallBuffers) {
 // A memory buffer that holds ten lines of the page (a colour page 2048 pixels wide: 6144-byte lines
 // in the 65536-byte buffer): every strip brings exactly ten lines, the last one the rest, and the
 // lines are the page's own (the chart's patches where they are).
-TEST_F(ScanSequence, TenLineBuffersBringTenLinesAStrip) {
+TEST_F(ScanTransfers, TenLineBuffersBringTenLinesAStrip) {
   Start(1, false, TWPT_RGB, TWSX_MEMORY);
   SetOne(ICAP_XRESOLUTION, TWTY_FIX32, 300);
   SetOne(ICAP_YRESOLUTION, TWTY_FIX32, 300);
@@ -527,7 +530,7 @@ TEST_F(ScanSequence, ImageHeadersNoLineCanCarryAreRefused) {
 // JPEG pages in grey and colour: JFIF files, and the JPEG stream of memory strips. djpeg decodes
 // each to the size the source announced, in its depth, with the chart's patches where they are;
 // identify reads the resolution.
-TEST_F(ScanSequence, JpegFilesAndStripsCarryThePageInGreyAndColour) {
+TEST_F(ScanTransfers, JpegFilesAndStripsCarryThePageInGreyAndColour) {
   struct Case {
     const char* name;
     TW_UINT16 type, mech;
@@ -585,7 +588,7 @@ TEST_F(ScanSequence, JpegFilesAndStripsCarryThePageInGreyAndColour) {
 }
 
 // Every side of two duplex sheets goes into one multi-page TIFF file.
-TEST_F(ScanSequence, MultiPageTiffHoldsEverySideOfTheJob) {
+TEST_F(ScanTransfers, MultiPageTiffHoldsEverySideOfTheJob) {
   Start(2, true, TWPT_GRAY, TWSX_FILE);
   SetOne(ICAP_IMAGEFILEFORMAT, TWTY_UINT16, TWFF_TIFFMULTI);
   ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
@@ -607,7 +610,7 @@ TEST_F(ScanSequence, MultiPageTiffHoldsEverySideOfTheJob) {
 // A page the operator asked to have scanned again: the native and the file transfer repeat it, and
 // the application receives the page once, whole, with nothing of the failed attempts left in the
 // manager's memory.
-TEST_F(ScanSequence, RetriedPagesAreTransferredAgain) {
+TEST_F(ScanTransfers, RetriedPagesAreTransferredAgain) {
   struct Case {
     const char* name;
     TW_UINT16 mech;
@@ -645,7 +648,7 @@ TEST_F(ScanSequence, RetriedPagesAreTransferredAgain) {
 // A long job leaves nothing behind page after page: the same heap blocks and bytes, kernel handles,
 // registry keys, GDI objects, windows and manager allocations after the 100th sheet as after the
 // 5th (small bilevel pages keep the job short).
-TEST_F(ScanSequence, HundredSheetsLeaveNothingBehind) {
+TEST_F(ScanTransfers, HundredSheetsLeaveNothingBehind) {
   constexpr int kSheets = 100, kWarm = 5;
   Start(kSheets, false, TWPT_BW, TWSX_NATIVE);
   SetOne(ICAP_XRESOLUTION, TWTY_FIX32, 100);
