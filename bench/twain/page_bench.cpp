@@ -10,6 +10,10 @@
 // (goal: at most 1.25 each). A page's time runs from the transfer request to the end of its
 // MSG_ENDXFER (which reads the start of the next page), the median over a job; pages per minute
 // are printed.
+// The allocator keeps freed memory for the process (both sides alike): otherwise a page's worth of
+// memory handed back to the system and taken again costs every page the first touch of 26 MB,
+// which on a virtual machine outweighs the work measured and swings with the machine's load.
+#include <malloc.h>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -29,6 +33,7 @@
 #include "emulator/port_backend.h"
 #include "emulator/scanner.h"
 #include "twain/manager.h"
+#include "win32/errors.h"
 #include "win32/root.h"
 
 namespace fs = std::filesystem;
@@ -117,6 +122,8 @@ class Job {
         setup.Format = TWFF_TIFF;
         if (Call(&source_, DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup) != TWRC_SUCCESS) Fail("no file set-up");
         if (Call(&source_, DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr) != TWRC_XFERDONE) Fail("no file page");
+        std::error_code ec;
+        if (seconds.empty() && fs::file_size(file_, ec) < uint64_t{2480} * 3507 * 3) Fail("not the A4 page in the file");
       } else {
         Strips();
       }
@@ -140,7 +147,7 @@ class Job {
     TW_CAPABILITY capability{cap, TWON_ONEVALUE, handle};
     const TW_UINT16 rc = Call(&source_, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
     entry_.DSM_MemFree(handle);
-    if (rc != TWRC_SUCCESS) {
+    if (rc != TWRC_SUCCESS && rc != TWRC_CHECKSTATUS) {  // an adjusted value is checked by the pages
       std::fprintf(stderr, "bench_twain_page: capability 0x%04X answered %u\n", cap, rc);
       Fail("a capability is refused");
     }
@@ -223,7 +230,8 @@ struct JpegReader {
 };
 
 // libjpeg-turbo decoding each line as blue, green, red straight into its row of a bottom-up
-// bitmap (header and rows in one block, as a native transfer hands it over), then freeing it.
+// bitmap (header and rows in one block of the manager's memory, as a native transfer hands it
+// over), then freeing it as the application does.
 double AnchorDib(const std::string& jpeg) {
   std::vector<double> t;
   volatile BYTE sink = 0;
@@ -232,14 +240,16 @@ double AnchorDib(const std::string& jpeg) {
     JpegReader reader(jpeg, JCS_EXT_BGR);
     const size_t stride = (static_cast<size_t>(reader.width()) * 3 + 3) / 4 * 4;
     const size_t size = 40 + stride * reader.height();
-    std::unique_ptr<BYTE[]> dib(new BYTE[size]);
-    std::memset(dib.get(), 0, 40);
+    TW_HANDLE handle = twain::DSM_MemAllocate(static_cast<TW_UINT32>(size));
+    if (handle == nullptr) Fail("no memory for the bitmap");
+    auto* dib = static_cast<BYTE*>(twain::DSM_MemLock(handle));
     while (reader.cinfo.output_scanline < reader.cinfo.output_height) {
-      JSAMPROW row = dib.get() + 40 + stride * (reader.height() - 1 - reader.cinfo.output_scanline);
+      JSAMPROW row = dib + 40 + stride * (reader.height() - 1 - reader.cinfo.output_scanline);
       jpeg_read_scanlines(&reader.cinfo, &row, 1);
     }
     sink = static_cast<BYTE>(sink + dib[size / 2]);
-    dib.reset();
+    twain::DSM_MemUnlock(handle);
+    twain::DSM_MemFree(handle);
     t.push_back(Seconds(start));
   }
   return Median(t);
@@ -290,6 +300,8 @@ double PageSeconds(Mode mode, const fs::path& folder) {
 }  // namespace
 
 int main() {
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   const fs::path folder = fs::temp_directory_path() / ("pelmo_bench_twain_page_" + std::to_string(getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder / "root");
