@@ -171,6 +171,11 @@ const std::vector<win32::ResourceEntry>& DataSourceDialogResources() {
       {RT_DIALOG, CProfilesDlg::IDD, &CProfilesDlg::Template(), sizeof(afx::DialogTemplate)},
       {RT_DIALOG, CBackgroundDlg::IDD, &CBackgroundDlg::Template(), sizeof(afx::DialogTemplate)},
       AboutPictureResource(),
+      PrinterOrientationBitmap(0),
+      PrinterOrientationBitmap(1),
+      PrinterOrientationBitmap(2),
+      PrinterOrientationBitmap(3),
+      PrinterInsertMenuResource(),
   };
   return entries;
 }
