@@ -46,7 +46,7 @@ constexpr DWORD kGroup = BS_GROUPBOX;
 constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP;
 // Every radio button is a group of its own: its handler clears the other buttons of its set.
 constexpr DWORD kRadio = BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP;
-constexpr DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+constexpr DWORD kList = CBS_DROPDOWNLIST | WS_TABSTOP;
 constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
 constexpr DWORD kSpin = UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS;
 
@@ -58,32 +58,32 @@ const afx::DialogTemplate& CAdvancedOptionsDlg::Template() {
   static const afx::DialogTemplate t = [] {
     afx::DialogTemplate page = PageTemplate(220, 160);
     page.items = {
-        {u"Button", u"Document Setup", -1, kGroup, 7, 2, 206, 62},
-        {u"Static", u"Document Types:", -1, SS_LEFT, 13, 14, 58, 8},
-        {u"ComboBox", u"", kDocMode, kList, 72, 12, 92, 80},
-        {u"Button", u"Allow Large Skew", kLargeSkew, kCheck, 13, 27, 100, 10},
-        {u"Static", u"Ignore Holes/Ragged Edges Less Than:", -1, SS_LEFT, 13, 41, 130, 8},
-        {u"Edit", u"", kHoleEdit, kEdit, 146, 39, 40, 12},
-        {u"msctls_updown32", u"", kHoleSpin, kSpin, 186, 39, 10, 12},
-        {u"Static", u"Range: 0.0 to 1.7 inches", kHoleRange, SS_LEFT, 13, 52, 150, 8},
-        {u"Button", u"Units", -1, kGroup, 7, 66, 62, 30},
-        {u"ComboBox", u"", kUnits, kList, 13, 77, 50, 40},
-        {u"Button", u"Interactive Error Mode", -1, kGroup, 73, 66, 140, 30},
-        {u"Button", u"Handle Scanner Errors", kScannerErrors, kCheck, 79, 75, 120, 9},
-        {u"Button", u"Handle Out of Paper", kOutOfPaper, kCheck, 79, 85, 120, 9},
-        {u"Button", u"Multifeed detection", -1, kGroup, 7, 98, 206, 60},
-        {u"Button", u"Mode", -1, kGroup, 12, 107, 50, 47},
-        {u"Button", u"Off", kOff, kRadio, 17, 117, 40, 10},
-        {u"Button", u"Notify", kNotify, kRadio, 17, 128, 40, 10},
-        {u"Button", u"Stop", kStop, kRadio, 17, 139, 40, 10},
-        {u"Button", u"Enable Sensors", -1, kGroup, 66, 107, 52, 47},
-        {u"Button", u"Left", kLeftSensor, kCheck, 71, 117, 44, 10},
-        {u"Button", u"Center", kCenterSensor, kCheck, 71, 128, 44, 10},
-        {u"Button", u"Right", kRightSensor, kCheck, 71, 139, 44, 10},
-        {u"Static", u"Ignore by Size Multifeed if >:", -1, SS_LEFT, 122, 108, 88, 16},
-        {u"Edit", u"", kBySizeEdit, kEdit, 122, 125, 40, 12},
-        {u"msctls_updown32", u"", kBySizeSpin, kSpin, 162, 125, 10, 12},
-        {u"Static", u"Range: 1.0 to 25.5 inches", kBySizeRange, SS_LEFT, 122, 139, 88, 16},
+        {u"Button", u"Document Setup", -1, kGroup, 7, 2, 206, 64},
+        {u"Static", u"Document Types:", -1, SS_LEFT, 13, 13, 66, 8},
+        {u"ComboBox", u"", kDocMode, kList, 82, 11, 100, 80},
+        {u"Button", u"Allow Large Skew", kLargeSkew, kCheck, 13, 26, 100, 10},
+        {u"Static", u"Ignore Holes/Ragged Edges Less Than:", -1, SS_LEFT, 13, 39, 180, 8},
+        {u"Edit", u"", kHoleEdit, kEdit, 13, 49, 40, 12},
+        {u"msctls_updown32", u"", kHoleSpin, kSpin, 53, 49, 10, 12},
+        {u"Static", u"Range: 0.0 to 1.7 inches", kHoleRange, SS_LEFT, 62, 51, 140, 8},
+        {u"Button", u"Units", -1, kGroup, 7, 68, 62, 30},
+        {u"ComboBox", u"", kUnits, kList, 13, 79, 50, 40},
+        {u"Button", u"Interactive Error Mode", -1, kGroup, 73, 68, 140, 30},
+        {u"Button", u"Handle Scanner Errors", kScannerErrors, kCheck, 79, 77, 120, 9},
+        {u"Button", u"Handle Out of Paper", kOutOfPaper, kCheck, 79, 87, 120, 9},
+        {u"Button", u"Multifeed detection", -1, kGroup, 7, 100, 206, 58},
+        {u"Button", u"Mode", -1, kGroup, 12, 109, 44, 46},
+        {u"Button", u"Off", kOff, kRadio, 17, 119, 36, 10},
+        {u"Button", u"Notify", kNotify, kRadio, 17, 130, 36, 10},
+        {u"Button", u"Stop", kStop, kRadio, 17, 141, 36, 10},
+        {u"Button", u"Enable Sensors", -1, kGroup, 60, 109, 64, 46},
+        {u"Button", u"Left", kLeftSensor, kCheck, 65, 119, 50, 10},
+        {u"Button", u"Center", kCenterSensor, kCheck, 65, 130, 50, 10},
+        {u"Button", u"Right", kRightSensor, kCheck, 65, 141, 50, 10},
+        {u"Static", u"Ignore by Size Multifeed if >:", -1, SS_LEFT, 128, 110, 82, 16},
+        {u"Edit", u"", kBySizeEdit, kEdit, 128, 127, 40, 12},
+        {u"msctls_updown32", u"", kBySizeSpin, kSpin, 168, 127, 10, 12},
+        {u"Static", u"Range: 1.0 to 25.5 inches", kBySizeRange, SS_LEFT, 128, 141, 82, 16},
     };
     return page;
   }();

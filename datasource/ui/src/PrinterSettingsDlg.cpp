@@ -62,7 +62,7 @@ constexpr TW_UINT8 kBackPrinter = 3;
 
 constexpr DWORD kGroup = BS_GROUPBOX;
 constexpr DWORD kRadio = BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP;
-constexpr DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+constexpr DWORD kList = CBS_DROPDOWNLIST | WS_TABSTOP;
 constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
 
 // The menu's commands.
@@ -273,14 +273,14 @@ const afx::DialogTemplate& CPrinterSettingsDlg::Template() {
         {u"Edit", u"", kExample, ES_AUTOHSCROLL | ES_READONLY | WS_BORDER | WS_TABSTOP, 7, 39, 206, 12},
         {u"Button", u"Page Counter", -1, kGroup, 7, 55, 100, 64},
         {u"Button", u"Enable", kCounterEnable, BS_AUTOCHECKBOX | WS_TABSTOP, 13, 65, 60, 10},
-        {u"Static", u"Digits:", -1, SS_LEFT, 13, 80, 42, 8},
-        {u"ComboBox", u"", kDigits, kList, 56, 78, 44, 80},
-        {u"Static", u"Step Amount:", -1, SS_LEFT, 13, 94, 42, 8},
-        {u"ComboBox", u"", kStep, kList, 56, 92, 44, 80},
-        {u"Static", u"Start At:", -1, SS_LEFT, 13, 108, 42, 8},
-        {u"Edit", u"", kStartEdit, kEdit, 56, 106, 44, 12},
+        {u"Static", u"Digits:", -1, SS_LEFT, 13, 80, 48, 8},
+        {u"ComboBox", u"", kDigits, kList, 62, 78, 40, 80},
+        {u"Static", u"Step Amount:", -1, SS_LEFT, 13, 94, 48, 8},
+        {u"ComboBox", u"", kStep, kList, 62, 92, 40, 80},
+        {u"Static", u"Start At:", -1, SS_LEFT, 13, 108, 48, 8},
+        {u"Edit", u"", kStartEdit, kEdit, 62, 106, 40, 12},
         {u"msctls_updown32", u"", kStartSpin,
-         UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 100, 106, 10, 12},
+         UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 102, 106, 10, 12},
         {u"Button", u"Offset from the Top", -1, kGroup, 112, 55, 101, 30},
         {u"Edit", u"", kOffsetEdit, kEdit, 118, 67, 40, 12},
         {u"msctls_updown32", u"", kOffsetSpin, UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS, 158, 67, 10, 12},
@@ -292,11 +292,11 @@ const afx::DialogTemplate& CPrinterSettingsDlg::Template() {
         {u"Button", u"Normal", kWidthNormal, kRadio, 170, 97, 40, 10},
         {u"Button", u"Wide", kWidthWide, kRadio, 170, 107, 40, 10},
         {u"Button", u"Text Orientation", -1, kGroup, 7, 121, 206, 37},
-        {u"Button", u"0 Degrees", kRotation0, kRadio, 13, 131, 55, 10},
-        {u"Button", u"90 Degrees", kRotation90, kRadio, 13, 143, 55, 10},
-        {u"Button", u"180 Degrees", kRotation180, kRadio, 72, 131, 55, 10},
-        {u"Button", u"270 Degrees", kRotation270, kRadio, 72, 143, 55, 10},
-        {u"Static", u"", kPicture, SS_BITMAP | SS_CENTERIMAGE, 160, 129, 26, 26},
+        {u"Button", u"0 Degrees", kRotation0, kRadio, 13, 131, 62, 10},
+        {u"Button", u"90 Degrees", kRotation90, kRadio, 13, 143, 62, 10},
+        {u"Button", u"180 Degrees", kRotation180, kRadio, 80, 131, 64, 10},
+        {u"Button", u"270 Degrees", kRotation270, kRadio, 80, 143, 64, 10},
+        {u"Static", u"", kPicture, SS_BITMAP | SS_CENTERIMAGE, 166, 128, 26, 27},
     };
     return page;
   }();
