@@ -40,7 +40,10 @@ class CLengthField {
   Access m_Access;
 };
 
-// A whole number of millimetres: the value truncated, with room for the rounding of a conversion.
+// A length in whole millimetres, rounded: a value converted from inches may fall a little short.
 int WholeMillimetres(float value);
+// An end of a range in whole millimetres, truncated (with room for the rounding of a conversion),
+// as the range labels give them: 25.4 to 647.7 millimetres is 25 to 647.
+int BoundMillimetres(float value);
 // A length in tenths, rounded.
 int Tenths(float value);

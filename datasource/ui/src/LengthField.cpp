@@ -6,7 +6,9 @@
 
 using Corvane::CTWAINRange;
 
-int WholeMillimetres(float value) { return static_cast<int>(std::floor(value + 0.001f)); }
+int WholeMillimetres(float value) { return static_cast<int>(std::lround(value)); }
+
+int BoundMillimetres(float value) { return static_cast<int>(std::floor(value + 0.001f)); }
 
 int Tenths(float value) { return static_cast<int>(value * 10.0f + 0.5f); }
 
@@ -17,10 +19,10 @@ void CLengthField::Refresh(bool millimetres) {
   const float value = range.GetCurrentValue().GetFloat();
   if (millimetres) {
     m_Edit.m_nDecimals = 0;
-    m_Edit.m_fMin = static_cast<float>(WholeMillimetres(minimum));
-    m_Edit.m_fMax = static_cast<float>(WholeMillimetres(maximum));
+    m_Edit.m_fMin = static_cast<float>(BoundMillimetres(minimum));
+    m_Edit.m_fMax = static_cast<float>(BoundMillimetres(maximum));
     m_Edit.SetIntValue(WholeMillimetres(value), true);
-    m_Spin.SetRange32(WholeMillimetres(minimum), WholeMillimetres(maximum));
+    m_Spin.SetRange32(BoundMillimetres(minimum), BoundMillimetres(maximum));
     m_Spin.SetPos(WholeMillimetres(value));
   } else {
     m_Edit.m_nDecimals = 1;

@@ -12,6 +12,14 @@ namespace {
 
 enum : int {
   kOffsetEdit = 1002,
+  kHeightNormal = 1074,
+  kHeightLarge = 1075,
+  kWidthNormal = 1076,
+  kWidthWide = 1077,
+  kRotation0 = 1086,
+  kRotation90 = 1087,
+  kRotation180 = 1089,
+  kRotation270 = 1090,
   kDigits = 1005,
   kStep = 1006,
   kCounterEnable = 1014,
@@ -50,6 +58,9 @@ emulator::ScannerConfig BothImprinters(uint8_t textMax) {
   return config;
 }
 
+// The back imprinter, printer 3 (bottom side, after the scan).
+constexpr TW_UINT16 PelmoBackPrinter() { return 3; }
+
 SYSTEMTIME At(int hour, int minute, int second) {
   SYSTEMTIME t{};
   t.wYear = 2024;
@@ -69,31 +80,25 @@ class ImprinterPage : public PageSession {
     OpenSource(BothImprinters(textMax));
     if (before) before();
     EXPECT_EQ(Enable(true, true), TWRC_SUCCESS) << SourceCondition();
-    page_ = PageWith("Print String Definition:");
-    if (page_ == nullptr) {
-      ADD_FAILURE() << "no imprinter page";
-      return nullptr;
-    }
-    ShowWindow(page_, SW_SHOW);
-    Pump();
+    page_ = SelectPage("Front Imprinter Prescan", "Print String Definition:");
     return page_;
   }
   std::string Text(int id) const { return afx::sim::Text(page_, id); }
   // The print string as the user pastes it over the whole text.
   void PasteString(const std::string& text) {
     if (text.empty()) {
-      afx::sim::Focus(Item(page_, kPrintString));
+      afx::sim::Focus(Control(page_, kPrintString));
       afx::sim::PressKey(VK_DELETE);
     } else {
-      afx::sim::Paste(Item(page_, kPrintString), text);
+      afx::sim::Paste(Control(page_, kPrintString), text);
     }
   }
   void SetCounter(bool on) {
-    if ((afx::sim::CheckState(Item(page_, kCounterEnable)) == BST_CHECKED) != on)
-      afx::sim::Click(Item(page_, kCounterEnable));
+    if ((afx::sim::CheckState(Control(page_, kCounterEnable)) == BST_CHECKED) != on)
+      afx::sim::Click(Control(page_, kCounterEnable));
   }
   void ChooseDigits(int digits) {
-    ASSERT_TRUE(afx::sim::ChooseComboText(Item(page_, kDigits), std::to_string(digits)));
+    ASSERT_TRUE(afx::sim::ChooseComboText(Control(page_, kDigits), std::to_string(digits)));
   }
   // The user accepts the settings and the application disables the source: state 4, where the
   // application can choose the printer it reads.
@@ -178,7 +183,7 @@ TEST_F(ImprinterPage, ExampleOfEveryToken) {
 // counter's submenu is greyed while the counter is off, so its tokens cannot be chosen.
 TEST_F(ImprinterPage, InsertMenuReplacesTheSelection) {
   ASSERT_NE(Open(), nullptr);
-  HWND edit = Item(page_, kPrintString);
+  HWND edit = Control(page_, kPrintString);
   PasteString("ABCDEF");
   SendMessageA(edit, EM_SETSEL, 2, 4);
   afx::sim::ClearMenus();
@@ -187,7 +192,7 @@ TEST_F(ImprinterPage, InsertMenuReplacesTheSelection) {
     ExpectDump(menu, "imprinter_menu");
     return 32803u;  // Scanner ID
   });
-  afx::sim::Click(Item(page_, kInsert));
+  afx::sim::Click(Control(page_, kInsert));
   EXPECT_EQ(Text(kPrintString), "AB%S0EF");
   DWORD start = 0, end = 0;
   SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
@@ -210,7 +215,7 @@ TEST_F(ImprinterPage, InsertMenuReplacesTheSelection) {
 
   // Counter off: its tokens are refused and nothing changes.
   afx::sim::ChooseMenuCommand(32800);
-  afx::sim::Click(Item(page_, kInsert));
+  afx::sim::Click(Control(page_, kInsert));
   ASSERT_EQ(afx::sim::Menus().size(), 2u);
   EXPECT_EQ(afx::sim::Menus()[1].refused, 32800u);
   EXPECT_EQ(Text(kPrintString), "AB%S0EF");
@@ -219,14 +224,14 @@ TEST_F(ImprinterPage, InsertMenuReplacesTheSelection) {
   SetCounter(true);
   ChooseDigits(3);
   afx::sim::ChooseMenuCommand(32801);
-  afx::sim::Click(Item(page_, kInsert));
+  afx::sim::Click(Control(page_, kInsert));
   ASSERT_EQ(afx::sim::Menus().size(), 3u);
   EXPECT_FALSE(itemOf(afx::sim::Menus()[2], "Page Counter").grayed);
   EXPECT_EQ(Text(kPrintString), "AB%S0%#10EF");
   EXPECT_EQ(Text(kExample), "ABSN:12345678  7EF");
 
   // A closed menu inserts nothing.
-  afx::sim::Click(Item(page_, kInsert));
+  afx::sim::Click(Control(page_, kInsert));
   EXPECT_EQ(Text(kPrintString), "AB%S0%#10EF");
 }
 
@@ -241,7 +246,7 @@ TEST_F(ImprinterPage, DigitsAndTheStartValue) {
   afx::sim::ClearMessageBoxes();
   ChooseDigits(8);
   EXPECT_EQ(afx::sim::MessageBoxes().size(), 1u);
-  EXPECT_EQ(afx::sim::ComboSelection(Item(page_, kDigits)), 1);  // "2" again
+  EXPECT_EQ(afx::sim::ComboSelection(Control(page_, kDigits)), 1);  // "2" again
   EXPECT_EQ(CurrentOne(kPrnCntMaxDig) & 0xFF, 2u);
   EXPECT_EQ(Text(kExample), "07070707");
   // Switching the counter on with a string too long for it is refused as well.
@@ -250,7 +255,7 @@ TEST_F(ImprinterPage, DigitsAndTheStartValue) {
   afx::sim::ClearMessageBoxes();
   SetCounter(true);
   EXPECT_EQ(afx::sim::MessageBoxes().size(), 1u);
-  EXPECT_EQ(afx::sim::CheckState(Item(page_, kCounterEnable)), BST_UNCHECKED);
+  EXPECT_EQ(afx::sim::CheckState(Control(page_, kCounterEnable)), BST_UNCHECKED);
   EXPECT_EQ(CurrentOne(kPrnCntEnable) & 0xFFFF, 0u);
   EXPECT_EQ(Text(kExample), "%#00%#00%#00%#00");
 
@@ -269,22 +274,22 @@ TEST_F(ImprinterPage, DigitsAndTheStartValue) {
       {10, "99999999999", "2147483647", 2147483647},
       {1, "42", "9", 9},
   };
-  HWND start = Item(page_, kStartEdit);
+  HWND start = Control(page_, kStartEdit);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     ChooseDigits(c.digits);
     afx::sim::TypeInto(start, c.typed);
-    afx::sim::Focus(Item(page_, kPrintString));
+    afx::sim::Focus(Control(page_, kPrintString));
     EXPECT_EQ(afx::sim::Text(start), c.shown);
     int low = -1, high = -1;
-    SendMessageA(Item(page_, kStartSpin), UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low),
+    SendMessageA(Control(page_, kStartSpin), UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low),
                  reinterpret_cast<LPARAM>(&high));
     EXPECT_EQ(low, 0);
     EXPECT_EQ(high, c.maximum);
   }
   ChooseDigits(9);
   afx::sim::TypeInto(start, "1000000000");
-  afx::sim::Focus(Item(page_, kPrintString));
+  afx::sim::Focus(Control(page_, kPrintString));
   AcceptAndDisable();
   ChoosePrinter(TWPR_IMPRINTERTOPBEFORE);
   EXPECT_EQ(CurrentOne(CAP_PRINTERINDEX), 999999999u);
@@ -301,18 +306,115 @@ TEST_F(ImprinterPage, AStoredStringLongerThanTheLimit) {
   EXPECT_EQ(Text(kExample), tooLong);
   EXPECT_EQ(Text(kRemaining), "(Remaining Count: 0)");
   EXPECT_EQ(Text(kMaxLength), "(Max length: 10)");
-  afx::sim::Focus(Item(page_, kPrintString));
+  afx::sim::Focus(Control(page_, kPrintString));
   afx::sim::PressKey(VK_END);
   afx::sim::PressKey(VK_BACK);
   EXPECT_EQ(afx::sim::MessageBoxes().size(), 1u);
   EXPECT_EQ(Text(kPrintString), tooLong);
   EXPECT_EQ(CurrentString(CAP_PRINTERSTRING), tooLong);
   // Shown again: still no message.
-  ShowWindow(page_, SW_HIDE);
-  ShowWindow(page_, SW_SHOW);
+  ClickLabel("Scanner Properties");
+  ClickLabel("Front Imprinter Prescan");
   Pump();
   EXPECT_EQ(afx::sim::MessageBoxes().size(), 1u);
   EXPECT_EQ(Text(kPrintString), tooLong);
+}
+
+// The front and the back imprinter items fill the page from their own printer: what is set on
+// one stays with it, and the application reads each printer's settings back.
+TEST_F(ImprinterPage, FrontAndBackImprintersKeepTheirOwnSettings) {
+  struct Printer {
+    const char* item;
+    TW_UINT16 printer;
+    const char* text;
+    bool counter;
+    int digits;
+    const char* step;
+    const char* start;
+    int rotationRadio;
+    TW_UINT16 degrees;
+    int heightRadio;
+    int height;
+    int widthRadio;
+    int width;
+    const char* offset;
+  };
+  const Printer printers[] = {
+      {"Front Imprinter Prescan", TWPR_IMPRINTERTOPBEFORE, "FRONT %D6", true, 4, "3", "12", kRotation180, 180,
+       kHeightLarge, 2, kWidthWide, 2, "0.9"},
+      {"Back Imprinter Postscan", PelmoBackPrinter(), "BACK", false, 2, "7", "5", kRotation270, 270, kHeightNormal, 1,
+       kWidthNormal, 1, "0.7"},
+  };
+  ASSERT_NE(Open(), nullptr);
+  for (const Printer& p : printers) {
+    SCOPED_TRACE(p.item);
+    ASSERT_EQ(SelectPage(p.item, "Print String Definition:"), page_);
+    EXPECT_EQ(Text(kPrintString), "");  // each printer starts empty
+    SetCounter(p.counter);
+    ChooseDigits(p.digits);
+    PasteString(p.text);
+    ASSERT_TRUE(afx::sim::ChooseComboText(Control(page_, kStep), p.step));
+    afx::sim::Click(Control(page_, p.rotationRadio));
+    afx::sim::Click(Control(page_, p.heightRadio));
+    afx::sim::Click(Control(page_, p.widthRadio));
+    afx::sim::TypeInto(Control(page_, kOffsetEdit), p.offset);
+    afx::sim::TypeInto(Control(page_, kStartEdit), p.start);  // left with the page
+  }
+  // Back to each: the page shows that printer's settings again.
+  for (const Printer& p : printers) {
+    SCOPED_TRACE(p.item);
+    ASSERT_EQ(SelectPage(p.item, "Print String Definition:"), page_);
+    EXPECT_EQ(Text(kPrintString), p.text);
+    EXPECT_EQ(afx::sim::CheckState(Control(page_, kCounterEnable)), p.counter ? BST_CHECKED : BST_UNCHECKED);
+    EXPECT_EQ(Text(kDigits), std::to_string(p.digits));
+    EXPECT_EQ(Text(kStep), p.step);
+    EXPECT_EQ(Text(kStartEdit), p.start);
+    EXPECT_EQ(Text(kOffsetEdit), p.offset);
+    for (int radio : {kRotation0, kRotation90, kRotation180, kRotation270})
+      EXPECT_EQ(afx::sim::CheckState(Control(page_, radio)), radio == p.rotationRadio ? BST_CHECKED : BST_UNCHECKED);
+    EXPECT_EQ(afx::sim::CheckState(Control(page_, p.heightRadio)), BST_CHECKED);
+    EXPECT_EQ(afx::sim::CheckState(Control(page_, p.widthRadio)), BST_CHECKED);
+  }
+  AcceptAndDisable();
+  for (const Printer& p : printers) {
+    SCOPED_TRACE(p.item);
+    ChoosePrinter(p.printer);
+    EXPECT_EQ(CurrentString(CAP_PRINTERSTRING), p.text);
+    EXPECT_EQ(CurrentOne(kPrnCntEnable) & 0xFFFF, p.counter ? 1u : 0u);
+    EXPECT_EQ(static_cast<int>(CurrentOne(kPrnCntMaxDig) & 0xFF), p.digits);
+    EXPECT_EQ(std::to_string(CurrentOne(kPrnCntStep) & 0xFF), p.step);
+    EXPECT_EQ(std::to_string(CurrentOne(CAP_PRINTERINDEX)), p.start);
+    EXPECT_EQ(CurrentOne(kPrnRot) & 0xFFFF, p.degrees);
+    EXPECT_EQ(static_cast<int>(CurrentOne(kPrnSize) & 0xFF), p.height);
+    EXPECT_EQ(static_cast<int>(CurrentOne(kPrnSpace) & 0xFF), p.width);
+    EXPECT_NEAR(CurrentFix32(kPrnVoffset), std::stof(p.offset), 0.001f);
+  }
+}
+
+// The orientation picture follows the radio: a quarter turn clockwise per 90 degrees.
+TEST_F(ImprinterPage, OrientationPictureFollowsTheRadio) {
+  ASSERT_NE(Open(), nullptr);
+  const int radios[] = {kRotation0, kRotation90, kRotation180, kRotation270};
+  for (size_t q = 0; q < 4; ++q) {
+    const int radio = radios[q];
+    afx::sim::Click(Control(page_, radio));
+    HBITMAP shown = reinterpret_cast<HBITMAP>(SendMessageA(Control(page_, 1097), STM_GETIMAGE, IMAGE_BITMAP, 0));
+    ASSERT_NE(shown, nullptr);
+    BITMAP info{};
+    ASSERT_NE(GetObjectA(shown, sizeof info, &info), 0);
+    EXPECT_EQ(info.bmWidth, 32);
+    EXPECT_EQ(info.bmHeight, 32);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, shown);
+    // The letter's top bar: at the top for 0 degrees, at the right for 90, at the bottom for
+    // 180, at the left for 270; where the next quarter turn would put it, the sheet is blank.
+    const POINT bar[] = {{20, 7}, {24, 20}, {11, 24}, {7, 11}};
+    EXPECT_EQ(GetPixel(dc, bar[q].x, bar[q].y), RGB(16, 40, 128)) << radio;
+    EXPECT_EQ(GetPixel(dc, bar[(q + 1) % 4].x, bar[(q + 1) % 4].y), RGB(255, 255, 255)) << radio;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_EQ(CurrentOne(kPrnRot) & 0xFFFF, q * 90);
+  }
 }
 
 }  // namespace

@@ -124,3 +124,18 @@ HWND PageSession::PageWith(const char* text) const {
 }
 
 }  // namespace quenta_ui_test
+
+namespace quenta_ui_test {
+
+HWND PageSession::SelectPage(const std::string& treeItem, const char* pageText) {
+  ClickLabel(treeItem);
+  Pump();
+  HWND page = PageWith(pageText);
+  if (page == nullptr || !afx::sim::Visible(page)) {
+    ADD_FAILURE() << "the item " << treeItem << " shows no page with " << pageText;
+    return nullptr;
+  }
+  return page;
+}
+
+}  // namespace quenta_ui_test

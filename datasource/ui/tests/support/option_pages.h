@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "ui_fixture.h"
+#include "settings_support.h"
 
 namespace quenta_ui_test {
 
-class PageSession : public SourceSession {
+class PageSession : public SettingsSession {
  protected:
   // MSG_SET of one value; the return code.
   TW_UINT16 SetOne(TW_UINT16 cap, TW_UINT16 type, TW_UINT32 value);
@@ -24,7 +24,10 @@ class PageSession : public SourceSession {
 
   // The page (a child dialog of the settings dialog) that holds a control of the text.
   HWND PageWith(const char* text) const;
-  HWND Item(HWND page, int id) const { return GetDlgItem(page, id); }
+  // The page that a click on the tree item's label shows (found by a text of its own); null,
+  // with a failure, when it is not shown.
+  HWND SelectPage(const std::string& treeItem, const char* pageText);
+  static HWND Control(HWND page, int id) { return GetDlgItem(page, id); }
 };
 
 }  // namespace quenta_ui_test
