@@ -82,6 +82,8 @@ class CPrinterSettingsDlg : public CSettingsPage {
   // The start value's range 0 .. 10^digits - 1, in integers (2147483647 from 10 digits on).
   void SetStartRange(int digits);
   void SetRotation(int index);
+  void SetFontHeight(TW_UINT8 size);
+  void SetFontWidth(TW_UINT8 space);
 
   CButton m_Insert;
   CEdit m_PrintString;

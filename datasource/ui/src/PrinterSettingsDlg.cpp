@@ -579,22 +579,20 @@ void CPrinterSettingsDlg::OnRotation90() { SetRotation(1); }
 void CPrinterSettingsDlg::OnRotation180() { SetRotation(2); }
 void CPrinterSettingsDlg::OnRotation270() { SetRotation(3); }
 
-void CPrinterSettingsDlg::OnHeightNormal() {
-  GetDataSource()->SetPelmo_PrnSize(1, Printer());
-  m_HeightLarge.SetCheck(BST_UNCHECKED);
+// Font height and width: 1 normal, 2 large or wide; the other radio of the pair is cleared.
+void CPrinterSettingsDlg::SetFontHeight(TW_UINT8 size) {
+  GetDataSource()->SetPelmo_PrnSize(size, Printer());
+  (size == 1 ? m_HeightLarge : m_HeightNormal).SetCheck(BST_UNCHECKED);
 }
-void CPrinterSettingsDlg::OnHeightLarge() {
-  GetDataSource()->SetPelmo_PrnSize(2, Printer());
-  m_HeightNormal.SetCheck(BST_UNCHECKED);
+void CPrinterSettingsDlg::SetFontWidth(TW_UINT8 space) {
+  GetDataSource()->SetPelmo_PrnSpace(space, Printer());
+  (space == 1 ? m_WidthWide : m_WidthNormal).SetCheck(BST_UNCHECKED);
 }
-void CPrinterSettingsDlg::OnWidthNormal() {
-  GetDataSource()->SetPelmo_PrnSpace(1, Printer());
-  m_WidthWide.SetCheck(BST_UNCHECKED);
-}
-void CPrinterSettingsDlg::OnWidthWide() {
-  GetDataSource()->SetPelmo_PrnSpace(2, Printer());
-  m_WidthNormal.SetCheck(BST_UNCHECKED);
-}
+
+void CPrinterSettingsDlg::OnHeightNormal() { SetFontHeight(1); }
+void CPrinterSettingsDlg::OnHeightLarge() { SetFontHeight(2); }
+void CPrinterSettingsDlg::OnWidthNormal() { SetFontWidth(1); }
+void CPrinterSettingsDlg::OnWidthWide() { SetFontWidth(2); }
 
 // The menu of tokens below the button; the token chosen replaces the print string's selection.
 // The menu needs an owner window: the application's main window, or this page when the
