@@ -1,6 +1,7 @@
 // The imprinter page as a user meets it in the settings dialog, with what it sets read back
 // through DS_Entry as an application reads it; the example on the virtual clock's local time.
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -415,6 +416,33 @@ TEST_F(ImprinterPage, OrientationPictureFollowsTheRadio) {
     DeleteDC(dc);
     EXPECT_EQ(CurrentOne(kPrnRot) & 0xFFFF, q * 90);
   }
+}
+
+// The token table: 20 tokens and the record that ends it, which every walk stops at; a token cut
+// short by the end of the text, or a text of no tokens, is printed as it stands.
+TEST(PrinterTokens, TwentyTokensAndTheTerminator) {
+  ASSERT_EQ(std::size(kPrinterTokens), 21u);
+  EXPECT_EQ(kPrinterTokens[20].command, 0u);
+  for (size_t i = 0; i < 20; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NE(kPrinterTokens[i].command, 0u);
+    EXPECT_EQ(kPrinterTokens[i].token[0], '%');
+    EXPECT_LE(kPrinterTokens[i].exampleLength, sizeof kPrinterTokens[i].example);
+  }
+  const SYSTEMTIME noon = At(12, 0, 0);
+  struct Case {
+    const char* text;
+    const char* example;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"%", "%"},
+      {"abc%A01", "abc%A01"},
+      {"%A0128%A016", "\x80%A016"},
+      {"%%D6%", "%01%"},
+      {"%D6%D6", "0101"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PrinterExample(c.text, false, 3, noon), c.example) << c.text;
 }
 
 }  // namespace
