@@ -61,6 +61,8 @@ std::vector<uint8_t> InquiryPage(const ScannerConfig& c, uint8_t page) {
       d[13] = c.headerAfterFirstPiece ? 0x80 : 0x00;
       d[14] = c.qltCalibration ? 0xC0 : 0x00;  // front and back camera calibration
       d[16] = c.colour ? 0x80 : 0x00;
+      d[17] = c.jpeg ? 0x20 : 0x00;  // JPEG compression in the scanner
+      d[18] = c.jpeg ? 0x80 : 0x00;  // with 4:4:4 or 4:2:2 subsampling
       PutBe16(&d[20], 256);  // image buffer in kilobytes
       d[30] = c.windowCounts;
       return d;
@@ -70,6 +72,11 @@ std::vector<uint8_t> InquiryPage(const ScannerConfig& c, uint8_t page) {
       d[4] = static_cast<uint8_t>(0x01 | (c.duplex ? 0x40 : 0x00) | ((c.qltTestPatterns & 0x07) << 1));
       d[5] = static_cast<uint8_t>(0x64 | (c.qltClock ? 0x10 : 0x00));  // bit 4: the clock can be set
       d[10] = static_cast<uint8_t>((c.multifeedSensors & 0x07) << 4);
+      if (c.ignoreHoleTenths != 0) {
+        d[28] |= 0x02;
+        d[30] = c.ignoreHoleTenths;
+      }
+      if (c.largeSkew) d[39] |= 0x40;
       PutBe32(&d[12], 10200);  // widest page, 1/1200 inch (8.5 inches)
       PutBe32(&d[16], 16800);  // longest page, 1/1200 inch (14 inches)
       // The resolutions the scanner offers: the optical ones from 100 to 600 dots per inch.
@@ -80,11 +87,14 @@ std::vector<uint8_t> InquiryPage(const ScannerConfig& c, uint8_t page) {
     case 0xD4: {  // features
       auto d = PageHead(0xD4, 255);
       d[4] = static_cast<uint8_t>((c.frontImprinter ? 0x80 : 0) | (c.backImprinter ? 0x10 : 0) | 0x01);
+      d[5] = static_cast<uint8_t>(c.imprinterRotations & 0x0E);
       d[6] = 1;
-      d[7] = 1;
-      d[8] = 1;
-      d[12] = 1;
-      d[13] = 1;
+      d[7] = c.imprinterFontHeights;
+      d[8] = c.imprinterFontWidths;
+      if (c.imprinterCounter) d[10] |= 0x80;
+      d[12] = c.counterDigitsFirst;
+      d[13] = c.counterDigitsLast;
+      if (c.imprinterOffset) d[62] |= 0x80;
       PutBe16(&d[18], 0x0101);
       PutBe16(&d[34], 600);
       PutBe16(&d[50], 300);

@@ -146,6 +146,7 @@ class CSettingsDlg : public Corvane::CTWAINModelessDialog, public CThemed {
 
  protected:
   afx_msg void OnAbout();
+  afx_msg void OnHelp();
   afx_msg void OnSelChangedTree(NMHDR* header, LRESULT* result);
   afx_msg void OnClickTree(NMHDR* header, LRESULT* result);
   afx_msg void OnItemExpandingTree(NMHDR* header, LRESULT* result);

@@ -18,6 +18,7 @@
 #include "Pelmo4700DataSource.h"
 #include "PrinterSettingsDlg.h"
 #include "ProfilesDlg.h"
+#include "afx/shellapi.h"
 #include "win32/files.h"
 #include "win32/modules.h"
 #include "win32/registry.h"
@@ -120,6 +121,7 @@ BEGIN_MESSAGE_MAP(CSettingsDlg, Corvane::CTWAINModelessDialog)
   ON_BN_CLICKED(IDOK, OnScan)
   ON_BN_CLICKED(IDCANCEL, OnCancel)
   ON_BN_CLICKED(kAboutId, OnAbout)
+  ON_BN_CLICKED(kHelpId, OnHelp)
   ON_NOTIFY(TVN_SELCHANGEDA, kTreeId, OnSelChangedTree)
   ON_NOTIFY(NM_CLICK, kTreeId, OnClickTree)
   ON_NOTIFY(TVN_ITEMEXPANDINGA, kTreeId, OnItemExpandingTree)
@@ -210,6 +212,36 @@ void CSettingsDlg::OnScan() {
     return;
   }
   MessageBox(LoadResString(kNoWindowText).c_str(), LoadResString(kErrorCaption).c_str(), MB_OK);
+}
+
+void CSettingsDlg::OnHelp() {
+  const std::string keyName =
+      "SOFTWARE\\" + LoadResString(kManufacturerText) + "\\" + LoadResString(kProductNameText);
+  std::string folder;
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, keyName.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ, nullptr, &key,
+                      nullptr) == ERROR_SUCCESS) {
+    char buffer[128];
+    DWORD type = 0;
+    DWORD size = sizeof buffer;
+    if (RegQueryValueExA(key, "Install Path", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) ==
+            ERROR_SUCCESS &&
+        size <= sizeof buffer) {
+      // Only the bytes read count; a value that fills the buffer without its zero is too long.
+      if (const void* zero = std::memchr(buffer, 0, size))
+        folder.assign(buffer, static_cast<const char*>(zero) - buffer);
+      else if (size < sizeof buffer)
+        folder.assign(buffer, size);
+    }
+    RegCloseKey(key);
+  }
+  if (folder.empty()) {
+    char windows[MAX_PATH] = {};
+    const UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
+    folder = std::string(windows, length < MAX_PATH ? length : 0) + "\\twain_32\\" + LoadResString(kHelpSubfolderText);
+  }
+  const std::string path = folder + "\\" + LoadResString(kHelpFolderText) + "\\" + LoadResString(kHelpFileText);
+  ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void CSettingsDlg::OnClickTree(NMHDR*, LRESULT* result) {
@@ -319,6 +351,11 @@ const std::vector<win32::ResourceEntry>& DataSourceDialogResources() {
       {RT_DIALOG, CDlgConfirmChange::IDD, &CDlgConfirmChange::Template(), sizeof(afx::DialogTemplate)},
       AboutPictureResource(),
       StateImagesResource(),
+      PrinterOrientationBitmap(0),
+      PrinterOrientationBitmap(1),
+      PrinterOrientationBitmap(2),
+      PrinterOrientationBitmap(3),
+      PrinterInsertMenuResource(),
   };
   return entries;
 }

@@ -13,7 +13,6 @@
 #include "SettingsDlg.h"
 #include "win32/errors.h"
 #include "win32/files.h"
-#include "win32/memory.h"
 #include "win32/registry.h"
 
 namespace {
@@ -152,6 +151,7 @@ bool CSettingsDlg::LoadProfileFile(const std::string& path) {
   const std::uint64_t size = static_cast<std::uint64_t>(high) << 32 | low;
   bool loaded = false;
   if (measured && size > 0 && size <= kMaxProfileSize) {
+    // A block of the data source's memory, as the custom data always travels in.
     TW_HANDLE block = DSMAlloc(static_cast<TW_UINT32>(size));
     if (block != nullptr) {
       bool read = false;

@@ -99,12 +99,30 @@ struct ScannerConfig {
   std::string revision = "1.02";
   bool duplex = true;               // page F1h byte 4 bit 6
   bool colour = true;               // page D0h byte 16 bit 7
+  // JPEG in the scanner (page D0h byte 17 bit 5) with a choice of subsampling (byte 18 bit 7):
+  // the data source then offers JPEG compression and JFIF files.
+  bool jpeg = true;
   bool headerAfterFirstPiece = false;  // page D0h byte 13 bit 7
   uint8_t windowCounts = 0x11;      // page D0h byte 30: front and back window counts
   uint8_t multifeedSensors = 3;     // page F1h byte 10 bits 4-6
   bool frontImprinter = true;       // page D4h byte 4 bit 7
   bool backImprinter = false;       // page D4h byte 4 bit 4
   uint8_t imprinterTextMax = 40;    // page D4h byte 87 is this plus 1
+  // The imprinters' other features (page D4h): text rotations offered besides 0 degrees (byte 5:
+  // bit 1 90, bit 2 180, bit 3 270), the counts of font heights and widths (bytes 7 and 8), the
+  // page counter (byte 10 bit 7) with its fewest and most digits (bytes 12 and 13), and whether
+  // the offset from the top of the page can be set (byte 62 bit 7, its reach in bytes 64-65).
+  uint8_t imprinterRotations = 0;
+  uint8_t imprinterFontHeights = 1;
+  uint8_t imprinterFontWidths = 1;
+  bool imprinterCounter = false;
+  uint8_t counterDigitsFirst = 1;
+  uint8_t counterDigitsLast = 1;
+  bool imprinterOffset = false;
+  // Page F1h: the largest holes and ragged edges that can be ignored, in tenths of an inch (byte 28
+  // bit 1 and byte 30; 0: not offered), and whether a large skew can be allowed (byte 39 bit 6).
+  uint8_t ignoreHoleTenths = 0;
+  bool largeSkew = false;
   // READ data type ADh, qualifiers 0 to 5.
   std::array<std::string, 6> deviceStrings = {"2.14.0907", "QLT 3.1", "SN 4700-000117", "A4 ADF", "IMP 1.0",
                                               "MF 0.9"};
@@ -114,6 +132,9 @@ struct ScannerConfig {
   // The feeder: sheets loaded and the seed of the synthetic documents.
   uint32_t sheets = 3;
   uint32_t seed = 1;
+  // Every sheet shows the first sheet's document, drawn once and then served as it is, however
+  // large (benchmarks of what the host side does with a page).
+  bool sameDocument = false;
   // The paper of every sheet, 1/1200 inch (US letter by default).
   uint32_t paperWidth = 10200;
   uint32_t paperLength = 13200;
