@@ -120,7 +120,6 @@ const win32::ModuleResources& QuentaResources() {
         {10036, u"Waiting for paper..."},
         {10037, u"Transfering document %d to:"},
         {10032, u"&OK"},
-        {10033, u"Error"},
         {10087, u"Click To Insert Dynamic Content"},
         {10095, u"A checkmark enables the option, = sign uses corresponding Front Side settings"},
         // The settings dialog and its tree.
