@@ -12,6 +12,7 @@
 #include "FrmSettingsDlg.h"
 #include "ImagePropertiesDlg.h"
 #include "IndicatorsDlg.h"
+#include "PaperSizeDlg.h"
 #include "Pelmo4700DataSource.h"
 #include "PrinterSettingsDlg.h"
 #include "ProfilesDlg.h"
@@ -170,6 +171,7 @@ const std::vector<win32::ResourceEntry>& DataSourceDialogResources() {
       {RT_DIALOG, CPrinterSettingsDlg::IDD, &CPrinterSettingsDlg::Template(), sizeof(afx::DialogTemplate)},
       {RT_DIALOG, CProfilesDlg::IDD, &CProfilesDlg::Template(), sizeof(afx::DialogTemplate)},
       {RT_DIALOG, CBackgroundDlg::IDD, &CBackgroundDlg::Template(), sizeof(afx::DialogTemplate)},
+      {RT_DIALOG, CPaperSizeDlg::IDD, &CPaperSizeDlg::Template(), sizeof(afx::DialogTemplate)},
       AboutPictureResource(),
   };
   return entries;
