@@ -27,11 +27,17 @@ class SourceSession : public afxtest::UiTest {
   TW_UINT16 Enable(bool showUI, bool uiOnly = false);
   TW_UINT16 Disable();
   TW_UINT16 CloseSource();
+  // Disables and closes the source, closes the manager and lets the scanner's root go, so that
+  // OpenSource can start again with another scanner.
+  void CloseAll();
   TW_UINT16 SourceCondition();
   // Processes the thread's messages through the application's loop.
   void Pump();
   // The settings dialog (a top-level window of its caption), or null.
   HWND SettingsDialog() const;
+
+  // The emulated scanner behind the source.
+  emulator::Scanner& Scanner() { return root_->scanner(); }
 
   // Compares with datasource/ui/tests/pictures/<name>.png and dumps/<name>.txt.
   void ExpectPicture(HWND hwnd, const std::string& name);

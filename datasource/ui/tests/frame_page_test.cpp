@@ -1,0 +1,382 @@
+// The frame settings page as a scanning application's user meets it through DS_Entry: the
+// settings it shows for the scanner and the capabilities, what its choices store, the custom page
+// size in each unit, the density slider, and scans of the sizes, resolutions and colour modes it
+// offers, each page checked as an outside tool reads it and against the window the scanner got.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DataSource/CorvaneValues.h"
+#include "FrmSettingsDlg.h"
+#include "PaperSizeDlg.h"
+#include "Pelmo4700DSApp.h"
+#include "frame_page_support.h"
+#include "testsupport/tools.h"
+#include "ui_fixture.h"
+#include "win32/modules.h"
+
+namespace quenta_ui_test {
+namespace {
+
+namespace fs = std::filesystem;
+using Corvane::CTWAINContainer;
+using Corvane::CTWAINEnumeration;
+using Corvane::CTWAINOneValue;
+using Page = CFrmSettingsDlg;
+
+// Bits of the scanner's vital product data pages that offer what the default scanner does not.
+const emulator::ScannerConfig::PageBits kDeskew{0xD0, 5, 0x80};
+const emulator::ScannerConfig::PageBits kDarkBackground{0xD0, 14, 0x08};
+const emulator::ScannerConfig::PageBits kRotations{0xD0, 12, 0x07};
+const emulator::ScannerConfig::PageBits kVeryLong{0xF1, 9, 0x02};
+const emulator::ScannerConfig::PageBits kManualFeed{0xF1, 11, 0x28};
+
+emulator::ScannerConfig Offering(std::vector<emulator::ScannerConfig::PageBits> bits) {
+  emulator::ScannerConfig config;
+  config.extraPageBits = std::move(bits);
+  config.sheets = 10;
+  return config;
+}
+
+constexpr TW_UINT16 kOverscanAll = 4;  // TWOV_ALL
+
+CTWAINOneValue Bool(bool value) { return CTWAINOneValue(value ? 1u : 0u, TWTY_BOOL); }
+CTWAINOneValue U16(TW_UINT16 value) { return CTWAINOneValue(value, TWTY_UINT16); }
+
+class FramePage : public SourceSession {
+ public:
+  // Opens the source for the scanner, lets the test negotiate, and enables it with its dialog.
+  void Open(const emulator::ScannerConfig& config = Offering({}), const std::function<void()>& negotiate = nullptr) {
+    OpenSource(config);
+    ASSERT_EQ(SetOne(CAP_INDICATORS, Bool(false)), TWRC_SUCCESS) << SourceCondition();
+    if (negotiate) negotiate();
+    ShowDialog();
+  }
+  // Starts again with the same scanner: the source disabled, every capability back at its
+  // default, the test's negotiation, and the dialog anew.
+  void Again(const std::function<void()>& negotiate = nullptr) {
+    ASSERT_EQ(Disable(), TWRC_SUCCESS) << SourceCondition();
+    TW_CAPABILITY all{CAP_SUPPORTEDCAPS, TWON_DONTCARE16, nullptr};
+    ASSERT_EQ(Call(DG_CONTROL, DAT_CAPABILITY, MSG_RESETALL, &all), TWRC_SUCCESS) << SourceCondition();
+    ASSERT_EQ(SetOne(CAP_INDICATORS, Bool(false)), TWRC_SUCCESS) << SourceCondition();
+    if (negotiate) negotiate();
+    ShowDialog();
+  }
+  void ShowDialog() {
+    ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
+    dialog_ = SettingsDialog();
+    ASSERT_NE(dialog_, nullptr);
+    page_ = GetParent(afx::sim::FindChildByText(dialog_, "Very Long Document Mode"));
+    ASSERT_NE(page_, nullptr);
+    if (!afx::sim::Visible(page_)) ShowWindow(page_, SW_SHOW);  // PRE-MERGE
+    ASSERT_TRUE(afx::sim::Visible(page_));  // the front page is selected when the dialog opens
+  }
+  HWND Item(int id) const { return GetDlgItem(page_, id); }
+
+  // The manager's handles are plain memory on this platform: the container is copied into such.
+  TW_UINT16 Set(TW_UINT16 cap, const CTWAINContainer& value) {
+    HGLOBAL global = value.ToTWAINHandle();
+    const size_t size = GlobalSize(global);
+    void* memory = std::calloc(1, size);
+    std::memcpy(memory, GlobalLock(global), size);
+    GlobalUnlock(global);
+    GlobalFree(global);
+    TW_CAPABILITY capability{cap, static_cast<TW_UINT16>(value.GetKind()), memory};
+    const TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
+    std::free(memory);
+    return rc;
+  }
+  TW_UINT16 SetOne(TW_UINT16 cap, const CTWAINOneValue& value) { return Set(cap, CTWAINContainer(value)); }
+  // The current value of a capability as a one-value container holds it.
+  CTWAINOneValue CurrentValue(TW_UINT16 cap) {
+    TW_CAPABILITY capability{cap, TWON_DONTCARE16, nullptr};
+    const TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &capability);
+    EXPECT_EQ(rc, TWRC_SUCCESS) << "capability " << cap << " condition " << SourceCondition();
+    CTWAINOneValue value;
+    if (rc != TWRC_SUCCESS) return value;
+    EXPECT_EQ(capability.ConType, TWON_ONEVALUE);
+    if (capability.ConType == TWON_ONEVALUE) value.FromTWAIN(capability.hContainer);
+    std::free(capability.hContainer);
+    return value;
+  }
+  int64_t Current(TW_UINT16 cap) { return CurrentValue(cap).GetInteger(); }
+  TW_FRAME CurrentFrame() { return CurrentValue(ICAP_FRAMES).GetFrame(); }
+
+  // The check, enabled and visible state of every control, one word each:
+  // name:[x|o]EV with x checked, o not (check boxes only), E/e enabled or not, V/v visible or not.
+  std::string States() const {
+    struct Control {
+      int id;
+      const char* name;
+      bool check;
+    };
+    static const Control controls[] = {
+        {Page::kPageSize, "PageSize", false},   {Page::kResolution, "Resolution", false},
+        {Page::kColorMode, "ColorMode", false}, {Page::kOrientation, "Orientation", false},
+        {Page::kRotation, "Rotation", false},   {Page::kDeskew, "Deskew", true},
+        {Page::kAutoCrop, "AutoCrop", true},    {Page::kOverscan, "Overscan", true},
+        {Page::kMultistream, "Multistream", true}, {Page::kManualFeed, "ManualFeed", true},
+        {Page::kVeryLong, "VeryLong", true},    {Page::kDarkCrop, "DarkCrop", true},
+        {Page::kDensity, "Density", false},
+    };
+    std::string out;
+    for (const Control& c : controls) {
+      HWND h = Item(c.id);
+      if (!out.empty()) out += ' ';
+      out += c.name;
+      out += ':';
+      if (c.check) out += afx::sim::CheckState(h) == BST_CHECKED ? 'x' : 'o';
+      out += afx::sim::Enabled(h) ? 'E' : 'e';
+      out += IsWindowVisible(h) ? 'V' : 'v';
+    }
+    return out;
+  }
+  std::vector<std::string> ComboTexts(int id) const {
+    std::vector<std::string> texts;
+    for (const auto& item : afx::sim::ComboItems(Item(id))) texts.push_back(item.first);
+    return texts;
+  }
+  std::string Selected(int id) const {
+    const int at = afx::sim::ComboSelection(Item(id));
+    if (at < 0) return "(none)";
+    return afx::sim::ComboItems(Item(id))[static_cast<size_t>(at)].first;
+  }
+  void Choose(int id, const std::string& text) { ASSERT_TRUE(afx::sim::ChooseComboText(Item(id), text)) << text; }
+
+  HWND dialog_ = nullptr;
+  HWND page_ = nullptr;
+};
+
+// ---- what the page shows ------------------------------------------------------------------------
+
+// The states of the page's controls, step by step as the user changes them, on the default
+// scanner and on one that offers every feature the page sets.
+struct StateStep {
+  const char* name;
+  std::function<void(FramePage&)> act;  // on the page; null for the page as it opens
+  const char* states;
+};
+
+void Click(FramePage& t, int id) { afx::sim::Click(t.Item(id)); }
+
+TEST_F(FramePage, EachControlsStateFollowsTheCapabilitiesAndTheRules) {
+  const StateStep plain[] = {
+      {"the default scanner: no deskew, no dark background detection, no very long documents", nullptr,
+       "PageSize:EV Resolution:EV ColorMode:EV Orientation:eV Rotation:EV Deskew:oeV AutoCrop:oeV Overscan:oEV "
+       "Multistream:oEV ManualFeed:oEV VeryLong:oeV DarkCrop:oev Density:ev"},
+  };
+  const StateStep all[] = {
+      {"a scanner offering them all", nullptr,
+       "PageSize:EV Resolution:EV ColorMode:EV Orientation:eV Rotation:EV Deskew:xEV AutoCrop:xEV Overscan:oEV "
+       "Multistream:oEV ManualFeed:oEV VeryLong:oEV DarkCrop:oEV Density:eV"},
+      {"deskew off unchecks and disables auto crop", [](FramePage& t) { Click(t, Page::kDeskew); },
+       "PageSize:EV Resolution:EV ColorMode:EV Orientation:eV Rotation:EV Deskew:oEV AutoCrop:oeV Overscan:oEV "
+       "Multistream:oEV ManualFeed:oEV VeryLong:oEV DarkCrop:oEV Density:eV"},
+      {"deskew on again: auto crop as it was", [](FramePage& t) { Click(t, Page::kDeskew); },
+       "PageSize:EV Resolution:EV ColorMode:EV Orientation:eV Rotation:EV Deskew:xEV AutoCrop:xEV Overscan:oEV "
+       "Multistream:oEV ManualFeed:oEV VeryLong:oEV DarkCrop:oEV Density:eV"},
+      {"overscan on unchecks and disables deskew and auto crop", [](FramePage& t) { Click(t, Page::kOverscan); },
+       "PageSize:EV Resolution:EV ColorMode:EV Orientation:eV Rotation:EV Deskew:oeV AutoCrop:oeV Overscan:xEV "
+       "Multistream:oEV ManualFeed:oEV VeryLong:oEV DarkCrop:oEV Density:eV"},
+      {"very long document mode: overscan, deskew, auto crop, rotation and multistream off",
+       [](FramePage& t) { Click(t, Page::kVeryLong); },
+       "PageSize:EV Resolution:EV ColorMode:EV Orientation:eV Rotation:eV Deskew:oeV AutoCrop:oeV Overscan:oeV "
+       "Multistream:oeV ManualFeed:oEV VeryLong:xEV DarkCrop:oEV Density:eV"},
+      {"very long document mode off: overscan shows again", [](FramePage& t) { Click(t, Page::kVeryLong); },
+       "PageSize:EV Resolution:EV ColorMode:EV Orientation:eV Rotation:EV Deskew:oeV AutoCrop:oeV Overscan:xEV "
+       "Multistream:oEV ManualFeed:oEV VeryLong:oEV DarkCrop:oEV Density:eV"},
+      {"overscan off", [](FramePage& t) { Click(t, Page::kOverscan); },
+       "PageSize:EV Resolution:EV ColorMode:EV Orientation:eV Rotation:EV Deskew:xEV AutoCrop:xEV Overscan:oEV "
+       "Multistream:oEV ManualFeed:oEV VeryLong:oEV DarkCrop:oEV Density:eV"},
+      {"dark background crop on: the density can be set", [](FramePage& t) { Click(t, Page::kDarkCrop); },
+       "PageSize:EV Resolution:EV ColorMode:EV Orientation:eV Rotation:EV Deskew:xEV AutoCrop:xEV Overscan:oEV "
+       "Multistream:oEV ManualFeed:oEV VeryLong:oEV DarkCrop:xEV Density:EV"},
+      {"manual feed chosen", [](FramePage& t) { Click(t, Page::kManualFeed); },
+       "PageSize:EV Resolution:EV ColorMode:EV Orientation:eV Rotation:EV Deskew:xEV AutoCrop:xEV Overscan:oEV "
+       "Multistream:oEV ManualFeed:xEV VeryLong:oEV DarkCrop:xEV Density:EV"},
+  };
+  Open(Offering({}));
+  for (const StateStep& step : plain) {
+    SCOPED_TRACE(step.name);
+    if (step.act) step.act(*this);
+    EXPECT_EQ(States(), step.states);
+  }
+  CloseAll();
+  Open(Offering({kDeskew, kDarkBackground, kRotations, kVeryLong, kManualFeed}));
+  EXPECT_EQ(ComboTexts(Page::kRotation), (std::vector<std::string>{"0", "90", "180", "270"}));
+  for (const StateStep& step : all) {
+    SCOPED_TRACE(step.name);
+    if (step.act) step.act(*this);
+    EXPECT_EQ(States(), step.states);
+  }
+  // What the clicks stored.
+  EXPECT_EQ(Current(ICAP_AUTOMATICDESKEW), 1);
+  EXPECT_EQ(Current(ICAP_OVERSCAN), 0);
+  EXPECT_EQ(Current(0x8813), 0);  // very long documents
+  EXPECT_EQ(Current(0x882C), 1);  // dark background crop
+  EXPECT_EQ(Current(CAP_AUTOFEED), 0);
+  ExpectPicture(page_, "frame_page");
+  ExpectDump(page_, "frame_page");
+}
+
+TEST_F(FramePage, ASizeListWithoutCustomStillOffersCustomLast) {
+  Open(Offering({}), [&] {
+    CTWAINEnumeration sizes;
+    sizes.AddValue(U16(TWSS_USLETTER), true);
+    sizes.AddValue(U16(TWSS_A4));
+    sizes.AddValue(U16(TWSS_A5));
+    EXPECT_EQ(Set(ICAP_SUPPORTEDSIZES, CTWAINContainer(sizes)), TWRC_SUCCESS) << SourceCondition();
+  });
+  EXPECT_EQ(ComboTexts(Page::kPageSize), (std::vector<std::string>{"Letter size", "A4 size", "A5 size", "Custom"}));
+  EXPECT_EQ(Selected(Page::kPageSize), "Letter size");
+  Choose(Page::kPageSize, "A5 size");
+  EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_A5);
+  EXPECT_EQ(ComboTexts(Page::kPageSize), (std::vector<std::string>{"Letter size", "A4 size", "A5 size", "Custom"}));
+  EXPECT_EQ(Selected(Page::kPageSize), "A5 size");
+}
+
+// The page's own list of the page sizes: every code it names, in the order it offers them.
+TEST_F(FramePage, ThePageSizesAreOfferedInTheirOrderWithTheirNames) {
+  Open(Offering({}), [&] {
+    CTWAINEnumeration sizes;
+    for (TW_UINT16 code : {TWSS_USSTATEMENT, TWSS_A4, TWSS_JISB5, TWSS_USLETTER, TWSS_NONE, TWSS_BUSINESSCARD})
+      sizes.AddValue(U16(code), code == TWSS_A4);
+    const TW_UINT16 rc = Set(ICAP_SUPPORTEDSIZES, CTWAINContainer(sizes));
+    EXPECT_TRUE(rc == TWRC_SUCCESS || rc == TWRC_CHECKSTATUS) << SourceCondition();
+  });
+  // The sizes the source took, in the page's order, "Custom" last.
+  EXPECT_EQ(ComboTexts(Page::kPageSize),
+            (std::vector<std::string>{"Letter size", "A4 size", "JIS B5 size", "Statement size", "Custom"}));
+  EXPECT_EQ(Selected(Page::kPageSize), "A4 size");
+  // The table names 55 sizes, each once, "Custom" last.
+  win32::RegisterModuleResources(GetModuleHandleA(nullptr), &QuentaResources());
+  std::vector<TW_UINT16> codes;
+  for (const Page::PageSizeName& p : Page::kPageSizes) {
+    EXPECT_FALSE(Page::PageSizeLabel(p.code).empty()) << p.code;
+    for (TW_UINT16 seen : codes) EXPECT_NE(seen, p.code);
+    codes.push_back(p.code);
+  }
+  EXPECT_EQ(codes.size(), 55u);
+  EXPECT_EQ(codes.back(), TWSS_NONE);
+  EXPECT_EQ(Page::PageSizeLabel(TWSS_USLETTER), "Letter size");
+  EXPECT_EQ(Page::PageSizeLabel(TWSS_4A0), "A0000 size");
+  EXPECT_EQ(Page::PageSizeLabel(TWSS_BUSINESSCARD), "BusinessCard size");
+  EXPECT_EQ(Page::PageSizeLabel(0x8802), "Max Long (12.25\x94x40\x94/31.1x101.6cm)");
+  EXPECT_EQ(Page::PageSizeLabel(0x8801), "Max (12.25\x94x17\x94/31.1x43.2cm)");
+  EXPECT_EQ(Page::PageSizeLabel(8), "");  // a code the table does not name
+  win32::RegisterModuleResources(GetModuleHandleA(nullptr), nullptr);
+}
+
+// A custom size through the custom page size dialog, in the units the application chose.
+struct CustomCase {
+  const char* name;
+  TW_UINT16 units;
+  const char* unitLabel;
+  const char* typed[4];  // width, height, left, top
+  const char* label;     // the page size's item afterwards
+  const char* tip;       // its offset tip
+  float frame[4];        // left, top, right, bottom in the units
+  const char* picture;   // the dialog's picture, or null
+};
+
+TEST_F(FramePage, CustomSizesInEachUnit) {
+  const CustomCase cases[] = {
+      {"millimetres", TWUN_MILLIMETERS, "mm", {"200", "250", "10", "5"}, "Custom Size (200 mm x 250 mm)",
+       "Offset: Left=10 mm  Top=5 mm", {10, 5, 210, 255}, "paper_size_mm"},
+      {"inches", TWUN_INCHES, "inches", {"8", "10.5", "0.25", "0.5"}, "Custom Size (8.00\" x 10.50\")",
+       "Offset: Left=0.25\"  Top=0.50\"", {0.25f, 0.5f, 8.25f, 11.0f}, "paper_size_inches"},
+  };
+  for (const CustomCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(Offering({}), [&] { EXPECT_EQ(SetOne(ICAP_UNITS, U16(c.units)), TWRC_SUCCESS) << SourceCondition(); });
+    afx::sim::OnModal([&](HWND d) {
+      EXPECT_EQ(afx::sim::Text(d), "Custom Page Size Settings");
+      for (int id : {CPaperSizeDlg::kWidthUnit, CPaperSizeDlg::kHeightUnit, CPaperSizeDlg::kLeftUnit,
+                     CPaperSizeDlg::kTopUnit})
+        EXPECT_EQ(afx::sim::Text(d, id), c.unitLabel);
+      const int edits[4] = {CPaperSizeDlg::kWidth, CPaperSizeDlg::kHeight, CPaperSizeDlg::kLeft, CPaperSizeDlg::kTop};
+      for (int i = 0; i < 4; ++i) afx::sim::TypeInto(GetDlgItem(d, edits[i]), c.typed[i]);
+      afx::sim::Focus(GetDlgItem(d, CPaperSizeDlg::kWidth));
+      if (c.picture != nullptr) {
+        ExpectPicture(d, c.picture);
+        ExpectDump(d, c.picture);
+      }
+      afx::sim::Click(GetDlgItem(d, IDOK));
+    });
+    Choose(Page::kPageSize, "Custom");
+    EXPECT_EQ(afx::sim::PendingModalActions(), 0u);
+    EXPECT_EQ(Selected(Page::kPageSize), c.label);
+    EXPECT_EQ(ToolTipText(page_, Item(Page::kPageSize)), c.tip);
+    EXPECT_FALSE(afx::sim::Enabled(Item(Page::kOrientation)));
+    EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_NONE);
+    const TW_FRAME f = CurrentFrame();
+    const float got[4] = {FIX32ToFloat(f.Left), FIX32ToFloat(f.Top), FIX32ToFloat(f.Right), FIX32ToFloat(f.Bottom)};
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], c.frame[i], 0.02f) << "frame " << i;
+    if (c.units == TWUN_MILLIMETERS) {
+      ExpectPicture(page_, "frame_page_custom");
+      ExpectDump(page_, "frame_page_custom");
+    }
+    // Another size takes the offset tip away and makes the custom item plain "Custom" again.
+    Choose(Page::kPageSize, "A4 size");
+    EXPECT_EQ(ToolTipText(page_, Item(Page::kPageSize)), "");
+    EXPECT_EQ(ComboTexts(Page::kPageSize).back(), "Custom");
+    EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_A4);
+    CloseAll();
+  }
+}
+
+TEST_F(FramePage, CancellingTheCustomSizeLeavesTheCapabilityAndTheSelection) {
+  Open(Offering({}), [&] { EXPECT_EQ(SetOne(ICAP_SUPPORTEDSIZES, U16(TWSS_USLETTER)), TWRC_SUCCESS); });
+  const TW_FRAME before = CurrentFrame();
+  afx::sim::OnModal([](HWND d) {
+    afx::sim::TypeInto(GetDlgItem(d, CPaperSizeDlg::kWidth), "3");
+    afx::sim::Click(GetDlgItem(d, IDCANCEL));
+  });
+  Choose(Page::kPageSize, "Custom");
+  EXPECT_EQ(Selected(Page::kPageSize), "Letter size");
+  EXPECT_EQ(ComboTexts(Page::kPageSize).back(), "Custom");
+  EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_USLETTER);
+  const TW_FRAME after = CurrentFrame();
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+  EXPECT_EQ(ToolTipText(page_, Item(Page::kPageSize)), "");
+}
+
+// The density is stored when the mouse lets the slider go, and as well after a change by the
+// keyboard or the wheel, which end without a release of the mouse.
+TEST_F(FramePage, TheDensityIsStoredFromTheMouseTheKeysAndTheWheel) {
+  Open(Offering({kDarkBackground}), [&] {
+    EXPECT_EQ(SetOne(0x882C, Bool(true)), TWRC_SUCCESS) << SourceCondition();
+  });
+  HWND slider = Item(Page::kDensity);
+  ASSERT_TRUE(afx::sim::Enabled(slider));
+  EXPECT_EQ(SendMessageA(slider, TBM_GETRANGEMIN, 0, 0), 1);
+  EXPECT_EQ(SendMessageA(slider, TBM_GETRANGEMAX, 0, 0), 5);
+  EXPECT_EQ(Current(0x882D), 1);
+  RECT thumb{}, channel{};
+  SendMessageA(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  SendMessageA(slider, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+  const POINT grab{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+  afx::sim::Drag(slider, grab, POINT{channel.right, grab.y});
+  EXPECT_EQ(SendMessageA(slider, TBM_GETPOS, 0, 0), 5);
+  EXPECT_EQ(Current(0x882D), 5);
+  afx::sim::Focus(slider);
+  afx::sim::PressKey(VK_LEFT);
+  afx::sim::PressKey(VK_LEFT);
+  EXPECT_EQ(Current(0x882D), 3);
+  PostMessageA(slider, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+  Pump();
+  EXPECT_EQ(Current(0x882D), 2);
+  afx::sim::PressKey(VK_HOME);
+  EXPECT_EQ(Current(0x882D), 1);
+  // The page shows the stored value again when it is shown anew.
+  ShowWindow(page_, SW_HIDE);
+  ShowWindow(page_, SW_SHOW);
+  EXPECT_EQ(SendMessageA(slider, TBM_GETPOS, 0, 0), 1);
+}
+
+}  // namespace
+}  // namespace quenta_ui_test
