@@ -16,6 +16,7 @@
 #include "Pelmo4700DSApp.h"
 #include "frame_page_support.h"
 #include "testsupport/tools.h"
+#include "settings_support.h"
 #include "ui_fixture.h"
 #include "win32/modules.h"
 
@@ -47,7 +48,7 @@ constexpr TW_UINT16 kOverscanAll = 4;  // TWOV_ALL
 CTWAINOneValue Bool(bool value) { return CTWAINOneValue(value ? 1u : 0u, TWTY_BOOL); }
 CTWAINOneValue U16(TW_UINT16 value) { return CTWAINOneValue(value, TWTY_UINT16); }
 
-class FramePage : public SourceSession {
+class FramePage : public SettingsSession {
  public:
   // Opens the source for the scanner, lets the test negotiate, and enables it with its dialog.
   void Open(const emulator::ScannerConfig& config = Offering({}), const std::function<void()>& negotiate = nullptr) {
@@ -72,10 +73,9 @@ class FramePage : public SourceSession {
     ASSERT_NE(dialog_, nullptr);
     page_ = GetParent(afx::sim::FindChildByText(dialog_, "Very Long Document Mode"));
     ASSERT_NE(page_, nullptr);
-    if (!afx::sim::Visible(page_)) ShowWindow(page_, SW_SHOW);  // PRE-MERGE
     ASSERT_TRUE(afx::sim::Visible(page_));  // the front page is selected when the dialog opens
   }
-  HWND Item(int id) const { return GetDlgItem(page_, id); }
+  HWND Ctl(int id) const { return GetDlgItem(page_, id); }
 
   // The manager's handles are plain memory on this platform: the container is copied into such.
   TW_UINT16 Set(TW_UINT16 cap, const CTWAINContainer& value) {
@@ -92,7 +92,7 @@ class FramePage : public SourceSession {
   }
   TW_UINT16 SetOne(TW_UINT16 cap, const CTWAINOneValue& value) { return Set(cap, CTWAINContainer(value)); }
   // The current value of a capability as a one-value container holds it.
-  CTWAINOneValue CurrentValue(TW_UINT16 cap) {
+  CTWAINOneValue CurrentOne(TW_UINT16 cap) {
     TW_CAPABILITY capability{cap, TWON_DONTCARE16, nullptr};
     const TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &capability);
     EXPECT_EQ(rc, TWRC_SUCCESS) << "capability " << cap << " condition " << SourceCondition();
@@ -103,8 +103,8 @@ class FramePage : public SourceSession {
     std::free(capability.hContainer);
     return value;
   }
-  int64_t Current(TW_UINT16 cap) { return CurrentValue(cap).GetInteger(); }
-  TW_FRAME CurrentFrame() { return CurrentValue(ICAP_FRAMES).GetFrame(); }
+  int64_t Current(TW_UINT16 cap) { return CurrentOne(cap).GetInteger(); }
+  TW_FRAME CurrentFrame() { return CurrentOne(ICAP_FRAMES).GetFrame(); }
 
   // The check, enabled and visible state of every control, one word each:
   // name:[x|o]EV with x checked, o not (check boxes only), E/e enabled or not, V/v visible or not.
@@ -125,7 +125,7 @@ class FramePage : public SourceSession {
     };
     std::string out;
     for (const Control& c : controls) {
-      HWND h = Item(c.id);
+      HWND h = Ctl(c.id);
       if (!out.empty()) out += ' ';
       out += c.name;
       out += ':';
@@ -137,15 +137,15 @@ class FramePage : public SourceSession {
   }
   std::vector<std::string> ComboTexts(int id) const {
     std::vector<std::string> texts;
-    for (const auto& item : afx::sim::ComboItems(Item(id))) texts.push_back(item.first);
+    for (const auto& item : afx::sim::ComboItems(Ctl(id))) texts.push_back(item.first);
     return texts;
   }
   std::string Selected(int id) const {
-    const int at = afx::sim::ComboSelection(Item(id));
+    const int at = afx::sim::ComboSelection(Ctl(id));
     if (at < 0) return "(none)";
-    return afx::sim::ComboItems(Item(id))[static_cast<size_t>(at)].first;
+    return afx::sim::ComboItems(Ctl(id))[static_cast<size_t>(at)].first;
   }
-  void Choose(int id, const std::string& text) { ASSERT_TRUE(afx::sim::ChooseComboText(Item(id), text)) << text; }
+  void Choose(int id, const std::string& text) { ASSERT_TRUE(afx::sim::ChooseComboText(Ctl(id), text)) << text; }
 
   HWND dialog_ = nullptr;
   HWND page_ = nullptr;
@@ -161,7 +161,7 @@ struct StateStep {
   const char* states;
 };
 
-void Click(FramePage& t, int id) { afx::sim::Click(t.Item(id)); }
+void Click(FramePage& t, int id) { afx::sim::Click(t.Ctl(id)); }
 
 TEST_F(FramePage, EachControlsStateFollowsTheCapabilitiesAndTheRules) {
   const StateStep plain[] = {
@@ -205,7 +205,7 @@ TEST_F(FramePage, EachControlsStateFollowsTheCapabilitiesAndTheRules) {
     if (step.act) step.act(*this);
     EXPECT_EQ(States(), step.states);
   }
-  CloseAll();
+  CloseSession();
   Open(Offering({kDeskew, kDarkBackground, kRotations, kVeryLong, kManualFeed}));
   EXPECT_EQ(ComboTexts(Page::kRotation), (std::vector<std::string>{"0", "90", "180", "270"}));
   for (const StateStep& step : all) {
@@ -310,8 +310,8 @@ TEST_F(FramePage, CustomSizesInEachUnit) {
     Choose(Page::kPageSize, "Custom");
     EXPECT_EQ(afx::sim::PendingModalActions(), 0u);
     EXPECT_EQ(Selected(Page::kPageSize), c.label);
-    EXPECT_EQ(ToolTipText(page_, Item(Page::kPageSize)), c.tip);
-    EXPECT_FALSE(afx::sim::Enabled(Item(Page::kOrientation)));
+    EXPECT_EQ(ToolTipText(page_, Ctl(Page::kPageSize)), c.tip);
+    EXPECT_FALSE(afx::sim::Enabled(Ctl(Page::kOrientation)));
     EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_NONE);
     const TW_FRAME f = CurrentFrame();
     const float got[4] = {FIX32ToFloat(f.Left), FIX32ToFloat(f.Top), FIX32ToFloat(f.Right), FIX32ToFloat(f.Bottom)};
@@ -322,10 +322,10 @@ TEST_F(FramePage, CustomSizesInEachUnit) {
     }
     // Another size takes the offset tip away and makes the custom item plain "Custom" again.
     Choose(Page::kPageSize, "A4 size");
-    EXPECT_EQ(ToolTipText(page_, Item(Page::kPageSize)), "");
+    EXPECT_EQ(ToolTipText(page_, Ctl(Page::kPageSize)), "");
     EXPECT_EQ(ComboTexts(Page::kPageSize).back(), "Custom");
     EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_A4);
-    CloseAll();
+    CloseSession();
   }
 }
 
@@ -342,7 +342,7 @@ TEST_F(FramePage, CancellingTheCustomSizeLeavesTheCapabilityAndTheSelection) {
   EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_USLETTER);
   const TW_FRAME after = CurrentFrame();
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
-  EXPECT_EQ(ToolTipText(page_, Item(Page::kPageSize)), "");
+  EXPECT_EQ(ToolTipText(page_, Ctl(Page::kPageSize)), "");
 }
 
 // The density is stored when the mouse lets the slider go, and as well after a change by the
@@ -351,7 +351,7 @@ TEST_F(FramePage, TheDensityIsStoredFromTheMouseTheKeysAndTheWheel) {
   Open(Offering({kDarkBackground}), [&] {
     EXPECT_EQ(SetOne(0x882C, Bool(true)), TWRC_SUCCESS) << SourceCondition();
   });
-  HWND slider = Item(Page::kDensity);
+  HWND slider = Ctl(Page::kDensity);
   ASSERT_TRUE(afx::sim::Enabled(slider));
   EXPECT_EQ(SendMessageA(slider, TBM_GETRANGEMIN, 0, 0), 1);
   EXPECT_EQ(SendMessageA(slider, TBM_GETRANGEMAX, 0, 0), 5);

@@ -78,14 +78,13 @@ TW_UINT16 SourceSession::CloseSource() {
   return rc;
 }
 
-void SourceSession::CloseAll() {
+void SourceSession::CloseSession() {
   if (sourceOpen_) {
     Disable();
     CloseSource();
   }
   if (managerOpen_) twain::DSM_Entry(&identity_, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &app_);
   managerOpen_ = false;
-  twain::SetSourceFolder("");
   root_.reset();
 }
 

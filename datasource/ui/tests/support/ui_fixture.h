@@ -27,9 +27,8 @@ class SourceSession : public afxtest::UiTest {
   TW_UINT16 Enable(bool showUI, bool uiOnly = false);
   TW_UINT16 Disable();
   TW_UINT16 CloseSource();
-  // Disables and closes the source, closes the manager and lets the scanner's root go, so that
-  // OpenSource can start again with another scanner.
-  void CloseAll();
+  // Closes the source and the manager, so that OpenSource can start again with another scanner.
+  void CloseSession();
   TW_UINT16 SourceCondition();
   // Processes the thread's messages through the application's loop.
   void Pump();
