@@ -50,6 +50,9 @@ CTWAINOneValue U16(TW_UINT16 value) { return CTWAINOneValue(value, TWTY_UINT16);
 
 class FramePage : public SettingsSession {
  public:
+  using SettingsSession::ClickBox;
+  using SettingsSession::ClickLabel;
+  using SourceSession::Pump;
   // Opens the source for the scanner, lets the test negotiate, and enables it with its dialog.
   void Open(const emulator::ScannerConfig& config = Offering({}), const std::function<void()>& negotiate = nullptr) {
     OpenSource(config);
@@ -376,6 +379,184 @@ TEST_F(FramePage, TheDensityIsStoredFromTheMouseTheKeysAndTheWheel) {
   ShowWindow(page_, SW_HIDE);
   ShowWindow(page_, SW_SHOW);
   EXPECT_EQ(SendMessageA(slider, TBM_GETPOS, 0, 0), 1);
+}
+
+// ---- the page for each window of the tree ----------------------------------------------------
+
+// The tree item of a scan window (side, window number) and of its sub-items, as the tree packs
+// them: side in bit 31, group 2, the kind and the window number.
+DWORD WindowData(bool back, int number, int kind = 5) {
+  return (back ? 0x80000000u : 0u) | (2u << 24) | (static_cast<DWORD>(kind) << 20) | static_cast<DWORD>(number);
+}
+
+HTREEITEM FindByData(HWND tree, DWORD data) {
+  std::vector<HTREEITEM> pending{reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0))};
+  while (!pending.empty()) {
+    HTREEITEM item = pending.back();
+    pending.pop_back();
+    for (; item != nullptr;
+         item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+      TVITEMA info{};
+      info.mask = TVIF_PARAM;
+      info.hItem = item;
+      SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&info));
+      if (static_cast<DWORD>(info.lParam) == data) return item;
+      pending.push_back(
+          reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))));
+    }
+  }
+  return nullptr;
+}
+
+void ClickWindow(FramePage& t, bool back, int number) {
+  HWND tree = GetDlgItem(t.dialog_, 1045);
+  HTREEITEM item = FindByData(tree, WindowData(back, number));
+  ASSERT_NE(item, nullptr);
+  SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+  RECT r{};
+  *reinterpret_cast<HTREEITEM*>(&r) = item;
+  ASSERT_NE(SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)), 0);
+  afx::sim::ClickAt(tree, POINT{r.left + 4, (r.top + r.bottom) / 2});
+  t.Pump();
+}
+
+// The page for the window of each tree item: (scanner, tree item, capability settings) -> the
+// states of every control. The scanner is duplex with two windows per side and offers every
+// feature; the steps run in order, each on what the one before left.
+struct WindowStep {
+  const char* name;
+  std::function<void(FramePage&)> act;
+  const char* states;
+  const char* resolution;  // the resolution shown
+};
+
+TEST_F(FramePage, EachWindowOfTheTreeShowsItsOwnControls) {
+  emulator::ScannerConfig config = Offering({kDeskew, kDarkBackground, kRotations, kVeryLong, kManualFeed});
+  config.windowCounts = 0x22;
+  const WindowStep steps[] = {
+      {"the front main window at 300 dpi", [](FramePage& t) { t.Choose(Page::kResolution, "300"); },
+       "PageSize:EV Resolution:EV ColorMode:EV Orientation:eV Rotation:EV Deskew:xEV AutoCrop:xEV Overscan:oEV "
+       "Multistream:oEV ManualFeed:oEV VeryLong:oEV DarkCrop:oEV Density:eV",
+       "300"},
+      {"the back main window with the front's settings: the front's values, nothing of its own",
+       [](FramePage& t) { t.ClickLabel("Back Page"); },
+       "PageSize:eV Resolution:eV ColorMode:eV Orientation:eV Rotation:eV Deskew:xeV AutoCrop:xeV Overscan:oeV "
+       "Multistream:oeV ManualFeed:oeV VeryLong:oeV DarkCrop:oeV Density:eV",
+       "300"},
+      {"the back main window off", [](FramePage& t) { t.ClickBox("Back Page"); },
+       "PageSize:eV Resolution:eV ColorMode:eV Orientation:eV Rotation:EV Deskew:xEV AutoCrop:xEV Overscan:oeV "
+       "Multistream:oeV ManualFeed:oeV VeryLong:oeV DarkCrop:oeV Density:eV",
+       "300"},
+      {"the back main window on with its own settings: deskew, auto crop and rotation",
+       [](FramePage& t) { t.ClickBox("Back Page"); },
+       "PageSize:eV Resolution:eV ColorMode:eV Orientation:eV Rotation:EV Deskew:xEV AutoCrop:xEV Overscan:oeV "
+       "Multistream:oeV ManualFeed:oeV VeryLong:oeV DarkCrop:oeV Density:eV",
+       "300"},
+      {"multistream on the front main window shows the sub-windows",
+       [](FramePage& t) {
+         t.ClickLabel("Front Page");
+         Click(t, Page::kMultistream);
+       },
+       "PageSize:EV Resolution:EV ColorMode:EV Orientation:eV Rotation:EV Deskew:xEV AutoCrop:xEV Overscan:oEV "
+       "Multistream:xEV ManualFeed:oEV VeryLong:oEV DarkCrop:oEV Density:eV",
+       "300"},
+      {"a front sub-window: its own frame, nothing scanner-wide", [](FramePage& t) { ClickWindow(t, false, 1); },
+       "PageSize:EV Resolution:EV ColorMode:EV Orientation:eV Rotation:EV Deskew:xEV AutoCrop:xEV Overscan:oeV "
+       "Multistream:xeV ManualFeed:oeV VeryLong:oeV DarkCrop:oeV Density:eV",
+       "200"},
+      {"a back sub-window with its own settings", [](FramePage& t) { ClickWindow(t, true, 1); },
+       "PageSize:EV Resolution:EV ColorMode:EV Orientation:eV Rotation:EV Deskew:xEV AutoCrop:xEV Overscan:oeV "
+       "Multistream:xeV ManualFeed:oeV VeryLong:oeV DarkCrop:oeV Density:eV",
+       "200"},
+  };
+  Open(config);
+  for (const WindowStep& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act(*this);
+    ASSERT_TRUE(afx::sim::Visible(page_));
+    EXPECT_EQ(States(), step.states);
+    EXPECT_EQ(Selected(Page::kResolution), step.resolution);
+  }
+}
+
+// The colour mode of a window adds and removes the "Background Saturation" and "Auto Color
+// Detection" items under it; the front main window's also under the back main window and, by
+// their own colour modes, under the sub-windows.
+TEST_F(FramePage, ColourModesAddAndRemoveTheColourItemsOfTheTree) {
+  emulator::ScannerConfig config = Offering({});
+  config.windowCounts = 0x22;
+  Open(config);
+  Click(*this, Page::kMultistream);
+  // Lines of the tree below the window items, without the imprinter and the profiles.
+  auto windows = [&] {
+    std::vector<std::string> lines;
+    bool in = false;
+    for (const std::string& line : TreeLines()) {
+      if (line.rfind("Front Page", 0) == 0) in = true;
+      if (in) lines.push_back(line);
+    }
+    return lines;
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    std::vector<std::string> tree;
+  };
+  const Step steps[] = {
+      {"black and white", nullptr,
+       {"Front Page 02500000 2", "  Image Settings 02600000 0", "  Sub Windows 02000000 0",
+        "    Window 1 02500001 1", "      Image Settings 02600001 0", "    Window 2 02500002 1",
+        "      Image Settings 02600002 0", "Back Page 82500000 3",
+        "  Image Settings 82600000 0", "  Sub Windows 82000000 0", "    Window 1 82500001 1",
+        "      Image Settings 82600001 0", "    Window 2 82500002 1", "      Image Settings 82600002 0"}},
+      {"colour: background saturation under the front and the back main window",
+       [&] { Choose(Page::kColorMode, "Color"); },
+       {"Front Page 02500000 2", "  Image Settings 02600000 0", "  Background Saturation 02A00000 0",
+        "  Sub Windows 02000000 0", "    Window 1 02500001 1", "      Image Settings 02600001 0", "    Window 2 02500002 1",
+        "      Image Settings 02600002 0",
+        "Back Page 82500000 3", "  Image Settings 82600000 0", "  Background Saturation 82A00000 0",
+        "  Sub Windows 82000000 0", "    Window 1 82500001 1", "      Image Settings 82600001 0",
+        "    Window 2 82500002 1", "      Image Settings 82600002 0"}},
+      {"auto colour detection: its item follows the background saturation",
+       [&] { Choose(Page::kColorMode, "Auto Color Detect"); },
+       {"Front Page 02500000 2", "  Image Settings 02600000 0", "  Background Saturation 02A00000 0",
+        "  Auto Color Detection 02700000 0", "  Sub Windows 02000000 0", "    Window 1 02500001 1",
+        "      Image Settings 02600001 0", "    Window 2 02500002 1", "      Image Settings 02600002 0",
+        "Back Page 82500000 3", "  Image Settings 82600000 0",
+        "  Background Saturation 82A00000 0", "  Auto Color Detection 82700000 0", "  Sub Windows 82000000 0",
+        "    Window 1 82500001 1", "      Image Settings 82600001 0", "    Window 2 82500002 1",
+        "      Image Settings 82600002 0"}},
+      {"a sub-window in colour gets its own item",
+       [&] {
+         ClickWindow(*this, false, 1);
+         Choose(Page::kColorMode, "Color");
+         ClickLabel("Front Page");
+       },
+       {"Front Page 02500000 2", "  Image Settings 02600000 0", "  Background Saturation 02A00000 0",
+        "  Auto Color Detection 02700000 0", "  Sub Windows 02000000 0", "    Window 1 02500001 1",
+        "      Image Settings 02600001 0", "      Background Saturation 02A00001 0", "    Window 2 02500002 1",
+        "      Image Settings 02600002 0", "Back Page 82500000 3",
+        "  Image Settings 82600000 0", "  Background Saturation 82A00000 0", "  Auto Color Detection 82700000 0",
+        "  Sub Windows 82000000 0", "    Window 1 82500001 1", "      Image Settings 82600001 0",
+        "    Window 2 82500002 1", "      Image Settings 82600002 0"}},
+      {"grey on the front main window: its items and the back's go, and the sub-window's, whose colour "
+       "follows the front main window's grey",
+       [&] { Choose(Page::kColorMode, "Grayscale"); },
+       {"Front Page 02500000 2", "  Image Settings 02600000 0", "  Sub Windows 02000000 0",
+        "    Window 1 02500001 1", "      Image Settings 02600001 0", "    Window 2 02500002 1",
+        "      Image Settings 02600002 0", "Back Page 82500000 3", "  Image Settings 82600000 0",
+        "  Sub Windows 82000000 0", "    Window 1 82500001 1", "      Image Settings 82600001 0",
+        "    Window 2 82500002 1", "      Image Settings 82600002 0"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.act) step.act();
+    EXPECT_EQ(windows(), step.tree);
+  }
+  EXPECT_EQ(Current(ICAP_PIXELTYPE), TWPT_GRAY);
+  EXPECT_EQ(Current(0x8826), 0);  // auto colour detection
+  ClickWindow(*this, false, 1);
+  EXPECT_NE(Selected(Page::kColorMode), "Color");
 }
 
 }  // namespace
