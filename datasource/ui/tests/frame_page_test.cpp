@@ -559,5 +559,124 @@ TEST_F(FramePage, ColourModesAddAndRemoveTheColourItemsOfTheTree) {
   EXPECT_NE(Selected(Page::kColorMode), "Color");
 }
 
+// ---- scans ------------------------------------------------------------------------------------
+
+// The scan window the emulated scanner received last for window number 0.
+struct ReceivedWindow {
+  int xres = 0, yres = 0;
+  uint32_t ulx = 0, uly = 0, width = 0, length = 0;  // 1/1200 inch
+  int composition = -1, bits = 0;
+  bool autoColour = false;
+};
+
+uint32_t Be32(const uint8_t* p) { return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]; }
+
+ReceivedWindow LastFrontWindow(emulator::Scanner& scanner) {
+  ReceivedWindow w;
+  for (const emulator::CommandRecord& c : scanner.Commands()) {
+    if (c.opcode() != 0x24 || c.dataOut.size() < 8 + 136) continue;
+    for (size_t off = 8; off + 136 <= c.dataOut.size(); off += 136) {
+      const uint8_t* d = c.dataOut.data() + off;
+      if (d[0] != 0) continue;
+      w.xres = (d[2] << 8) | d[3];
+      w.yres = (d[4] << 8) | d[5];
+      w.ulx = Be32(d + 6);
+      w.uly = Be32(d + 10);
+      w.width = Be32(d + 14);
+      w.length = Be32(d + 18);
+      w.composition = d[25];
+      w.bits = d[26];
+      w.autoColour = (d[75] & 0x80) != 0;
+    }
+  }
+  return w;
+}
+
+struct ScanCase {
+  const char* name;
+  TW_UINT16 units;
+  const char* size;        // the page size chosen, or "Custom"
+  const char* custom[4];   // typed into the custom page size dialog (width, height, left, top)
+  const char* resolution;
+  const char* colour;
+  // The window the scanner got (1/1200 inch) and its composition (0 bilevel, 2 grey, 5 colour).
+  uint32_t ulx, uly, width, length;
+  int composition;
+  bool autoColour;
+  const char* identified;  // identify's width, height, depth and resolution of the page
+};
+
+TEST_F(FramePage, ScansOfTheChosenSizesResolutionsAndColourModes) {
+  const ScanCase cases[] = {
+      // Widths are widened to whole groups of pixels, or narrowed where that would pass the
+      // scanner's 8.5 inches: the page is as wide as the window the scanner got.
+      {"Letter, 150 dpi, black and white", TWUN_INCHES, "Letter size", {}, "150", "Black and White", 0, 0, 9984,
+       13200, 0, false, "1248 1650 1 150"},
+      {"A5, 300 dpi, grey", TWUN_INCHES, "A5 size", {}, "300", "Grayscale", 0, 0, 7040, 9921, 2, false,
+       "1760 2480 8 300"},
+      {"a custom size, 150 dpi, colour", TWUN_INCHES, "Custom", {"4", "6", "1", "0.5"}, "150", "Color", 1200, 600,
+       4800, 7200, 5, false, "600 900 8 150"},
+      {"Letter, 300 dpi, auto colour detection", TWUN_INCHES, "Letter size", {}, "300", "Auto Color Detect", 0, 0,
+       10176, 13200, 5, true, "2544 3300 8 300"},
+  };
+  emulator::ScannerConfig config = Offering({});
+  config.sheets = 4;
+  config.duplex = false;
+  bool open = false;
+  for (const ScanCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto negotiate = [&] {
+      EXPECT_EQ(SetOne(ICAP_UNITS, U16(c.units)), TWRC_SUCCESS) << SourceCondition();
+      EXPECT_EQ(SetOne(ICAP_XFERMECH, U16(TWSX_FILE)), TWRC_SUCCESS) << SourceCondition();
+      EXPECT_EQ(SetOne(ICAP_IMAGEFILEFORMAT, U16(TWFF_TIFF)), TWRC_SUCCESS) << SourceCondition();
+      EXPECT_EQ(SetOne(CAP_XFERCOUNT, CTWAINOneValue::FromInteger(1, TWTY_INT16)), TWRC_SUCCESS) << SourceCondition();
+    };
+    if (open) {
+      Again(negotiate);
+    } else {
+      Open(config, negotiate);
+      open = true;
+    }
+    Choose(Page::kResolution, c.resolution);
+    Choose(Page::kColorMode, c.colour);
+    if (std::string(c.size) == "Custom") {
+      afx::sim::OnModal([&](HWND d) {
+        const int edits[4] = {CPaperSizeDlg::kWidth, CPaperSizeDlg::kHeight, CPaperSizeDlg::kLeft, CPaperSizeDlg::kTop};
+        for (int i = 0; i < 4; ++i) afx::sim::TypeInto(GetDlgItem(d, edits[i]), c.custom[i]);
+        afx::sim::Click(GetDlgItem(d, IDOK));
+      });
+    }
+    Choose(Page::kPageSize, c.size);
+    notices_.clear();
+    Scanner().ClearCommands();
+    afx::sim::Click(GetDlgItem(dialog_, IDOK));
+    Pump();
+    ASSERT_EQ(notices_, std::vector<TW_UINT16>{MSG_XFERREADY});
+    const fs::path file = fs::temp_directory_path() / ("quenta-ui-frame-scan-" + std::to_string(&c - cases) + ".tif");
+    TW_SETUPFILEXFER setup{};
+    std::snprintf(setup.FileName, sizeof setup.FileName, "%s", file.c_str());
+    setup.Format = TWFF_TIFF;
+    ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS) << SourceCondition();
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE) << SourceCondition();
+    TW_PENDINGXFERS pending{};
+    ASSERT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS) << SourceCondition();
+    if (pending.Count != 0) Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+
+    const ReceivedWindow w = LastFrontWindow(Scanner());
+    EXPECT_EQ(w.xres, std::atoi(c.resolution));
+    EXPECT_EQ(w.yres, std::atoi(c.resolution));
+    EXPECT_NEAR(w.ulx, c.ulx, 2.0);
+    EXPECT_NEAR(w.uly, c.uly, 2.0);
+    EXPECT_NEAR(w.width, c.width, 2.0);
+    EXPECT_NEAR(w.length, c.length, 2.0);
+    EXPECT_EQ(w.composition, c.composition);
+    EXPECT_EQ(w.autoColour, c.autoColour);
+    const std::string identified = pelmo::test::RunTool("identify -units PixelsPerInch -format '%w %h %z %x' " +
+                                                        pelmo::test::ShellQuote(file.string()));
+    EXPECT_EQ(identified, c.identified);
+    fs::remove(file);
+  }
+}
+
 }  // namespace
 }  // namespace quenta_ui_test
