@@ -43,7 +43,9 @@ emulator::ScannerConfig Offering(std::vector<emulator::ScannerConfig::PageBits> 
   return config;
 }
 
-constexpr TW_UINT16 kOverscanAll = 4;  // TWOV_ALL
+// The custom page size dialog's edits: width, height, left, top.
+constexpr int kPaperSizeEdits[4] = {CPaperSizeDlg::kWidth, CPaperSizeDlg::kHeight, CPaperSizeDlg::kLeft,
+                                    CPaperSizeDlg::kTop};
 
 CTWAINOneValue Bool(bool value) { return CTWAINOneValue(value ? 1u : 0u, TWTY_BOOL); }
 CTWAINOneValue U16(TW_UINT16 value) { return CTWAINOneValue(value, TWTY_UINT16); }
@@ -301,8 +303,7 @@ TEST_F(FramePage, CustomSizesInEachUnit) {
       for (int id : {CPaperSizeDlg::kWidthUnit, CPaperSizeDlg::kHeightUnit, CPaperSizeDlg::kLeftUnit,
                      CPaperSizeDlg::kTopUnit})
         EXPECT_EQ(afx::sim::Text(d, id), c.unitLabel);
-      const int edits[4] = {CPaperSizeDlg::kWidth, CPaperSizeDlg::kHeight, CPaperSizeDlg::kLeft, CPaperSizeDlg::kTop};
-      for (int i = 0; i < 4; ++i) afx::sim::TypeInto(GetDlgItem(d, edits[i]), c.typed[i]);
+      for (int i = 0; i < 4; ++i) afx::sim::TypeInto(GetDlgItem(d, kPaperSizeEdits[i]), c.typed[i]);
       afx::sim::Focus(GetDlgItem(d, CPaperSizeDlg::kWidth));
       if (c.picture != nullptr) {
         ExpectPicture(d, c.picture);
@@ -641,8 +642,7 @@ TEST_F(FramePage, ScansOfTheChosenSizesResolutionsAndColourModes) {
     Choose(Page::kColorMode, c.colour);
     if (std::string(c.size) == "Custom") {
       afx::sim::OnModal([&](HWND d) {
-        const int edits[4] = {CPaperSizeDlg::kWidth, CPaperSizeDlg::kHeight, CPaperSizeDlg::kLeft, CPaperSizeDlg::kTop};
-        for (int i = 0; i < 4; ++i) afx::sim::TypeInto(GetDlgItem(d, edits[i]), c.custom[i]);
+          for (int i = 0; i < 4; ++i) afx::sim::TypeInto(GetDlgItem(d, kPaperSizeEdits[i]), c.custom[i]);
         afx::sim::Click(GetDlgItem(d, IDOK));
       });
     }
