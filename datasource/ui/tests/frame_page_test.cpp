@@ -218,6 +218,8 @@ TEST_F(FramePage, EachControlsStateFollowsTheCapabilitiesAndTheRules) {
     if (step.act) step.act(*this);
     EXPECT_EQ(States(), step.states);
   }
+  Choose(Page::kRotation, "90");
+  EXPECT_EQ(CurrentOne(ICAP_ROTATION).GetFloat(), 90.0f);
   // What the clicks stored.
   EXPECT_EQ(Current(ICAP_AUTOMATICDESKEW), 1);
   EXPECT_EQ(Current(ICAP_OVERSCAN), 0);
@@ -242,6 +244,12 @@ TEST_F(FramePage, ASizeListWithoutCustomStillOffersCustomLast) {
   EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_A5);
   EXPECT_EQ(ComboTexts(Page::kPageSize), (std::vector<std::string>{"Letter size", "A4 size", "A5 size", "Custom"}));
   EXPECT_EQ(Selected(Page::kPageSize), "A5 size");
+  // A5 lies down within the scanner's width: both orientations are offered.
+  EXPECT_EQ(ComboTexts(Page::kOrientation), (std::vector<std::string>{"Portrait", "Landscape"}));
+  EXPECT_TRUE(afx::sim::Enabled(Ctl(Page::kOrientation)));
+  Choose(Page::kOrientation, "Landscape");
+  EXPECT_EQ(Current(ICAP_ORIENTATION), TWOR_LANDSCAPE);
+  EXPECT_EQ(Selected(Page::kOrientation), "Landscape");
 }
 
 // The page's own list of the page sizes: every code it names, in the order it offers them.
@@ -478,6 +486,12 @@ TEST_F(FramePage, EachWindowOfTheTreeShowsItsOwnControls) {
     EXPECT_EQ(States(), step.states);
     EXPECT_EQ(Selected(Page::kResolution), step.resolution);
   }
+  // Multistream off takes the sub-windows out of the tree again.
+  ClickLabel("Front Page");
+  ASSERT_NE(Item("Sub Windows"), nullptr);
+  Click(*this, Page::kMultistream);
+  EXPECT_EQ(afx::sim::CheckState(Ctl(Page::kMultistream)), BST_UNCHECKED);
+  EXPECT_EQ(Item("Sub Windows"), nullptr);
 }
 
 // The colour mode of a window adds and removes the "Background Saturation" and "Auto Color
