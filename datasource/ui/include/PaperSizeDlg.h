@@ -84,6 +84,9 @@ class CPaperSizeDlg : public CDialog, public CThemed {
   bool UnitsAreMillimetres() const;
   // The edit's value as the handlers count it: whole millimetres, or the value in the unit.
   float ReadEdit(CNumEdit& edit);
+  // The spin control's position for what the edit shows (clamped and shown again): whole
+  // millimetres, or tenths of the unit.
+  int SpinPosition(CNumEdit& edit);
   void Step(CNumEdit& edit, CSpinButtonCtrl& spin, NMHDR* notify, LRESULT* result);
   void LeaveEdit(CNumEdit& edit, CSpinButtonCtrl& spin);
   void SetUpEdit(CNumEdit& edit, CSpinButtonCtrl& spin, float value, float minimum, float maximum);

@@ -152,12 +152,16 @@ float CPaperSizeDlg::ReadEdit(CNumEdit& edit) {
   return UnitsAreMillimetres() ? static_cast<float>(edit.GetIntValue()) : edit.GetFloatValue();
 }
 
+int CPaperSizeDlg::SpinPosition(CNumEdit& edit) {
+  return UnitsAreMillimetres() ? edit.GetIntValue() : static_cast<int>(edit.GetFloatValue() * 10 + 0.5f);
+}
+
 // One click moves the value by 1 mm or a tenth of the unit, starting from what the edit shows.
 void CPaperSizeDlg::Step(CNumEdit& edit, CSpinButtonCtrl& spin, NMHDR* notify, LRESULT* result) {
   auto* step = reinterpret_cast<NMUPDOWN*>(notify);
   if (step->iDelta != 0) {
     const bool mm = UnitsAreMillimetres();
-    const int position = mm ? edit.GetIntValue() : static_cast<int>(edit.GetFloatValue() * 10 + 0.5f);
+    const int position = SpinPosition(edit);
     step->iPos = position;
     spin.SetPos32(position);
     const int next = position + step->iDelta;
@@ -166,9 +170,7 @@ void CPaperSizeDlg::Step(CNumEdit& edit, CSpinButtonCtrl& spin, NMHDR* notify, L
   *result = 0;
 }
 
-void CPaperSizeDlg::LeaveEdit(CNumEdit& edit, CSpinButtonCtrl& spin) {
-  spin.SetPos(static_cast<int>(ReadEdit(edit)));
-}
+void CPaperSizeDlg::LeaveEdit(CNumEdit& edit, CSpinButtonCtrl& spin) { spin.SetPos(SpinPosition(edit)); }
 
 void CPaperSizeDlg::OnDeltaPosWidth(NMHDR* notify, LRESULT* result) { Step(m_Width, m_WidthSpin, notify, result); }
 void CPaperSizeDlg::OnDeltaPosHeight(NMHDR* notify, LRESULT* result) { Step(m_Height, m_HeightSpin, notify, result); }

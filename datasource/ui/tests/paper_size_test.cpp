@@ -47,6 +47,10 @@ void TypeAndLeave(HWND dialog, int id, const char* text, int next) {
   afx::sim::Focus(GetDlgItem(dialog, next));
 }
 
+int SpinPosition(HWND dialog, int id) {
+  return static_cast<int>(SendMessageA(GetDlgItem(dialog, id), UDM_GETPOS32, 0, 0));
+}
+
 // The up arrow of a spin control.
 void SpinUp(HWND dialog, int id) {
   RECT r;
@@ -123,7 +127,7 @@ TEST_F(PaperSize, TypingSteppingAndTheChecksOfOk) {
        {8.5f, 39.0f, 0.0f, 2.0f}},
       {"inches: the up arrow after typing 8.5", false, 4.0f, 6.0f, 0.0f, 0.0f, 1.7f, 2.5f, 12.25f, 40.0f,
        [](HWND d) {
-         afx::sim::TypeInto(GetDlgItem(d, D::kWidth), "8.5");
+         TypeAndLeave(d, D::kWidth, "8.5", D::kHeight);
          SpinUp(d, D::kWidthSpin);
          EXPECT_EQ(afx::sim::Text(d, D::kWidth), "8.60");
          SpinUp(d, D::kWidthSpin);
@@ -132,9 +136,11 @@ TEST_F(PaperSize, TypingSteppingAndTheChecksOfOk) {
       {"millimetres: the up arrow after typing 216, and the down key", true, 100.0f, 150.0f, 0.0f, 0.0f, 43.0f,
        63.0f, 311.15f, 1016.0f,
        [](HWND d) {
-         afx::sim::TypeInto(GetDlgItem(d, D::kWidth), "216");
+         TypeAndLeave(d, D::kWidth, "216", D::kHeight);
+         EXPECT_EQ(SpinPosition(d, D::kWidthSpin), 216);
          SpinUp(d, D::kWidthSpin);
          EXPECT_EQ(afx::sim::Text(d, D::kWidth), "217");
+         EXPECT_EQ(SpinPosition(d, D::kWidthSpin), 217);
          afx::sim::Focus(GetDlgItem(d, D::kHeight));
          afx::sim::PressKey(VK_DOWN);
        },
