@@ -228,6 +228,20 @@ TEST_F(FramePage, EachControlsStateFollowsTheCapabilitiesAndTheRules) {
   EXPECT_EQ(Current(CAP_AUTOFEED), 0);
   ExpectPicture(page_, "frame_page");
   ExpectDump(page_, "frame_page");
+
+  // Very long documents take auto colour detection and the colour items of the tree away.
+  Choose(Page::kColorMode, "Auto Color Detect");
+  ASSERT_NE(Item("Background Saturation"), nullptr);
+  ASSERT_NE(Item("Auto Color Detection"), nullptr);
+  Click(*this, Page::kVeryLong);
+  EXPECT_EQ(ComboTexts(Page::kColorMode), (std::vector<std::string>{"Black and White", "Grayscale", "Color"}));
+  EXPECT_EQ(Selected(Page::kColorMode), "Color");
+  EXPECT_EQ(Item("Background Saturation"), nullptr);
+  EXPECT_EQ(Item("Auto Color Detection"), nullptr);
+  EXPECT_EQ(Current(0x8826), 0);  // auto colour detection
+  Click(*this, Page::kVeryLong);
+  EXPECT_NE(Item("Background Saturation"), nullptr);
+  EXPECT_EQ(Item("Auto Color Detection"), nullptr);
 }
 
 TEST_F(FramePage, ASizeListWithoutCustomStillOffersCustomLast) {
