@@ -226,7 +226,13 @@ void CFrmSettingsDlg::RefreshPage() {
   if (m_hWnd == nullptr) return;
   CSettingsDlg* settings = GetSettingsDlg();
   CPelmo4700DataSource* ds = GetDataSource();
-  m_bRefreshing = true;
+  struct RefreshingScope {
+    bool& flag;
+    explicit RefreshingScope(bool& f) : flag(f) { flag = true; }
+    ~RefreshingScope() { flag = false; }
+    RefreshingScope(const RefreshingScope&) = delete;
+    RefreshingScope& operator=(const RefreshingScope&) = delete;
+  } refreshing(m_bRefreshing);
 
   // 1. The selection.
   const std::uint8_t itemId = settings->m_nCurItemID;
@@ -377,7 +383,6 @@ void CFrmSettingsDlg::RefreshPage() {
 
   // 17. The colour mode is applied again, which keeps the tree in step.
   OnSelChangeColorMode();
-  m_bRefreshing = false;
 }
 
 void CFrmSettingsDlg::OnSelChangeResolution() {
