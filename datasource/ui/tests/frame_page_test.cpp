@@ -244,7 +244,9 @@ TEST_F(FramePage, EachControlsStateFollowsTheCapabilitiesAndTheRules) {
   EXPECT_EQ(Item("Auto Color Detection"), nullptr);
 }
 
-TEST_F(FramePage, ASizeListWithoutCustomStillOffersCustomLast) {
+// The page sizes the application left, in the page's order, "Custom" last even when the list
+// lacks it; the page's own table of every size it names.
+TEST_F(FramePage, PageSizesAreOfferedInTheirOrderAndCustomLast) {
   Open(Offering({}), [&] {
     CTWAINEnumeration sizes;
     sizes.AddValue(U16(TWSS_USLETTER), true);
@@ -264,11 +266,8 @@ TEST_F(FramePage, ASizeListWithoutCustomStillOffersCustomLast) {
   Choose(Page::kOrientation, "Landscape");
   EXPECT_EQ(Current(ICAP_ORIENTATION), TWOR_LANDSCAPE);
   EXPECT_EQ(Selected(Page::kOrientation), "Landscape");
-}
 
-// The page's own list of the page sizes: every code it names, in the order it offers them.
-TEST_F(FramePage, ThePageSizesAreOfferedInTheirOrderWithTheirNames) {
-  Open(Offering({}), [&] {
+  Again([&] {
     CTWAINEnumeration sizes;
     for (TW_UINT16 code : {TWSS_USSTATEMENT, TWSS_A4, TWSS_JISB5, TWSS_USLETTER, TWSS_NONE, TWSS_BUSINESSCARD})
       sizes.AddValue(U16(code), code == TWSS_A4);
@@ -310,16 +309,23 @@ struct CustomCase {
   const char* picture;   // the dialog's picture, or null
 };
 
-TEST_F(FramePage, CustomSizesInEachUnit) {
+TEST_F(FramePage, CustomSizesInEachUnitAndACancelledOne) {
   const CustomCase cases[] = {
       {"millimetres", TWUN_MILLIMETERS, "mm", {"200", "250", "10", "5"}, "Custom Size (200 mm x 250 mm)",
        "Offset: Left=10 mm  Top=5 mm", {10, 5, 210, 255}, "paper_size_mm"},
       {"inches", TWUN_INCHES, "inches", {"8", "10.5", "0.25", "0.5"}, "Custom Size (8.00\" x 10.50\")",
        "Offset: Left=0.25\"  Top=0.50\"", {0.25f, 0.5f, 8.25f, 11.0f}, "paper_size_inches"},
   };
+  bool open = false;
   for (const CustomCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Open(Offering({}), [&] { EXPECT_EQ(SetOne(ICAP_UNITS, U16(c.units)), TWRC_SUCCESS) << SourceCondition(); });
+    const auto negotiate = [&] { EXPECT_EQ(SetOne(ICAP_UNITS, U16(c.units)), TWRC_SUCCESS) << SourceCondition(); };
+    if (open) {
+      Again(negotiate);
+    } else {
+      Open(Offering({}), negotiate);
+      open = true;
+    }
     afx::sim::OnModal([&](HWND d) {
       EXPECT_EQ(afx::sim::Text(d), "Custom Page Size Settings");
       for (int id : {CPaperSizeDlg::kWidthUnit, CPaperSizeDlg::kHeightUnit, CPaperSizeDlg::kLeftUnit,
@@ -351,12 +357,10 @@ TEST_F(FramePage, CustomSizesInEachUnit) {
     EXPECT_EQ(ToolTipText(page_, Ctl(Page::kPageSize)), "");
     EXPECT_EQ(ComboTexts(Page::kPageSize).back(), "Custom");
     EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_A4);
-    CloseSession();
   }
-}
 
-TEST_F(FramePage, CancellingTheCustomSizeLeavesTheCapabilityAndTheSelection) {
-  Open(Offering({}), [&] { EXPECT_EQ(SetOne(ICAP_SUPPORTEDSIZES, U16(TWSS_USLETTER)), TWRC_SUCCESS); });
+  // Cancelling the dialog leaves the capability and the selection.
+  Again([&] { EXPECT_EQ(SetOne(ICAP_SUPPORTEDSIZES, U16(TWSS_USLETTER)), TWRC_SUCCESS); });
   const TW_FRAME before = CurrentFrame();
   afx::sim::OnModal([](HWND d) {
     afx::sim::TypeInto(GetDlgItem(d, CPaperSizeDlg::kWidth), "3");
