@@ -15,6 +15,7 @@
 #include "ImagePropertiesDlg.h"
 #include "IndicatorsDlg.h"
 #include "LoadResString.h"
+#include "PaperSizeDlg.h"
 #include "Pelmo4700DataSource.h"
 #include "PrinterSettingsDlg.h"
 #include "ProfilesDlg.h"
@@ -349,6 +350,7 @@ const std::vector<win32::ResourceEntry>& DataSourceDialogResources() {
       {RT_DIALOG, CProfilesDlg::IDD, &CProfilesDlg::Template(), sizeof(afx::DialogTemplate)},
       {RT_DIALOG, CBackgroundDlg::IDD, &CBackgroundDlg::Template(), sizeof(afx::DialogTemplate)},
       {RT_DIALOG, CDlgConfirmChange::IDD, &CDlgConfirmChange::Template(), sizeof(afx::DialogTemplate)},
+      {RT_DIALOG, CPaperSizeDlg::IDD, &CPaperSizeDlg::Template(), sizeof(afx::DialogTemplate)},
       AboutPictureResource(),
       StateImagesResource(),
       PrinterOrientationBitmap(0),

@@ -1,8 +1,9 @@
 // The trackbar (slider), horizontal or vertical, over any range of integers (negative ones too).
 // The user's moves change the position and then tell the parent with WM_HSCROLL / WM_VSCROLL:
 // TB_THUMBTRACK while the thumb is dragged, TB_THUMBPOSITION when it is let go, TB_PAGEUP /
-// TB_PAGEDOWN for clicks beside the thumb, TB_LINEUP / TB_LINEDOWN and the others for keys, each
-// followed by TB_ENDTRACK; when the mouse is released the parent gets NM_RELEASEDCAPTURE.
+// TB_PAGEDOWN for clicks beside the thumb, TB_LINEUP / TB_LINEDOWN and the others for keys and
+// the mouse wheel, each followed by TB_ENDTRACK; when the mouse is released the parent gets
+// NM_RELEASEDCAPTURE.
 // Messages (TBM_SETPOS ...) notify nobody.
 #include <algorithm>
 
@@ -331,6 +332,16 @@ LRESULT TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       SetPos(hwnd, t, pos);
       Tell(hwnd, code, t->pos);
+      return 0;
+    }
+    case WM_MOUSEWHEEL: {
+      // Each notch of the wheel is a line: away from the user as Up, towards the user as Down,
+      // and the move ends at once.
+      const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+      if (notches == 0) return 0;
+      SetPos(hwnd, t, t->pos - notches * t->line);
+      Tell(hwnd, notches > 0 ? TB_LINEUP : TB_LINEDOWN, t->pos);
+      Tell(hwnd, TB_ENDTRACK, 0);
       return 0;
     }
     case WM_KEYUP:
