@@ -40,9 +40,6 @@ class SourceSession : public afxtest::UiTest {
   // The opened source's identity as the manager gave it.
   const TW_IDENTITY& SourceIdentity() const { return source_; }
 
-  // The emulated scanner behind the source.
-  emulator::Scanner& Scanner() { return root_->scanner(); }
-
   // Compares with datasource/ui/tests/pictures/<name>.png and dumps/<name>.txt.
   void ExpectPicture(HWND hwnd, const std::string& name);
   void ExpectDump(HWND hwnd, const std::string& name);
