@@ -262,6 +262,7 @@ void CProfilesDlg::FillList() {
   CPelmo4700DataSource* source = GetDataSource();
   SettingsBlock saved;
   if (!saved.Take(source)) return;
+  bool tried = false;
   WIN32_FIND_DATAA found{};
   HANDLE find = FindFirstFileA((m_strProfileFolder + "*.prf").c_str(), &found);
   if (find != INVALID_HANDLE_VALUE) {
@@ -272,11 +273,12 @@ void CProfilesDlg::FillList() {
       std::string file = found.cFileName;
       std::string name = file.substr(0, std::min(file.size(), file.find_last_of('.')));
       if (!IsPlainProfileName(name)) continue;
+      tried = true;
       if (LoadsProfile(m_strProfileFolder + file)) m_List.InsertItem(m_List.GetItemCount(), name.c_str());
     } while (FindNextFileA(find, &found));
     FindClose(find);
   }
-  saved.Restore(source);
+  if (tried) saved.Restore(source);
 }
 
 bool CProfilesDlg::LoadsProfile(const std::string& path) {
