@@ -144,7 +144,7 @@ class Profiles : public SettingsSession {
     twain::DSM_MemFree(custom.hData);
     return data;
   }
-  // Sets one value of a capability (state 4).
+  // Sets one value of a capability of any size (state 4).
   void SetOne(TW_UINT16 id, TW_UINT16 type, const void* item, size_t size) {
     TW_HANDLE container = twain::DSM_MemAllocate(static_cast<TW_UINT32>(2 + size));
     auto* bytes = static_cast<BYTE*>(twain::DSM_MemLock(container));
@@ -156,10 +156,7 @@ class Profiles : public SettingsSession {
     EXPECT_TRUE(rc == TWRC_SUCCESS || rc == TWRC_CHECKSTATUS) << SourceCondition();
     twain::DSM_MemFree(container);
   }
-  void SetPixelType(TW_UINT16 type) {
-    const TW_UINT32 item = type;
-    SetOne(ICAP_PIXELTYPE, TWTY_UINT16, &item, sizeof item);
-  }
+  void SetPixelType(TW_UINT16 type) { EXPECT_EQ(SetValue(ICAP_PIXELTYPE, TWTY_UINT16, type), TWRC_SUCCESS) << SourceCondition(); }
   TW_UINT16 PixelType() { return static_cast<TW_UINT16>(CurrentValue(ICAP_PIXELTYPE)); }
 
   // Enables the source with its dialog and shows the profiles page through the tree.
@@ -570,8 +567,7 @@ TEST_F(Profiles, ScanWithAChangedProfileAsksFirst) {
       {"Cancel neither saves nor scans", IDCANCEL, false, false},
   };
   // A scan that starts goes through without indicators, on a letter page.
-  const TW_UINT32 off = 0;
-  SetOne(CAP_INDICATORS, TWTY_BOOL, &off, sizeof off);
+  EXPECT_EQ(SetValue(CAP_INDICATORS, TWTY_BOOL, 0), TWRC_SUCCESS);
   TW_FRAME letter;
   MakeFrame(letter, 0, 0, 8.5f, 11);
   SetOne(ICAP_FRAMES, TWTY_FRAME, &letter, sizeof letter);
