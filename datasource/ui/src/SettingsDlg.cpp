@@ -9,6 +9,7 @@
 #include "AutoColor.h"
 #include "BackgroundDlg.h"
 #include "DataSource/CorvaneTrace.h"
+#include "DlgConfirmChange.h"
 #include "ErrorDlg.h"
 #include "FrmSettingsDlg.h"
 #include "ImagePropertiesDlg.h"
@@ -348,6 +349,7 @@ const std::vector<win32::ResourceEntry>& DataSourceDialogResources() {
       {RT_DIALOG, CPrinterSettingsDlg::IDD, &CPrinterSettingsDlg::Template(), sizeof(afx::DialogTemplate)},
       {RT_DIALOG, CProfilesDlg::IDD, &CProfilesDlg::Template(), sizeof(afx::DialogTemplate)},
       {RT_DIALOG, CBackgroundDlg::IDD, &CBackgroundDlg::Template(), sizeof(afx::DialogTemplate)},
+      {RT_DIALOG, CDlgConfirmChange::IDD, &CDlgConfirmChange::Template(), sizeof(afx::DialogTemplate)},
       {RT_DIALOG, CPaperSizeDlg::IDD, &CPaperSizeDlg::Template(), sizeof(afx::DialogTemplate)},
       AboutPictureResource(),
       StateImagesResource(),

@@ -80,7 +80,8 @@ TEST_F(SettingsProfiles, StartsWithTheLastUsedProfileWhenAsked) {
   };
   const Case cases[] = {
       {"on, a profile that loads", REG_DWORD, "1", "Simplex", 0, "Simplex"},
-      {"on, the name in other case", REG_DWORD, "1", "SIMPLEX", 0, "SIMPLEX"},
+      // The profiles page applies the listed profile, which stores the list's own name.
+      {"on, the name in other case", REG_DWORD, "1", "SIMPLEX", 0, "Simplex"},
       {"missing value", 0, "", "Simplex", 1, "Simplex"},
       {"off", REG_DWORD, "0", "Simplex", 1, "Simplex"},
       {"DWORD 2", REG_DWORD, "2", "Simplex", 1, "Simplex"},
@@ -89,7 +90,7 @@ TEST_F(SettingsProfiles, StartsWithTheLastUsedProfileWhenAsked) {
       {"on, a file that is no profile", REG_DWORD, "1", "Damaged", 1, "Default Profile"},
       {"on, a file above 16 MiB", REG_DWORD, "1", "Huge", 1, "Default Profile"},
       {"on, a name with a folder", REG_DWORD, "1", "..\\Simplex", 1, "Default Profile"},
-      {"on, the defaults", REG_DWORD, "1", "default profile", 1, "default profile"},
+      {"on, the defaults", REG_DWORD, "1", "default profile", 1, "Default Profile"},
   };
   OpenSource();
   // The first opening makes the profile folder.

@@ -123,8 +123,12 @@ BOOL SourceSession::ApplicationPump() {
 void SourceSession::Pump() { afx::sim::Pump(); }
 
 HWND SourceSession::SettingsDialog() const {
-  for (HWND top : afx::sim::TopLevelWindows())
-    if (afx::sim::Text(top) == kSettingsCaption) return top;
+  // The caption ends in " - " and the profile's name while a profile is current.
+  const std::string withProfile = std::string(kSettingsCaption) + " - ";
+  for (HWND top : afx::sim::TopLevelWindows()) {
+    const std::string caption = afx::sim::Text(top);
+    if (caption == kSettingsCaption || caption.rfind(withProfile, 0) == 0) return top;
+  }
   return nullptr;
 }
 

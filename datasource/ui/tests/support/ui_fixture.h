@@ -35,8 +35,10 @@ class SourceSession : public afxtest::UiTest {
   TW_UINT16 SourceCondition();
   // Processes the thread's messages through the application's loop.
   void Pump();
-  // The settings dialog (a top-level window of its caption), or null.
+  // The settings dialog (a top-level window of its caption, with or without a profile's name), or null.
   HWND SettingsDialog() const;
+  // The opened source's identity as the manager gave it.
+  const TW_IDENTITY& SourceIdentity() const { return source_; }
 
   // Compares with datasource/ui/tests/pictures/<name>.png and dumps/<name>.txt.
   void ExpectPicture(HWND hwnd, const std::string& name);
