@@ -100,12 +100,6 @@ class CSettingsDlg : public Corvane::CTWAINModelessDialog, public CThemed {
   TW_HANDLE m_hProfileData = nullptr;
   TW_UINT32 m_nProfileDataSize = 0;
 
-  // The question before a scan would lose unsaved changes to the current profile: 1002 Save,
-  // 1003 Save As, 1108 No, IDCANCEL. Without one installed, a dialog of template 169 (when the
-  // resources have it) ends with the id of the button pressed; without the template the scan
-  // goes on as after No.
-  using ConfirmChangeFn = INT_PTR (*)(CSettingsDlg* settings);
-  static ConfirmChangeFn s_pConfirmChange;
 
   // The page tree. Item data packs side (bit 31, back), group (bits 24-27: 1 scanner-wide,
   // 2 scan window, 4 imprinter), kind (bits 20-23: the page) and window number (bits 0-3); the

@@ -40,10 +40,9 @@ constexpr UINT kNoWindowText = 413;
 constexpr UINT kErrorCaption = 10033;
 constexpr int kMultistreamBox = 1001;  // on the frame settings page
 // The answers of the confirmation before unsaved profile changes are lost.
-constexpr INT_PTR kConfirmSave = 1002;
-constexpr INT_PTR kConfirmSaveAs = 1003;
-constexpr INT_PTR kConfirmNo = 1108;
-constexpr UINT kConfirmTemplate = 169;
+constexpr INT_PTR kConfirmSave = CDlgConfirmChange::ID_SAVE;
+constexpr INT_PTR kConfirmSaveAs = CDlgConfirmChange::ID_SAVE_AS;
+constexpr INT_PTR kConfirmNo = CDlgConfirmChange::ID_NO;
 // The profiles page saves the current profile (wParam 0, lParam 1: by its name) and saves under
 // a new name.
 constexpr UINT kSaveProfileMessage = 0x7FE;
@@ -95,28 +94,7 @@ class CDataSourceDialogs : public CDataSourceUIFactory {
   }
 };
 
-// The confirmation as its template has it: every button but Cancel ends it with its own id.
-class CConfirmByTemplate : public CDialog {
- public:
-  CConfirmByTemplate() : CDialog(kConfirmTemplate, nullptr) {}
-  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
-    if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) != IDCANCEL && lParam != 0) {
-      EndDialog(LOWORD(wParam));
-      return TRUE;
-    }
-    return CDialog::OnCommand(wParam, lParam);
-  }
-};
-
-INT_PTR ConfirmByTemplate(CSettingsDlg*) {
-  CConfirmByTemplate confirm;
-  const INT_PTR answer = confirm.DoModal();
-  return answer == -1 ? kConfirmNo : answer;
-}
-
 }  // namespace
-
-CSettingsDlg::ConfirmChangeFn CSettingsDlg::s_pConfirmChange = nullptr;
 
 BEGIN_MESSAGE_MAP(CSettingsDlg, Corvane::CTWAINModelessDialog)
   ON_BN_CLICKED(IDOK, OnScan)
@@ -191,7 +169,10 @@ BOOL CSettingsDlg::OnInitDialog() {
 
 void CSettingsDlg::OnScan() {
   if (!m_strProfileName.empty() && m_strProfileName != LoadResString(kDefaultProfileText) && IsProfileChanged()) {
-    const INT_PTR answer = s_pConfirmChange != nullptr ? s_pConfirmChange(this) : ConfirmByTemplate(this);
+    // Made without a parent each time; one that cannot be shown lets the scan go on.
+    CDlgConfirmChange confirm;
+    INT_PTR answer = confirm.DoModal();
+    if (answer == -1) answer = kConfirmNo;
     if (answer == kConfirmSave) {
       if (m_pProfiles->GetSafeHwnd() != nullptr) m_pProfiles->SendMessage(kSaveProfileMessage, 0, 1);
       return;
