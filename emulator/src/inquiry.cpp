@@ -62,6 +62,10 @@ std::vector<uint8_t> InquiryPage(const ScannerConfig& c, uint8_t page) {
       d[14] = c.qltCalibration ? 0xC0 : 0x00;  // front and back camera calibration
       d[16] = c.colour ? 0x80 : 0x00;
       PutBe16(&d[20], 256);  // image buffer in kilobytes
+      if (c.subSampling) d[18] |= 0x80;
+      d[21] |= c.dropouts & 0xE0;
+      if (c.srgb) d[22] |= 0x01;
+      d[26] = c.autoColour;
       d[30] = c.windowCounts;
       return d;
     }

@@ -105,6 +105,14 @@ struct ScannerConfig {
   bool frontImprinter = true;       // page D4h byte 4 bit 7
   bool backImprinter = false;       // page D4h byte 4 bit 4
   uint8_t imprinterTextMax = 40;    // page D4h byte 87 is this plus 1
+  // Image features of page D0h, none by default: JPEG 4:2:2 sub-sampling (byte 18 bit 7), the
+  // colour dropouts (byte 21 bits 7, 6, 5: red, green, blue), the sRGB camera mode (byte 22
+  // bit 0) and the auto colour features (byte 26: bit 7 small colour objects, bit 4 with bit 7
+  // colour suppression, bit 6 background saturation).
+  bool subSampling = false;
+  uint8_t dropouts = 0;
+  bool srgb = false;
+  uint8_t autoColour = 0;
   // READ data type ADh, qualifiers 0 to 5.
   std::array<std::string, 6> deviceStrings = {"2.14.0907", "QLT 3.1", "SN 4700-000117", "A4 ADF", "IMP 1.0",
                                               "MF 0.9"};
