@@ -1,0 +1,189 @@
+// The image properties page as a user meets it in the settings dialog: the scales of its sliders
+// and edits, its enabling rules, the second tab of auto colour detection, the same-as-front back
+// window, and what a scan then carries.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "page_session.h"
+
+namespace quenta_ui_test {
+namespace {
+
+constexpr int kTabs = 1085, kAutoBright = 1018, kNegative = 1012, kDropout = 1005, kQuality = 1013,
+              kSubSampling = 1008, kQualityValue = 1002, kGammaMode = 1077, kSRGBMode = 1079, kICCMode = 1078;
+constexpr int kBrightnessSlider = 1006, kBrightnessEdit = 1004, kContrastSlider = 1009, kContrastEdit = 1011,
+              kGammaSlider = 1010, kGammaEdit = 1024;
+constexpr TW_UINT16 kCamMode = 0x8816, kCamGamma = 0x8817, kCamInverse = 0x881C, kDocVeryLong = 0x8813,
+                    kAcdEnable = 0x8826, kSubSamplingCap = 0x8829;
+
+class ImagePage : public PageSession {
+ protected:
+  HWND Open(bool back = false, int number = 0) {
+    Select(WindowItem(back, number, kImageSettings));
+    HWND page = Page(kTabs);
+    EXPECT_TRUE(afx::sim::Visible(page));
+    return page;
+  }
+  int SliderPos(int id) { return static_cast<int>(SendMessageA(Control(id), TBM_GETPOS, 0, 0)); }
+  // Leaves an edit as a user does: the focus goes to another control of the page.
+  void TypeAndLeave(int edit, const std::string& text) {
+    afx::sim::TypeInto(Control(edit), text);
+    afx::sim::Focus(Control(kNegative));
+  }
+  static std::string Text(float value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(value));
+    return buffer;
+  }
+};
+
+// Brightness and contrast: the capability's range and value on the page's 0..100 scale, the
+// vertical slider negated; and back from the slider (keys, wheel and mouse) and from typing.
+TEST_F(ImagePage, ToneScalesFollowTheCapabilityRange) {
+  struct Case {
+    const char* name;
+    TW_UINT16 cap;
+    int slider, edit;
+    float minimum, maximum, value;
+    int sliderMin, sliderMax, tick, position;
+    const char* text;
+    const char* typed;
+    float typedValue;  // stored from the typed number (clamped into the capability's range)
+  } cases[] = {
+      {"brightness, full range", ICAP_BRIGHTNESS, kBrightnessSlider, kBrightnessEdit, -1000, 1000, 10, -100, 0, 10,
+       -50, "50", "30", -400},
+      {"contrast, uneven range", ICAP_CONTRAST, kContrastSlider, kContrastEdit, -990, 730, -500, -86, 0, 8, -25,
+       "25", "0", -990},
+      {"brightness, narrow range", ICAP_BRIGHTNESS, kBrightnessSlider, kBrightnessEdit, -100, 100, -100, -55, -45,
+       1, -45, "45", "70", 100},
+  };
+  OpenSource();
+  ASSERT_EQ(SetOne(ICAP_AUTOBRIGHT, TWTY_BOOL, 0), TWRC_SUCCESS) << SourceCondition();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(SetRange(c.cap, TWTY_FIX32, c.minimum, c.maximum, 1, c.value), TWRC_SUCCESS) << SourceCondition();
+    ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
+    Open();
+    HWND slider = Control(c.slider);
+    ASSERT_TRUE(afx::sim::Enabled(slider));
+    EXPECT_EQ(SendMessageA(slider, TBM_GETRANGEMIN, 0, 0), c.sliderMin);
+    EXPECT_EQ(SendMessageA(slider, TBM_GETRANGEMAX, 0, 0), c.sliderMax);
+    if (c.sliderMax - c.sliderMin > c.tick) {
+      EXPECT_EQ(SendMessageA(slider, TBM_GETTIC, 0, 0), c.sliderMin + c.tick);
+    }
+    EXPECT_EQ(SliderPos(c.slider), c.position);
+    EXPECT_EQ(afx::sim::Text(Control(c.edit)), c.text);
+
+    // A key moves the slider a line up (towards the top, the largest value): stored once.
+    MarkTrace();
+    afx::sim::Focus(slider);
+    afx::sim::PressKey(VK_UP);
+    int p = SliderPos(c.slider);
+    EXPECT_EQ(p, std::max(c.position - 1, c.sliderMin));
+    EXPECT_EQ(Current(c.cap), static_cast<float>(-20 * p - 1000));
+    EXPECT_EQ(afx::sim::Text(Control(c.edit)), std::to_string(-p));
+    const char* setter = c.cap == ICAP_BRIGHTNESS ? "SetIBrightness" : "SetIContrast";
+    EXPECT_EQ(quenta_test::Count(TraceSinceMark(), setter), p == c.position ? 0u : 1u);
+    // The wheel, a notch towards the user: a line down.
+    afx::sim::Wheel(-WHEEL_DELTA);
+    p = SliderPos(c.slider);
+    EXPECT_EQ(Current(c.cap), static_cast<float>(-20 * p - 1000));
+    // The mouse: a drag of the thumb, stored when it is let go.
+    RECT thumb{};
+    SendMessageA(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    const POINT from{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+    MarkTrace();
+    afx::sim::Drag(slider, from, POINT{from.x, from.y + 12});
+    p = SliderPos(c.slider);
+    EXPECT_EQ(Current(c.cap), static_cast<float>(-20 * p - 1000));
+    EXPECT_EQ(afx::sim::Text(Control(c.edit)), std::to_string(-p));
+    EXPECT_LE(quenta_test::Count(TraceSinceMark(), setter), 1u);
+
+    // A typed number moves the slider and is stored when the edit is left.
+    TypeAndLeave(c.edit, c.typed);
+    EXPECT_EQ(Current(c.cap), c.typedValue);
+    EXPECT_EQ(SliderPos(c.slider), -std::atoi(c.typed) < c.sliderMin ? c.sliderMin : -std::atoi(c.typed));
+    ASSERT_EQ(Disable(), TWRC_SUCCESS);
+  }
+}
+
+// Gamma: one decimal in the edit, tenths on the negated slider; a value the camera refuses goes
+// to the nearer end of its range, an adjusted one stands.
+TEST_F(ImagePage, GammaScaleAndTheCameraRange) {
+  struct Case {
+    const char* name;
+    float gamma;            // set by the application
+    const char* text;       // shown
+    int position;
+    UINT key;               // then a key on the slider
+    float afterKey;         // the stored gamma
+    const char* typed;      // then typed into the edit
+    const char* typedText;  // shown afterwards, from the stored value
+  } cases[] = {
+      {"top key to 2.5, above the range's 2.4999", 2.1f, "2.1", -21, VK_HOME, 2.4999f, "1.75", "1.8"},
+      {"bottom key to 1.0", 1.5f, "1.5", -15, VK_END, 1.0f, "9", "2.5"},
+      {"a step down", 1.3f, "1.3", -13, VK_DOWN, 1.2f, "1.05", "1.1"},
+  };
+  OpenSource();
+  SelectCameraSide(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TW_UINT16 rc = SetOne(kCamGamma, TWTY_FIX32, c.gamma);
+    ASSERT_TRUE(rc == TWRC_SUCCESS || rc == TWRC_CHECKSTATUS) << SourceCondition();
+    ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
+    Open();
+    HWND slider = Control(kGammaSlider);
+    EXPECT_EQ(SendMessageA(slider, TBM_GETRANGEMIN, 0, 0), -25);
+    EXPECT_EQ(SendMessageA(slider, TBM_GETRANGEMAX, 0, 0), -10);
+    EXPECT_EQ(SendMessageA(slider, TBM_GETTIC, 0, 0), -24) << "a tick every tenth";
+    EXPECT_EQ(SliderPos(kGammaSlider), c.position);
+    EXPECT_EQ(afx::sim::Text(Control(kGammaEdit)), c.text);
+    afx::sim::Focus(slider);
+    afx::sim::PressKey(c.key);
+    EXPECT_NEAR(Current(kCamGamma), c.afterKey, 0.001f);
+    TypeAndLeave(kGammaEdit, c.typed);
+    EXPECT_EQ(afx::sim::Text(Control(kGammaEdit)), c.typedText);
+    EXPECT_NEAR(Current(kCamGamma), std::atof(c.typedText), 0.001f);
+    EXPECT_EQ(SliderPos(kGammaSlider), -static_cast<int>(std::atof(c.typedText) * 10 + 0.5));
+    ASSERT_EQ(Disable(), TWRC_SUCCESS);
+  }
+}
+
+// A value that the page's scale cannot show exactly stays as the application set it while the
+// user only looks; a typed value is stored when the user goes to another page.
+TEST_F(ImagePage, OnlyWhatTheUserChangesIsStored) {
+  OpenSource();
+  ASSERT_EQ(SetOne(ICAP_AUTOBRIGHT, TWTY_BOOL, 0), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(SetOne(ICAP_BRIGHTNESS, TWTY_FIX32, 10), TWRC_SUCCESS) << SourceCondition();
+  SelectCameraSide(1);
+  const TW_UINT16 rc = SetOne(kCamGamma, TWTY_FIX32, 2.25f);
+  ASSERT_TRUE(rc == TWRC_SUCCESS || rc == TWRC_CHECKSTATUS) << SourceCondition();
+  const float gamma = Current(kCamGamma);
+  ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
+  const std::vector<std::uint8_t> before = CustomData();
+  MarkTrace();
+  Open();
+  EXPECT_EQ(afx::sim::Text(Control(kBrightnessEdit)), "50");
+  Select(WindowItem(false, 0, kBackground));
+  Open();
+  afx::sim::Focus(Control(kBrightnessEdit));
+  afx::sim::Focus(Control(kGammaEdit));
+  afx::sim::Focus(Control(kNegative));
+  Select(WindowItem(false, 0, kBackground));
+  EXPECT_EQ(Current(ICAP_BRIGHTNESS), 10.0f);
+  EXPECT_EQ(Current(kCamGamma), gamma);
+  EXPECT_EQ(CustomData(), before) << "the profile would count as changed";
+  const std::string trace = TraceSinceMark();
+  EXPECT_EQ(trace.find("SetIBrightness"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("SetPelmo_CamGamma"), std::string::npos) << trace;
+
+  // Typed, and the page left without leaving the edit first.
+  Open();
+  afx::sim::TypeInto(Control(kBrightnessEdit), "60");
+  Select(WindowItem(false, 0, kBackground));
+  EXPECT_EQ(Current(ICAP_BRIGHTNESS), 200.0f);
+}
+
+}  // namespace
+}  // namespace quenta_ui_test
