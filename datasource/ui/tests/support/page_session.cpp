@@ -97,9 +97,14 @@ void PageSession::SelectCameraSide(TW_UINT16 side) {
 HWND PageSession::Page(int controlId) {
   HWND dialog = SettingsDialog();
   if (dialog == nullptr) return nullptr;
-  for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
-    if (GetDlgItem(child, controlId) != nullptr) return child;
-  return nullptr;
+  // The shown page first: several pages use the same ids.
+  HWND found = nullptr;
+  for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (GetDlgItem(child, controlId) == nullptr) continue;
+    if (IsWindowVisible(child)) return child;
+    if (found == nullptr) found = child;
+  }
+  return found;
 }
 
 HTREEITEM PageSession::TreeItem(DWORD data) {

@@ -35,7 +35,8 @@ class PageSession : public SourceSession {
   int StateImage(DWORD data);
   // Selects the item as a user does, with a click on its label (its parents opened first).
   void Select(DWORD data);
-  // The settings dialog's page that holds a control of this id (null when none does).
+  // The settings dialog's page that holds a control of this id, the shown one first (several
+  // pages use the same ids); null when none does.
   HWND Page(int controlId);
   HWND Control(int controlId) { return GetDlgItem(Page(controlId), controlId); }
   // The custom data of the source: the whole configuration.
