@@ -213,6 +213,10 @@ bool CPelmo4700DataSource::GetCurrentPrinterEnabled(TW_UINT8 printer) {
   return !list.IsEmpty() && PelmoCaps::Item<bool>::Read(list.GetCurrentValue());
 }
 
+Corvane::CTWAINContainer CPelmo4700DataSource::GetAvailablePrinterEnabled(TW_UINT8 printer) {
+  return Corvane::CTWAINContainer(m_PrinterEnabled[CheckedPrinter(printer)]);
+}
+
 // ---- the save order ---------------------------------------------------------------------------------
 
 template <class Sink>

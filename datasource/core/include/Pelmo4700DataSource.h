@@ -538,6 +538,9 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   void GetCurrentPrinterString(TW_UINT8 printer, std::string& text);
   using Corvane::CTWAINDataSource::GetCurrentPrinterEnabled;
   bool GetCurrentPrinterEnabled(TW_UINT8 printer);
+  // A copy of one printer's CAP_PRINTERENABLED list (the values a user may choose).
+  using Corvane::CTWAINDataSource::GetAvailablePrinterEnabled;
+  Corvane::CTWAINContainer GetAvailablePrinterEnabled(TW_UINT8 printer);
 
  protected:
   // The entries of the configuration in their save order, handed to `sink`.
@@ -557,6 +560,9 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   BYTE GetWindowCount() const { return m_pWindowTable ? m_pWindowTable[677] : 0; }
   const BYTE* GetOrderTable() const { return m_pOrderTable.get(); }
   const BYTE* GetBackMirrorTable() const { return m_pBackMirror.get(); }
+  // The same table for the settings tree, which sets which back windows use their front
+  // window's settings (one byte per window; null while closed).
+  BYTE* GetSameAsFront() { return m_pBackMirror.get(); }
   HGLOBAL GetIccProfile(int side) const { return side == 0 ? m_hFrontIcc : m_hBackIcc; }
   CSettingsWindow* GetSettingsDialog() const { return m_pSettingsDlg; }
   bool IsCancelled() const { return m_bCancel; }

@@ -1,8 +1,8 @@
 #include "AboutDlg.h"
 
 #include <cstdint>
-#include <cstring>
 
+#include "BitmapFile.h"
 #include "Pelmo4700DataSource.h"
 #include "SettingsDlg.h"
 #include "afx/wingdi.h"
@@ -17,43 +17,21 @@ constexpr int kPictureHeight = 182;
 // The picture: a blue-grey backdrop fading downwards, a sheet of paper (with lines of text)
 // going into a scanner's feeder, and the scanner's dark body with its green lamp.
 std::vector<BYTE> DrawPicture() {
-  const int stride = (kPictureWidth * 3 + 3) & ~3;
-  std::vector<BYTE> f(54 + static_cast<size_t>(stride) * kPictureHeight, 0);
-  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&f[at], &v, 4); };
-  f[0] = 'B';
-  f[1] = 'M';
-  put32(2, static_cast<uint32_t>(f.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, kPictureWidth);
-  put32(22, kPictureHeight);
-  f[26] = 1;
-  f[28] = 24;
-  auto set = [&](int x, int y, int r, int g, int b) {
-    BYTE* p = &f[54 + static_cast<size_t>(kPictureHeight - 1 - y) * stride + static_cast<size_t>(x) * 3];
-    p[0] = static_cast<BYTE>(b);
-    p[1] = static_cast<BYTE>(g);
-    p[2] = static_cast<BYTE>(r);
-  };
-  for (int y = 0; y < kPictureHeight; ++y)
-    for (int x = 0; x < kPictureWidth; ++x) {
-      int shade = 200 - y / 3;
-      set(x, y, shade - 40, shade - 10, shade + 40);
-      // The sheet, slanted towards the feeder.
-      int slant = (y - 20) / 3;
-      if (y >= 20 && y < 110 && x >= 70 + slant && x < 160 + slant) {
-        bool line = y >= 32 && y < 100 && (y - 32) % 8 < 2 && x >= 80 + slant && x < 150 + slant;
-        if (line)
-          set(x, y, 90, 90, 110);
-        else
-          set(x, y, 250, 250, 245);
-      }
-      // The scanner's body and its lamp.
-      if (y >= 100 && y < 160 && x >= 30 && x < 206) set(x, y, 50, 55, 65);
-      if (y >= 100 && y < 106 && x >= 40 && x < 196) set(x, y, 30, 32, 38);
-      if (y >= 140 && y < 148 && x >= 180 && x < 194) set(x, y, 60, 220, 90);
+  return MakeBitmapFile(kPictureWidth, kPictureHeight, [](int x, int y) -> std::uint32_t {
+    auto rgb = [](int r, int g, int b) { return static_cast<std::uint32_t>(r << 16 | g << 8 | b); };
+    // The scanner's body and its lamp.
+    if (y >= 140 && y < 148 && x >= 180 && x < 194) return rgb(60, 220, 90);
+    if (y >= 100 && y < 106 && x >= 40 && x < 196) return rgb(30, 32, 38);
+    if (y >= 100 && y < 160 && x >= 30 && x < 206) return rgb(50, 55, 65);
+    // The sheet, slanted towards the feeder.
+    const int slant = (y - 20) / 3;
+    if (y >= 20 && y < 110 && x >= 70 + slant && x < 160 + slant) {
+      const bool line = y >= 32 && y < 100 && (y - 32) % 8 < 2 && x >= 80 + slant && x < 150 + slant;
+      return line ? rgb(90, 90, 110) : rgb(250, 250, 245);
     }
-  return f;
+    const int shade = 200 - y / 3;
+    return rgb(shade - 40, shade - 10, shade + 40);
+  });
 }
 
 }  // namespace

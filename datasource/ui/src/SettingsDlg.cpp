@@ -1,6 +1,7 @@
 #include "SettingsDlg.h"
 
 #include <array>
+#include <cstring>
 #include <new>
 
 #include "AboutDlg.h"
@@ -12,10 +13,14 @@
 #include "FrmSettingsDlg.h"
 #include "ImagePropertiesDlg.h"
 #include "IndicatorsDlg.h"
+#include "LoadResString.h"
 #include "Pelmo4700DataSource.h"
 #include "PrinterSettingsDlg.h"
 #include "ProfilesDlg.h"
+#include "afx/shellapi.h"
+#include "win32/files.h"
 #include "win32/modules.h"
+#include "win32/registry.h"
 
 namespace {
 
@@ -23,6 +28,24 @@ constexpr int kTreeId = 1045;
 constexpr int kHelpId = 9;
 constexpr int kAboutId = 11;
 constexpr UINT kOkText = 10032;
+constexpr UINT kManufacturerText = 10000;
+constexpr UINT kProductNameText = 10002;
+constexpr UINT kHelpFolderText = 10041;
+constexpr UINT kHelpFileText = 10040;
+constexpr UINT kHelpSubfolderText = 1036;
+constexpr UINT kDefaultProfileText = 388;
+constexpr UINT kNoWindowText = 413;
+constexpr UINT kErrorCaption = 10033;
+constexpr int kMultistreamBox = 1001;  // on the frame settings page
+// The answers of the confirmation before unsaved profile changes are lost.
+constexpr INT_PTR kConfirmSave = 1002;
+constexpr INT_PTR kConfirmSaveAs = 1003;
+constexpr INT_PTR kConfirmNo = 1108;
+constexpr UINT kConfirmTemplate = 169;
+// The profiles page saves the current profile (wParam 0, lParam 1: by its name) and saves under
+// a new name.
+constexpr UINT kSaveProfileMessage = 0x7FE;
+constexpr UINT kSaveProfileAsMessage = 0x7FF;
 
 const afx::DialogTemplate& SettingsTemplate() {
   static const afx::DialogTemplate t{
@@ -70,12 +93,37 @@ class CDataSourceDialogs : public CDataSourceUIFactory {
   }
 };
 
+// The confirmation as its template has it: every button but Cancel ends it with its own id.
+class CConfirmByTemplate : public CDialog {
+ public:
+  CConfirmByTemplate() : CDialog(kConfirmTemplate, nullptr) {}
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) != IDCANCEL && lParam != 0) {
+      EndDialog(LOWORD(wParam));
+      return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
+  }
+};
+
+INT_PTR ConfirmByTemplate(CSettingsDlg*) {
+  CConfirmByTemplate confirm;
+  const INT_PTR answer = confirm.DoModal();
+  return answer == -1 ? kConfirmNo : answer;
+}
+
 }  // namespace
+
+CSettingsDlg::ConfirmChangeFn CSettingsDlg::s_pConfirmChange = nullptr;
 
 BEGIN_MESSAGE_MAP(CSettingsDlg, Corvane::CTWAINModelessDialog)
   ON_BN_CLICKED(IDOK, OnScan)
   ON_BN_CLICKED(IDCANCEL, OnCancel)
   ON_BN_CLICKED(kAboutId, OnAbout)
+  ON_BN_CLICKED(kHelpId, OnHelp)
+  ON_NOTIFY(TVN_SELCHANGEDA, kTreeId, OnSelChangedTree)
+  ON_NOTIFY(NM_CLICK, kTreeId, OnClickTree)
+  ON_NOTIFY(TVN_ITEMEXPANDINGA, kTreeId, OnItemExpandingTree)
   ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
@@ -101,6 +149,7 @@ CSettingsDlg::~CSettingsDlg() {
   delete m_pPrinterSettings;
   delete m_pProfiles;
   delete m_pBackground;
+  FreeProfileSnapshot();
 }
 
 std::array<CSettingsPage*, 7> CSettingsDlg::Pages() const {
@@ -117,6 +166,9 @@ void CSettingsDlg::DoDataExchange(CDataExchange* dx) {
 BOOL CSettingsDlg::OnInitDialog() {
   CTWAINModelessDialog::OnInitDialog();
   EnableDialogTexture(m_hWnd);
+  CString caption;
+  GetWindowText(caption);
+  m_strCaption = static_cast<const char*>(caption);
   if (m_bUIOnly) m_ScanButton.SetWindowText(LoadTWAINString(AfxGetResourceHandle(), kOkText).c_str());
 
   // The pages as hidden children, each with its top-left corner just right of the tree.
@@ -127,10 +179,135 @@ BOOL CSettingsDlg::OnInitDialog() {
     if (!page->Create(page->GetTemplateId(), this)) continue;
     page->SetWindowPos(nullptr, tree.right + 2, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER);
   }
+
+  if (m_StateImages.Create(IDB_STATE_IMAGES, 16, 6, RGB(255, 255, 255)))
+    m_Tree.SetImageList(&m_StateImages, TVSIL_STATE);
+  if (GetLoadLastUsedProfile()) LoadStartupProfile();
+  RebuildTree(false);
   return TRUE;
 }
 
-void CSettingsDlg::OnScan() { Finish(true); }
+void CSettingsDlg::OnScan() {
+  if (!m_strProfileName.empty() && m_strProfileName != LoadResString(kDefaultProfileText) && IsProfileChanged()) {
+    const INT_PTR answer = s_pConfirmChange != nullptr ? s_pConfirmChange(this) : ConfirmByTemplate(this);
+    if (answer == kConfirmSave) {
+      if (m_pProfiles->GetSafeHwnd() != nullptr) m_pProfiles->SendMessage(kSaveProfileMessage, 0, 1);
+      return;
+    }
+    if (answer == kConfirmSaveAs) {
+      m_Tree.SelectItem(FindTreeItem(SettingsTree::kProfilesItem));
+      if (m_pProfiles->GetSafeHwnd() != nullptr) m_pProfiles->PostMessage(kSaveProfileAsMessage);
+      return;
+    }
+    if (answer != kConfirmNo) return;
+  }
+  // The front windows: every window of a simplex scanner, the even ones of a duplex scanner.
+  const TW_UINT32 count = m_pDataSource->GetWindowCount();
+  const TW_UINT32 step = m_pDataSource->GetDuplex() != 0 ? 2 : 1;
+  for (TW_UINT32 index = 0; index < count; index += step) {
+    if (!m_pDataSource->GetCurrentPelmo_AdvWndEnable(index)) continue;
+    if (!m_bUIOnly) m_pDataSource->TransferStarted();
+    Finish(true);
+    return;
+  }
+  MessageBox(LoadResString(kNoWindowText).c_str(), LoadResString(kErrorCaption).c_str(), MB_OK);
+}
+
+void CSettingsDlg::OnHelp() {
+  const std::string keyName =
+      "SOFTWARE\\" + LoadResString(kManufacturerText) + "\\" + LoadResString(kProductNameText);
+  std::string folder;
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, keyName.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ, nullptr, &key,
+                      nullptr) == ERROR_SUCCESS) {
+    char buffer[128];
+    DWORD type = 0;
+    DWORD size = sizeof buffer;
+    if (RegQueryValueExA(key, "Install Path", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) ==
+            ERROR_SUCCESS &&
+        size <= sizeof buffer) {
+      // Only the bytes read count; a value that fills the buffer without its zero is too long.
+      if (const void* zero = std::memchr(buffer, 0, size))
+        folder.assign(buffer, static_cast<const char*>(zero) - buffer);
+      else if (size < sizeof buffer)
+        folder.assign(buffer, size);
+    }
+    RegCloseKey(key);
+  }
+  if (folder.empty()) {
+    char windows[MAX_PATH] = {};
+    const UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
+    folder = std::string(windows, length < MAX_PATH ? length : 0) + "\\twain_32\\" + LoadResString(kHelpSubfolderText);
+  }
+  const std::string path = folder + "\\" + LoadResString(kHelpFolderText) + "\\" + LoadResString(kHelpFileText);
+  ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void CSettingsDlg::OnClickTree(NMHDR*, LRESULT* result) {
+  using namespace SettingsTree;
+  *result = 0;
+  CPoint point;
+  GetCursorPos(&point);
+  m_Tree.ScreenToClient(&point);
+  UINT flags = 0;
+  HTREEITEM item = m_Tree.HitTest(point, &flags);
+  if (item == nullptr || (flags & TVHT_ONITEMSTATEICON) == 0) return;
+  const int current = ItemImage(item);
+  const DWORD data = static_cast<DWORD>(m_Tree.GetItemData(item));
+  const bool back = IsBack(data);
+  const DWORD group = GroupOf(data);
+  const DWORD window = WindowOf(data);
+  const bool duplex = m_pDataSource->GetDuplex() != 0;
+  const bool backWindow = back && group == kScanWindow;
+
+  int next = current + 1 > kOn ? kOff : current + 1;
+  if (backWindow) {
+    // Off, on, same as the front window, off again; a greyed box keeps its picture.
+    next = current == kOff ? kOn : current == kOn ? kSameAsFront : current == kSameAsFront ? kOff : current;
+    if (next == kSameAsFront) m_Tree.Expand(item, TVE_COLLAPSE);
+    if (window == 0 && current <= kSameAsFront) {
+      const bool multistream = m_pFrmSettings->GetSafeHwnd() != nullptr &&
+                               ::IsDlgButtonChecked(m_pFrmSettings->GetSafeHwnd(), kMultistreamBox) == BST_CHECKED;
+      m_pDataSource->SetPelmo_EnableAdvancedFramesUI(next == kOn || multistream);
+      m_pDataSource->SetDuplexEnabled(next == kOn || next == kSameAsFront);
+    }
+  }
+  if (group == kScanWindow) {
+    const TW_UINT32 index = window * (duplex ? 2 : 1) + (back ? 1 : 0);
+    if (BYTE* sameAsFront = m_pDataSource->GetSameAsFront(); sameAsFront != nullptr && index < m_pDataSource->GetWindowCount())
+      sameAsFront[index] = next == kSameAsFront ? 1 : 0;
+    m_pDataSource->SetPelmo_AdvWndEnable(next == kOn || next == kSameAsFront, index);
+  }
+  if (group == kScanWindow && !back && duplex) {
+    // The back windows follow the front ones: greyed and off while no front window is on, their
+    // earlier pictures back when one is.
+    const TW_UINT32 count = m_pDataSource->GetWindowCount();
+    const BYTE* sameAsFront = m_pDataSource->GetSameAsFront();
+    bool frontOn = false;
+    for (TW_UINT32 index = 0; index < count && !frontOn; index += 2)
+      frontOn = m_pDataSource->GetCurrentPelmo_AdvWndEnable(index) && (sameAsFront == nullptr || sameAsFront[index] == 0);
+    for (TW_UINT32 k = 0; k < count / 2 && k < 16; ++k) {
+      const auto id = static_cast<std::uint8_t>(k | 0x40);
+      HTREEITEM backItem = FindTreeItem(WindowItemData(id, kFrameSettings));
+      const int before = backItem != nullptr ? ItemImage(backItem) : 255;
+      int image = before;
+      if (frontOn && image > kSameAsFront)
+        image -= kGreyOffset;
+      else if (!frontOn && image <= kSameAsFront)
+        image += kGreyOffset;
+      if (image == before) continue;
+      SetWindowItemState(id, image);
+      m_pDataSource->SetPelmo_AdvWndEnable(image == kOn || image == kSameAsFront, 2 * k + 1);
+    }
+  }
+  if (group == kImprinter) {
+    const TW_UINT8 printer = back ? 3 : 0;
+    if (m_pDataSource->GetAvailablePrinterEnabled(printer).GetEnumeration().GetSize() < 2) return;
+    m_pDataSource->SetPrinterEnabled(next != kOff, printer);
+  }
+  SetItemImage(item, next);
+  if (backWindow && m_pFrmSettings->GetSafeHwnd() != nullptr) m_pFrmSettings->RefreshPage();
+}
 
 void CSettingsDlg::OnAbout() {
   CAboutDlg about(this);
@@ -171,6 +348,7 @@ const std::vector<win32::ResourceEntry>& DataSourceDialogResources() {
       {RT_DIALOG, CProfilesDlg::IDD, &CProfilesDlg::Template(), sizeof(afx::DialogTemplate)},
       {RT_DIALOG, CBackgroundDlg::IDD, &CBackgroundDlg::Template(), sizeof(afx::DialogTemplate)},
       AboutPictureResource(),
+      StateImagesResource(),
       TabImagesResource(),
   };
   return entries;

@@ -81,7 +81,9 @@ BOOL ExitWindowsEx(UINT flags, DWORD reason) {
   return TRUE;
 }
 
-HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR folder, INT) {
+namespace {
+
+HINSTANCE StartProgram(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR folder, INT) {
   if (file == nullptr || file[0] == 0) return Result(SE_ERR_FNF);
   if (verb != nullptr && verb[0] != 0 && strcasecmp(verb, "open") != 0 && strcasecmp(verb, "runas") != 0)
     return Result(SE_ERR_NOASSOC);
@@ -110,3 +112,10 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCST
   std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
   return Result(42);
 }
+
+// Installed when the library is loaded: in a process with this layer ShellExecute starts programs.
+struct InstallStarter {
+  InstallStarter() { afx::SetShellStarter(&StartProgram); }
+} g_installStarter;
+
+}  // namespace

@@ -137,15 +137,6 @@ int PageSession::StateImage(DWORD data) {
 
 void PageSession::Select(DWORD data) {
   HTREEITEM item = TreeItem(data);
-  if (item == nullptr && TreeItem(WindowItem(false, 0, 5)) == nullptr) {  // LOCAL: before the tree
-    const int kind = static_cast<int>((data >> 20) & 0xF);
-    HWND page = Page(kind == 6 ? 1085 : kind == 7 ? 1026 : 1053);
-    for (HWND c = GetWindow(SettingsDialog(), GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT))
-      if (c != page && GetWindowTextLengthA(c) == 0 && c != GetDlgItem(SettingsDialog(), 1045)) ShowWindow(c, SW_HIDE);
-    ShowWindow(page, SW_SHOW);
-    Pump();
-    return;
-  }
   ASSERT_NE(item, nullptr) << "no tree item 0x" << std::hex << data;
   HWND tree = GetDlgItem(SettingsDialog(), 1045);
   SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));

@@ -78,6 +78,16 @@ TW_UINT16 SourceSession::CloseSource() {
   return rc;
 }
 
+void SourceSession::CloseSession() {
+  if (sourceOpen_) {
+    Disable();
+    CloseSource();
+  }
+  if (managerOpen_) twain::DSM_Entry(&identity_, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &app_);
+  managerOpen_ = false;
+  root_.reset();
+}
+
 TW_UINT16 SourceSession::SourceCondition() {
   TW_STATUS status{};
   Call(DG_CONTROL, DAT_STATUS, MSG_GET, &status);

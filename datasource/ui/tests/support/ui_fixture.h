@@ -27,6 +27,8 @@ class SourceSession : public afxtest::UiTest {
   TW_UINT16 Enable(bool showUI, bool uiOnly = false);
   TW_UINT16 Disable();
   TW_UINT16 CloseSource();
+  // Closes the source and the manager, so that OpenSource can start again with another scanner.
+  void CloseSession();
   TW_UINT16 SourceCondition();
   // Processes the thread's messages through the application's loop.
   void Pump();

@@ -3,6 +3,7 @@
 // is only recorded in the system root.
 #pragma once
 
+#include "afx/shellapi.h"
 #include "win32/types.h"
 
 #define EWX_LOGOFF 0x00000000u
@@ -16,11 +17,8 @@
 // power-off needs SeShutdownPrivilege enabled in the process token (ERROR_PRIVILEGE_NOT_HELD).
 BOOL ExitWindowsEx(UINT flags, DWORD reason);
 
-#define SE_ERR_FNF 2
-#define SE_ERR_PNF 3
-#define SE_ERR_ACCESSDENIED 5
-#define SE_ERR_NOASSOC 31
-// The verb is null, "open" or "runas"; the file a program (mapped as paths are); the parameters
-// are split at blanks outside double quotes; the folder becomes the program's working folder. The
-// result is above 32 on success, else an SE_ERR_ code.
-HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR folder, INT show);
+// ShellExecuteA is the window layer's (afx/shellapi.h), which records each request; this layer
+// installs the starter behind it when it is loaded: the verb is null, "open" or "runas"; the file
+// a program (mapped as paths are); the parameters are split at blanks outside double quotes; the
+// folder becomes the program's working folder. The result is above 32 on success, else an
+// SE_ERR_ code (SE_ERR_NOASSOC for a file that is no program).
