@@ -165,12 +165,12 @@ TEST_F(ImagePage, OnlyWhatTheUserChangesIsStored) {
   MarkTrace();
   Open();
   EXPECT_EQ(afx::sim::Text(Control(kBrightnessEdit)), "50");
-  Select(WindowItem(false, 0, kBackground));
+  Select(WindowItem(false, 0, kFrameSettings));
   Open();
   afx::sim::Focus(Control(kBrightnessEdit));
   afx::sim::Focus(Control(kGammaEdit));
   afx::sim::Focus(Control(kNegative));
-  Select(WindowItem(false, 0, kBackground));
+  Select(WindowItem(false, 0, kFrameSettings));
   EXPECT_EQ(Current(ICAP_BRIGHTNESS), 10.0f);
   EXPECT_EQ(Current(kCamGamma), gamma);
   EXPECT_EQ(CustomData(), before) << "the profile would count as changed";
@@ -181,7 +181,7 @@ TEST_F(ImagePage, OnlyWhatTheUserChangesIsStored) {
   // Typed, and the page left without leaving the edit first.
   Open();
   afx::sim::TypeInto(Control(kBrightnessEdit), "60");
-  Select(WindowItem(false, 0, kBackground));
+  Select(WindowItem(false, 0, kFrameSettings));
   EXPECT_EQ(Current(ICAP_BRIGHTNESS), 200.0f);
 }
 

@@ -160,7 +160,7 @@ std::vector<std::uint8_t> PageSession::CustomData() {
 std::vector<std::vector<std::uint8_t>> PageSession::LastWindowRecords() {
   constexpr size_t kHeader = 8, kRecord = 136;
   std::vector<std::vector<std::uint8_t>> records;
-  for (const emulator::CommandRecord& c : Root().scanner().Commands()) {
+  for (const emulator::CommandRecord& c : TestRoot().scanner().Commands()) {
     if (c.opcode() != 0x24) continue;
     records.clear();
     for (size_t at = kHeader; at + kRecord <= c.dataOut.size(); at += kRecord)
@@ -170,10 +170,10 @@ std::vector<std::vector<std::uint8_t>> PageSession::LastWindowRecords() {
   return records;
 }
 
-void PageSession::MarkTrace() { traceMark_ = Root().Trace().size(); }
+void PageSession::MarkTrace() { traceMark_ = TestRoot().Trace().size(); }
 
 std::string PageSession::TraceSinceMark() {
-  const std::string trace = Root().Trace();
+  const std::string trace = TestRoot().Trace();
   return trace.size() > traceMark_ ? trace.substr(traceMark_) : std::string();
 }
 

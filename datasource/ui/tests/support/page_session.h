@@ -29,7 +29,7 @@ class PageSession : public SourceSession {
   static DWORD WindowItem(bool back, int number, int kind) {
     return (back ? 0x80000000u : 0u) | (2u << 24) | (static_cast<DWORD>(kind) << 20) | static_cast<DWORD>(number);
   }
-  static constexpr int kImageSettings = 6, kAutoColour = 7, kBackground = 10;
+  static constexpr int kFrameSettings = 5, kImageSettings = 6, kAutoColour = 7, kBackground = 10;
   // The settings tree's item of this item data, or null; its state image.
   HTREEITEM TreeItem(DWORD data);
   int StateImage(DWORD data);

@@ -40,7 +40,7 @@ class SourceSession : public afxtest::UiTest {
   void ExpectDump(HWND hwnd, const std::string& name);
 
   // The scanner's root: its emulated scanner (the commands it received) and the trace log.
-  quenta_test::ScannerRoot& Root() { return *root_; }
+  quenta_test::ScannerRoot& TestRoot() { return *root_; }
 
   HWND app_ = nullptr;  // the application's window
   std::vector<TW_UINT16> notices_;  // the manager's messages to the application, in order
