@@ -62,6 +62,7 @@ std::vector<uint8_t> InquiryPage(const ScannerConfig& c, uint8_t page) {
       d[14] = c.qltCalibration ? 0xC0 : 0x00;  // front and back camera calibration
       d[16] = c.colour ? 0x80 : 0x00;
       PutBe16(&d[20], 256);  // image buffer in kilobytes
+      if (c.jpeg) d[17] |= 0x20;
       if (c.subSampling) d[18] |= 0x80;
       d[21] |= c.dropouts & 0xE0;
       if (c.srgb) d[22] |= 0x01;
@@ -73,6 +74,7 @@ std::vector<uint8_t> InquiryPage(const ScannerConfig& c, uint8_t page) {
       auto d = PageHead(0xF1, 56);
       d[4] = static_cast<uint8_t>(0x01 | (c.duplex ? 0x40 : 0x00) | ((c.qltTestPatterns & 0x07) << 1));
       d[5] = static_cast<uint8_t>(0x64 | (c.qltClock ? 0x10 : 0x00));  // bit 4: the clock can be set
+      d[9] = c.veryLong ? 0x02 : 0x00;
       d[10] = static_cast<uint8_t>((c.multifeedSensors & 0x07) << 4);
       PutBe32(&d[12], 10200);  // widest page, 1/1200 inch (8.5 inches)
       PutBe32(&d[16], 16800);  // longest page, 1/1200 inch (14 inches)

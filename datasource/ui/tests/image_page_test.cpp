@@ -15,11 +15,17 @@ constexpr int kTabs = 1085, kAutoBright = 1018, kNegative = 1012, kDropout = 100
 constexpr int kBrightnessSlider = 1006, kBrightnessEdit = 1004, kContrastSlider = 1009, kContrastEdit = 1011,
               kGammaSlider = 1010, kGammaEdit = 1024;
 constexpr TW_UINT16 kCamMode = 0x8816, kCamGamma = 0x8817, kCamInverse = 0x881C, kDocVeryLong = 0x8813,
-                    kAcdEnable = 0x8826, kSubSamplingCap = 0x8829;
+                    kAcdEnable = 0x8826, kSubSamplingCap = 0x8829, kAdvancedFrames = 0x8801, kAdvWndEnable = 0x8827,
+                    kAdvWndId = 0x8828;
 
 class ImagePage : public PageSession {
  protected:
   HWND Open(bool back = false, int number = 0) {
+    // A back window that uses the front window's settings (the "=" box) cannot be opened: its box
+    // goes round to on (off, then on) first.
+    if (back && StateImage(WindowItem(true, number, kFrameSettings)) == 3) ClickBox(WindowItem(true, number, kFrameSettings));
+    if (back && StateImage(WindowItem(true, number, kFrameSettings)) == 1)
+      ClickBox(WindowItem(true, number, kFrameSettings));
     Select(WindowItem(back, number, kImageSettings));
     HWND page = Page(kTabs);
     EXPECT_TRUE(afx::sim::Visible(page));
@@ -183,6 +189,79 @@ TEST_F(ImagePage, OnlyWhatTheUserChangesIsStored) {
   afx::sim::TypeInto(Control(kBrightnessEdit), "60");
   Select(WindowItem(false, 0, kFrameSettings));
   EXPECT_EQ(Current(ICAP_BRIGHTNESS), 200.0f);
+}
+
+// Which controls the page enables, by the window's pixel type, the tab, the camera mode, auto
+// brightness, very long documents, the window and the compression of grey and colour images.
+TEST_F(ImagePage, EnablingRules) {
+  struct Case {
+    const char* name;
+    TW_UINT16 pixelType;
+    bool autoColour, secondTab;
+    int cameraMode;
+    bool autoBright, veryLong, back;
+    int number;  // the window number: 0 the side's main window, 1 its first sub-window
+    bool jpeg;
+    const char* enabled;  // in the order of `ids` below
+  } cases[] = {
+      {"black and white", TWPT_BW, false, false, 0, false, false, false, 0, false, "111111100011"},
+      {"black and white, auto brightness", TWPT_BW, false, false, 0, true, false, false, 0, false, "111110100011"},
+      {"grey, auto brightness", TWPT_GRAY, false, false, 0, true, false, false, 0, false, "111110000011"},
+      {"grey, JPEG", TWPT_GRAY, false, false, 0, false, false, false, 0, true, "111111111011"},
+      {"colour, JPEG, auto brightness", TWPT_RGB, false, false, 0, true, false, false, 0, true, "110001111111"},
+      {"auto colour, second tab, auto brightness", TWPT_RGB, true, true, 0, true, false, false, 0, false,
+       "111000100011"},
+      {"ICC camera mode", TWPT_BW, false, false, 2, false, false, false, 0, false, "000110000011"},
+      {"very long documents, auto brightness", TWPT_BW, false, false, 0, true, true, false, 0, false, "110111100011"},
+      {"the back main window, grey, JPEG", TWPT_GRAY, false, false, 0, false, false, true, 0, true, "111111100000"},
+      {"a front sub-window, grey, JPEG", TWPT_GRAY, false, false, 0, false, false, false, 1, true, "001001100000"},
+  };
+  const int ids[] = {kGammaSlider, kGammaEdit, kAutoBright, kNegative, kDropout,  kBrightnessSlider,
+                     kContrastSlider, kQuality, kQualityValue, kSubSampling, kGammaMode, kICCMode};
+  emulator::ScannerConfig config;
+  config.jpeg = true;
+  config.veryLong = true;
+  config.windowCounts = 0x22;
+  OpenSource(config);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Advanced frames with window 1 of the front side on show the sub-windows; what follows is
+    // set for that window.
+    if (c.number != 0) {
+      ASSERT_EQ(SetOne(kAdvancedFrames, TWTY_BOOL, 1), TWRC_SUCCESS) << SourceCondition();
+      ASSERT_EQ(SetOne(kAdvWndId, TWTY_UINT8, static_cast<float>(c.number)), TWRC_SUCCESS) << SourceCondition();
+      ASSERT_EQ(SetOne(kAdvWndEnable, TWTY_BOOL, 1), TWRC_SUCCESS) << SourceCondition();
+    }
+    ASSERT_EQ(SetOne(ICAP_XFERMECH, TWTY_UINT16, TWSX_NATIVE), TWRC_SUCCESS);
+    ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, c.pixelType), TWRC_SUCCESS) << SourceCondition();
+    if (c.jpeg) {  // a JFIF file: grey and colour images go as JPEG
+      ASSERT_EQ(SetOne(ICAP_XFERMECH, TWTY_UINT16, TWSX_FILE), TWRC_SUCCESS);
+      ASSERT_EQ(SetOne(ICAP_IMAGEFILEFORMAT, TWTY_UINT16, TWFF_JFIF), TWRC_SUCCESS) << SourceCondition();
+      ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, c.pixelType), TWRC_SUCCESS) << SourceCondition();
+    }
+    if (c.pixelType == TWPT_RGB) {
+      ASSERT_EQ(SetOne(kAcdEnable, TWTY_BOOL, c.autoColour), TWRC_SUCCESS) << SourceCondition();
+    }
+    ASSERT_EQ(SetOne(kCamMode, TWTY_UINT8, static_cast<float>(c.cameraMode)), TWRC_SUCCESS) << SourceCondition();
+    ASSERT_EQ(SetOne(ICAP_AUTOBRIGHT, TWTY_BOOL, c.autoBright), TWRC_SUCCESS) << SourceCondition();
+    ASSERT_EQ(SetOne(kDocVeryLong, TWTY_BOOL, c.veryLong), TWRC_SUCCESS) << SourceCondition();
+    ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
+    Open(c.back, c.number);
+    EXPECT_EQ(afx::sim::Visible(Control(kTabs)), c.autoColour);
+    if (c.secondTab) {
+      RECT tab{};
+      SendMessageA(Control(kTabs), TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&tab));
+      afx::sim::ClickAt(Control(kTabs), POINT{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});
+      EXPECT_EQ(SendMessageA(Control(kTabs), TCM_GETCURSEL, 0, 0), 1);
+    }
+    std::string enabled;
+    for (int id : ids) enabled += afx::sim::Enabled(Control(id)) ? '1' : '0';
+    EXPECT_EQ(enabled, c.enabled);
+    // Each edit follows its slider.
+    EXPECT_EQ(afx::sim::Enabled(Control(kBrightnessEdit)), afx::sim::Enabled(Control(kBrightnessSlider)));
+    EXPECT_EQ(afx::sim::Enabled(Control(kContrastEdit)), afx::sim::Enabled(Control(kContrastSlider)));
+    ASSERT_EQ(Disable(), TWRC_SUCCESS);
+  }
 }
 
 }  // namespace

@@ -135,15 +135,21 @@ int PageSession::StateImage(DWORD data) {
   return static_cast<int>(SendMessageA(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_STATEIMAGEMASK) >> 12);
 }
 
-void PageSession::Select(DWORD data) {
+void PageSession::Select(DWORD data) { Click(data, false); }
+
+void PageSession::ClickBox(DWORD data) { Click(data, true); }
+
+void PageSession::Click(DWORD data, bool box) {
   HTREEITEM item = TreeItem(data);
   ASSERT_NE(item, nullptr) << "no tree item 0x" << std::hex << data;
   HWND tree = GetDlgItem(SettingsDialog(), 1045);
   SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
   RECT label{};
   *reinterpret_cast<HTREEITEM*>(&label) = item;
-  ASSERT_TRUE(SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
-  afx::sim::ClickAt(tree, POINT{(label.left + label.right) / 2, (label.top + label.bottom) / 2});
+  ASSERT_TRUE(SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)))
+      << "tree item 0x" << std::hex << data << " is hidden";
+  // The state image sits just left of the label.
+  afx::sim::ClickAt(tree, POINT{box ? label.left - 8 : (label.left + label.right) / 2, (label.top + label.bottom) / 2});
   Pump();
 }
 

@@ -33,8 +33,10 @@ class PageSession : public SourceSession {
   // The settings tree's item of this item data, or null; its state image.
   HTREEITEM TreeItem(DWORD data);
   int StateImage(DWORD data);
-  // Selects the item as a user does, with a click on its label (its parents opened first).
+  // Selects the item as a user does, with a click on its label, or clicks its check box (its
+  // parents opened first).
   void Select(DWORD data);
+  void ClickBox(DWORD data);
   // The settings dialog's page that holds a control of this id, the shown one first (several
   // pages use the same ids); null when none does.
   HWND Page(int controlId);
@@ -48,6 +50,7 @@ class PageSession : public SourceSession {
   std::string TraceSinceMark();
 
  private:
+  void Click(DWORD data, bool box);
   size_t traceMark_ = 0;
 };
 
