@@ -75,6 +75,7 @@ std::vector<uint8_t> InquiryPage(const ScannerConfig& c, uint8_t page) {
       d[4] = static_cast<uint8_t>(0x01 | (c.duplex ? 0x40 : 0x00) | ((c.qltTestPatterns & 0x07) << 1));
       d[5] = static_cast<uint8_t>(0x64 | (c.qltClock ? 0x10 : 0x00));  // bit 4: the clock can be set
       d[9] = c.veryLong ? 0x02 : 0x00;
+      d[28] = c.negative ? 0x01 : 0x00;
       d[10] = static_cast<uint8_t>((c.multifeedSensors & 0x07) << 4);
       PutBe32(&d[12], 10200);  // widest page, 1/1200 inch (8.5 inches)
       PutBe32(&d[16], 16800);  // longest page, 1/1200 inch (14 inches)

@@ -380,7 +380,8 @@ void CImagePropertiesDlg::StoreGamma(float gamma) {
 void CImagePropertiesDlg::OnAutoBright() {
   CPelmo4700DataSource* source = GetDataSource();
   const TW_UINT32 window = m_pSettingsDlg->m_nCurWndIndex;
-  TrySet([&] { source->SetIAutoBright(m_AutoBright.GetCheck() == BST_CHECKED, window); });
+  if (!TrySet([&] { source->SetIAutoBright(m_AutoBright.GetCheck() == BST_CHECKED, window); }))
+    m_AutoBright.SetCheck(source->GetCurrentIAutoBright(window) ? BST_CHECKED : BST_UNCHECKED);
   const TW_UINT16 type = m_nPixelType == kColour && SecondTab() ? 0 : m_nPixelType;
   const BOOL enable = !source->GetCurrentIAutoBright(window) && IsDlgButtonChecked(kGammaModeId) == BST_CHECKED;
   if (type == 0) m_Brightness.Enable(enable);
@@ -390,8 +391,11 @@ void CImagePropertiesDlg::OnAutoBright() {
   }
 }
 
+// A box the capability refuses shows the capability's value again.
 void CImagePropertiesDlg::OnNegative() {
-  TrySet([&] { GetDataSource()->SetPelmo_CamInverse(m_Negative.GetCheck() == BST_CHECKED, CameraSide()); });
+  CPelmo4700DataSource* source = GetDataSource();
+  if (!TrySet([&] { source->SetPelmo_CamInverse(m_Negative.GetCheck() == BST_CHECKED, CameraSide()); }))
+    m_Negative.SetCheck(source->GetCurrentPelmo_CamInverse(CameraSide()) ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void CImagePropertiesDlg::OnDropout() {

@@ -264,5 +264,89 @@ TEST_F(ImagePage, EnablingRules) {
   }
 }
 
+// In auto colour detection the second tab edits the black-and-white image made beside the colour
+// one: brightness and contrast of pixel type 0 of the same window.
+TEST_F(ImagePage, SecondTabEditsTheBlackAndWhiteImage) {
+  OpenSource();
+  ASSERT_EQ(SetOne(ICAP_AUTOBRIGHT, TWTY_BOOL, 0), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_BW), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(SetOne(ICAP_BRIGHTNESS, TWTY_FIX32, -200), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(SetOne(ICAP_BRIGHTNESS, TWTY_FIX32, 400), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(SetOne(kAcdEnable, TWTY_BOOL, 1), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
+  Open();
+  HWND tabs = Control(kTabs);
+  ASSERT_TRUE(afx::sim::Visible(tabs));
+  EXPECT_EQ(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(afx::sim::Text(Control(kBrightnessEdit)), "70") << "the colour image's 400";
+  EXPECT_FALSE(afx::sim::Enabled(Control(kNegative)));
+  RECT second{};
+  SendMessageA(tabs, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
+  afx::sim::ClickAt(tabs, POINT{(second.left + second.right) / 2, (second.top + second.bottom) / 2});
+  EXPECT_EQ(afx::sim::Text(Control(kBrightnessEdit)), "40") << "the black-and-white image's -200";
+  EXPECT_TRUE(afx::sim::Enabled(Control(kAutoBright)));
+  MarkTrace();
+  afx::sim::Focus(Control(kBrightnessSlider));
+  afx::sim::PressKey(VK_UP);
+  EXPECT_EQ(afx::sim::Text(Control(kBrightnessEdit)), "41");
+  EXPECT_NE(TraceSinceMark().find(" CPelmo4700DataSource::SetIBrightness Param1=0xFFFFFF4C, Param3=0x0, Param3=0x0"),
+            std::string::npos)
+      << "-180 for window 0, black and white";
+  // The tab stays while the window stays in auto colour detection.
+  Select(WindowItem(false, 0, kFrameSettings));
+  Open();
+  EXPECT_EQ(SendMessageA(Control(kTabs), TCM_GETCURSEL, 0, 0), 1);
+  ASSERT_EQ(Disable(), TWRC_SUCCESS);
+  EXPECT_EQ(Current(ICAP_BRIGHTNESS), 400.0f) << "the colour image's is unchanged";
+  ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_BW), TWRC_SUCCESS) << SourceCondition();
+  EXPECT_EQ(Current(ICAP_BRIGHTNESS), -180.0f);
+}
+
+// A back window that uses its front window's settings shows the front window's values with the
+// back camera's gamma, negative and dropout; brightness typed there is the back window's own.
+TEST_F(ImagePage, SameAsFrontBackWindow) {
+  emulator::ScannerConfig config;
+  config.dropouts = 0x80;  // red
+  config.negative = true;
+  OpenSource(config);
+  ASSERT_EQ(SetOne(ICAP_AUTOBRIGHT, TWTY_BOOL, 0), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(SetOne(ICAP_BRIGHTNESS, TWTY_FIX32, 200), TWRC_SUCCESS) << SourceCondition();
+  const struct {
+    TW_UINT16 side;
+    float gamma;
+    bool negative;
+    TW_UINT16 filter;
+  } sides[] = {{1, 1.5f, false, 3}, {2, 2.0f, true, 0}};
+  for (const auto& side : sides) {
+    SelectCameraSide(side.side);
+    const TW_UINT16 rc = SetOne(kCamGamma, TWTY_FIX32, side.gamma);
+    ASSERT_TRUE(rc == TWRC_SUCCESS || rc == TWRC_CHECKSTATUS) << SourceCondition();
+    ASSERT_EQ(SetOne(kCamInverse, TWTY_BOOL, side.negative), TWRC_SUCCESS) << SourceCondition();
+    ASSERT_EQ(SetOne(ICAP_FILTER, TWTY_UINT16, side.filter), TWRC_SUCCESS) << SourceCondition();
+  }
+  ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(StateImage(WindowItem(true, 0, kFrameSettings)), 3) << "the back side uses the front's settings";
+  // Its items are closed to the user; the tree itself can select them.
+  SendMessageA(GetDlgItem(SettingsDialog(), 1045), TVM_SELECTITEM, TVGN_CARET,
+               reinterpret_cast<LPARAM>(TreeItem(WindowItem(true, 0, kImageSettings))));
+  Pump();
+  ASSERT_TRUE(afx::sim::Visible(Page(kTabs)));
+  EXPECT_EQ(afx::sim::Text(Control(kBrightnessEdit)), "60") << "the front window's 200";
+  EXPECT_EQ(afx::sim::Text(Control(kGammaEdit)), "2.0") << "the back camera's";
+  EXPECT_EQ(afx::sim::CheckState(Control(kNegative)), BST_CHECKED);
+  EXPECT_EQ(afx::sim::ComboSelection(Control(kDropout)), 1);
+  EXPECT_EQ(afx::sim::ComboItems(Control(kDropout))[1].first, "Red");
+  EXPECT_FALSE(afx::sim::Enabled(Control(kGammaMode))) << "camera modes only on the front main window";
+  MarkTrace();
+  TypeAndLeave(kBrightnessEdit, "70");
+  EXPECT_NE(TraceSinceMark().find(" CPelmo4700DataSource::SetIBrightness Param1=0x190, Param3=0x1, Param3=0x0"),
+            std::string::npos)
+      << "400 for window 1, black and white";
+  ASSERT_EQ(Disable(), TWRC_SUCCESS);
+  EXPECT_EQ(Current(ICAP_BRIGHTNESS), 200.0f) << "the front window's is unchanged";
+}
+
 }  // namespace
 }  // namespace quenta_ui_test

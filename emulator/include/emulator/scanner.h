@@ -103,6 +103,7 @@ struct ScannerConfig {
   uint8_t windowCounts = 0x11;      // page D0h byte 30: front and back window counts
   uint8_t multifeedSensors = 3;     // page F1h byte 10 bits 4-6
   bool veryLong = false;            // page F1h byte 9 bit 1: very long documents
+  bool negative = false;            // page F1h byte 28 bit 0: the cameras' negative images
   bool frontImprinter = true;       // page D4h byte 4 bit 7
   bool backImprinter = false;       // page D4h byte 4 bit 4
   uint8_t imprinterTextMax = 40;    // page D4h byte 87 is this plus 1
