@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "page_session.h"
+#include "testsupport/tools.h"
 
 namespace quenta_ui_test {
 namespace {
@@ -346,6 +347,73 @@ TEST_F(ImagePage, SameAsFrontBackWindow) {
       << "400 for window 1, black and white";
   ASSERT_EQ(Disable(), TWRC_SUCCESS);
   EXPECT_EQ(Current(ICAP_BRIGHTNESS), 200.0f) << "the front window's is unchanged";
+}
+
+// What the user sets on the pages reaches the scanner in the window record of the scan the
+// Scan button starts, and the page comes back as a file that outside tools read.
+TEST_F(ImagePage, ScanCarriesWhatThePagesSet) {
+  emulator::ScannerConfig config;
+  config.jpeg = true;
+  config.subSampling = true;
+  config.dropouts = 0xE0;
+  config.negative = true;
+  config.autoColour = 0xD0;
+  OpenSource(config);
+  SetLetterFrame();
+  ASSERT_EQ(SetOne(ICAP_XFERMECH, TWTY_UINT16, TWSX_FILE), TWRC_SUCCESS);
+  ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(SetOne(ICAP_IMAGEFILEFORMAT, TWTY_UINT16, TWFF_JFIF), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(SetOne(ICAP_AUTOBRIGHT, TWTY_BOOL, 0), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
+  Open();
+  TypeAndLeave(kBrightnessEdit, "75");  // 500
+  afx::sim::Focus(Control(kContrastSlider));
+  afx::sim::PressKey(VK_DOWN);  // 50 to 49: -20
+  TypeAndLeave(kGammaEdit, "2.2");
+  afx::sim::Click(Control(kNegative));
+  ASSERT_TRUE(afx::sim::ChooseComboText(Control(kDropout), "Red"));
+  ASSERT_TRUE(afx::sim::ChooseComboText(Control(kQuality), "Better"));
+  EXPECT_EQ(afx::sim::ComboSelection(Control(kSubSampling)), -1) << "a preset shows no sub-sampling";
+  const std::string file = ScanToFile(TWFF_JFIF, "grey.jpg");
+  ASSERT_FALSE(file.empty()) << SourceCondition();
+  const std::vector<std::uint8_t> r = LastWindowRecord(0);
+  ASSERT_FALSE(r.empty());
+  EXPECT_EQ(r[65], 192) << "brightness 500";
+  EXPECT_EQ(r[66], 126) << "contrast -20";
+  EXPECT_EQ(r[95], 22) << "gamma 2.2 in tenths";
+  EXPECT_EQ(r[69] & 0x01, 0x01) << "negative";
+  EXPECT_EQ(r[54], 0x80) << "red dropout";
+  EXPECT_EQ(r[32], 0x82) << "JPEG 4:2:2";
+  EXPECT_EQ(r[33], 43 * 7 / 100 + 1) << "quality 43";
+  const std::string answer = pelmo::test::RunCommand("identify " + pelmo::test::ShellQuote(file)).output;
+  EXPECT_NE(answer.find("JPEG"), std::string::npos) << answer;
+  EXPECT_NE(answer.find("Gray"), std::string::npos) << answer;
+  ASSERT_EQ(Disable(), TWRC_SUCCESS);
+
+  // A colour window in auto colour detection, its sensitivities from the colour pages.
+  ASSERT_EQ(SetOne(ICAP_IMAGEFILEFORMAT, TWTY_UINT16, TWFF_TIFF), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(SetOne(kAcdEnable, TWTY_BOOL, 1), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
+  Select(WindowItem(false, 0, kAutoColour));
+  afx::sim::Click(Control(1054));  // small colour objects on
+  TypeAndLeave(1057, "40");
+  afx::sim::TypeInto(Control(1026), "200");
+  Select(WindowItem(false, 0, kBackground));  // leaving the page stores the colour content
+  afx::sim::Click(Control(1090));             // white
+  afx::sim::TypeInto(Control(1058), "99");
+  const std::string colour = ScanToFile(TWFF_TIFF, "colour.tif");
+  ASSERT_FALSE(colour.empty()) << SourceCondition();
+  const std::vector<std::uint8_t> c = LastWindowRecord(0);
+  ASSERT_FALSE(c.empty());
+  EXPECT_EQ(c[71], 200) << "colour content";
+  EXPECT_EQ(c[72], 40) << "small colour objects";
+  EXPECT_EQ(c[73], 99) << "background sensitivity, stored by the Scan button's click";
+  EXPECT_EQ(c[75], 0x80 | 0x40 | 0x20 | 2 * 4) << "auto colour, small objects, white background";
+  const std::string colourAnswer = pelmo::test::RunCommand("identify " + pelmo::test::ShellQuote(colour)).output;
+  EXPECT_NE(colourAnswer.find("TIFF"), std::string::npos) << colourAnswer;
+  EXPECT_NE(colourAnswer.find("sRGB"), std::string::npos) << colourAnswer;
 }
 
 }  // namespace

@@ -176,6 +176,42 @@ std::vector<std::vector<std::uint8_t>> PageSession::LastWindowRecords() {
   return records;
 }
 
+std::vector<std::uint8_t> PageSession::LastWindowRecord(std::uint8_t id) {
+  for (std::vector<std::uint8_t>& record : LastWindowRecords())
+    if (record[0] == id) return record;
+  return {};
+}
+
+void PageSession::SetLetterFrame() {
+  auto* one = static_cast<BYTE*>(std::calloc(1, 2 + sizeof(TW_FRAME)));
+  const TW_UINT16 type = TWTY_FRAME;
+  TW_FRAME letter;
+  MakeFrame(letter, 0, 0, 8.5f, 11);
+  std::memcpy(one, &type, 2);
+  std::memcpy(one + 2, &letter, sizeof letter);
+  TW_CAPABILITY capability{ICAP_FRAMES, TWON_ONEVALUE, one};
+  const TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
+  std::free(one);
+  EXPECT_TRUE(rc == TWRC_SUCCESS || rc == TWRC_CHECKSTATUS) << SourceCondition();
+}
+
+std::string PageSession::ScanToFile(TW_UINT16 format, const char* name) {
+  notices_.clear();
+  afx::sim::Click(GetDlgItem(SettingsDialog(), IDOK));
+  Pump();
+  if (notices_ != std::vector<TW_UINT16>{MSG_XFERREADY}) return {};
+  TW_SETUPFILEXFER setup{};
+  const std::string path = (TestRoot().path() / name).string();
+  std::snprintf(setup.FileName, sizeof setup.FileName, "%s", path.c_str());
+  setup.Format = format;
+  TW_PENDINGXFERS pending{};
+  const bool done = Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup) == TWRC_SUCCESS &&
+                    Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr) == TWRC_XFERDONE;
+  Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
+  if (pending.Count != 0) Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+  return done ? path : std::string();
+}
+
 void PageSession::MarkTrace() { traceMark_ = TestRoot().Trace().size(); }
 
 std::string PageSession::TraceSinceMark() {

@@ -41,10 +41,19 @@ class PageSession : public SourceSession {
   // pages use the same ids); null when none does.
   HWND Page(int controlId);
   HWND Control(int controlId) { return GetDlgItem(Page(controlId), controlId); }
+  // The emulated scanner's letter paper as the frame of the scan (the default frame is larger
+  // than its feeder).
+  void SetLetterFrame();
+  // Scan from the dialog's Scan button and take the first image as a file of `format` in the
+  // root's folder; the path, empty when the scan did not start or the transfer failed. The
+  // rest of the job is dropped.
+  std::string ScanToFile(TW_UINT16 format, const char* name);
   // The custom data of the source: the whole configuration.
   std::vector<std::uint8_t> CustomData();
-  // The window records of the last SET WINDOW command the scanner received.
+  // The window records of the last SET WINDOW command the scanner received, and the one of a
+  // window id (empty when it was not sent).
   std::vector<std::vector<std::uint8_t>> LastWindowRecords();
+  std::vector<std::uint8_t> LastWindowRecord(std::uint8_t id);
   // The trace lines written since the trace was last marked.
   void MarkTrace();
   std::string TraceSinceMark();
