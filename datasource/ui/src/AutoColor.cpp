@@ -27,20 +27,20 @@ const afx::DialogTemplate& CAutoColor::Template() {
     constexpr DWORD kVerticalSlider = TBS_VERT | TBS_BOTH | TBS_AUTOTICKS | WS_TABSTOP;
     constexpr DWORD kNumber = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
     page.items = {
-        {u"Button", u"  Color  ", -1, BS_GROUPBOX, 4, 4, 68, 136},
-        {u"Static", u"Sensitivity", -1, SS_CENTER, 8, 16, 60, 8},
-        {u"msctls_trackbar32", u"", 1012, kVerticalSlider, 26, 28, 24, 72},
-        {u"Edit", u"", 1026, kNumber, 20, 104, 36, 12},
-        {u"Button", u"  Small Color  ", -1, BS_GROUPBOX, 76, 4, 68, 136},
-        {u"Static", u"Areas Sensitivity", -1, SS_CENTER, 78, 16, 64, 8},
-        {u"msctls_trackbar32", u"", 1050, kVerticalSlider, 98, 28, 24, 72},
-        {u"Edit", u"", 1057, kNumber, 92, 104, 36, 12},
-        {u"Button", u"Enable", kSmallObjectsEnableId, BS_AUTOCHECKBOX | WS_TABSTOP, 92, 122, 44, 10},
-        {u"Button", u"  Background Color  ", -1, BS_GROUPBOX, 148, 4, 68, 136},
-        {u"Static", u"Suppression", -1, SS_CENTER, 152, 16, 60, 8},
-        {u"msctls_trackbar32", u"", 1052, kVerticalSlider, 170, 28, 24, 72},
-        {u"Edit", u"", 1025, kNumber, 164, 104, 36, 12},
-        {u"Button", u"Enable", kSuppressionEnableId, BS_AUTOCHECKBOX | WS_TABSTOP, 164, 122, 44, 10},
+        {u"Button", u"  Color  ", -1, BS_GROUPBOX, 4, 4, 64, 136},
+        {u"Static", u"Sensitivity", -1, SS_CENTER, 6, 14, 60, 16},
+        {u"msctls_trackbar32", u"", 1012, kVerticalSlider, 24, 32, 24, 68},
+        {u"Edit", u"", 1026, kNumber, 18, 104, 36, 12},
+        {u"Button", u"  Small Color  ", -1, BS_GROUPBOX, 72, 4, 64, 136},
+        {u"Static", u"Areas Sensitivity", -1, SS_CENTER, 74, 14, 60, 16},
+        {u"msctls_trackbar32", u"", 1050, kVerticalSlider, 92, 32, 24, 68},
+        {u"Edit", u"", 1057, kNumber, 86, 104, 36, 12},
+        {u"Button", u"Enable", kSmallObjectsEnableId, BS_AUTOCHECKBOX | WS_TABSTOP, 86, 122, 44, 10},
+        {u"Button", u"  Background Color  ", -1, BS_GROUPBOX, 140, 4, 76, 136},
+        {u"Static", u"Suppression", -1, SS_CENTER, 142, 14, 72, 16},
+        {u"msctls_trackbar32", u"", 1052, kVerticalSlider, 166, 32, 24, 68},
+        {u"Edit", u"", 1025, kNumber, 160, 104, 36, 12},
+        {u"Button", u"Enable", kSuppressionEnableId, BS_AUTOCHECKBOX | WS_TABSTOP, 160, 122, 44, 10},
     };
     return page;
   }();

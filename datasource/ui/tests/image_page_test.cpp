@@ -190,6 +190,15 @@ TEST_F(ImagePage, OnlyWhatTheUserChangesIsStored) {
   afx::sim::TypeInto(Control(kBrightnessEdit), "60");
   Select(WindowItem(false, 0, kFrameSettings));
   EXPECT_EQ(Current(ICAP_BRIGHTNESS), 200.0f);
+
+  // Enter on this page starts no scan; Escape cancels.
+  Open();
+  notices_.clear();
+  afx::sim::Focus(Control(kContrastEdit));
+  afx::sim::PressKey(VK_RETURN);
+  EXPECT_TRUE(notices_.empty());
+  afx::sim::PressKey(VK_ESCAPE);
+  EXPECT_EQ(notices_, std::vector<TW_UINT16>{MSG_CLOSEDSREQ});
 }
 
 // Which controls the page enables, by the window's pixel type, the tab, the camera mode, auto
