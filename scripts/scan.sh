@@ -5,10 +5,16 @@
 # into TIFF files: two duplex sheets into scans/ unless the options say otherwise (later options
 # win). The system root is $PELMO_SYSTEM_ROOT, else demo-root/ here; a root without a scanner gets
 # the emulated one. PELMO_JOBS sets the build's parallel jobs (default: every core).
+# PELMO_BUILD_DIR names a build folder that is already configured (the tests' own, for one); the
+# host is brought up to date there instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DPELMO_TESTS=OFF >/dev/null
-cmake --build build/release -j"${PELMO_JOBS:-$(nproc)}" --target twainhost >/dev/null
+build="${PELMO_BUILD_DIR:-}"
+if [ -z "$build" ]; then
+  build=build/release
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPELMO_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" -j"${PELMO_JOBS:-$(nproc)}" --target twainhost >/dev/null
 export PELMO_SYSTEM_ROOT="${PELMO_SYSTEM_ROOT:-$PWD/demo-root}"
-exec build/release/bin/twainhost --out scans --xfer file --format tiff --duplex --sheets 2 "$@"
+exec "$build/bin/twainhost" --out scans --xfer file --format tiff --duplex --sheets 2 "$@"

@@ -1,161 +1,270 @@
-// One colour page at 300 dpi through quenta (DS_Entry, the driver and the emulated scanner, whose
-// page is drawn once and then served from its cache), as the TWAIN host takes it: into a TIFF file
-// (file transfer) and into a bitmap (native transfer, which the host then writes out), against
-// bare libjpeg decoding a JPEG of that page and writing it with libtiff, or copying
-// it into a bottom-up bitmap.
-//   twain_page_file:   seconds per page, file transfer to TIFF / libjpeg decode + libtiff write
-//   twain_page_native: seconds per page, native transfer / libjpeg decode + copy into a bitmap
-//   (goal: at most 1.25 each). It also prints the pages per minute.
-// A page's time through the host is the difference of a long and a one-sheet job divided by the
-// extra pages, so that the host's start-up and the scanner's set-up are left out.
-#include <sys/wait.h>
+// An A4 colour page at 300 dpi through quenta in this process, as a TWAIN application takes it:
+// DS_Entry through the platform's data source manager, the driver and the emulated scanner (A4
+// paper, one document on every sheet: the page is drawn once and then served as it is), against
+// bare libjpeg-turbo decoding the scanner's own JPEG of that page (taken through the source as a
+// memory JPEG transfer, at the source's default quality):
+//   twain_page_native: seconds per page of a native transfer, the bitmap handed over and freed,
+//                      nothing written / libjpeg decode straight into a bottom-up bitmap
+//   twain_page_file:   seconds per page of a file transfer to TIFF / libjpeg decode + libtiff
+//                      writing the same file
+// (goal: at most 1.25 each). A page's time runs from the transfer request to the end of its
+// MSG_ENDXFER (which reads the start of the next page), the median over a job; pages per minute
+// are printed.
+// The allocator keeps freed memory for the process (both sides alike): otherwise a page's worth of
+// memory handed back to the system and taken again costs every page the first touch of 26 MB,
+// which on a virtual machine outweighs the work measured and swings with the machine's load.
+#include <malloc.h>
 #include <tiffio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
 
+#include "devsetup.h"
+#include "emulator/port_backend.h"
+#include "emulator/scanner.h"
+#include "twain/manager.h"
+#include "win32/errors.h"
+#include "win32/root.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kLongJob = 21;
-constexpr int kRuns = 3;
+constexpr int kJobPages = 12;
+constexpr int kAnchorRuns = 7;
+// A4 in inches and in 1/1200 inch.
+constexpr float kA4Width = 210.0f / 25.4f, kA4Length = 297.0f / 25.4f;
+constexpr uint32_t kA4Width1200 = 9921, kA4Length1200 = 14031;
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Runs the host in `root` with `args`; its seconds, or a negative number when it failed.
-double RunHost(const fs::path& root, const std::vector<std::string>& args) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = ::fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    ::setenv("PELMO_SYSTEM_ROOT", root.c_str(), 1);
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) ::_exit(126);
-    std::vector<char*> argv{const_cast<char*>(HOST_PATH)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(HOST_PATH, argv.data());
-    ::_exit(127);
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "bench_twain_page: %s\n", what);
+  std::exit(1);
+}
+
+enum class Mode { Native, File, JpegStrips };
+
+// One job of the source in its own session with a scanner of `sheets` A4 sheets.
+class Job {
+ public:
+  Job(Mode mode, int sheets, const fs::path& folder) : mode_(mode), file_(folder / "page.tif") {
+    emulator::ScannerConfig config;
+    config.sheets = static_cast<uint32_t>(sheets);
+    config.sameDocument = true;
+    config.paperWidth = kA4Width1200;
+    config.paperLength = kA4Length1200;
+    port_ = std::make_unique<emulator::ScopedEmulatorPort>(u"\\\\.\\Usbscan0",
+                                                           std::make_shared<emulator::Scanner>(config));
+    app_.ProtocolMajor = 2;
+    app_.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_APP2;
+    std::snprintf(app_.ProductName, sizeof app_.ProductName, "bench_twain_page");
+    TW_UINT32 parent = 0;
+    if (Call(nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parent) != TWRC_SUCCESS) Fail("the manager does not open");
+    if (Call(nullptr, DG_CONTROL, DAT_ENTRYPOINT, MSG_GET, &entry_) != TWRC_SUCCESS) Fail("no entry points");
+    if (Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source_) != TWRC_SUCCESS) Fail("quenta does not open");
+    Set(CAP_INDICATORS, TWTY_BOOL, 0);
+    Set(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES);
+    SetA4();
+    const TW_UINT16 mech = mode == Mode::Native ? TWSX_NATIVE : mode == Mode::File ? TWSX_FILE : TWSX_MEMORY;
+    Set(ICAP_XFERMECH, TWTY_UINT16, mech);
+    if (mode == Mode::File) Set(ICAP_IMAGEFILEFORMAT, TWTY_UINT16, TWFF_TIFF);
+    Set(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB);
+    if (mode == Mode::JpegStrips) Set(ICAP_COMPRESSION, TWTY_UINT16, TWCP_JPEG);
+    Set(ICAP_XRESOLUTION, TWTY_FIX32, 300);
+    Set(ICAP_YRESOLUTION, TWTY_FIX32, 300);
+    Set(CAP_DUPLEXENABLED, TWTY_BOOL, 0);
+    Set(CAP_XFERCOUNT, TWTY_INT16, static_cast<TW_UINT32>(sheets));
+    TW_USERINTERFACE ui{0, 0, nullptr};
+    if (Call(&source_, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) != TWRC_SUCCESS) Fail("the scan does not start");
   }
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+  ~Job() {
+    TW_USERINTERFACE ui{0, 0, nullptr};
+    Call(&source_, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+    Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source_);
+    Call(nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, nullptr);
+  }
+  Job(const Job&) = delete;
+  Job& operator=(const Job&) = delete;
 
-// Seconds per page of the host with `mode` (its transfer options), colour at 300 dpi.
-double HostPage(const fs::path& root, std::vector<std::string> mode) {
-  const fs::path out = root / "scans";
-  std::vector<std::string> common = {"--type", "colour", "--resolution", "300", "--out", out.string(), "--sheets"};
-  mode.insert(mode.end(), common.begin(), common.end());
-  std::vector<double> perPage;
-  for (int run = 0; run < kRuns; ++run) {
-    auto one = mode, many = mode;
-    one.push_back("1");
-    many.push_back(std::to_string(kLongJob));
-    fs::remove_all(out);
-    const double t1 = RunHost(root, one);
-    fs::remove_all(out);
-    const double tn = RunHost(root, many);
-    if (t1 < 0 || tn < 0) {
-      std::fprintf(stderr, "twainhost failed\n");
-      std::exit(1);
+  // Every page of the job: the seconds of each, from its transfer request to the end of its
+  // MSG_ENDXFER.
+  std::vector<double> Run() {
+    std::vector<double> seconds;
+    TW_PENDINGXFERS pending{1, 0};
+    while (pending.Count != 0 && seconds.size() < 1000) {
+      const Clock::time_point start = Clock::now();
+      if (mode_ == Mode::Native) {
+        TW_HANDLE dib = nullptr;
+        if (Call(&source_, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib) != TWRC_XFERDONE) Fail("no native page");
+        if (seconds.empty()) Check(dib);
+        entry_.DSM_MemFree(dib);
+      } else if (mode_ == Mode::File) {
+        TW_SETUPFILEXFER setup{};
+        std::snprintf(setup.FileName, sizeof setup.FileName, "%s", file_.c_str());
+        setup.Format = TWFF_TIFF;
+        if (Call(&source_, DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup) != TWRC_SUCCESS) Fail("no file set-up");
+        if (Call(&source_, DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr) != TWRC_XFERDONE) Fail("no file page");
+        std::error_code ec;
+        if (seconds.empty() && fs::file_size(file_, ec) < uint64_t{2480} * 3507 * 3) Fail("not the A4 page in the file");
+      } else {
+        Strips();
+      }
+      if (Call(&source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending) != TWRC_SUCCESS) Fail("no end of page");
+      seconds.push_back(Seconds(start));
     }
-    perPage.push_back((tn - t1) / (kLongJob - 1));
+    return seconds;
   }
-  fs::remove_all(out);
-  return Median(perPage);
-}
+  const std::string& Jpeg() const { return jpeg_; }
 
-struct Decoded {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
+ private:
+  TW_UINT16 Call(TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
+    return twain::DSM_Entry(&app_, dest, dg, dat, msg, data);
+  }
+  void SetContainer(TW_UINT16 cap, TW_UINT16 type, const void* item, size_t size) {
+    TW_HANDLE handle = entry_.DSM_MemAllocate(static_cast<TW_UINT32>(2 + size));
+    auto* p = static_cast<BYTE*>(entry_.DSM_MemLock(handle));
+    std::memcpy(p, &type, 2);
+    std::memcpy(p + 2, item, size);
+    entry_.DSM_MemUnlock(handle);
+    TW_CAPABILITY capability{cap, TWON_ONEVALUE, handle};
+    const TW_UINT16 rc = Call(&source_, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
+    entry_.DSM_MemFree(handle);
+    if (rc != TWRC_SUCCESS && rc != TWRC_CHECKSTATUS) {  // an adjusted value is checked by the pages
+      std::fprintf(stderr, "bench_twain_page: capability 0x%04X answered %u\n", cap, rc);
+      Fail("a capability is refused");
+    }
+  }
+  void Set(TW_UINT16 cap, TW_UINT16 type, TW_UINT32 value) { SetContainer(cap, type, &value, sizeof value); }
+  void SetA4() {
+    TW_FRAME frame{};
+    auto fix = [](float inches) {
+      TW_FIX32 f;
+      const auto whole = static_cast<TW_INT16>(inches);
+      f.Whole = whole;
+      f.Frac = static_cast<TW_UINT16>((inches - whole) * 65536.0f);
+      return f;
+    };
+    frame.Left = fix(0);
+    frame.Top = fix(0);
+    frame.Right = fix(kA4Width);
+    frame.Bottom = fix(kA4Length);
+    SetContainer(ICAP_FRAMES, TWTY_FRAME, &frame, sizeof frame);
+  }
+  // The first page is the A4 page asked for: 2480 x 3507 pixels in 24 bits.
+  void Check(TW_HANDLE dib) {
+    const auto* p = static_cast<const BYTE*>(entry_.DSM_MemLock(dib));
+    int32_t width = 0, height = 0;
+    uint16_t bits = 0;
+    std::memcpy(&width, p + 4, 4);
+    std::memcpy(&height, p + 8, 4);
+    std::memcpy(&bits, p + 14, 2);
+    entry_.DSM_MemUnlock(dib);
+    if (width != 2480 || std::abs(height) != 3507 || bits != 24) {
+      std::fprintf(stderr, "bench_twain_page: the page is %d x %d in %u bits\n", width, height, bits);
+      Fail("not the A4 page");
+    }
+  }
+  void Strips() {
+    std::vector<BYTE> buffer(65536);
+    for (int strip = 0; strip < (1 << 20); ++strip) {
+      TW_IMAGEMEMXFER xfer{};
+      xfer.Compression = TWON_DONTCARE16;
+      xfer.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+      xfer.Memory.Length = static_cast<TW_UINT32>(buffer.size());
+      xfer.Memory.TheMem = buffer.data();
+      const TW_UINT16 rc = Call(&source_, DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer);
+      if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) Fail("no JPEG strip");
+      const TW_UINT32 written = xfer.BytesWritten;
+      jpeg_.append(reinterpret_cast<const char*>(buffer.data()), std::min<size_t>(written, buffer.size()));
+      if (rc == TWRC_XFERDONE) return;
+    }
+    Fail("the JPEG page does not end");
+  }
+
+  Mode mode_;
+  fs::path file_;
+  std::unique_ptr<emulator::ScopedEmulatorPort> port_;
+  TW_IDENTITY app_{};
+  TW_IDENTITY source_{};
+  TW_ENTRYPOINT entry_{};
+  std::string jpeg_;
 };
 
-Decoded Decode(const std::string& jpeg) {
+struct JpegReader {
   jpeg_decompress_struct cinfo{};
   jpeg_error_mgr jerr{};
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()), static_cast<unsigned long>(jpeg.size()));
-  jpeg_read_header(&cinfo, TRUE);
-  cinfo.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&cinfo);
-  Decoded d;
-  d.width = static_cast<int>(cinfo.output_width);
-  d.height = static_cast<int>(cinfo.output_height);
-  d.rgb.resize(static_cast<size_t>(d.width) * d.height * 3);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = d.rgb.data() + static_cast<size_t>(cinfo.output_scanline) * d.width * 3;
-    jpeg_read_scanlines(&cinfo, &row, 1);
+  JpegReader(const std::string& jpeg, J_COLOR_SPACE space) {
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = space;
+    jpeg_start_decompress(&cinfo);
   }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  return d;
+  ~JpegReader() {
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+  }
+  JpegReader(const JpegReader&) = delete;
+  JpegReader& operator=(const JpegReader&) = delete;
+  int width() const { return static_cast<int>(cinfo.output_width); }
+  int height() const { return static_cast<int>(cinfo.output_height); }
+};
+
+// libjpeg-turbo decoding each line as blue, green, red straight into its row of a bottom-up
+// bitmap (header and rows in one block of the manager's memory, as a native transfer hands it
+// over), then freeing it as the application does.
+double AnchorDib(const std::string& jpeg) {
+  std::vector<double> t;
+  volatile BYTE sink = 0;
+  for (int run = 0; run < kAnchorRuns; ++run) {
+    const Clock::time_point start = Clock::now();
+    JpegReader reader(jpeg, JCS_EXT_BGR);
+    const size_t stride = (static_cast<size_t>(reader.width()) * 3 + 3) / 4 * 4;
+    const size_t size = 40 + stride * reader.height();
+    TW_HANDLE handle = twain::DSM_MemAllocate(static_cast<TW_UINT32>(size));
+    if (handle == nullptr) Fail("no memory for the bitmap");
+    auto* dib = static_cast<BYTE*>(twain::DSM_MemLock(handle));
+    while (reader.cinfo.output_scanline < reader.cinfo.output_height) {
+      JSAMPROW row = dib + 40 + stride * (reader.height() - 1 - reader.cinfo.output_scanline);
+      jpeg_read_scanlines(&reader.cinfo, &row, 1);
+    }
+    sink = static_cast<BYTE>(sink + dib[size / 2]);
+    twain::DSM_MemUnlock(handle);
+    twain::DSM_MemFree(handle);
+    t.push_back(Seconds(start));
+  }
+  return Median(t);
 }
 
-// The RGB page of a TIFF file as a JPEG in memory (quality 90); empty when it cannot be read.
-std::string EncodeTiff(const fs::path& file) {
-  TIFF* tif = TIFFOpen(file.c_str(), "r");
-  if (tif == nullptr) return {};
-  uint32_t width = 0, height = 0;
-  uint16_t samples = 0;
-  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-  TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-  if (samples != 3 || width == 0 || height == 0) {
-    TIFFClose(tif);
-    return {};
-  }
-  std::vector<uint8_t> row(static_cast<size_t>(TIFFScanlineSize(tif)));
-  jpeg_compress_struct cinfo{};
-  jpeg_error_mgr jerr{};
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = width;
-  cinfo.image_height = height;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 90, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  for (uint32_t y = 0; y < height; ++y) {
-    TIFFReadScanline(tif, row.data(), y, 0);
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&cinfo, &p, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  TIFFClose(tif);
-  std::string jpeg(reinterpret_cast<const char*>(out), size);
-  std::free(out);
-  return jpeg;
-}
-
+// libjpeg-turbo decoding the page and libtiff writing it to the file a line at a time.
 double AnchorTiff(const std::string& jpeg, const fs::path& file) {
   std::vector<double> t;
-  for (int run = 0; run < 5; ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    const Decoded d = Decode(jpeg);
+  for (int run = 0; run < kAnchorRuns; ++run) {
+    const Clock::time_point start = Clock::now();
+    JpegReader reader(jpeg, JCS_RGB);
     TIFF* tif = TIFFOpen(file.c_str(), "w");
-    if (tif == nullptr) std::exit(1);
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, d.width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, d.height);
+    if (tif == nullptr) Fail("libtiff cannot write");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, reader.width());
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, reader.height());
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
@@ -165,68 +274,72 @@ double AnchorTiff(const std::string& jpeg, const fs::path& file) {
     TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     TIFFSetField(tif, TIFFTAG_XRESOLUTION, 300.0f);
     TIFFSetField(tif, TIFFTAG_YRESOLUTION, 300.0f);
-    for (int y = 0; y < d.height; ++y)
-      TIFFWriteScanline(tif, const_cast<uint8_t*>(d.rgb.data()) + static_cast<size_t>(y) * d.width * 3, y, 0);
+    std::vector<BYTE> row(static_cast<size_t>(reader.width()) * 3);
+    while (reader.cinfo.output_scanline < reader.cinfo.output_height) {
+      const uint32_t y = reader.cinfo.output_scanline;
+      JSAMPROW p = row.data();
+      jpeg_read_scanlines(&reader.cinfo, &p, 1);
+      TIFFWriteScanline(tif, row.data(), y, 0);
+    }
     TIFFClose(tif);
-    t.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    t.push_back(Seconds(start));
   }
   fs::remove(file);
   return Median(t);
 }
 
-double AnchorDib(const std::string& jpeg) {
-  std::vector<double> t;
-  volatile uint8_t sink = 0;
-  for (int run = 0; run < 5; ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    const Decoded d = Decode(jpeg);
-    const size_t stride = (static_cast<size_t>(d.width) * 3 + 3) / 4 * 4;
-    std::vector<uint8_t> dib(40 + stride * d.height);
-    for (int y = 0; y < d.height; ++y) {
-      const uint8_t* in = d.rgb.data() + static_cast<size_t>(y) * d.width * 3;
-      uint8_t* out = dib.data() + 40 + stride * (d.height - 1 - y);
-      for (int x = 0; x < d.width; ++x) {
-        out[x * 3] = in[x * 3 + 2];
-        out[x * 3 + 1] = in[x * 3 + 1];
-        out[x * 3 + 2] = in[x * 3];
-      }
-    }
-    sink = sink + dib[dib.size() / 2];
-    t.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return Median(t);
+// A job's pages after the first (the first page of a job also meets the scanner's set-up).
+double PageSeconds(Mode mode, const fs::path& folder) {
+  Job job(mode, kJobPages, folder);
+  std::vector<double> pages = job.Run();
+  if (static_cast<int>(pages.size()) != kJobPages) Fail("the job does not bring every page");
+  pages.erase(pages.begin());
+  return Median(pages);
 }
 
 }  // namespace
 
 int main() {
-  const fs::path root = fs::temp_directory_path() / ("pelmo_bench_twain_page_" + std::to_string(getpid()));
-  fs::remove_all(root);
-  fs::create_directories(root);
-  // The page as a JPEG: the source's TIFF of the page, encoded once with libjpeg (the source
-  // takes the scanner's JPEG in; an application cannot ask it for that JPEG in colour).
-  const fs::path tiffDir = root / "page";
-  if (RunHost(root, {"--xfer", "file", "--format", "tiff", "--type", "colour", "--resolution", "300", "--out",
-                     tiffDir.string(), "--sheets", "1"}) < 0) {
-    std::fprintf(stderr, "twainhost failed to scan the page\n");
-    return 1;
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  const fs::path folder = fs::temp_directory_path() / ("pelmo_bench_twain_page_" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder / "root");
+  win32::SetSystemRoot(folder / "root");
+  emulator::RegisterPortBackends();
+  std::string message;
+  if (FAILED(devsetup::Install(devsetup::Options{}, &message))) Fail(message.c_str());
+
+  std::string jpeg;
+  {
+    Job strips(Mode::JpegStrips, 1, folder);
+    if (strips.Run().size() != 1) Fail("no JPEG page");
+    jpeg = strips.Jpeg();
   }
-  const std::string jpeg = EncodeTiff(tiffDir / "page-001.tif");
-  if (jpeg.empty()) return 1;
-  const Decoded page = Decode(jpeg);
-
-  const double file = HostPage(root, {"--xfer", "file", "--format", "tiff"});
-  const double native = HostPage(root, {"--xfer", "native"});
-  const double anchorFile = AnchorTiff(jpeg, root / "anchor.tif");
+  int width = 0, height = 0;
+  {
+    JpegReader reader(jpeg, JCS_RGB);
+    width = reader.width();
+    height = reader.height();
+    std::vector<BYTE> row(static_cast<size_t>(width) * 3);
+    while (reader.cinfo.output_scanline < reader.cinfo.output_height) {
+      JSAMPROW p = row.data();
+      jpeg_read_scanlines(&reader.cinfo, &p, 1);
+    }
+  }
+  const double native = PageSeconds(Mode::Native, folder);
+  const double file = PageSeconds(Mode::File, folder);
   const double anchorNative = AnchorDib(jpeg);
-  fs::remove_all(root);
+  const double anchorFile = AnchorTiff(jpeg, folder / "anchor.tif");
+  win32::SetSystemRoot({});
+  fs::remove_all(folder);
 
-  std::printf("page %d x %d colour at 300 dpi, JPEG %zu bytes\n", page.width, page.height, jpeg.size());
+  std::printf("A4 page %d x %d colour at 300 dpi, the scanner's JPEG %zu bytes\n", width, height, jpeg.size());
+  std::printf("native transfer: %.1f ms per page, %.1f pages per minute; libjpeg into a bitmap %.1f ms\n",
+              native * 1e3, 60.0 / native, anchorNative * 1e3);
   std::printf("file transfer to TIFF: %.1f ms per page, %.1f pages per minute; libjpeg + libtiff %.1f ms\n",
               file * 1e3, 60.0 / file, anchorFile * 1e3);
-  std::printf("native transfer: %.1f ms per page, %.1f pages per minute; libjpeg + bitmap copy %.1f ms\n",
-              native * 1e3, 60.0 / native, anchorNative * 1e3);
-  std::printf("ratio twain_page_file %.3f\n", file / anchorFile);
   std::printf("ratio twain_page_native %.3f\n", native / anchorNative);
+  std::printf("ratio twain_page_file %.3f\n", file / anchorFile);
   return 0;
 }

@@ -61,6 +61,8 @@ std::vector<uint8_t> InquiryPage(const ScannerConfig& c, uint8_t page) {
       d[13] = c.headerAfterFirstPiece ? 0x80 : 0x00;
       d[14] = c.qltCalibration ? 0xC0 : 0x00;  // front and back camera calibration
       d[16] = c.colour ? 0x80 : 0x00;
+      d[17] = c.jpeg ? 0x20 : 0x00;  // JPEG compression in the scanner
+      d[18] = c.jpeg ? 0x80 : 0x00;  // with 4:4:4 or 4:2:2 subsampling
       PutBe16(&d[20], 256);  // image buffer in kilobytes
       if (c.jpeg) d[17] |= 0x20;
       if (c.subSampling) d[18] |= 0x80;

@@ -279,11 +279,21 @@ class RenderCache {
   using Data = std::shared_ptr<const std::vector<uint8_t>>;
   Data Find(const Key& key) {
     std::lock_guard<std::mutex> g(lock_);
+    for (const auto& [k, d] : kept_)
+      if (k == key) return d;
     for (const auto& [k, d] : entries_)
       if (k == key) return d;
     return nullptr;
   }
-  void Put(const Key& key, const Data& data) {
+  // `document`: a page of a scanner whose every sheet shows the same document; kept whatever its
+  // size (the last few such pages), since it is asked for again and again.
+  void Put(const Key& key, const Data& data, bool document) {
+    if (document) {
+      std::lock_guard<std::mutex> g(lock_);
+      kept_.emplace_back(key, data);
+      if (kept_.size() > kMaxKept) kept_.pop_front();
+      return;
+    }
     if (data->size() > kMaxBytes / 2) return;
     std::lock_guard<std::mutex> g(lock_);
     entries_.emplace_back(key, data);
@@ -298,8 +308,10 @@ class RenderCache {
   // Small enough not to weigh on a host's memory in a long job of pages that all differ.
   static constexpr size_t kMaxEntries = 8;
   static constexpr size_t kMaxBytes = 16u << 20;
+  static constexpr size_t kMaxKept = 2;  // the two sides of the document in one resolution
   std::mutex lock_;
   std::deque<std::pair<Key, Data>> entries_;
+  std::deque<std::pair<Key, Data>> kept_;
   size_t bytes_ = 0;
 };
 
@@ -318,11 +330,11 @@ Page RenderPage(const SheetArt& art, const WindowDef& w, const ScannerConfig& c,
   const bool bilevel = w.composition == 0;
   const bool jpeg = !bilevel && w.compression != 0;
   const uint32_t rowPixels = bilevel ? (g.pixels + 31) / 32 * 32 : g.pixels;
-  const RenderCache::Key key = RenderCache::KeyOf(c, sheet, w, testPattern);
+  const RenderCache::Key key = RenderCache::KeyOf(c, c.sameDocument ? 1 : sheet, w, testPattern);
   page.data = Cache().Find(key);
   if (!page.data) {
     page.data = std::make_shared<const std::vector<uint8_t>>(RenderData(art, w, g, rowPixels));
-    Cache().Put(key, page.data);
+    Cache().Put(key, page.data, c.sameDocument);
   }
   page.header = Header(w, g, rowPixels, bilevel, jpeg, static_cast<uint32_t>(page.data->size()), number, sheet);
   return page;
@@ -358,7 +370,8 @@ const std::array<ColourPatch, 6>& ColourPatches() {
 
 void ScanSheet(Scanner::State& s, const ScannerConfig& config, const std::vector<uint8_t>& windowList) {
   s.pages.clear();
-  SheetArt front(config, s.sheetsFed, false, s.qltMode), back(config, s.sheetsFed, true, s.qltMode);
+  const uint32_t document = config.sameDocument ? 1 : s.sheetsFed;
+  SheetArt front(config, document, false, s.qltMode), back(config, document, true, s.qltMode);
   for (uint8_t number : windowList) {
     const WindowDef& w = *std::find_if(s.windows.begin(), s.windows.end(),
                                        [&](const WindowDef& d) { return d.number == number; });

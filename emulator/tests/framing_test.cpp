@@ -230,6 +230,8 @@ TEST(Inquiry, PagesCarryTheFieldsTheDriverReads) {
   ASSERT_EQ(d0.size(), 64u);
   EXPECT_EQ(d0[13] & 0x80, 0x80);
   EXPECT_EQ(d0[16] & 0x80, 0);
+  EXPECT_EQ(d0[17] & 0x20, 0x20) << "JPEG in the scanner";
+  EXPECT_EQ(d0[18] & 0x80, 0x80) << "with a choice of subsampling";
   EXPECT_EQ(d0[30], 0x11);
   auto f1 = page(0xF1, 0x40);
   ASSERT_EQ(f1.size(), 56u);
@@ -243,6 +245,13 @@ TEST(Inquiry, PagesCarryTheFieldsTheDriverReads) {
   ASSERT_EQ(d4.size(), 255u);
   EXPECT_EQ(d4[4] & 0x90, 0x10);
   EXPECT_EQ(d4[87], 41);
+  // A scanner without JPEG says so.
+  c.jpeg = false;
+  Scanner plain(c);
+  const auto plainD0 = plain.Execute(Transport::Scsi, std::vector<uint8_t>{0x12, 1, 0xD0, 0, 0x40, 0}, {}).data;
+  ASSERT_EQ(plainD0.size(), 64u);
+  EXPECT_EQ(plainD0[17] & 0x20, 0);
+  EXPECT_EQ(plainD0[18] & 0x80, 0);
   // An unknown page is a check condition with an invalid field.
   EXPECT_EQ(s.Execute(Transport::Scsi, std::vector<uint8_t>{0x12, 1, 0x99, 0, 0xFF, 0}, {}).status,
             kStatusCheckCondition);

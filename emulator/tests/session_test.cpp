@@ -229,6 +229,29 @@ TEST(Pages, TheSameSheetScannedAgainGivesTheSameBytes) {
   EXPECT_NE(h.ReadPage(0x00), pages[0]);
 }
 
+// A scanner whose sheets all show one document: every sheet gives the first sheet's bytes, even
+// a page too large for the cache of pages that differ, while the headers count the sheets.
+TEST(Pages, OneDocumentOnEverySheetGivesTheSameBytes) {
+  ScannerConfig config;
+  config.sameDocument = true;
+  Host h(config);
+  // Colour at 300 dpi, 8.5 by 4 inches: 9 MB, more than the cache keeps of a page that differs.
+  ASSERT_EQ(h.SetWindows({{0, 300, 10200, 4800, 5, 0}}), kStatusGood);
+  std::vector<uint8_t> headers[2];
+  std::shared_ptr<const std::vector<uint8_t>> drawn[2];
+  const std::vector<uint8_t> cdb = {0x28, 0, 0x00, 0, 0, 0x00, 0x00, 0x10, 0x00, 0};  // 4096 bytes of the page
+  for (int sheet = 0; sheet < 2; ++sheet) {
+    ASSERT_EQ(h.Scan({0}), kStatusGood);
+    headers[sheet] = h.Read(0x01, 0x00, 241).data;
+    drawn[sheet] = h.scanner.Execute(Transport::Scsi, cdb, {}, 4096, true).page;
+    h.ReadPage(0x00);
+  }
+  ASSERT_NE(drawn[0], nullptr);
+  EXPECT_EQ(drawn[0]->size(), size_t{2550} * 1200 * 3);
+  EXPECT_EQ(drawn[0], drawn[1]) << "the second sheet is the page drawn for the first";
+  EXPECT_EQ(Be16(headers[0], 19) + 1, Be16(headers[1], 19)) << "the second sheet is counted";
+}
+
 TEST(Pages, SharedImageDataIsTheSameBytesAndBoundsAsACopy) {
   // The ports take image data as a stretch of the drawn page; the host's limit and a short-data
   // fault cut it as they cut a copy, and the record counts what was handed out.

@@ -181,6 +181,15 @@ class Session {
     if (Set(ICAP_UNITS, "inches", TWTY_UINT16, TWUN_INCHES, false)) SetFrame(0, 0, 8.5f, 11);
     const TW_UINT16 mech = o.xfer == Xfer::Native ? TWSX_NATIVE : o.xfer == Xfer::File ? TWSX_FILE : TWSX_MEMORY;
     if (!Set(ICAP_XFERMECH, "the transfer mode", TWTY_UINT16, mech)) return false;
+    // The file format before the pixel type: a source may keep its pixel types per format (JFIF
+    // files have no black and white), and the type asked for belongs to the format in use.
+    if (o.xfer == Xfer::File) {
+      const TW_UINT16 format = o.format == Format::Tiff        ? TWFF_TIFF
+                               : o.format == Format::MultiTiff ? TWFF_TIFFMULTI
+                               : o.format == Format::Jfif      ? TWFF_JFIF
+                                                               : TWFF_BMP;
+      if (!Set(ICAP_IMAGEFILEFORMAT, "the file format", TWTY_UINT16, format)) return false;
+    }
     if (o.typeGiven) {
       const TW_UINT16 type = o.type == PixelType::Bilevel ? TWPT_BW : o.type == PixelType::Grey ? TWPT_GRAY : TWPT_RGB;
       if (!Set(ICAP_PIXELTYPE, "the pixel type", TWTY_UINT16, type)) return false;
@@ -200,13 +209,6 @@ class Session {
     if (o.sheets > 0 && !Set(CAP_XFERCOUNT, "the sheet count", TWTY_INT16,
                              static_cast<TW_UINT32>(o.sheets * (o.duplex ? 2 : 1))))
       return false;
-    if (o.xfer == Xfer::File) {
-      const TW_UINT16 format = o.format == Format::Tiff        ? TWFF_TIFF
-                               : o.format == Format::MultiTiff ? TWFF_TIFFMULTI
-                               : o.format == Format::Jfif      ? TWFF_JFIF
-                                                               : TWFF_BMP;
-      if (!Set(ICAP_IMAGEFILEFORMAT, "the file format", TWTY_UINT16, format)) return false;
-    }
     if (o.xfer == Xfer::Memory && o.format == Format::Jfif &&
         !Set(ICAP_COMPRESSION, "JPEG compression", TWTY_UINT16, TWCP_JPEG))
       return false;

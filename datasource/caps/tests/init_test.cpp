@@ -167,11 +167,13 @@ ScannerSetup MakeSetup(const char* name, bool duplex, bool colour, BYTE windowCo
 }
 
 std::vector<ScannerSetup> Setups() {
+  ScannerSetup plain = MakeSetup("simplex grey without JPEG, back imprinter, no sensor, no profiles", false, false,
+                                 0x00, 0, false, true, 0, 0, 1, {0});
+  plain.config.jpeg = false;
   return {
       MakeSetup("duplex colour, front imprinter, three sensors", true, true, 0x11, 3, true, false, 20000, 20000, 4,
                 {0, 0x40, 1, 0x41}),
-      MakeSetup("simplex grey, back imprinter, no sensor, no profiles", false, false, 0x00, 0, false, true, 0, 0, 1,
-                {0}),
+      plain,
       MakeSetup("duplex colour, no imprinter, one sensor, no back profile", true, true, 0x31, 1, false, false, 20000, 0,
                 4, {0, 0x40, 1, 0x41}),
       MakeSetup("simplex colour, both imprinters, four windows", false, true, 0x30, 3, true, true, 20000, 0, 4,
@@ -186,8 +188,8 @@ TEST_F(InitFixture, EveryCapabilityAfterOpenFollowsTheScanner) {
     const auto& c = s.config;
     ASSERT_EQ(source_->GetWindowCount(), s.windows);
     // The emulated scanner lists no resolution, no rotation, no dropout, no deskew and no switchable
-    // feeding; its JPEG and colour-profile bits are clear, and its page is 10200/1200 inch wide as
-    // the block's bytes 78 to 81 read.
+    // feeding; its colour-profile bits are clear, JPEG (and so JFIF files) as the set-up says, and
+    // its page is 10200/1200 inch wide as the block's bytes 78 to 81 read.
     const float width = static_cast<float>(Escape::Load<uint32_t>(source_->GetScannerCaps() + 78)) / 1200.0f;
     const bool embed = false;
     const std::vector<std::pair<TW_UINT16, std::string>> standard = {
@@ -224,7 +226,7 @@ TEST_F(InitFixture, EveryCapabilityAfterOpenFollowsTheScanner) {
         {ICAP_OVERSCAN, E({0, 4})},
         {ICAP_BITDEPTH, E({1})},
         {ICAP_PLANARCHUNKY, E({0})},
-        {ICAP_IMAGEFILEFORMAT, E({2, 0, 6}, 1)},
+        {ICAP_IMAGEFILEFORMAT, c.jpeg ? E({2, 0, 6, 4}, 1) : E({2, 0, 6}, 1)},
         {ICAP_MINIMUMWIDTH, "O[" + std::to_string(CTWAINOneValue(1.7f).GetInteger()) + "]"},
         {ICAP_MINIMUMHEIGHT, "O[" + std::to_string(Fix(2.5)) + "]"},
         {ICAP_PHYSICALWIDTH, "O[" + std::to_string(CTWAINOneValue(width).GetInteger()) + "]"},

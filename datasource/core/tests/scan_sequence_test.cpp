@@ -4,15 +4,24 @@
 // pages checked at the emulator's colour patches and with outside tools.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Pelmo4700DataSource.h"
+#include "afx/sim.h"
+#include "afx/wingdi.h"
 #include "emulator/scanner.h"
 #include "quenta_fixture.h"
 #include "testsupport/tools.h"
+#include "win32/memory.h"
+#include "win32/registry.h"
+#include "win32/sync.h"
 
 namespace {
 
@@ -26,15 +35,44 @@ struct Page {
   BYTE b(int x, int y) const { return rgb[(static_cast<size_t>(y) * width + x) * 3 + 2]; }
 };
 
-// The device object noting the pixel flavour its transfers run under.
+// The device object noting the pixel flavour its transfers run under; its next `retries`
+// transfers fail with the retry condition before reading, as when the operator asked for the page
+// to be scanned again.
 class FlavourSource : public CPelmo4700DataSource {
  public:
   std::vector<TW_UINT16> flavours;
+  int retries = 0;
   bool Transfer(BYTE* buffer, TW_UINT32 size, TW_UINT32* count, TW_UINT16 compression) override {
     flavours.push_back(GetCurrentIPixelFlavor());
+    if (retries > 0) {
+      --retries;
+      ThrowFailure(kRetryCondition, "scan_sequence_test", "Transfer", __LINE__);
+    }
     return CPelmo4700DataSource::Transfer(buffer, size, count, compression);
   }
 };
+
+// A page of a PNM file (P5 grey or P6 colour, as djpeg writes them) as top-down RGB; width 0 when
+// the text is no such file.
+Page FromPnm(const std::string& pnm) {
+  Page page;
+  int maxval = 0;
+  char kind = 0;
+  int used = 0;
+  if (std::sscanf(pnm.c_str(), "P%c %d %d %d%n", &kind, &page.width, &page.height, &maxval, &used) != 4 ||
+      (kind != '5' && kind != '6') || maxval != 255 || page.width <= 0 || page.height <= 0) {
+    return {};
+  }
+  const size_t samples = kind == '6' ? 3 : 1;
+  const size_t pixels = static_cast<size_t>(page.width) * page.height;
+  const size_t start = static_cast<size_t>(used) + 1;  // one white-space byte after the header
+  if (pnm.size() < start + pixels * samples) return {};
+  page.bits = kind == '6' ? 24 : 8;
+  page.rgb.resize(pixels * 3);
+  for (size_t i = 0; i < pixels; ++i)
+    for (size_t k = 0; k < 3; ++k) page.rgb[i * 3 + k] = static_cast<BYTE>(pnm[start + i * samples + (samples == 3 ? k : 0)]);
+  return page;
+}
 
 class ScanSequence : public quenta_test::SourceFixture<FlavourSource> {
  protected:
@@ -121,16 +159,55 @@ class ScanSequence : public quenta_test::SourceFixture<FlavourSource> {
     dsm_.EntryPoint().DSM_MemFree(dib);
     return rc;
   }
-  // Every patch of the emulator's chart shows its colour (up to the JPEG loss) at `dpi`.
-  static void ExpectPatches(const Page& page, int dpi) {
+  // Every patch of the emulator's chart shows its colour (up to the JPEG loss) at `dpi`; on a grey
+  // page, its brightness.
+  static void ExpectPatches(const Page& page, int dpi, bool grey = false) {
     for (const emulator::ColourPatch& patch : emulator::ColourPatches()) {
       const int x = static_cast<int>(patch.centreX() * dpi / 1200), y = static_cast<int>(patch.centreY() * dpi / 1200);
       ASSERT_LT(x, page.width);
       ASSERT_LT(y, page.height);
+      if (grey) {
+        const int luma = (299 * patch.r + 587 * patch.g + 114 * patch.b) / 1000;
+        EXPECT_NEAR(page.r(x, y), luma, 40) << patch.name;
+        EXPECT_EQ(page.r(x, y), page.b(x, y)) << patch.name;
+        continue;
+      }
       EXPECT_NEAR(page.r(x, y), patch.r, 40) << patch.name;
       EXPECT_NEAR(page.g(x, y), patch.g, 40) << patch.name;
       EXPECT_NEAR(page.b(x, y), patch.b, 40) << patch.name;
     }
+  }
+  // A file transfer into `file` in `format`.
+  TW_UINT16 FileXfer(const fs::path& file, TW_UINT16 format) {
+    TW_SETUPFILEXFER setup{};
+    std::snprintf(setup.FileName, sizeof setup.FileName, "%s", file.c_str());
+    setup.Format = format;
+    EXPECT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
+    return Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr);
+  }
+  struct Strip {
+    TW_UINT32 rows, bytesPerRow, written;
+    TW_UINT16 compression;
+  };
+  // Memory strips of `size` bytes until the image is done, their bytes one after the other, each
+  // strip noted.
+  TW_UINT16 Strips(size_t size, std::string* bytes, std::vector<Strip>* strips = nullptr) {
+    std::vector<BYTE> buffer(size);
+    TW_UINT16 rc = TWRC_SUCCESS;
+    for (int strip = 0; rc == TWRC_SUCCESS && strip < 100000; ++strip) {
+      TW_IMAGEMEMXFER xfer{};
+      xfer.Compression = TWON_DONTCARE16;
+      xfer.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+      xfer.Memory.Length = static_cast<TW_UINT32>(buffer.size());
+      xfer.Memory.TheMem = buffer.data();
+      rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer);
+      if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) return rc;
+      const Strip got{xfer.Rows, xfer.BytesPerRow, xfer.BytesWritten, xfer.Compression};  // the record is packed
+      EXPECT_LE(got.written, buffer.size());
+      bytes->append(reinterpret_cast<const char*>(buffer.data()), std::min<size_t>(got.written, buffer.size()));
+      if (strips != nullptr) strips->push_back(got);
+    }
+    return rc;
   }
   int Dpi() {
     TW_IMAGEINFO info{};
@@ -139,6 +216,9 @@ class ScanSequence : public quenta_test::SourceFixture<FlavourSource> {
   }
   std::string Trace() { return quenta_test::ReadFile(win32::MapPath(GetDebugTracePath())); }
 };
+
+// The longer transfer tests, a suite of their own so that CTest runs them beside the others.
+class ScanTransfers : public ScanSequence {};
 
 TEST_F(ScanSequence, ColourPageAt300DotsPerInchShowsTheChartsPatchesWhereTheyAre) {
   Start(1, false, TWPT_RGB, TWSX_NATIVE);
@@ -214,7 +294,7 @@ TEST_F(ScanSequence, TransferCountCountsImagesNotSheets) {
   struct Case {
     TW_INT16 count;
     int images;
-  } cases[] = {{2, 2}, {1, 1}};
+  } cases[] = {{2, 2}, {1, 1}, {-1, 6}};  // -1: every side of the three sheets
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
     Start(3, true, TWPT_BW, TWSX_NATIVE, c.count);
@@ -225,7 +305,9 @@ TEST_F(ScanSequence, TransferCountCountsImagesNotSheets) {
       ASSERT_EQ(Native(&page), TWRC_XFERDONE) << Condition();
       ++images;
       pending = EndXfer();
-      EXPECT_EQ(pending.Count, c.count - images);
+      // Unlimited: the count stays 0xFFFF until the empty feeder ends the scan.
+      const int expected = c.count == -1 ? (images < c.images ? 0xFFFF : 0) : c.count - images;
+      EXPECT_EQ(pending.Count, expected);
     }
     EXPECT_EQ(images, c.images);
     EXPECT_EQ(source_->GetTwainState(), 5);
@@ -243,34 +325,68 @@ TEST_F(ScanSequence, MemoryTransfersGiveWholeLinesOfSmallBuffers) {
   TW_SETUPMEMXFER setup{};
   ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);
   const size_t line = static_cast<size_t>(info.ImageWidth) * 3;
-  // The smallest buffer the source takes: twelve lines of this page (ten of a wider one).
-  std::vector<BYTE> buffer(setup.MinBufSize);
-  const size_t lines = buffer.size() / line;
+  // The smallest buffer the source takes: twelve lines of this page.
+  const size_t lines = setup.MinBufSize / line;
+  std::string bytes;
+  std::vector<Strip> strips;
+  ASSERT_EQ(Strips(setup.MinBufSize, &bytes, &strips), TWRC_XFERDONE) << Condition();
   Page page;
   page.width = info.ImageWidth;
   page.height = info.ImageLength;
   page.rgb.assign(line * page.height, 0);
-  size_t row = 0;
-  TW_UINT16 rc = TWRC_SUCCESS;
-  for (int strip = 0; rc == TWRC_SUCCESS && strip < 10000; ++strip) {
-    TW_IMAGEMEMXFER xfer{};
-    xfer.Compression = TWON_DONTCARE16;
-    xfer.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
-    xfer.Memory.Length = static_cast<TW_UINT32>(buffer.size());
-    xfer.Memory.TheMem = buffer.data();
-    rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer);
-    ASSERT_TRUE(rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) << Condition();
-    const TW_UINT32 rows = xfer.Rows, perRow = xfer.BytesPerRow;
-    if (rc == TWRC_SUCCESS) {
-      EXPECT_EQ(rows, lines);
+  size_t row = 0, offset = 0;
+  for (size_t i = 0; i < strips.size(); ++i) {
+    const Strip& strip = strips[i];
+    if (i + 1 < strips.size()) {
+      EXPECT_EQ(strip.rows, lines);
     }
-    ASSERT_LE(row + rows, static_cast<size_t>(page.height));
-    for (TW_UINT32 r = 0; r < rows; ++r) std::memcpy(&page.rgb[(row + r) * line], &buffer[r * perRow], line);
-    row += rows;
+    ASSERT_LE(row + strip.rows, static_cast<size_t>(page.height));
+    ASSERT_LE(offset + size_t{strip.rows} * strip.bytesPerRow, bytes.size());
+    for (TW_UINT32 r = 0; r < strip.rows; ++r)
+      std::memcpy(&page.rgb[(row + r) * line], bytes.data() + offset + r * strip.bytesPerRow, line);
+    row += strip.rows;
+    offset += strip.written;
   }
-  EXPECT_EQ(rc, TWRC_XFERDONE);
   EXPECT_EQ(row, static_cast<size_t>(page.height));
   ExpectPatches(page, info.XResolution.Whole);
+  Finish();
+}
+
+// A memory buffer that holds ten lines of the page (a colour page 2048 pixels wide: 6144-byte lines
+// in the 65536-byte buffer): every strip brings exactly ten lines, the last one the rest, and the
+// lines are the page's own (the chart's patches where they are).
+TEST_F(ScanTransfers, TenLineBuffersBringTenLinesAStrip) {
+  Start(1, false, TWPT_RGB, TWSX_MEMORY);
+  SetOne(ICAP_XRESOLUTION, TWTY_FIX32, 300);
+  SetOne(ICAP_YRESOLUTION, TWTY_FIX32, 300);
+  TW_FRAME band;  // from 6.5 inches down, across the colour patches (8.1 to 8.9 inches)
+  MakeFrame(band, 0, 6.5f, 2048.0f / 300, 9.013f);
+  source_->SetIFrames(band);
+  ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+  TW_IMAGEINFO info{};
+  ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+  ASSERT_EQ(info.ImageWidth, 2048);
+  ASSERT_GT(info.ImageLength % 10, 0) << "a last strip of fewer lines: " << info.ImageLength;
+  std::string bytes;
+  std::vector<Strip> strips;
+  ASSERT_EQ(Strips(65536, &bytes, &strips), TWRC_XFERDONE) << Condition();
+  ASSERT_EQ(strips.size(), static_cast<size_t>(info.ImageLength / 10 + 1));
+  for (size_t i = 0; i + 1 < strips.size(); ++i) EXPECT_EQ(strips[i].rows, 10u) << "strip " << i;
+  EXPECT_EQ(strips.back().rows, static_cast<TW_UINT32>(info.ImageLength % 10));
+  ASSERT_EQ(bytes.size(), static_cast<size_t>(info.ImageLength) * 6144);
+  Page page;
+  page.width = 2048;
+  page.height = info.ImageLength;
+  page.rgb.assign(bytes.begin(), bytes.end());
+  for (const emulator::ColourPatch& patch : emulator::ColourPatches()) {
+    const int x = static_cast<int>(patch.centreX() * 300 / 1200), y = static_cast<int>((patch.centreY() - 7800) * 300 / 1200);
+    if (x >= page.width) continue;  // the last patch lies beyond the band's right edge
+    ASSERT_LT(y, page.height);
+    EXPECT_NEAR(page.r(x, y), patch.r, 40) << patch.name;
+    EXPECT_NEAR(page.g(x, y), patch.g, 40) << patch.name;
+    EXPECT_NEAR(page.b(x, y), patch.b, 40) << patch.name;
+  }
+  EndXfer();
   Finish();
 }
 
@@ -409,6 +525,167 @@ TEST_F(ScanSequence, ImageHeadersNoLineCanCarryAreRefused) {
     EXPECT_THROW(source_->UpdateImageHeader(header, info, 0), Corvane::CTWAINFailureException);
   }
   EXPECT_EQ(CloseDS(), TWRC_SUCCESS);
+}
+
+// JPEG pages in grey and colour: JFIF files, and the JPEG stream of memory strips. djpeg decodes
+// each to the size the source announced, in its depth, with the chart's patches where they are;
+// identify reads the resolution.
+TEST_F(ScanTransfers, JpegFilesAndStripsCarryThePageInGreyAndColour) {
+  struct Case {
+    const char* name;
+    TW_UINT16 type, mech;
+  } cases[] = {
+      {"grey JFIF file", TWPT_GRAY, TWSX_FILE},
+      {"colour JFIF file", TWPT_RGB, TWSX_FILE},
+      {"grey JPEG strips", TWPT_GRAY, TWSX_MEMORY},
+      {"colour JPEG strips", TWPT_RGB, TWSX_MEMORY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(1, false, c.type, c.mech);
+    if (c.mech == TWSX_FILE) {
+      // JFIF files keep pixel types of their own (no black and white): the type is set for them.
+      SetOne(ICAP_IMAGEFILEFORMAT, TWTY_UINT16, TWFF_JFIF);
+      SetOne(ICAP_PIXELTYPE, TWTY_UINT16, c.type);
+    } else {
+      SetOne(ICAP_COMPRESSION, TWTY_UINT16, TWCP_JPEG);
+    }
+    SetOne(ICAP_XRESOLUTION, TWTY_FIX32, 150);
+    SetOne(ICAP_YRESOLUTION, TWTY_FIX32, 150);
+    ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    EXPECT_EQ(info.Compression, TWCP_JPEG);
+    EXPECT_EQ(info.PixelType, c.type);
+    const fs::path file = root_->path() / "page.jpg";
+    if (c.mech == TWSX_FILE) {
+      ASSERT_EQ(FileXfer(file, TWFF_JFIF), TWRC_XFERDONE) << Condition();
+    } else {
+      std::string stream;
+      std::vector<Strip> strips;
+      ASSERT_EQ(Strips(65536, &stream, &strips), TWRC_XFERDONE) << Condition();
+      for (const Strip& strip : strips) EXPECT_EQ(strip.compression, TWCP_JPEG);
+      ASSERT_GE(stream.size(), 4u);
+      EXPECT_EQ(static_cast<BYTE>(stream[0]), 0xFF);
+      EXPECT_EQ(static_cast<BYTE>(stream[1]), 0xD8) << "the strips begin a JPEG stream";
+      std::ofstream(file, std::ios::binary) << stream;
+    }
+    const pelmo::test::ToolRun decoded = pelmo::test::RunCommand("djpeg -pnm " + pelmo::test::ShellQuote(file.string()));
+    ASSERT_EQ(decoded.status, 0);
+    const Page page = FromPnm(decoded.output);
+    EXPECT_EQ(page.width, info.ImageWidth);
+    EXPECT_EQ(page.height, info.ImageLength);
+    EXPECT_GT(page.width, 1200) << "8.5 inches at 150 dpi";
+    EXPECT_EQ(page.bits, c.type == TWPT_RGB ? 24 : 8);
+    if (page.width > 0) ExpectPatches(page, 150, c.type == TWPT_GRAY);
+    const std::string identify =
+        pelmo::test::RunTool("identify -format '%x %y %z %[colorspace]' " + pelmo::test::ShellQuote(file.string()));
+    EXPECT_EQ(identify.rfind("150", 0), 0u) << identify;
+    EXPECT_NE(identify.find(c.type == TWPT_RGB ? "8 sRGB" : "8 Gray"), std::string::npos) << identify;
+    EndXfer();
+    Finish();
+  }
+}
+
+// Every side of two duplex sheets goes into one multi-page TIFF file.
+TEST_F(ScanTransfers, MultiPageTiffHoldsEverySideOfTheJob) {
+  Start(2, true, TWPT_GRAY, TWSX_FILE);
+  SetOne(ICAP_IMAGEFILEFORMAT, TWTY_UINT16, TWFF_TIFFMULTI);
+  ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+  const fs::path file = root_->path() / "job.tif";
+  int images = 0;
+  for (TW_PENDINGXFERS pending{1, 0}; pending.Count != 0 && images < 10;) {
+    ASSERT_EQ(FileXfer(file, TWFF_TIFFMULTI), TWRC_XFERDONE) << Condition();
+    ++images;
+    pending = EndXfer();
+  }
+  EXPECT_EQ(images, 4);
+  Finish();
+  const std::string info = pelmo::test::RunCommand("tiffinfo " + pelmo::test::ShellQuote(file.string())).output;
+  EXPECT_EQ(quenta_test::Count(info, "TIFF Directory at offset"), 4u) << info;
+  EXPECT_EQ(quenta_test::Count(info, "Image Width: 1696 Image Length: 2200"), 4u) << info;
+  EXPECT_EQ(quenta_test::Count(info, "Bits/Sample: 8"), 4u) << info;
+}
+
+// A page the operator asked to have scanned again: the native and the file transfer repeat it, and
+// the application receives the page once, whole, with nothing of the failed attempts left in the
+// manager's memory.
+TEST_F(ScanTransfers, RetriedPagesAreTransferredAgain) {
+  struct Case {
+    const char* name;
+    TW_UINT16 mech;
+    int retries;
+  } cases[] = {{"native, once", TWSX_NATIVE, 1}, {"native, twice", TWSX_NATIVE, 2}, {"TIFF file, once", TWSX_FILE, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(1, false, TWPT_RGB, c.mech);
+    SetOne(ICAP_IMAGEFILEFORMAT, TWTY_UINT16, TWFF_TIFF);
+    SetOne(ICAP_XRESOLUTION, TWTY_FIX32, 100);
+    SetOne(ICAP_YRESOLUTION, TWTY_FIX32, 100);
+    ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+    source_->flavours.clear();
+    source_->retries = c.retries;
+    const fs::path file = root_->path() / "retried.tif";
+    Page page;
+    if (c.mech == TWSX_NATIVE) {
+      ASSERT_EQ(Native(&page), TWRC_XFERDONE) << Condition();
+      EXPECT_EQ(page.width, 848);
+      EXPECT_EQ(page.height, 1100);
+      ExpectPatches(page, 100);
+    } else {
+      ASSERT_EQ(FileXfer(file, TWFF_TIFF), TWRC_XFERDONE) << Condition();
+      const std::string info = pelmo::test::RunCommand("tiffinfo " + pelmo::test::ShellQuote(file.string())).output;
+      EXPECT_NE(info.find("Image Width: 848 Image Length: 1100"), std::string::npos) << info;
+    }
+    EXPECT_EQ(source_->retries, 0);
+    EXPECT_GT(source_->flavours.size(), static_cast<size_t>(c.retries)) << "the transfer ran again after each retry";
+    EXPECT_EQ(dsm_.LiveAllocations(), 0u);
+    EndXfer();
+    Finish();
+  }
+}
+
+// A long job leaves nothing behind page after page: the same heap blocks and bytes, kernel handles,
+// registry keys, GDI objects, windows and manager allocations after the 100th sheet as after the
+// 5th (small bilevel pages keep the job short).
+TEST_F(ScanTransfers, HundredSheetsLeaveNothingBehind) {
+  constexpr int kSheets = 100, kWarm = 5;
+  Start(kSheets, false, TWPT_BW, TWSX_NATIVE);
+  SetOne(ICAP_XRESOLUTION, TWTY_FIX32, 100);
+  SetOne(ICAP_YRESOLUTION, TWTY_FIX32, 100);
+  TW_FRAME corner;
+  MakeFrame(corner, 0, 0, 2, 1);
+  source_->SetIFrames(corner);
+  ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+  // What the layers count, by name.
+  auto take = [&] {
+    const win32::HeapCounters heap = win32::GetHeapCounters();
+    return std::vector<std::pair<const char*, size_t>>{
+        {"global heap blocks", heap.globalBlocks},   {"global heap bytes", heap.globalBytes},
+        {"local heap blocks", heap.localBlocks},     {"kernel handles", win32::LiveHandleCount()},
+        {"registry keys", win32::OpenRegistryKeyCount()}, {"GDI objects", afx::LiveGdiObjects()},
+        {"top-level windows", afx::sim::TopLevelWindows().size()}, {"manager allocations", dsm_.LiveAllocations()}};
+  };
+  std::vector<std::pair<const char*, size_t>> warm;
+  int pages = 0;
+  for (TW_PENDINGXFERS pending{1, 0}; pending.Count != 0 && pages < kSheets + 5;) {
+    TW_HANDLE dib = nullptr;
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE) << "page " << pages + 1 << " "
+                                                                               << Condition();
+    dsm_.EntryPoint().DSM_MemFree(dib);
+    ++pages;
+    if (pages == kWarm) warm = take();
+    if (pages == kSheets) {
+      const auto last = take();
+      ASSERT_EQ(last.size(), warm.size());
+      for (size_t i = 0; i < last.size(); ++i) EXPECT_EQ(last[i].second, warm[i].second) << last[i].first;
+    }
+    pending = EndXfer();
+  }
+  EXPECT_EQ(pages, kSheets);
+  EXPECT_EQ(source_->GetTwainState(), 5);
+  Finish();
+  EXPECT_EQ(dsm_.LiveAllocations(), 0u);
 }
 
 }  // namespace

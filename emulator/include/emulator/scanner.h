@@ -99,6 +99,9 @@ struct ScannerConfig {
   std::string revision = "1.02";
   bool duplex = true;               // page F1h byte 4 bit 6
   bool colour = true;               // page D0h byte 16 bit 7
+  // JPEG in the scanner (page D0h byte 17 bit 5) with a choice of subsampling (byte 18 bit 7):
+  // the data source then offers JPEG compression and JFIF files.
+  bool jpeg = true;
   bool headerAfterFirstPiece = false;  // page D0h byte 13 bit 7
   uint8_t windowCounts = 0x11;      // page D0h byte 30: front and back window counts
   uint8_t multifeedSensors = 3;     // page F1h byte 10 bits 4-6
@@ -126,6 +129,9 @@ struct ScannerConfig {
   // The feeder: sheets loaded and the seed of the synthetic documents.
   uint32_t sheets = 3;
   uint32_t seed = 1;
+  // Every sheet shows the first sheet's document, drawn once and then served as it is, however
+  // large (benchmarks of what the host side does with a page).
+  bool sameDocument = false;
   // The paper of every sheet, 1/1200 inch (US letter by default).
   uint32_t paperWidth = 10200;
   uint32_t paperLength = 13200;

@@ -491,3 +491,11 @@ LONG RegCloseKey(HKEY key) {
   std::lock_guard<std::mutex> g(t.lock);
   return t.keys.erase(reinterpret_cast<uintptr_t>(key)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
+
+namespace win32 {
+size_t OpenRegistryKeyCount() {
+  Table& t = GetTable();
+  std::lock_guard<std::mutex> g(t.lock);
+  return t.keys.size();
+}
+}  // namespace win32

@@ -782,4 +782,19 @@ TEST_F(Registry, AnotherProcessSeesTheChange) {
   RegCloseKey(key);
 }
 
+
+// The count of open keys follows every open and close; the predefined roots are not counted.
+TEST_F(Registry, OpenKeysAreCounted) {
+  const size_t before = win32::OpenRegistryKeyCount();
+  HKEY a = create(HKEY_CURRENT_USER, "Software\\Counted");
+  HKEY b = open(HKEY_CURRENT_USER, "Software\\Counted");
+  EXPECT_EQ(win32::OpenRegistryKeyCount(), before + 2);
+  EXPECT_EQ(RegCloseKey(a), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+  EXPECT_EQ(win32::OpenRegistryKeyCount(), before + 1);
+  EXPECT_EQ(RegCloseKey(b), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(b), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(win32::OpenRegistryKeyCount(), before);
+}
+
 }  // namespace

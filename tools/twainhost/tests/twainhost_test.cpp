@@ -247,4 +247,56 @@ TEST_F(Host, ProgramExitCodesTellWhatFailed) {
       << output;
 }
 
+// The README's command, scripts/scan.sh, in a fresh root: it sets up the emulated scanner and
+// scans two duplex sheets through quenta into four TIFF files, a line per page. The tests' own
+// build serves as its build folder.
+TEST_F(Host, ReadmeScanCommandScansTwoDuplexSheetsIntoTiffFiles) {
+  const std::string env = "PELMO_SYSTEM_ROOT='" + (root_.path() / "demo-root").string() + "' PELMO_BUILD_DIR='" +
+                          PELMO_BINARY_DIR + "' PELMO_JOBS=1 ";
+  std::string output;
+  ASSERT_EQ(Shell(env + "'" PELMO_SOURCE_DIR "/scripts/scan.sh' --out '" + out_.string() + "'", &output), 0) << output;
+  EXPECT_NE(output.find("set up the emulated scanner in"), std::string::npos) << output;
+  EXPECT_NE(output.find("4 pages, "), std::string::npos) << output;
+  for (int page = 1; page <= 4; ++page) {
+    char name[32];
+    std::snprintf(name, sizeof name, "page-%03d.tif", page);
+    EXPECT_NE(output.find(std::string("-> ") + (out_ / name).string() + "\n"), std::string::npos) << output;
+    std::string report;
+    ASSERT_EQ(Shell("tiffinfo '" + (out_ / name).string() + "'", &report), 0) << report;
+    EXPECT_NE(report.find("Image Width: 1696 Image Length: 2200"), std::string::npos) << report;
+    EXPECT_NE(report.find("Bits/Sample: 1"), std::string::npos) << report;
+  }
+}
+
+// JPEG pages through quenta in colour and grey, as JFIF files and as the stream of memory strips,
+// whatever pixel type the root's stored configuration held before.
+TEST_F(Host, ProgramWritesJpegPagesInTheTypeAsked) {
+  const std::string env = "PELMO_SYSTEM_ROOT='" + (root_.path() / "fresh").string() + "' ";
+  struct Case {
+    const char* args;
+    const char* colourspace;
+  } cases[] = {
+      {"--xfer file --format jfif --type colour", "sRGB"},
+      {"--xfer file --format jfif --type grey", "Gray"},
+      {"--xfer memory --format jfif --type colour", "sRGB"},
+      {"--xfer file --format tiff --type bw", "Gray"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    fs::remove_all(out_);
+    std::string output;
+    ASSERT_EQ(Shell(env + TWAINHOST_PATH " " + c.args + " --sheets 1 --out '" + out_.string() + "'", &output), 0)
+        << output;
+    const bool jpeg = std::string(c.args).find("jfif") != std::string::npos;
+    const fs::path page = out_ / (jpeg ? "page-001.jpg" : "page-001.tif");
+    std::string report;
+    ASSERT_EQ(Shell("identify -format '%w %h %x %[colorspace]' '" + page.string() + "'", &report), 0) << report;
+    EXPECT_EQ(report.rfind("1696 2200 200", 0), 0u) << report;
+    EXPECT_NE(report.find(c.colourspace), std::string::npos) << report;
+    if (jpeg) {
+      EXPECT_EQ(Shell("djpeg -pnm '" + page.string() + "' > /dev/null", &report), 0) << report;
+    }
+  }
+}
+
 }  // namespace

@@ -78,3 +78,9 @@ LONG RegQueryInfoKeyW(HKEY key, LPWSTR className, LPDWORD classSize, LPDWORD res
                       LPDWORD maxValueLen, LPDWORD securityDescriptor, PFILETIME lastWrite);
 LONG RegFlushKey(HKEY key);
 LONG RegCloseKey(HKEY key);
+
+namespace win32 {
+// Registry keys opened and not yet closed (the predefined roots not counted), for leak checks in
+// tests.
+size_t OpenRegistryKeyCount();
+}  // namespace win32
