@@ -64,8 +64,6 @@ std::vector<uint8_t> InquiryPage(const ScannerConfig& c, uint8_t page) {
       d[17] = c.jpeg ? 0x20 : 0x00;  // JPEG compression in the scanner
       d[18] = c.jpeg ? 0x80 : 0x00;  // with 4:4:4 or 4:2:2 subsampling
       PutBe16(&d[20], 256);  // image buffer in kilobytes
-      if (c.jpeg) d[17] |= 0x20;
-      if (c.subSampling) d[18] |= 0x80;
       d[21] |= c.dropouts & 0xE0;
       if (c.srgb) d[22] |= 0x01;
       d[26] = c.autoColour;

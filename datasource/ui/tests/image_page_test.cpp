@@ -222,6 +222,7 @@ TEST_F(ImagePage, EnablingRules) {
       {"auto colour, second tab, auto brightness", TWPT_RGB, true, true, 0, true, false, false, 0, false,
        "111000100011"},
       {"ICC camera mode", TWPT_BW, false, false, 2, false, false, false, 0, false, "000110000011"},
+      {"sRGB camera mode", TWPT_BW, false, false, 1, false, false, false, 0, false, "000110000011"},
       {"very long documents, auto brightness", TWPT_BW, false, false, 0, true, true, false, 0, false, "110111100011"},
       {"the back main window, grey, JPEG", TWPT_GRAY, false, false, 0, false, false, true, 0, true, "111111100000"},
       {"a front sub-window, grey, JPEG", TWPT_GRAY, false, false, 0, false, false, false, 1, true, "001001100000"},
@@ -231,6 +232,7 @@ TEST_F(ImagePage, EnablingRules) {
   emulator::ScannerConfig config;
   config.jpeg = true;
   config.veryLong = true;
+  config.srgb = true;
   config.windowCounts = 0x22;
   OpenSource(config);
   for (const Case& c : cases) {
@@ -363,7 +365,6 @@ TEST_F(ImagePage, SameAsFrontBackWindow) {
 TEST_F(ImagePage, ScanCarriesWhatThePagesSet) {
   emulator::ScannerConfig config;
   config.jpeg = true;
-  config.subSampling = true;
   config.dropouts = 0xE0;
   config.negative = true;
   config.autoColour = 0xD0;

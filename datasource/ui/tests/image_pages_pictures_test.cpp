@@ -26,7 +26,6 @@ TEST_F(ImagePagePictures, PagesAsShown) {
   };
   emulator::ScannerConfig config;
   config.jpeg = true;
-  config.subSampling = true;
   config.dropouts = 0xE0;
   config.autoColour = 0xD0;
   OpenSource(config);

@@ -110,13 +110,10 @@ struct ScannerConfig {
   bool frontImprinter = true;       // page D4h byte 4 bit 7
   bool backImprinter = false;       // page D4h byte 4 bit 4
   uint8_t imprinterTextMax = 40;    // page D4h byte 87 is this plus 1
-  // Image features of page D0h, none by default: JPEG pages for the host's transfers (byte 17
-  // bit 5), JPEG 4:2:2 sub-sampling (byte 18 bit 7), the colour dropouts (byte 21 bits 7, 6, 5:
-  // red, green, blue), the sRGB camera mode (byte 22 bit 0) and the auto colour features (byte
-  // 26: bit 7 small colour objects, bit 4 with bit 7 colour suppression, bit 6 background
+  // Image features of page D0h, none by default: the colour dropouts (byte 21 bits 7, 6, 5: red,
+  // green, blue), the sRGB camera mode (byte 22 bit 0) and the auto colour features (byte 26:
+  // bit 7 small colour objects, bit 4 with bit 7 colour suppression, bit 6 background
   // saturation).
-  bool jpeg = false;
-  bool subSampling = false;
   uint8_t dropouts = 0;
   bool srgb = false;
   uint8_t autoColour = 0;
