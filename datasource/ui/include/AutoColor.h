@@ -22,6 +22,8 @@ class CAutoColor : public CSliderPage {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // Small colour objects or colour suppression on or off for the current window.
+  void SwitchFeature(bool smallObjects, bool on);
   // The row's value into its capability for the current window.
   void Store(CSliderEdit& pair, int value);
 

@@ -108,27 +108,23 @@ void CAutoColor::RefreshPage() {
 }
 
 // The two boxes exclude each other: switching one on first switches the other off.
-void CAutoColor::OnSmallObjects() {
-  CPelmo4700DataSource* source = GetDataSource();
-  const TW_UINT32 window = m_pSettingsDlg->m_nCurWndIndex;
-  if (m_SmallObjectsEnable.GetCheck() == BST_CHECKED) {
-    TrySet([&] { source->SetPelmo_ACD_SuppressEnable(false, window); });
-    TrySet([&] { source->SetPelmo_ACD_SmallObjEnable(true, window); });
-  } else {
-    TrySet([&] { source->SetPelmo_ACD_SmallObjEnable(false, window); });
-  }
-  RefreshPage();
-}
+void CAutoColor::OnSmallObjects() { SwitchFeature(true, m_SmallObjectsEnable.GetCheck() == BST_CHECKED); }
 
-void CAutoColor::OnSuppression() {
+void CAutoColor::OnSuppression() { SwitchFeature(false, m_SuppressionEnable.GetCheck() == BST_CHECKED); }
+
+void CAutoColor::SwitchFeature(bool smallObjects, bool on) {
   CPelmo4700DataSource* source = GetDataSource();
   const TW_UINT32 window = m_pSettingsDlg->m_nCurWndIndex;
-  if (m_SuppressionEnable.GetCheck() == BST_CHECKED) {
-    TrySet([&] { source->SetPelmo_ACD_SmallObjEnable(false, window); });
-    TrySet([&] { source->SetPelmo_ACD_SuppressEnable(true, window); });
-  } else {
-    TrySet([&] { source->SetPelmo_ACD_SuppressEnable(false, window); });
-  }
+  auto set = [&](bool small, bool value) {
+    TrySet([&] {
+      if (small)
+        source->SetPelmo_ACD_SmallObjEnable(value, window);
+      else
+        source->SetPelmo_ACD_SuppressEnable(value, window);
+    });
+  };
+  if (on) set(!smallObjects, false);
+  set(smallObjects, on);
   RefreshPage();
 }
 

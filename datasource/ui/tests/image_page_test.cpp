@@ -191,6 +191,11 @@ TEST_F(ImagePage, OnlyWhatTheUserChangesIsStored) {
   Select(WindowItem(false, 0, kFrameSettings));
   EXPECT_EQ(Current(ICAP_BRIGHTNESS), 200.0f);
 
+  // A box the capability refuses (this scanner has no negative images) shows its value again.
+  Open();
+  afx::sim::Click(Control(kNegative));
+  EXPECT_EQ(afx::sim::CheckState(Control(kNegative)), BST_UNCHECKED);
+
   // Enter on this page starts no scan; Escape cancels.
   Open();
   notices_.clear();
@@ -294,6 +299,8 @@ TEST_F(ImagePage, SecondTabEditsTheBlackAndWhiteImage) {
   EXPECT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), 0);
   EXPECT_EQ(afx::sim::Text(Control(kBrightnessEdit)), "70") << "the colour image's 400";
   EXPECT_FALSE(afx::sim::Enabled(Control(kNegative)));
+  // Typed on the first tab, then the second tab chosen: the colour image's value.
+  afx::sim::TypeInto(Control(kBrightnessEdit), "80");
   RECT second{};
   SendMessageA(tabs, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
   afx::sim::ClickAt(tabs, POINT{(second.left + second.right) / 2, (second.top + second.bottom) / 2});
@@ -311,7 +318,7 @@ TEST_F(ImagePage, SecondTabEditsTheBlackAndWhiteImage) {
   Open();
   EXPECT_EQ(SendMessageA(Control(kTabs), TCM_GETCURSEL, 0, 0), 1);
   ASSERT_EQ(Disable(), TWRC_SUCCESS);
-  EXPECT_EQ(Current(ICAP_BRIGHTNESS), 400.0f) << "the colour image's is unchanged";
+  EXPECT_EQ(Current(ICAP_BRIGHTNESS), 600.0f) << "the colour image's, typed on the first tab";
   ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_BW), TWRC_SUCCESS) << SourceCondition();
   EXPECT_EQ(Current(ICAP_BRIGHTNESS), -180.0f);
 }
