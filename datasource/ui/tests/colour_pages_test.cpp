@@ -11,9 +11,8 @@
 namespace quenta_ui_test {
 namespace {
 
-constexpr TW_UINT16 kAcdContent = 0x8806, kSmallObjEnable = 0x8807, kSmallObj = 0x8808, kSuppressEnable = 0x8809,
-                    kSuppress = 0x880A, kBkgSatMode = 0x880B, kBkgSat = 0x880C, kSnapToWhite = 0x880D,
-                    kAcdEnable = 0x8826;
+constexpr TW_UINT16 kAcdContent = 0x8806, kSmallObjEnable = 0x8807, kSuppressEnable = 0x8809, kBkgSatMode = 0x880B,
+                    kBkgSat = 0x880C, kSnapToWhite = 0x880D, kAcdEnable = 0x8826;
 constexpr int kContentSlider = 1012, kContentEdit = 1026, kSmallSlider = 1050, kSmallEdit = 1057, kSmallBox = 1054,
               kSuppressSlider = 1052, kSuppressEdit = 1025, kSuppressBox = 1056;
 constexpr int kOff = 1089, kBlack = 1091, kWhite = 1090, kAutomatic = 1086, kSnap = 1053, kBkgSlider = 1051,
@@ -155,9 +154,19 @@ TEST_F(ColourPages, WhatTheScannerDoesNotOfferStaysDisabled) {
   Start({});
   OpenAutoColour();
   EXPECT_EQ(Enabled({kSmallBox, kSuppressBox, kContentSlider, kContentEdit}), "0011");
+  // The rows' tips, on the slider and on the edit, and the boxes' tips.
+  const std::pair<int, const char*> tips[] = {
+      {kContentSlider, "Color Content Aggressiveness"},      {kContentEdit, "Color Content Aggressiveness"},
+      {kSmallSlider, "Small Color Object Aggressiveness"},   {kSmallEdit, "Small Color Object Aggressiveness"},
+      {kSuppressSlider, "Color Suppression Aggressiveness"}, {kSuppressEdit, "Color Suppression Aggressiveness"},
+      {kSmallBox, "Enable Small Color Object Detect"},       {kSuppressBox, "Enable Color Suppression"},
+  };
+  for (const auto& [id, tip] : tips) EXPECT_EQ(ToolTipText(Control(id)), tip) << id;
   OpenBackground();
   EXPECT_EQ(Enabled({kOff, kBlack, kWhite, kAutomatic, kSnap, kBkgSlider, kBkgEdit}), "1000000");
   EXPECT_EQ(afx::sim::CheckState(Control(kOff)), BST_CHECKED);
+  EXPECT_EQ(ToolTipText(Control(kBkgSlider)), "Color Background Saturation Aggressiveness");
+  EXPECT_EQ(ToolTipText(Control(kBkgEdit)), "Color Background Saturation Aggressiveness");
 }
 
 }  // namespace

@@ -12,11 +12,11 @@ namespace quenta_ui_test {
 namespace {
 
 constexpr int kTabs = 1085, kAutoBright = 1018, kNegative = 1012, kDropout = 1005, kQuality = 1013,
-              kSubSampling = 1008, kQualityValue = 1002, kGammaMode = 1077, kSRGBMode = 1079, kICCMode = 1078;
+              kSubSampling = 1008, kQualityValue = 1002, kGammaMode = 1077, kICCMode = 1078;
 constexpr int kBrightnessSlider = 1006, kBrightnessEdit = 1004, kContrastSlider = 1009, kContrastEdit = 1011,
               kGammaSlider = 1010, kGammaEdit = 1024;
 constexpr TW_UINT16 kCamMode = 0x8816, kCamGamma = 0x8817, kCamInverse = 0x881C, kDocVeryLong = 0x8813,
-                    kAcdEnable = 0x8826, kSubSamplingCap = 0x8829, kAdvancedFrames = 0x8801, kAdvWndEnable = 0x8827,
+                    kAcdEnable = 0x8826, kAdvancedFrames = 0x8801, kAdvWndEnable = 0x8827,
                     kAdvWndId = 0x8828;
 
 class ImagePage : public PageSession {

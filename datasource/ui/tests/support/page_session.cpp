@@ -153,6 +153,24 @@ void PageSession::Click(DWORD data, bool box) {
   Pump();
 }
 
+std::string PageSession::ToolTipText(HWND control) {
+  for (HWND top : afx::sim::TopLevelWindows()) {
+    char cls[64] = {};
+    GetClassNameA(top, cls, sizeof cls);
+    if (std::string(cls) != TOOLTIPS_CLASSA) continue;
+    char text[256] = {};
+    TOOLINFOA info{};
+    info.cbSize = sizeof info;
+    info.hwnd = GetParent(control);
+    info.uFlags = TTF_IDISHWND;
+    info.uId = reinterpret_cast<UINT_PTR>(control);
+    info.lpszText = text;
+    SendMessageA(top, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&info));
+    if (text[0] != 0) return text;
+  }
+  return {};
+}
+
 std::vector<std::uint8_t> PageSession::CustomData() {
   TW_CUSTOMDSDATA data{};
   std::vector<std::uint8_t> out;

@@ -48,6 +48,8 @@ class PageSession : public SourceSession {
   // root's folder; the path, empty when the scan did not start or the transfer failed. The
   // rest of the job is dropped.
   std::string ScanToFile(TW_UINT16 format, const char* name);
+  // The text a tool tip of the thread shows for a control (empty when none has it).
+  static std::string ToolTipText(HWND control);
   // The custom data of the source: the whole configuration.
   std::vector<std::uint8_t> CustomData();
   // The window records of the last SET WINDOW command the scanner received, and the one of a
