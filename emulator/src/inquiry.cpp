@@ -77,6 +77,11 @@ std::vector<uint8_t> InquiryPage(const ScannerConfig& c, uint8_t page) {
       d[9] = c.veryLong ? 0x02 : 0x00;
       d[28] = c.negative ? 0x01 : 0x00;
       d[10] = static_cast<uint8_t>((c.multifeedSensors & 0x07) << 4);
+      if (c.ignoreHoleTenths != 0) {
+        d[28] |= 0x02;
+        d[30] = c.ignoreHoleTenths;
+      }
+      if (c.largeSkew) d[39] |= 0x40;
       PutBe32(&d[12], 10200);  // widest page, 1/1200 inch (8.5 inches)
       PutBe32(&d[16], 16800);  // longest page, 1/1200 inch (14 inches)
       // The resolutions the scanner offers: the optical ones from 100 to 600 dots per inch.
@@ -87,11 +92,14 @@ std::vector<uint8_t> InquiryPage(const ScannerConfig& c, uint8_t page) {
     case 0xD4: {  // features
       auto d = PageHead(0xD4, 255);
       d[4] = static_cast<uint8_t>((c.frontImprinter ? 0x80 : 0) | (c.backImprinter ? 0x10 : 0) | 0x01);
+      d[5] = static_cast<uint8_t>(c.imprinterRotations & 0x0E);
       d[6] = 1;
-      d[7] = 1;
-      d[8] = 1;
-      d[12] = 1;
-      d[13] = 1;
+      d[7] = c.imprinterFontHeights;
+      d[8] = c.imprinterFontWidths;
+      if (c.imprinterCounter) d[10] |= 0x80;
+      d[12] = c.counterDigitsFirst;
+      d[13] = c.counterDigitsLast;
+      if (c.imprinterOffset) d[62] |= 0x80;
       PutBe16(&d[18], 0x0101);
       PutBe16(&d[34], 600);
       PutBe16(&d[50], 300);

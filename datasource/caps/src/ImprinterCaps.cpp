@@ -75,3 +75,24 @@ void CPelmo4700DataSource::SetPelmo_PrnVoffset(float value, TW_UINT8 printer) {
       CORVANE_THROW_FAILURE(TWCC_BADVALUE);
   }
 }
+
+#define PELMO_DEFINE_PRINTER_LIST_COPY(X)                                                     \
+  Corvane::CTWAINContainer CPelmo4700DataSource::GetAvailable##X(TW_UINT8 printer) {          \
+    return Corvane::CTWAINContainer(m_Cap##X[CheckedPrinter(printer)].Current);               \
+  }
+PELMO_DEFINE_PRINTER_LIST_COPY(Pelmo_PrnSize)
+PELMO_DEFINE_PRINTER_LIST_COPY(Pelmo_PrnSpace)
+PELMO_DEFINE_PRINTER_LIST_COPY(Pelmo_PrnCntStep)
+PELMO_DEFINE_PRINTER_LIST_COPY(Pelmo_PrnCntMaxDig)
+PELMO_DEFINE_PRINTER_LIST_COPY(Pelmo_PrnCntEnable)
+PELMO_DEFINE_PRINTER_LIST_COPY(Pelmo_PrnRot)
+
+// The printer's offset range in inches, converted item by item to the current units.
+Corvane::CTWAINContainer CPelmo4700DataSource::GetAvailablePelmo_PrnVoffset(TW_UINT8 printer) {
+  Corvane::CTWAINRange view;
+  m_CapPelmo_PrnVoffset_inches[CheckedPrinter(printer)].Current.ConvertUnits(view, TWUN_INCHES, GetCurrentIUnits(),
+                                                                            GetCurrentIXResolutionDPI(0));
+  return Corvane::CTWAINContainer(view);
+}
+
+TW_UINT32 CPelmo4700DataSource::GetCurrentPrinterIndex(TW_UINT8 printer) { return m_PrinterIndex[CheckedPrinter(printer)]; }

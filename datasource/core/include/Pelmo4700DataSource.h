@@ -213,6 +213,17 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   void SetPrinterIndex(TW_UINT32 value, TW_UINT8 printer);
   // The vertical offset in the current units (inches at window 0's resolution).
   void SetPelmo_PrnVoffset(float value, TW_UINT8 printer);
+  // One printer's lists (copies), its offset range in the current units and its counter start
+  // value, for the imprinter page.
+  Corvane::CTWAINContainer GetAvailablePelmo_PrnSize(TW_UINT8 printer);
+  Corvane::CTWAINContainer GetAvailablePelmo_PrnSpace(TW_UINT8 printer);
+  Corvane::CTWAINContainer GetAvailablePelmo_PrnCntStep(TW_UINT8 printer);
+  Corvane::CTWAINContainer GetAvailablePelmo_PrnCntMaxDig(TW_UINT8 printer);
+  Corvane::CTWAINContainer GetAvailablePelmo_PrnCntEnable(TW_UINT8 printer);
+  Corvane::CTWAINContainer GetAvailablePelmo_PrnRot(TW_UINT8 printer);
+  Corvane::CTWAINContainer GetAvailablePelmo_PrnVoffset(TW_UINT8 printer);
+  using Corvane::CTWAINDataSource::GetCurrentPrinterIndex;
+  TW_UINT32 GetCurrentPrinterIndex(TW_UINT8 printer);
 
   // ---- filter and native resolution (ImageCaps.cpp) ---------------------------------------------
   // The highest resolution the current window offers, in dots per inch whatever the units.

@@ -349,6 +349,11 @@ const std::vector<win32::ResourceEntry>& DataSourceDialogResources() {
       {RT_DIALOG, CBackgroundDlg::IDD, &CBackgroundDlg::Template(), sizeof(afx::DialogTemplate)},
       AboutPictureResource(),
       StateImagesResource(),
+      PrinterOrientationBitmap(0),
+      PrinterOrientationBitmap(1),
+      PrinterOrientationBitmap(2),
+      PrinterOrientationBitmap(3),
+      PrinterInsertMenuResource(),
       TabImagesResource(),
   };
   return entries;

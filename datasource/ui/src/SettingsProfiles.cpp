@@ -13,7 +13,6 @@
 #include "SettingsDlg.h"
 #include "win32/errors.h"
 #include "win32/files.h"
-#include "win32/memory.h"
 #include "win32/registry.h"
 
 namespace {
@@ -152,13 +151,14 @@ bool CSettingsDlg::LoadProfileFile(const std::string& path) {
   const std::uint64_t size = static_cast<std::uint64_t>(high) << 32 | low;
   bool loaded = false;
   if (measured && size > 0 && size <= kMaxProfileSize) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(size));
+    // A block of the data source's memory, as the custom data always travels in.
+    TW_HANDLE block = DSMAlloc(static_cast<TW_UINT32>(size));
     if (block != nullptr) {
       bool read = false;
-      if (void* bytes = GlobalLock(block)) {
+      if (void* bytes = DSMLock(block)) {
         DWORD got = 0;
         read = ReadFile(file, bytes, static_cast<DWORD>(size), &got, nullptr) && got == size;
-        GlobalUnlock(block);
+        DSMUnlock(block);
       }
       CloseHandle(file);
       file = INVALID_HANDLE_VALUE;
@@ -170,7 +170,7 @@ bool CSettingsDlg::LoadProfileFile(const std::string& path) {
           loaded = false;
         }
       }
-      GlobalFree(block);
+      DSMFree(block);
     }
   }
   if (file != INVALID_HANDLE_VALUE) CloseHandle(file);

@@ -1,6 +1,7 @@
 // The settings dialog's page tree as a scanning application's user meets it through DS_Entry: the
 // items per scanner and scan mode, their check boxes, and the page an item shows.
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,64 @@ TEST_F(SettingsTreeTest, ItemsPerScanner) {
   }
 }
 
+// The dialog as the user first sees it, per scanner: the tree opened at the front main window.
+TEST_F(SettingsTreeTest, Pictures) {
+  struct Case {
+    const char* name;
+    emulator::ScannerConfig config;
+  };
+  const Case cases[] = {
+      {"settings_simplex", Simplex()},
+      {"settings_duplex", {}},
+      {"settings_imprinters", BothImprinters()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenSource(c.config);
+    ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
+    // Every item in view: the groups opened (the back window's refuses while it mirrors the front).
+    for (const char* item : {"Scanner Properties", "Imprinter", "Front Page", "Back Page"})
+      if (HTREEITEM h = Item(item)) SendMessageA(Tree(), TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(h));
+    if (HTREEITEM back = Item("Back Page")) {
+      EXPECT_EQ(ItemImage(back), 3);
+      EXPECT_EQ(SendMessageA(Tree(), TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(back), TVIS_EXPANDED) & TVIS_EXPANDED,
+                0);
+    }
+    ExpectPicture(SettingsDialog(), c.name);
+    ExpectDump(SettingsDialog(), c.name);
+    EXPECT_EQ(Disable(), TWRC_SUCCESS);
+    CloseSession();
+  }
+}
+
+// Scan modes the application sets up: simplex, and advanced frames with a sub-window on.
+TEST_F(SettingsTreeTest, ItemsPerScanMode) {
+  emulator::ScannerConfig four;
+  four.windowCounts = 0x22;  // two windows on each side
+  OpenSource(four);
+  ASSERT_EQ(SetValue(CAP_DUPLEXENABLED, TWTY_BOOL, 0), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
+  EXPECT_EQ(TreeLines(), (std::vector<std::string>{
+                             "Profiles 10900000 0", "Scanner Properties 01100000 0", "  Imprinter 04000000 0",
+                             "    Front Imprinter Prescan 04300000 1", "Front Page 02500000 2",
+                             "  Image Settings 02600000 0", "Back Page 82500000 1", "  Image Settings 82600000 0"}));
+  ASSERT_EQ(Disable(), TWRC_SUCCESS);
+  // Advanced frames with front window 1 on: the sub-windows appear under each side's main window,
+  // each with its own box (the back ones not greyed, as front windows are on).
+  ASSERT_EQ(SetValue(0x8801, TWTY_BOOL, 1), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(SetValue(0x8828, TWTY_UINT8, 1), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(SetValue(0x8827, TWTY_BOOL, 1), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
+  EXPECT_EQ(TreeLines(),
+            (std::vector<std::string>{
+                "Profiles 10900000 0", "Scanner Properties 01100000 0", "  Imprinter 04000000 0",
+                "    Front Imprinter Prescan 04300000 1", "Front Page 02500000 2", "  Image Settings 02600000 0",
+                "  Sub Windows 02000000 0", "    Window 1 02500001 2", "      Image Settings 02600001 0",
+                "    Window 2 02500002 1", "      Image Settings 02600002 0", "Back Page 82500000 1",
+                "  Image Settings 82600000 0", "  Sub Windows 82000000 0", "    Window 1 82500001 1",
+                "      Image Settings 82600001 0", "    Window 2 82500002 1", "      Image Settings 82600002 0"}));
+}
+
 // A label click selects its item and shows its page; a group item passes the selection on to its
 // first child; the check box is left as it was.
 TEST_F(SettingsTreeTest, ALabelClickShowsItsPage) {
@@ -99,6 +158,117 @@ TEST_F(SettingsTreeTest, ALabelClickShowsItsPage) {
     EXPECT_EQ(ShownPage(), s.page);
   }
   EXPECT_EQ(TreeLines(), before);  // no check box changed
+}
+
+// Check box clicks, row by row: the pictures, and what the source reports through DS_Entry after
+// each row. While the source is enabled its capabilities are read only (the current window and
+// printer are those chosen before); after the rows it is disabled and each window or printer
+// is chosen and read.
+class SettingsClicks : public SettingsSession {
+ protected:
+  int ImageOf(const std::string& item) { return ItemImage(Item(item)); }
+  // A box click per row; then the pictures of two items and one capability's current value.
+  struct Row {
+    const char* item;
+    int first, second;  // the pictures
+    int value;          // the capability
+  };
+  void ClickRows(const std::vector<Row>& rows, const char* first, const char* second, TW_UINT16 capability) {
+    int row = 0;
+    for (const Row& r : rows) {
+      SCOPED_TRACE("row " + std::to_string(++row) + ": " + r.item);
+      ClickBox(r.item);
+      EXPECT_EQ(ImageOf(first), r.first);
+      EXPECT_EQ(ImageOf(second), r.second);
+      EXPECT_EQ(CurrentValue(capability), r.value);
+    }
+  }
+};
+
+TEST_F(SettingsClicks, BackMainWindowCyclesOffOnSameAsFront) {
+  OpenSource();
+  ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
+  EXPECT_EQ(ImageOf("Back Page"), 3);  // duplex: the back side uses the front's settings
+  struct Row {
+    int back;  // the picture after the click
+    int duplexEnabled, advancedFrames;
+  };
+  const Row rows[] = {
+      {1, 0, 0},  // off: simplex
+      {2, 1, 1},  // on with settings of its own: each window its own frame
+      {3, 1, 0},  // same as the front: duplex again
+      {1, 0, 0},
+  };
+  int row = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE("row " + std::to_string(++row));
+    ClickBox("Back Page");
+    EXPECT_EQ(ImageOf("Front Page"), 2);
+    EXPECT_EQ(ImageOf("Back Page"), r.back);
+    EXPECT_EQ(CurrentValue(CAP_DUPLEXENABLED), r.duplexEnabled);
+    EXPECT_EQ(CurrentValue(0x8801), r.advancedFrames);
+  }
+}
+
+TEST_F(SettingsClicks, BackWindowsGreyWhileNoFrontWindowIsOn) {
+  OpenSource();
+  ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
+  // The pictures of the front and back main windows; the front main window's switch (the
+  // current window).
+  const std::vector<Row> rows = {
+      {"Front Page", 1, 6, 0},  // the last front window off: the back one greyed
+      {"Back Page", 1, 6, 0},   // a greyed box does not change
+      {"Front Page", 2, 3, 1},  // a front window on: the back one's picture is back
+      {"Back Page", 2, 1, 1},
+      {"Front Page", 1, 4, 0},
+      {"Front Page", 2, 1, 1},
+      {"Back Page", 2, 2, 1},  // own settings: the advanced frames, each window its own switch
+      {"Front Page", 1, 5, 0},
+      {"Front Page", 2, 2, 1},
+  };
+  ClickRows(rows, "Front Page", "Back Page", 0x8827);
+  // The back window went off with the front one and on again with it.
+  ClickBox("Front Page");
+  EXPECT_EQ(ImageOf("Back Page"), 5);
+  ASSERT_EQ(Disable(), TWRC_SUCCESS);
+  ASSERT_EQ(CurrentValue(0x8801), 1);
+  EXPECT_EQ(WindowEnabled(0x00), 0);
+  EXPECT_EQ(WindowEnabled(0x40), 0);
+  ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
+  EXPECT_EQ(ImageOf("Back Page"), 4);  // greyed off, as the source has it
+  ClickBox("Front Page");
+  EXPECT_EQ(ImageOf("Back Page"), 1);
+  ClickBox("Back Page");
+  EXPECT_EQ(ImageOf("Back Page"), 2);
+  ASSERT_EQ(Disable(), TWRC_SUCCESS);
+  EXPECT_EQ(WindowEnabled(0x00), 1);
+  EXPECT_EQ(WindowEnabled(0x40), 1);
+}
+
+TEST_F(SettingsClicks, ImprintersToggleOnlyWithTwoAllowedValues) {
+  emulator::ScannerConfig both;
+  both.backImprinter = true;
+  OpenSource(both);
+  // The application leaves the back imprinter one value, on; the front one is read.
+  ASSERT_EQ(SetValue(CAP_PRINTER, TWTY_UINT16, 3), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(SetValue(CAP_PRINTERENABLED, TWTY_BOOL, 1), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(SetList(CAP_PRINTERENABLED, TWTY_BOOL, {1}), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(SetValue(CAP_PRINTER, TWTY_UINT16, 0), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
+  EXPECT_EQ(ImageOf("Front Imprinter Prescan"), 1);
+  EXPECT_EQ(ImageOf("Back Imprinter Postscan"), 5);
+  // The pictures of the two imprinters; CAP_PRINTERENABLED of the front imprinter.
+  const std::vector<Row> rows = {
+      {"Front Imprinter Prescan", 2, 5, 1},
+      {"Back Imprinter Postscan", 2, 5, 1},
+      {"Front Imprinter Prescan", 1, 5, 0},
+      {"Back Imprinter Postscan", 1, 5, 0},
+      {"Front Imprinter Prescan", 2, 5, 1},
+  };
+  ClickRows(rows, "Front Imprinter Prescan", "Back Imprinter Postscan", CAP_PRINTERENABLED);
+  ASSERT_EQ(Disable(), TWRC_SUCCESS);
+  EXPECT_EQ(PrinterEnabled(0), 1);
+  EXPECT_EQ(PrinterEnabled(3), 1);
 }
 
 }  // namespace

@@ -117,6 +117,21 @@ struct ScannerConfig {
   uint8_t dropouts = 0;
   bool srgb = false;
   uint8_t autoColour = 0;
+  // The imprinters' other features (page D4h): text rotations offered besides 0 degrees (byte 5:
+  // bit 1 90, bit 2 180, bit 3 270), the counts of font heights and widths (bytes 7 and 8), the
+  // page counter (byte 10 bit 7) with its fewest and most digits (bytes 12 and 13), and whether
+  // the offset from the top of the page can be set (byte 62 bit 7, its reach in bytes 64-65).
+  uint8_t imprinterRotations = 0;
+  uint8_t imprinterFontHeights = 1;
+  uint8_t imprinterFontWidths = 1;
+  bool imprinterCounter = false;
+  uint8_t counterDigitsFirst = 1;
+  uint8_t counterDigitsLast = 1;
+  bool imprinterOffset = false;
+  // Page F1h: the largest holes and ragged edges that can be ignored, in tenths of an inch (byte 28
+  // bit 1 and byte 30; 0: not offered), and whether a large skew can be allowed (byte 39 bit 6).
+  uint8_t ignoreHoleTenths = 0;
+  bool largeSkew = false;
   // READ data type ADh, qualifiers 0 to 5.
   std::array<std::string, 6> deviceStrings = {"2.14.0907", "QLT 3.1", "SN 4700-000117", "A4 ADF", "IMP 1.0",
                                               "MF 0.9"};

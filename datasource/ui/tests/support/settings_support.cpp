@@ -5,6 +5,7 @@
 #include <functional>
 #include <iterator>
 
+#include "DataSource/CorvaneValues.h"
 #include "afx/commctrl.h"
 
 namespace quenta_ui_test {
@@ -153,6 +154,62 @@ int SettingsSession::CurrentValue(TW_UINT16 capability) {
   }
   twain::DSM_MemFree(cap.hContainer);
   return value;
+}
+
+TW_UINT16 SettingsSession::SetValue(TW_UINT16 capability, TW_UINT16 type, TW_UINT32 value) {
+  TW_HANDLE handle = twain::DSM_MemAllocate(sizeof(TW_ONEVALUE));
+  auto* one = static_cast<TW_ONEVALUE*>(twain::DSM_MemLock(handle));
+  one->ItemType = type;
+  one->Item = value;
+  twain::DSM_MemUnlock(handle);
+  TW_CAPABILITY cap{capability, TWON_ONEVALUE, handle};
+  const TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap);
+  twain::DSM_MemFree(handle);
+  return rc;
+}
+
+TW_UINT16 SettingsSession::SetList(TW_UINT16 capability, TW_UINT16 type, const std::vector<TW_UINT32>& values) {
+  // Items of 16 bits (the Boolean and 16-bit types these tests use).
+  TW_HANDLE handle = twain::DSM_MemAllocate(static_cast<TW_UINT32>(14 + 2 * values.size()));
+  auto* bytes = static_cast<BYTE*>(twain::DSM_MemLock(handle));
+  TW_ENUMERATION header{};
+  header.ItemType = type;
+  header.NumItems = static_cast<TW_UINT32>(values.size());
+  std::memcpy(bytes, &header, 14);
+  for (size_t i = 0; i < values.size(); ++i) {
+    const auto v = static_cast<TW_UINT16>(values[i]);
+    std::memcpy(bytes + 14 + 2 * i, &v, 2);
+  }
+  twain::DSM_MemUnlock(handle);
+  TW_CAPABILITY cap{capability, TWON_ENUMERATION, handle};
+  const TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap);
+  twain::DSM_MemFree(handle);
+  return rc;
+}
+
+int SettingsSession::WindowEnabled(TW_UINT8 windowId) {
+  if (SetValue(0x8828, TWTY_UINT8, windowId) != TWRC_SUCCESS) return -1;
+  return CurrentValue(0x8827);
+}
+
+TW_UINT16 SettingsSession::UseLetterFrame() {
+  TW_FRAME letter;
+  MakeFrame(letter, 0, 0, 8.5f, 11);
+  TW_HANDLE handle = twain::DSM_MemAllocate(2 + sizeof letter);
+  auto* bytes = static_cast<BYTE*>(twain::DSM_MemLock(handle));
+  const TW_UINT16 type = TWTY_FRAME;
+  std::memcpy(bytes, &type, 2);
+  std::memcpy(bytes + 2, &letter, sizeof letter);
+  twain::DSM_MemUnlock(handle);
+  TW_CAPABILITY cap{ICAP_FRAMES, TWON_ONEVALUE, handle};
+  const TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap);
+  twain::DSM_MemFree(handle);
+  return rc == TWRC_CHECKSTATUS ? TWRC_SUCCESS : rc;
+}
+
+int SettingsSession::PrinterEnabled(TW_UINT16 printer) {
+  if (SetValue(CAP_PRINTER, TWTY_UINT16, printer) != TWRC_SUCCESS) return -1;
+  return CurrentValue(CAP_PRINTERENABLED);
 }
 
 }  // namespace quenta_ui_test

@@ -26,8 +26,18 @@ class SettingsSession : public SourceSession {
   // The page shown right of the tree (its template id), 0 when none is.
   UINT ShownPage() const;
 
-  // One capability's current value through DS_Entry, as an integer (0 when it fails).
+  // One capability's current value through DS_Entry, as an integer (-1 when it fails).
   int CurrentValue(TW_UINT16 capability);
+  // Sets one value (TWON_ONEVALUE) through DS_Entry.
+  TW_UINT16 SetValue(TW_UINT16 capability, TW_UINT16 type, TW_UINT32 value);
+  // Sets an enumeration of the values (current the first) through DS_Entry.
+  TW_UINT16 SetList(TW_UINT16 capability, TW_UINT16 type, const std::vector<TW_UINT32>& values);
+  // The current value of a window's switch (0x8827, 0x8828 chooses the window by its id), and of
+  // a printer's CAP_PRINTERENABLED (CAP_PRINTER chooses it).
+  int WindowEnabled(TW_UINT8 windowId);
+  // The frame of the emulated scanner's letter sheets (8.5 x 11 inches), which it scans whole.
+  TW_UINT16 UseLetterFrame();
+  int PrinterEnabled(TW_UINT16 printer);
 };
 
 }  // namespace quenta_ui_test

@@ -27,6 +27,9 @@ class SourceSession : public afxtest::UiTest {
   TW_UINT16 Enable(bool showUI, bool uiOnly = false);
   TW_UINT16 Disable();
   TW_UINT16 CloseSource();
+  // The emulated scanner of the session (after OpenSource).
+  emulator::Scanner& Scanner() { return root_->scanner(); }
+  const std::filesystem::path& RootPath() const { return root_->path(); }
   // Closes the source and the manager, so that OpenSource can start again with another scanner.
   void CloseSession();
   TW_UINT16 SourceCondition();
@@ -34,6 +37,9 @@ class SourceSession : public afxtest::UiTest {
   void Pump();
   // The settings dialog (a top-level window of its caption), or null.
   HWND SettingsDialog() const;
+
+  // The emulated scanner behind the source (after OpenSource).
+  emulator::Scanner& scanner() { return root_->scanner(); }
 
   // Compares with datasource/ui/tests/pictures/<name>.png and dumps/<name>.txt.
   void ExpectPicture(HWND hwnd, const std::string& name);

@@ -53,7 +53,8 @@ const std::vector<MessageBoxRecord>& MessageBoxes();
 void ClearMessageBoxes();
 
 // Popup menus (TrackPopupMenu): each one shown takes the next scripted choice, a command (which
-// must be enabled to be chosen; its submenus are opened on the way) or 0 to close the menu. An
+// must be enabled to be chosen; its submenus are opened on the way, and a greyed submenu does not
+// open) or 0 to close the menu. An
 // unscripted menu closes with nothing chosen. Every menu shown is recorded with its items.
 void ChooseMenuCommand(UINT command);
 // Runs with the menu's window while it is shown (a test can take its picture) and returns the choice.

@@ -857,7 +857,16 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND hwnd, LPTPMPARA
   if (command != 0) {
     std::vector<std::pair<HMENU, int>> path;
     MenuItem found;
-    if (PathTo(menu, command, &path, &found)) {
+    // A greyed submenu does not open: the commands inside it cannot be reached.
+    bool reachable = PathTo(menu, command, &path, &found);
+    HMENU parent = menu;
+    for (const auto& [sub, pos] : path) {
+      auto pm = MenuOf(parent);
+      if (reachable && pm && static_cast<size_t>(pos) < pm->items.size() && (pm->items[pos].state & MFS_GRAYED))
+        reachable = false;
+      parent = sub;
+    }
+    if (reachable) {
       if (notify)
         for (const auto& [sub, pos] : path)
           SendMessageA(hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), MAKELPARAM(static_cast<WORD>(pos), 0));

@@ -1,0 +1,192 @@
+// How the settings dialog ends its work, through DS_Entry: Scan with no front window on, accepting
+// the settings when enabled for settings only, and Cancel putting the settings back.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "emulator/scanner.h"
+#include "settings_support.h"
+#include "testsupport/tools.h"
+#include "win32/registry.h"
+
+namespace quenta_ui_test {
+namespace {
+
+constexpr char kConfigurationKey[] = "SOFTWARE\\Selbrin Pelmo\\PELMO Scanner: Plexaris 4700\\1.0";
+
+using SettingsEnding = SettingsSession;
+
+// A DWORD of the stored configuration, -1 when it is missing.
+int StoredValue(const char* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kConfigurationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
+  DWORD value = 0, type = 0, size = sizeof value;
+  const LONG rc = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(key);
+  return rc == ERROR_SUCCESS && type == REG_DWORD ? static_cast<int>(value) : -1;
+}
+
+// The progress dialog of the running scan, or null.
+HWND ProgressDialog() {
+  for (HWND top : afx::sim::TopLevelWindows())
+    if (afx::sim::Text(top).rfind("Selbrin Pelmo Document Imaging", 0) == 0) return top;
+  return nullptr;
+}
+
+class SettingsScan : public SettingsSession {
+ protected:
+  // A simplex scanner with `sheets` letter sheets, file transfers into BMP files, the dialog shown.
+  void Start(uint32_t sheets) {
+    emulator::ScannerConfig config;
+    config.duplex = false;
+    config.sheets = sheets;
+    OpenSource(config);
+    ASSERT_EQ(UseLetterFrame(), TWRC_SUCCESS) << SourceCondition();
+    ASSERT_EQ(SetValue(ICAP_XFERMECH, TWTY_UINT16, TWSX_FILE), TWRC_SUCCESS) << SourceCondition();
+    ASSERT_EQ(SetValue(ICAP_IMAGEFILEFORMAT, TWTY_UINT16, TWFF_BMP), TWRC_SUCCESS) << SourceCondition();
+    ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
+    notices_.clear();
+  }
+  // One page into page<n>.bmp of the root.
+  TW_UINT16 TransferPage(int n, std::filesystem::path* file) {
+    TW_SETUPFILEXFER setup{};
+    *file = RootPath() / ("page" + std::to_string(n) + ".bmp");
+    std::snprintf(setup.FileName, sizeof setup.FileName, "%s", file->c_str());
+    setup.Format = TWFF_BMP;
+    EXPECT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
+    return Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr);
+  }
+  TW_UINT16 EndTransfer() {
+    TW_PENDINGXFERS pending{};
+    Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
+    return pending.Count;
+  }
+};
+
+TEST_F(SettingsScan, ScanTransfersEverySheetWithTheProgressShown) {
+  Start(2);
+  HWND settings = SettingsDialog();
+  afx::sim::Click(GetDlgItem(settings, IDOK));
+  Pump();
+  EXPECT_EQ(notices_, std::vector<TW_UINT16>{MSG_XFERREADY});
+  HWND progress = ProgressDialog();
+  ASSERT_NE(progress, nullptr);
+  EXPECT_TRUE(afx::sim::Visible(progress));
+  std::vector<std::filesystem::path> files;
+  for (int n = 1; n <= 4; ++n) {
+    SCOPED_TRACE("page " + std::to_string(n));
+    std::filesystem::path file;
+    ASSERT_EQ(TransferPage(n, &file), TWRC_XFERDONE) << SourceCondition();
+    files.push_back(file);
+    if (EndTransfer() == 0) break;
+  }
+  ASSERT_EQ(files.size(), 2u);
+  for (const auto& file : files) {
+    const std::string answer = pelmo::test::RunCommand("identify " + pelmo::test::ShellQuote(file.string())).output;
+    EXPECT_NE(answer.find("BMP"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("1-bit"), std::string::npos) << answer;
+  }
+  EXPECT_EQ(ProgressDialog(), nullptr);
+  EXPECT_TRUE(afx::sim::Enabled(settings));
+  EXPECT_TRUE(afx::sim::Visible(settings));
+}
+
+TEST_F(SettingsScan, AltCDuringTheFirstPageCancels) {
+  Start(2);
+  afx::sim::Click(GetDlgItem(SettingsDialog(), IDOK));
+  Pump();
+  HWND progress = ProgressDialog();
+  ASSERT_NE(progress, nullptr);
+  HWND target = GetFocus() != nullptr ? GetFocus() : progress;
+  PostMessageA(target, WM_SYSKEYDOWN, 'C', 1 | (1 << 29));
+  std::filesystem::path file;
+  const TW_UINT16 rc = TransferPage(1, &file);
+  EXPECT_EQ(rc, TWRC_CANCEL) << SourceCondition();
+  EXPECT_EQ(EndTransfer(), 0);
+  EXPECT_EQ(ProgressDialog(), nullptr);
+  EXPECT_TRUE(afx::sim::Enabled(SettingsDialog()));
+}
+
+TEST_F(SettingsEnding, ScanWithEveryFrontWindowOffAsksForOne) {
+  struct Case {
+    const char* name;
+    bool uiOnly;
+  };
+  const Case cases[] = {{"scan", false}, {"settings only", true}};
+  OpenSource();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(UseLetterFrame(), TWRC_SUCCESS) << SourceCondition();
+    ASSERT_EQ(Enable(true, c.uiOnly), TWRC_SUCCESS) << SourceCondition();
+    HWND dialog = SettingsDialog();
+    ClickBox("Front Page");  // the only front window off
+    notices_.clear();
+    afx::sim::ClearMessageBoxes();
+    afx::sim::Click(GetDlgItem(dialog, IDOK));
+    Pump();
+    ASSERT_EQ(afx::sim::MessageBoxes().size(), 1u);
+    EXPECT_EQ(afx::sim::MessageBoxes()[0].text,
+              "No scan window has been selected. Please, select at least one front window and try again.");
+    EXPECT_EQ(afx::sim::MessageBoxes()[0].caption, "Error");
+    EXPECT_EQ(afx::sim::MessageBoxes()[0].type & 0xF, static_cast<UINT>(MB_OK));
+    EXPECT_TRUE(notices_.empty());
+    EXPECT_TRUE(afx::sim::Visible(dialog));
+    // With the window on again the same button ends the dialog's work.
+    ClickBox("Front Page");
+    afx::sim::Click(GetDlgItem(dialog, IDOK));
+    Pump();
+    EXPECT_EQ(notices_, std::vector<TW_UINT16>{c.uiOnly ? MSG_CLOSEDSOK : MSG_XFERREADY});
+    TW_PENDINGXFERS pending{};
+    if (!c.uiOnly) {
+      EXPECT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);
+    }
+    EXPECT_EQ(Disable(), TWRC_SUCCESS) << SourceCondition();
+  }
+}
+
+TEST_F(SettingsEnding, SettingsOnlyOkStoresTheConfiguration) {
+  OpenSource();
+  ASSERT_EQ(Enable(true, true), TWRC_SUCCESS) << SourceCondition();
+  HWND dialog = SettingsDialog();
+  EXPECT_EQ(afx::sim::Text(dialog, IDOK), "&OK");
+  ClickBox("Back Page");  // same as front -> off: simplex
+  ASSERT_EQ(CurrentValue(CAP_DUPLEXENABLED), 0);
+  notices_.clear();
+  afx::sim::Click(GetDlgItem(dialog, IDOK));
+  Pump();
+  EXPECT_EQ(notices_, std::vector<TW_UINT16>{MSG_CLOSEDSOK});
+  EXPECT_EQ(StoredValue("capDuplexEnabled"), 0);
+  EXPECT_EQ(Disable(), TWRC_SUCCESS);
+  EXPECT_EQ(CurrentValue(CAP_DUPLEXENABLED), 0);  // accepted: kept after the dialog
+}
+
+TEST_F(SettingsEnding, CancelPutsTheSettingsBack) {
+  emulator::ScannerConfig both;
+  both.backImprinter = true;
+  OpenSource(both);
+  ASSERT_EQ(SetValue(CAP_PRINTER, TWTY_UINT16, 3), TWRC_SUCCESS);
+  ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(CurrentValue(CAP_DUPLEXENABLED), 1);
+  ASSERT_EQ(CurrentValue(CAP_PRINTERENABLED), 0);
+  ClickBox("Back Page");  // 3 -> 1: simplex
+  ClickBox("Back Page");  // 1 -> 2: advanced frames
+  ClickBox("Back Imprinter Postscan");
+  EXPECT_EQ(CurrentValue(0x8801), 1);
+  EXPECT_EQ(CurrentValue(CAP_PRINTERENABLED), 1);
+  notices_.clear();
+  afx::sim::Click(GetDlgItem(SettingsDialog(), IDCANCEL));
+  Pump();
+  EXPECT_EQ(notices_, std::vector<TW_UINT16>{MSG_CLOSEDSREQ});
+  ASSERT_EQ(Disable(), TWRC_SUCCESS);
+  EXPECT_EQ(CurrentValue(CAP_DUPLEXENABLED), 1);
+  EXPECT_EQ(CurrentValue(0x8801), 0);
+  EXPECT_EQ(PrinterEnabled(3), 0);
+  // The dialog opens again as it was before.
+  ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
+  EXPECT_EQ(ItemImage(Item("Back Page")), 3);
+  EXPECT_EQ(ItemImage(Item("Back Imprinter Postscan")), 1);
+}
+
+}  // namespace
+}  // namespace quenta_ui_test
