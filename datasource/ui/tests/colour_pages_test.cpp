@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "page_session.h"
+#include "image_pages_session.h"
 
 namespace quenta_ui_test {
 namespace {
@@ -21,12 +21,12 @@ constexpr int kOff = 1089, kBlack = 1091, kWhite = 1090, kAutomatic = 1086, kSna
 // saturation.
 constexpr uint8_t kAllFeatures = 0xD0;
 
-class ColourPages : public PageSession {
+class ColourPages : public ImagePagesSession {
  public:
   // For the cases' actions.
-  using PageSession::Control;
-  using PageSession::Current;
-  using PageSession::Select;
+  using ImagePagesSession::Control;
+  using ImagePagesSession::Current;
+  using ImagePagesSession::Select;
 
  protected:
   void Open(uint8_t features) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "page_session.h"
+#include "image_pages_session.h"
 #include "testsupport/tools.h"
 
 namespace quenta_ui_test {
@@ -19,7 +19,7 @@ constexpr TW_UINT16 kCamMode = 0x8816, kCamGamma = 0x8817, kCamInverse = 0x881C,
                     kAcdEnable = 0x8826, kAdvancedFrames = 0x8801, kAdvWndEnable = 0x8827,
                     kAdvWndId = 0x8828;
 
-class ImagePage : public PageSession {
+class ImagePage : public ImagePagesSession {
  protected:
   HWND Open(bool back = false, int number = 0) {
     // A back window that uses the front window's settings (the "=" box) cannot be opened: its box

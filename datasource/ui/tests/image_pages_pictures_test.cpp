@@ -3,12 +3,12 @@
 #include <functional>
 #include <string>
 
-#include "page_session.h"
+#include "image_pages_session.h"
 
 namespace quenta_ui_test {
 namespace {
 
-using ImagePagePictures = PageSession;
+using ImagePagePictures = ImagePagesSession;
 
 TEST_F(ImagePagePictures, PagesAsShown) {
   struct Case {

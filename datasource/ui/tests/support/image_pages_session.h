@@ -12,7 +12,7 @@
 
 namespace quenta_ui_test {
 
-class PageSession : public SourceSession {
+class ImagePagesSession : public SourceSession {
  protected:
   // One value of an integer item type, or a float for TWTY_FIX32.
   TW_UINT16 SetOne(TW_UINT16 cap, TW_UINT16 itemType, float value);

@@ -1,4 +1,4 @@
-#include "page_session.h"
+#include "image_pages_session.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -37,7 +37,7 @@ float Value(TW_UINT16 itemType, TW_UINT32 raw) {
 
 }  // namespace
 
-TW_UINT16 PageSession::SetOne(TW_UINT16 cap, TW_UINT16 itemType, float value) {
+TW_UINT16 ImagePagesSession::SetOne(TW_UINT16 cap, TW_UINT16 itemType, float value) {
   auto* one = static_cast<TW_ONEVALUE*>(std::calloc(1, sizeof(TW_ONEVALUE)));
   one->ItemType = itemType;
   one->Item = RawItem(itemType, value);
@@ -47,7 +47,7 @@ TW_UINT16 PageSession::SetOne(TW_UINT16 cap, TW_UINT16 itemType, float value) {
   return rc;
 }
 
-TW_UINT16 PageSession::SetRange(TW_UINT16 cap, TW_UINT16 itemType, float minimum, float maximum, float step,
+TW_UINT16 ImagePagesSession::SetRange(TW_UINT16 cap, TW_UINT16 itemType, float minimum, float maximum, float step,
                                 float current) {
   auto* range = static_cast<TW_RANGE*>(std::calloc(1, sizeof(TW_RANGE)));
   range->ItemType = itemType;
@@ -62,7 +62,7 @@ TW_UINT16 PageSession::SetRange(TW_UINT16 cap, TW_UINT16 itemType, float minimum
   return rc;
 }
 
-float PageSession::Current(TW_UINT16 cap) {
+float ImagePagesSession::Current(TW_UINT16 cap) {
   TW_CAPABILITY capability{cap, TWON_DONTCARE16, nullptr};
   if (Call(DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &capability) != TWRC_SUCCESS) return NAN;
   float value = NAN;
@@ -77,7 +77,7 @@ float PageSession::Current(TW_UINT16 cap) {
   return value;
 }
 
-std::array<float, 3> PageSession::Range(TW_UINT16 cap) {
+std::array<float, 3> ImagePagesSession::Range(TW_UINT16 cap) {
   TW_CAPABILITY capability{cap, TWON_DONTCARE16, nullptr};
   std::array<float, 3> out{NAN, NAN, NAN};
   if (Call(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &capability) != TWRC_SUCCESS) return out;
@@ -90,11 +90,11 @@ std::array<float, 3> PageSession::Range(TW_UINT16 cap) {
   return out;
 }
 
-void PageSession::SelectCameraSide(TW_UINT16 side) {
+void ImagePagesSession::SelectCameraSide(TW_UINT16 side) {
   EXPECT_EQ(SetOne(CAP_CAMERASIDE, TWTY_UINT16, side), TWRC_SUCCESS) << SourceCondition();
 }
 
-HWND PageSession::Page(int controlId) {
+HWND ImagePagesSession::Page(int controlId) {
   HWND dialog = SettingsDialog();
   if (dialog == nullptr) return nullptr;
   // The shown page first: several pages use the same ids.
@@ -107,7 +107,7 @@ HWND PageSession::Page(int controlId) {
   return found;
 }
 
-HTREEITEM PageSession::TreeItem(DWORD data) {
+HTREEITEM ImagePagesSession::TreeItem(DWORD data) {
   HWND tree = GetDlgItem(SettingsDialog(), 1045);
   std::vector<HTREEITEM> pending;
   for (auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)); item != nullptr;
@@ -128,18 +128,18 @@ HTREEITEM PageSession::TreeItem(DWORD data) {
   return nullptr;
 }
 
-int PageSession::StateImage(DWORD data) {
+int ImagePagesSession::StateImage(DWORD data) {
   HTREEITEM item = TreeItem(data);
   if (item == nullptr) return -1;
   HWND tree = GetDlgItem(SettingsDialog(), 1045);
   return static_cast<int>(SendMessageA(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_STATEIMAGEMASK) >> 12);
 }
 
-void PageSession::Select(DWORD data) { Click(data, false); }
+void ImagePagesSession::Select(DWORD data) { Click(data, false); }
 
-void PageSession::ClickBox(DWORD data) { Click(data, true); }
+void ImagePagesSession::ClickBox(DWORD data) { Click(data, true); }
 
-void PageSession::Click(DWORD data, bool box) {
+void ImagePagesSession::Click(DWORD data, bool box) {
   HTREEITEM item = TreeItem(data);
   ASSERT_NE(item, nullptr) << "no tree item 0x" << std::hex << data;
   HWND tree = GetDlgItem(SettingsDialog(), 1045);
@@ -153,7 +153,7 @@ void PageSession::Click(DWORD data, bool box) {
   Pump();
 }
 
-std::string PageSession::ToolTipText(HWND control) {
+std::string ImagePagesSession::ToolTipText(HWND control) {
   for (HWND top : afx::sim::TopLevelWindows()) {
     char cls[64] = {};
     GetClassNameA(top, cls, sizeof cls);
@@ -171,7 +171,7 @@ std::string PageSession::ToolTipText(HWND control) {
   return {};
 }
 
-std::vector<std::uint8_t> PageSession::CustomData() {
+std::vector<std::uint8_t> ImagePagesSession::CustomData() {
   TW_CUSTOMDSDATA data{};
   std::vector<std::uint8_t> out;
   if (Call(DG_CONTROL, DAT_CUSTOMDSDATA, MSG_GET, &data) != TWRC_SUCCESS) return out;
@@ -181,7 +181,7 @@ std::vector<std::uint8_t> PageSession::CustomData() {
   return out;
 }
 
-std::vector<std::vector<std::uint8_t>> PageSession::LastWindowRecords() {
+std::vector<std::vector<std::uint8_t>> ImagePagesSession::LastWindowRecords() {
   constexpr size_t kHeader = 8, kRecord = 136;
   std::vector<std::vector<std::uint8_t>> records;
   for (const emulator::CommandRecord& c : TestRoot().scanner().Commands()) {
@@ -194,13 +194,13 @@ std::vector<std::vector<std::uint8_t>> PageSession::LastWindowRecords() {
   return records;
 }
 
-std::vector<std::uint8_t> PageSession::LastWindowRecord(std::uint8_t id) {
+std::vector<std::uint8_t> ImagePagesSession::LastWindowRecord(std::uint8_t id) {
   for (std::vector<std::uint8_t>& record : LastWindowRecords())
     if (record[0] == id) return record;
   return {};
 }
 
-void PageSession::SetLetterFrame() {
+void ImagePagesSession::SetLetterFrame() {
   auto* one = static_cast<BYTE*>(std::calloc(1, 2 + sizeof(TW_FRAME)));
   const TW_UINT16 type = TWTY_FRAME;
   TW_FRAME letter;
@@ -213,7 +213,7 @@ void PageSession::SetLetterFrame() {
   EXPECT_TRUE(rc == TWRC_SUCCESS || rc == TWRC_CHECKSTATUS) << SourceCondition();
 }
 
-std::string PageSession::ScanToFile(TW_UINT16 format, const char* name) {
+std::string ImagePagesSession::ScanToFile(TW_UINT16 format, const char* name) {
   notices_.clear();
   afx::sim::Click(GetDlgItem(SettingsDialog(), IDOK));
   Pump();
@@ -230,9 +230,9 @@ std::string PageSession::ScanToFile(TW_UINT16 format, const char* name) {
   return done ? path : std::string();
 }
 
-void PageSession::MarkTrace() { traceMark_ = TestRoot().Trace().size(); }
+void ImagePagesSession::MarkTrace() { traceMark_ = TestRoot().Trace().size(); }
 
-std::string PageSession::TraceSinceMark() {
+std::string ImagePagesSession::TraceSinceMark() {
   const std::string trace = TestRoot().Trace();
   return trace.size() > traceMark_ ? trace.substr(traceMark_) : std::string();
 }
