@@ -121,6 +121,8 @@ Outcome HandleInquiry(const ScannerConfig& config, const Command& command) {
   }
   auto data = InquiryPage(config, page);
   if (data.empty()) return Outcome::Check(sense::InvalidField());
+  for (const ScannerConfig::PageBits& extra : config.extraPageBits)
+    if (extra.page == page && extra.byte < data.size()) data[extra.byte] |= extra.bits;
   return Outcome::Data(std::move(data));
 }
 

@@ -258,6 +258,24 @@ TEST(Inquiry, PagesCarryTheFieldsTheDriverReads) {
   EXPECT_EQ(s.PendingSense(), sense::InvalidField());
 }
 
+TEST(Inquiry, ExtraBitsOfferWhatTheDefaultScannerDoesNot) {
+  ScannerConfig c;
+  c.extraPageBits = {{0xD0, 14, 0x08}, {0xF1, 9, 0x02}, {0xD0, 12, 0x07}, {0xD0, 200, 0xFF}};
+  Scanner plain{ScannerConfig{}}, offering(c);
+  auto page = [](Scanner& s, uint8_t code) {
+    return s.Execute(Transport::Scsi, std::vector<uint8_t>{0x12, 1, code, 0, 0xFF, 0}, {}).data;
+  };
+  auto d0 = page(offering, 0xD0), d0plain = page(plain, 0xD0);
+  ASSERT_EQ(d0.size(), 64u);  // a byte beyond the page changes nothing
+  EXPECT_EQ(d0[14], d0plain[14] | 0x08);
+  EXPECT_EQ(d0[12], 0x07);
+  d0[14] = d0plain[14];
+  d0[12] = d0plain[12];
+  EXPECT_EQ(d0, d0plain);  // nothing else moved
+  auto f1 = page(offering, 0xF1);
+  EXPECT_EQ(f1[9], page(plain, 0xF1)[9] | 0x02);
+}
+
 TEST(ScsiTarget, AutosenseHandsOverTheSenseAndClearsIt) {
   Scanner s;
   s.QueueCheckCondition(Sense::Triple(0x04, 0xD0, 0x05));

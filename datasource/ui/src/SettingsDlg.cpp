@@ -14,6 +14,7 @@
 #include "ImagePropertiesDlg.h"
 #include "IndicatorsDlg.h"
 #include "LoadResString.h"
+#include "PaperSizeDlg.h"
 #include "Pelmo4700DataSource.h"
 #include "PrinterSettingsDlg.h"
 #include "ProfilesDlg.h"
@@ -347,6 +348,7 @@ const std::vector<win32::ResourceEntry>& DataSourceDialogResources() {
       {RT_DIALOG, CPrinterSettingsDlg::IDD, &CPrinterSettingsDlg::Template(), sizeof(afx::DialogTemplate)},
       {RT_DIALOG, CProfilesDlg::IDD, &CProfilesDlg::Template(), sizeof(afx::DialogTemplate)},
       {RT_DIALOG, CBackgroundDlg::IDD, &CBackgroundDlg::Template(), sizeof(afx::DialogTemplate)},
+      {RT_DIALOG, CPaperSizeDlg::IDD, &CPaperSizeDlg::Template(), sizeof(afx::DialogTemplate)},
       AboutPictureResource(),
       StateImagesResource(),
       PrinterOrientationBitmap(0),

@@ -42,7 +42,7 @@ enum : int {
 };
 
 // The scanner lets holes up to 1.7 inches be ignored and a large skew be allowed.
-emulator::ScannerConfig Scanner() {
+emulator::ScannerConfig AdvancedScanner() {
   emulator::ScannerConfig config;
   config.ignoreHoleTenths = 17;
   config.largeSkew = true;
@@ -54,7 +54,7 @@ class AdvancedPage : public PageSession {
   // Opens the source (in `units`), enables it (for settings only, or for a scan) and shows the
   // page through its tree item.
   HWND Open(TW_UINT16 units = TWUN_INCHES, bool uiOnly = true) {
-    OpenSource(Scanner());
+    OpenSource(AdvancedScanner());
     if (!uiOnly) {
       // The scan takes the emulated scanner's letter page.
       TW_FRAME letter;
@@ -244,11 +244,11 @@ TEST_F(AdvancedPage, DocumentModeReachesTheScanner) {
   afx::sim::Click(Control(page_, kLargeSkew));
   EXPECT_EQ(CurrentOne(kDocMode) & 0xFF, 3u);
   EXPECT_EQ(CurrentOne(kDocHighSkew) & 0xFFFF, 1u);
-  scanner().ClearCommands();
+  Scanner().ClearCommands();
   afx::sim::Click(GetDlgItem(SettingsDialog(), IDOK));
   Pump();
   const emulator::CommandRecord* window = nullptr;
-  const auto commands = scanner().Commands();
+  const auto commands = Scanner().Commands();
   for (const auto& command : commands)
     if (command.opcode() == 0x24) window = &command;
   ASSERT_NE(window, nullptr) << "no SET WINDOW after Scan";

@@ -159,6 +159,14 @@ struct ScannerConfig {
   bool qltCalibration = true;
   uint8_t qltTestPatterns = 0x07;  // bit 0 QLT, bit 1 front end, bit 2 camera
   bool qltClock = true;
+  // Bits set in addition in the vital product data pages, as (page, byte, bits): what the default
+  // scanner does not offer (deskew, dark background detection, rotations, very long documents).
+  struct PageBits {
+    uint8_t page;
+    uint8_t byte;
+    uint8_t bits;
+  };
+  std::vector<PageBits> extraPageBits;
 };
 
 // A scanner with a QLT module as the calibration tool knows it: a product it names and version

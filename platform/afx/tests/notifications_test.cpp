@@ -129,6 +129,12 @@ const std::vector<Case>& Cases() {
       {"trackbar moved by a key", "msctls_trackbar32", 0, [](HWND h) { SetFocus(h); }, {},
        [](HWND) { afx::sim::PressKey(VK_RIGHT); }, {HScroll(TB_LINEDOWN), HScroll(TB_ENDTRACK)},
        [](HWND h) { EXPECT_EQ(SendMessageA(h, TBM_GETPOS, 0, 0), 1); }},
+      {"trackbar turned by the wheel", "msctls_trackbar32", 0, [](HWND h) { SetFocus(h); }, {},
+       [](HWND h) {
+         PostMessageA(h, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-2 * WHEEL_DELTA)), 0);
+         afx::sim::Pump();
+       },
+       {HScroll(TB_LINEDOWN), HScroll(TB_ENDTRACK)}, [](HWND h) { EXPECT_EQ(SendMessageA(h, TBM_GETPOS, 0, 0), 2); }},
       {"trackbar set by the program", "msctls_trackbar32", 0, nullptr, {},
        [](HWND h) { SendMessageA(h, TBM_SETPOS, TRUE, 40); }, {},
        [](HWND h) { EXPECT_EQ(SendMessageA(h, TBM_GETPOS, 0, 0), 40); }},

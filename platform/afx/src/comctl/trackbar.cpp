@@ -1,12 +1,11 @@
 // The trackbar (slider), horizontal or vertical, over any range of integers (negative ones too).
 // The user's moves change the position and then tell the parent with WM_HSCROLL / WM_VSCROLL:
 // TB_THUMBTRACK while the thumb is dragged, TB_THUMBPOSITION when it is let go, TB_PAGEUP /
-// TB_PAGEDOWN for clicks beside the thumb, TB_LINEUP / TB_LINEDOWN and the others for keys, each
-// followed by TB_ENDTRACK (the mouse wheel too: a line a notch, away from the user towards the
-// minimum); when the mouse is released the parent gets NM_RELEASEDCAPTURE.
+// TB_PAGEDOWN for clicks beside the thumb, TB_LINEUP / TB_LINEDOWN and the others for keys and
+// the mouse wheel, each followed by TB_ENDTRACK; when the mouse is released the parent gets
+// NM_RELEASEDCAPTURE.
 // Messages (TBM_SETPOS ...) notify nobody.
 #include <algorithm>
-#include <cstdlib>
 
 #include "comctl_internal.h"
 
@@ -336,16 +335,12 @@ LRESULT TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_MOUSEWHEEL: {
-      // Whole notches only; what is left of a partial turn is dropped, as a plain mouse gives
-      // whole notches anyway.
+      // Each notch of the wheel is a line: away from the user as Up, towards the user as Down,
+      // and the move ends at once.
       const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
       if (notches == 0) return 0;
-      const int code = notches > 0 ? TB_LINEUP : TB_LINEDOWN;
-      for (int i = 0; i < std::abs(notches); ++i) {
-        SetPos(hwnd, t, t->pos + (notches > 0 ? -t->line : t->line));
-        Tell(hwnd, code, t->pos);
-        if ((t = BarOf(hwnd)) == nullptr) return 0;
-      }
+      SetPos(hwnd, t, t->pos - notches * t->line);
+      Tell(hwnd, notches > 0 ? TB_LINEUP : TB_LINEDOWN, t->pos);
       Tell(hwnd, TB_ENDTRACK, 0);
       return 0;
     }
