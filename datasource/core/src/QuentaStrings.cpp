@@ -143,7 +143,6 @@ const win32::ModuleResources& QuentaResources() {
         {10084, u"Enable Small Color Object Detect"},
         {10085, u"Enable Color Suppression"},
         {10086, u"Color Background Saturation Aggressiveness"},
-        {10094, u"Custom"},
         {10180, u"Best"},
         {10181, u"Better"},
         {10182, u"Good"},

@@ -38,9 +38,6 @@ class SourceSession : public afxtest::UiTest {
   // The settings dialog (a top-level window of its caption), or null.
   HWND SettingsDialog() const;
 
-  // The emulated scanner behind the source.
-  emulator::Scanner& Scanner() { return root_->scanner(); }
-
   // Compares with datasource/ui/tests/pictures/<name>.png and dumps/<name>.txt.
   void ExpectPicture(HWND hwnd, const std::string& name);
   void ExpectDump(HWND hwnd, const std::string& name);
