@@ -161,12 +161,12 @@ TEST_F(ColourPages, WhatTheScannerDoesNotOfferStaysDisabled) {
       {kSuppressSlider, "Color Suppression Aggressiveness"}, {kSuppressEdit, "Color Suppression Aggressiveness"},
       {kSmallBox, "Enable Small Color Object Detect"},       {kSuppressBox, "Enable Color Suppression"},
   };
-  for (const auto& [id, tip] : tips) EXPECT_EQ(ToolTipText(Control(id)), tip) << id;
+  for (const auto& [id, tip] : tips) EXPECT_EQ(ToolTipText(GetParent(Control(id)), Control(id)), tip) << id;
   OpenBackground();
   EXPECT_EQ(Enabled({kOff, kBlack, kWhite, kAutomatic, kSnap, kBkgSlider, kBkgEdit}), "1000000");
   EXPECT_EQ(afx::sim::CheckState(Control(kOff)), BST_CHECKED);
-  EXPECT_EQ(ToolTipText(Control(kBkgSlider)), "Color Background Saturation Aggressiveness");
-  EXPECT_EQ(ToolTipText(Control(kBkgEdit)), "Color Background Saturation Aggressiveness");
+  EXPECT_EQ(ToolTipText(GetParent(Control(kBkgSlider)), Control(kBkgSlider)), "Color Background Saturation Aggressiveness");
+  EXPECT_EQ(ToolTipText(GetParent(Control(kBkgEdit)), Control(kBkgEdit)), "Color Background Saturation Aggressiveness");
 }
 
 }  // namespace

@@ -376,7 +376,7 @@ TEST_F(ImagePage, ScanCarriesWhatThePagesSet) {
   config.negative = true;
   config.autoColour = 0xD0;
   OpenSource(config);
-  SetLetterFrame();
+  ASSERT_EQ(UseLetterFrame(), TWRC_SUCCESS) << SourceCondition();
   ASSERT_EQ(SetOne(ICAP_XFERMECH, TWTY_UINT16, TWSX_FILE), TWRC_SUCCESS);
   ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS) << SourceCondition();
   ASSERT_EQ(SetOne(ICAP_IMAGEFILEFORMAT, TWTY_UINT16, TWFF_JFIF), TWRC_SUCCESS) << SourceCondition();

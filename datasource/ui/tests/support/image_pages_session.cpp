@@ -153,24 +153,6 @@ void ImagePagesSession::Click(DWORD data, bool box) {
   Pump();
 }
 
-std::string ImagePagesSession::ToolTipText(HWND control) {
-  for (HWND top : afx::sim::TopLevelWindows()) {
-    char cls[64] = {};
-    GetClassNameA(top, cls, sizeof cls);
-    if (std::string(cls) != TOOLTIPS_CLASSA) continue;
-    char text[256] = {};
-    TOOLINFOA info{};
-    info.cbSize = sizeof info;
-    info.hwnd = GetParent(control);
-    info.uFlags = TTF_IDISHWND;
-    info.uId = reinterpret_cast<UINT_PTR>(control);
-    info.lpszText = text;
-    SendMessageA(top, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&info));
-    if (text[0] != 0) return text;
-  }
-  return {};
-}
-
 std::vector<std::uint8_t> ImagePagesSession::CustomData() {
   TW_CUSTOMDSDATA data{};
   std::vector<std::uint8_t> out;
@@ -198,19 +180,6 @@ std::vector<std::uint8_t> ImagePagesSession::LastWindowRecord(std::uint8_t id) {
   for (std::vector<std::uint8_t>& record : LastWindowRecords())
     if (record[0] == id) return record;
   return {};
-}
-
-void ImagePagesSession::SetLetterFrame() {
-  auto* one = static_cast<BYTE*>(std::calloc(1, 2 + sizeof(TW_FRAME)));
-  const TW_UINT16 type = TWTY_FRAME;
-  TW_FRAME letter;
-  MakeFrame(letter, 0, 0, 8.5f, 11);
-  std::memcpy(one, &type, 2);
-  std::memcpy(one + 2, &letter, sizeof letter);
-  TW_CAPABILITY capability{ICAP_FRAMES, TWON_ONEVALUE, one};
-  const TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
-  std::free(one);
-  EXPECT_TRUE(rc == TWRC_SUCCESS || rc == TWRC_CHECKSTATUS) << SourceCondition();
 }
 
 std::string ImagePagesSession::ScanToFile(TW_UINT16 format, const char* name) {

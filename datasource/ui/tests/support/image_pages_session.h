@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "ui_fixture.h"
+#include "frame_page_support.h"
+#include "settings_support.h"
 
 namespace quenta_ui_test {
 
-class ImagePagesSession : public SourceSession {
+class ImagePagesSession : public SettingsSession {
  protected:
   // One value of an integer item type, or a float for TWTY_FIX32.
   TW_UINT16 SetOne(TW_UINT16 cap, TW_UINT16 itemType, float value);
@@ -41,15 +42,10 @@ class ImagePagesSession : public SourceSession {
   // pages use the same ids); null when none does.
   HWND Page(int controlId);
   HWND Control(int controlId) { return GetDlgItem(Page(controlId), controlId); }
-  // The emulated scanner's letter paper as the frame of the scan (the default frame is larger
-  // than its feeder).
-  void SetLetterFrame();
   // Scan from the dialog's Scan button and take the first image as a file of `format` in the
   // root's folder; the path, empty when the scan did not start or the transfer failed. The
   // rest of the job is dropped.
   std::string ScanToFile(TW_UINT16 format, const char* name);
-  // The text a tool tip of the thread shows for a control (empty when none has it).
-  static std::string ToolTipText(HWND control);
   // The custom data of the source: the whole configuration.
   std::vector<std::uint8_t> CustomData();
   // The window records of the last SET WINDOW command the scanner received, and the one of a
