@@ -39,12 +39,12 @@ class ColourPages : public ImagePagesSession {
   // The colour window in auto colour detection, the features off and the case's capabilities
   // set, and the dialog shown.
   void Start(const std::vector<std::pair<TW_UINT16, float>>& caps) {
-    std::vector<std::pair<TW_UINT16, float>> all = {{kSmallObjEnable, 0}, {kSuppressEnable, 0}, {kBkgSatMode, 0},
-                                                   {kSnapToWhite, 0}};
+    std::vector<std::pair<TW_UINT16, float>> all = {
+        {kSmallObjEnable, 0}, {kSuppressEnable, 0}, {kBkgSatMode, 0}, {kSnapToWhite, 0}};
     all.insert(all.end(), caps.begin(), caps.end());
     for (const auto& [cap, value] : all) {
-      const TW_UINT16 type = cap == kSmallObjEnable || cap == kSuppressEnable || cap == kSnapToWhite ? TWTY_BOOL
-                                                                                                       : TWTY_UINT8;
+      const TW_UINT16 type =
+          cap == kSmallObjEnable || cap == kSuppressEnable || cap == kSnapToWhite ? TWTY_BOOL : TWTY_UINT8;
       ASSERT_EQ(SetOne(cap, type, value), TWRC_SUCCESS) << std::hex << cap << " " << SourceCondition();
     }
     ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
@@ -63,13 +63,15 @@ TEST_F(ColourPages, EdgeCases) {
   struct Case {
     const char* name;
     std::vector<std::pair<TW_UINT16, float>> caps;  // set by the application first
-    bool background;                                 // which page
+    bool background;                                // which page
     std::function<void(ColourPages&)> act;
     std::vector<std::pair<TW_UINT16, float>> expect;  // stored afterwards
     std::vector<int> ids;                             // controls whose enabled state is checked
     const char* enabled;                              // '1' enabled, '0' disabled, in the order of ids
   } cases[] = {
-      {"small colour on while suppression is on", {{kSuppressEnable, 1}}, false,
+      {"small colour on while suppression is on",
+       {{kSuppressEnable, 1}},
+       false,
        [](ColourPages& t) {
          EXPECT_EQ(afx::sim::CheckState(t.Control(kSuppressBox)), BST_CHECKED);
          afx::sim::Click(t.Control(kSmallBox));
@@ -78,17 +80,23 @@ TEST_F(ColourPages, EdgeCases) {
        {kSmallBox, kSuppressBox, kSmallSlider, kSmallEdit, kSuppressSlider, kSuppressEdit, kContentSlider,
         kContentEdit},
        "11110011"},
-      {"suppression on while small colour is on", {{kSmallObjEnable, 1}}, false,
+      {"suppression on while small colour is on",
+       {{kSmallObjEnable, 1}},
+       false,
        [](ColourPages& t) { afx::sim::Click(t.Control(kSuppressBox)); },
        {{kSuppressEnable, 1}, {kSmallObjEnable, 0}},
        {kSmallSlider, kSmallEdit, kSuppressSlider, kSuppressEdit},
        "0011"},
-      {"small colour off again", {{kSmallObjEnable, 1}}, false,
+      {"small colour off again",
+       {{kSmallObjEnable, 1}},
+       false,
        [](ColourPages& t) { afx::sim::Click(t.Control(kSmallBox)); },
        {{kSmallObjEnable, 0}, {kSuppressEnable, 0}},
        {kSmallSlider, kSmallEdit, kSuppressSlider, kSuppressEdit},
        "0000"},
-      {"colour content from a key and from typing", {{kAcdContent, 100}}, false,
+      {"colour content from a key and from typing",
+       {{kAcdContent, 100}},
+       false,
        [](ColourPages& t) {
          EXPECT_EQ(afx::sim::Text(t.Control(kContentEdit)), "100");
          EXPECT_EQ(SendMessageA(t.Control(kContentSlider), TBM_GETPOS, 0, 0), -100);
@@ -102,12 +110,16 @@ TEST_F(ColourPages, EdgeCases) {
        {{kAcdContent, 255}},
        {},
        ""},
-      {"OFF: no sensitivity, no snap to white", {{kBkgSatMode, 3}}, true,
+      {"OFF: no sensitivity, no snap to white",
+       {{kBkgSatMode, 3}},
+       true,
        [](ColourPages& t) { afx::sim::Click(t.Control(kOff)); },
        {{kBkgSatMode, 0}},
        {kOff, kBlack, kWhite, kAutomatic, kSnap, kBkgSlider, kBkgEdit},
        "1111000"},
-      {"Automatic: snap to white", {}, true,
+      {"Automatic: snap to white",
+       {},
+       true,
        [](ColourPages& t) {
          afx::sim::Click(t.Control(kAutomatic));
          afx::sim::Click(t.Control(kSnap));
@@ -115,12 +127,16 @@ TEST_F(ColourPages, EdgeCases) {
        {{kBkgSatMode, 3}, {kSnapToWhite, 1}},
        {kSnap, kBkgSlider, kBkgEdit},
        "111"},
-      {"White: the sensitivity without snap to white", {{kBkgSatMode, 3}}, true,
+      {"White: the sensitivity without snap to white",
+       {{kBkgSatMode, 3}},
+       true,
        [](ColourPages& t) { afx::sim::Click(t.Control(kWhite)); },
        {{kBkgSatMode, 2}},
        {kSnap, kBkgSlider, kBkgEdit},
        "011"},
-      {"Black, and the sensitivity from a key and the wheel", {{kBkgSat, 64}}, true,
+      {"Black, and the sensitivity from a key and the wheel",
+       {{kBkgSat, 64}},
+       true,
        [](ColourPages& t) {
          afx::sim::Click(t.Control(kBlack));
          afx::sim::Focus(t.Control(kBkgSlider));
@@ -165,7 +181,8 @@ TEST_F(ColourPages, WhatTheScannerDoesNotOfferStaysDisabled) {
   OpenBackground();
   EXPECT_EQ(Enabled({kOff, kBlack, kWhite, kAutomatic, kSnap, kBkgSlider, kBkgEdit}), "1000000");
   EXPECT_EQ(afx::sim::CheckState(Control(kOff)), BST_CHECKED);
-  EXPECT_EQ(ToolTipText(GetParent(Control(kBkgSlider)), Control(kBkgSlider)), "Color Background Saturation Aggressiveness");
+  EXPECT_EQ(ToolTipText(GetParent(Control(kBkgSlider)), Control(kBkgSlider)),
+            "Color Background Saturation Aggressiveness");
   EXPECT_EQ(ToolTipText(GetParent(Control(kBkgEdit)), Control(kBkgEdit)), "Color Background Saturation Aggressiveness");
 }
 

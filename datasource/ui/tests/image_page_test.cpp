@@ -11,20 +11,20 @@
 namespace quenta_ui_test {
 namespace {
 
-constexpr int kTabs = 1085, kAutoBright = 1018, kNegative = 1012, kDropout = 1005, kQuality = 1013,
-              kSubSampling = 1008, kQualityValue = 1002, kGammaMode = 1077, kICCMode = 1078;
+constexpr int kTabs = 1085, kAutoBright = 1018, kNegative = 1012, kDropout = 1005, kQuality = 1013, kSubSampling = 1008,
+              kQualityValue = 1002, kGammaMode = 1077, kICCMode = 1078;
 constexpr int kBrightnessSlider = 1006, kBrightnessEdit = 1004, kContrastSlider = 1009, kContrastEdit = 1011,
               kGammaSlider = 1010, kGammaEdit = 1024;
 constexpr TW_UINT16 kCamMode = 0x8816, kCamGamma = 0x8817, kCamInverse = 0x881C, kDocVeryLong = 0x8813,
-                    kAcdEnable = 0x8826, kAdvancedFrames = 0x8801, kAdvWndEnable = 0x8827,
-                    kAdvWndId = 0x8828;
+                    kAcdEnable = 0x8826, kAdvancedFrames = 0x8801, kAdvWndEnable = 0x8827, kAdvWndId = 0x8828;
 
 class ImagePage : public ImagePagesSession {
  protected:
   HWND Open(bool back = false, int number = 0) {
     // A back window that uses the front window's settings (the "=" box) cannot be opened: its box
     // goes round to on (off, then on) first.
-    if (back && StateImage(WindowItem(true, number, kFrameSettings)) == 3) ClickBox(WindowItem(true, number, kFrameSettings));
+    if (back && StateImage(WindowItem(true, number, kFrameSettings)) == 3)
+      ClickBox(WindowItem(true, number, kFrameSettings));
     if (back && StateImage(WindowItem(true, number, kFrameSettings)) == 1)
       ClickBox(WindowItem(true, number, kFrameSettings));
     Select(WindowItem(back, number, kImageSettings));
@@ -58,12 +58,12 @@ TEST_F(ImagePage, ToneScalesFollowTheCapabilityRange) {
     const char* typed;
     float typedValue;  // stored from the typed number (clamped into the capability's range)
   } cases[] = {
-      {"brightness, full range", ICAP_BRIGHTNESS, kBrightnessSlider, kBrightnessEdit, -1000, 1000, 10, -100, 0, 10,
-       -50, "50", "30", -400},
-      {"contrast, uneven range", ICAP_CONTRAST, kContrastSlider, kContrastEdit, -990, 730, -500, -86, 0, 8, -25,
-       "25", "0", -990},
-      {"brightness, narrow range", ICAP_BRIGHTNESS, kBrightnessSlider, kBrightnessEdit, -100, 100, -100, -55, -45,
-       1, -45, "45", "70", 100},
+      {"brightness, full range", ICAP_BRIGHTNESS, kBrightnessSlider, kBrightnessEdit, -1000, 1000, 10, -100, 0, 10, -50,
+       "50", "30", -400},
+      {"contrast, uneven range", ICAP_CONTRAST, kContrastSlider, kContrastEdit, -990, 730, -500, -86, 0, 8, -25, "25",
+       "0", -990},
+      {"brightness, narrow range", ICAP_BRIGHTNESS, kBrightnessSlider, kBrightnessEdit, -100, 100, -100, -55, -45, 1,
+       -45, "45", "70", 100},
   };
   OpenSource();
   ASSERT_EQ(SetOne(ICAP_AUTOBRIGHT, TWTY_BOOL, 0), TWRC_SUCCESS) << SourceCondition();
@@ -120,8 +120,8 @@ TEST_F(ImagePage, ToneScalesFollowTheCapabilityRange) {
 TEST_F(ImagePage, GammaScaleAndTheCameraRange) {
   struct Case {
     const char* name;
-    float gamma;            // set by the application
-    const char* text;       // shown
+    float gamma;       // set by the application
+    const char* text;  // shown
     int position;
     UINT key;               // then a key on the slider
     float afterKey;         // the stored gamma
@@ -232,8 +232,8 @@ TEST_F(ImagePage, EnablingRules) {
       {"the back main window, grey, JPEG", TWPT_GRAY, false, false, 0, false, false, true, 0, true, "111111100000"},
       {"a front sub-window, grey, JPEG", TWPT_GRAY, false, false, 0, false, false, false, 1, true, "001001100000"},
   };
-  const int ids[] = {kGammaSlider, kGammaEdit, kAutoBright, kNegative, kDropout,  kBrightnessSlider,
-                     kContrastSlider, kQuality, kQualityValue, kSubSampling, kGammaMode, kICCMode};
+  const int ids[] = {kGammaSlider,    kGammaEdit, kAutoBright,   kNegative,    kDropout,   kBrightnessSlider,
+                     kContrastSlider, kQuality,   kQualityValue, kSubSampling, kGammaMode, kICCMode};
   emulator::ScannerConfig config;
   config.jpeg = true;
   config.veryLong = true;

@@ -15,7 +15,7 @@ TEST_F(ImagePagePictures, PagesAsShown) {
     const char* name;
     TW_UINT16 pixelType;
     bool autoColour;
-    int kind;  // the tree item's page
+    int kind;       // the tree item's page
     int controlId;  // a control of that page
   } cases[] = {
       {"image_page_colour", TWPT_RGB, false, kImageSettings, 1085},

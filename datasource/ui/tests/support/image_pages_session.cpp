@@ -25,13 +25,19 @@ float Value(TW_UINT16 itemType, TW_UINT32 raw) {
       std::memcpy(&fix, &raw, sizeof fix);
       return FIX32ToFloat(fix);
     }
-    case TWTY_INT8: return static_cast<float>(static_cast<int8_t>(raw));
-    case TWTY_INT16: return static_cast<float>(static_cast<int16_t>(raw));
-    case TWTY_INT32: return static_cast<float>(static_cast<int32_t>(raw));
-    case TWTY_UINT8: return static_cast<float>(raw & 0xFF);
+    case TWTY_INT8:
+      return static_cast<float>(static_cast<int8_t>(raw));
+    case TWTY_INT16:
+      return static_cast<float>(static_cast<int16_t>(raw));
+    case TWTY_INT32:
+      return static_cast<float>(static_cast<int32_t>(raw));
+    case TWTY_UINT8:
+      return static_cast<float>(raw & 0xFF);
     case TWTY_UINT16:
-    case TWTY_BOOL: return static_cast<float>(raw & 0xFFFF);
-    default: return static_cast<float>(raw);
+    case TWTY_BOOL:
+      return static_cast<float>(raw & 0xFFFF);
+    default:
+      return static_cast<float>(raw);
   }
 }
 
@@ -48,7 +54,7 @@ TW_UINT16 ImagePagesSession::SetOne(TW_UINT16 cap, TW_UINT16 itemType, float val
 }
 
 TW_UINT16 ImagePagesSession::SetRange(TW_UINT16 cap, TW_UINT16 itemType, float minimum, float maximum, float step,
-                                float current) {
+                                      float current) {
   auto* range = static_cast<TW_RANGE*>(std::calloc(1, sizeof(TW_RANGE)));
   range->ItemType = itemType;
   range->MinValue = RawItem(itemType, minimum);
@@ -111,7 +117,8 @@ HTREEITEM ImagePagesSession::TreeItem(DWORD data) {
   HWND tree = GetDlgItem(SettingsDialog(), 1045);
   std::vector<HTREEITEM> pending;
   for (auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)); item != nullptr;
-       item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item))))
+       item =
+           reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item))))
     pending.push_back(item);
   for (size_t i = 0; i < pending.size() && i < 1000; ++i) {
     TVITEMA info{};
@@ -132,7 +139,8 @@ int ImagePagesSession::StateImage(DWORD data) {
   HTREEITEM item = TreeItem(data);
   if (item == nullptr) return -1;
   HWND tree = GetDlgItem(SettingsDialog(), 1045);
-  return static_cast<int>(SendMessageA(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_STATEIMAGEMASK) >> 12);
+  return static_cast<int>(SendMessageA(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_STATEIMAGEMASK) >>
+                          12);
 }
 
 void ImagePagesSession::Select(DWORD data) { Click(data, false); }
