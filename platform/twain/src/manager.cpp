@@ -377,20 +377,29 @@ TW_HANDLE DSM_MemAllocate(TW_UINT32 size) {
   return size == 0 ? nullptr : std::calloc(size, 1);
 }
 
+// Under the Linux model a handle is its memory, but an application written for the platform's
+// own memory may still hand a source a movable global block (a token that points nowhere): the
+// global heap knows those, and they are locked, unlocked and freed as global blocks.
+namespace {
+bool IsGlobalBlock(TW_HANDLE handle) {
+  return GetMemoryModel() == MemoryModel::Global || (handle != nullptr && GlobalSize(handle) != 0);
+}
+}  // namespace
+
 void DSM_MemFree(TW_HANDLE handle) {
-  if (GetMemoryModel() == MemoryModel::Global)
+  if (IsGlobalBlock(handle))
     GlobalFree(handle);
   else
     std::free(handle);
 }
 
 TW_MEMREF DSM_MemLock(TW_HANDLE handle) {
-  if (GetMemoryModel() == MemoryModel::Global) return GlobalLock(handle);
+  if (IsGlobalBlock(handle)) return GlobalLock(handle);
   return handle;
 }
 
 void DSM_MemUnlock(TW_HANDLE handle) {
-  if (GetMemoryModel() == MemoryModel::Global) GlobalUnlock(handle);
+  if (IsGlobalBlock(handle)) GlobalUnlock(handle);
 }
 
 }  // namespace twain

@@ -257,6 +257,18 @@ TEST_F(Manager, MemoryEntryPointsFollowTheMemoryModel) {
   unlock(block);
   std::free(block);  // as an application frees under this manager
 
+  // A movable global block from an application that allocates its own memory is still locked
+  // as one, not taken for its memory.
+  HGLOBAL own = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 8);
+  ASSERT_NE(own, nullptr);
+  void* ownData = lock(own);
+  ASSERT_NE(ownData, nullptr);
+  EXPECT_NE(ownData, own);
+  static_cast<unsigned char*>(ownData)[7] = 0x5A;
+  unlock(own);
+  memFree(own);
+  EXPECT_EQ(GlobalSize(own), 0u);
+
   twain::SetMemoryModel(twain::MemoryModel::Global);
   block = allocate(16);
   ASSERT_NE(block, nullptr);
