@@ -64,6 +64,9 @@ std::vector<uint8_t> InquiryPage(const ScannerConfig& c, uint8_t page) {
       d[17] = c.jpeg ? 0x20 : 0x00;  // JPEG compression in the scanner
       d[18] = c.jpeg ? 0x80 : 0x00;  // with 4:4:4 or 4:2:2 subsampling
       PutBe16(&d[20], 256);  // image buffer in kilobytes
+      d[21] |= c.dropouts & 0xE0;
+      if (c.srgb) d[22] |= 0x01;
+      d[26] = c.autoColour;
       d[30] = c.windowCounts;
       return d;
     }
@@ -71,6 +74,8 @@ std::vector<uint8_t> InquiryPage(const ScannerConfig& c, uint8_t page) {
       auto d = PageHead(0xF1, 56);
       d[4] = static_cast<uint8_t>(0x01 | (c.duplex ? 0x40 : 0x00) | ((c.qltTestPatterns & 0x07) << 1));
       d[5] = static_cast<uint8_t>(0x64 | (c.qltClock ? 0x10 : 0x00));  // bit 4: the clock can be set
+      d[9] = c.veryLong ? 0x02 : 0x00;
+      d[28] = c.negative ? 0x01 : 0x00;
       d[10] = static_cast<uint8_t>((c.multifeedSensors & 0x07) << 4);
       if (c.ignoreHoleTenths != 0) {
         d[28] |= 0x02;

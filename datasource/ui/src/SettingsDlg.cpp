@@ -339,6 +339,7 @@ const std::vector<win32::ResourceEntry>& DataSourceDialogResources() {
       PrinterOrientationBitmap(2),
       PrinterOrientationBitmap(3),
       PrinterInsertMenuResource(),
+      TabImagesResource(),
   };
   return entries;
 }

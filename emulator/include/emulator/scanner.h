@@ -105,9 +105,18 @@ struct ScannerConfig {
   bool headerAfterFirstPiece = false;  // page D0h byte 13 bit 7
   uint8_t windowCounts = 0x11;      // page D0h byte 30: front and back window counts
   uint8_t multifeedSensors = 3;     // page F1h byte 10 bits 4-6
+  bool veryLong = false;            // page F1h byte 9 bit 1: very long documents
+  bool negative = false;            // page F1h byte 28 bit 0: the cameras' negative images
   bool frontImprinter = true;       // page D4h byte 4 bit 7
   bool backImprinter = false;       // page D4h byte 4 bit 4
   uint8_t imprinterTextMax = 40;    // page D4h byte 87 is this plus 1
+  // Image features of page D0h, none by default: the colour dropouts (byte 21 bits 7, 6, 5: red,
+  // green, blue), the sRGB camera mode (byte 22 bit 0) and the auto colour features (byte 26:
+  // bit 7 small colour objects, bit 4 with bit 7 colour suppression, bit 6 background
+  // saturation).
+  uint8_t dropouts = 0;
+  bool srgb = false;
+  uint8_t autoColour = 0;
   // The imprinters' other features (page D4h): text rotations offered besides 0 degrees (byte 5:
   // bit 1 90, bit 2 180, bit 3 270), the counts of font heights and widths (bytes 7 and 8), the
   // page counter (byte 10 bit 7) with its fewest and most digits (bytes 12 and 13), and whether

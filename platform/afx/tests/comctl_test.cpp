@@ -474,6 +474,24 @@ TEST_F(CommonControls, TrackbarsWithNegativeRangesAndDrags) {
   EXPECT_EQ(SendMessageA(bar, TBM_GETPOS, 0, 0), -56);
   EXPECT_EQ(LOWORD(notes.scrolls.front().second), TB_LINEUP);
   EXPECT_EQ(LOWORD(notes.scrolls.back().second), TB_ENDTRACK);
+
+  // The simulated wheel goes to the focused bar: two notches towards the user move two lines
+  // down, told once, then the end of tracking; half a notch does nothing.
+  notes.scrolls.clear();
+  afx::sim::Wheel(-2 * WHEEL_DELTA);
+  EXPECT_EQ(SendMessageA(bar, TBM_GETPOS, 0, 0), -54);
+  ASSERT_EQ(notes.scrolls.size(), 2u);
+  EXPECT_EQ(LOWORD(notes.scrolls[0].second), TB_LINEDOWN);
+  EXPECT_EQ(static_cast<short>(HIWORD(notes.scrolls[0].second)), -54);
+  EXPECT_EQ(LOWORD(notes.scrolls[1].second), TB_ENDTRACK);
+  notes.scrolls.clear();
+  afx::sim::Wheel(WHEEL_DELTA);
+  EXPECT_EQ(SendMessageA(bar, TBM_GETPOS, 0, 0), -55);
+  EXPECT_EQ(LOWORD(notes.scrolls.front().second), TB_LINEUP);
+  notes.scrolls.clear();
+  afx::sim::Wheel(WHEEL_DELTA / 2);
+  EXPECT_EQ(SendMessageA(bar, TBM_GETPOS, 0, 0), -55);
+  EXPECT_TRUE(notes.scrolls.empty());
 }
 
 TEST_F(CommonControls, UpDownStepsItsBuddyAfterAskingTheParent) {

@@ -44,6 +44,9 @@ class SourceSession : public afxtest::UiTest {
   void ExpectPicture(HWND hwnd, const std::string& name);
   void ExpectDump(HWND hwnd, const std::string& name);
 
+  // The scanner's root: its emulated scanner (the commands it received) and the trace log.
+  quenta_test::ScannerRoot& TestRoot() { return *root_; }
+
   HWND app_ = nullptr;  // the application's window
   std::vector<TW_UINT16> notices_;  // the manager's messages to the application, in order
   // Runs inside the application's callback with each message.

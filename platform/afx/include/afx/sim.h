@@ -127,6 +127,9 @@ void Drag(HWND hwnd, POINT from, POINT to, int steps = 4);
 
 // Keyboard.
 void PressKey(UINT virtualKey, UINT modifiers = None);
+// Turns the mouse wheel by `delta` (WHEEL_DELTA a notch, positive away from the user); as on
+// Windows the window that has the focus gets it.
+void Wheel(int delta);
 // Types the characters into the window that has the focus.
 void Type(std::string_view text);
 // Moves the focus to the window as Tab would (an edit's text becomes selected), then types.

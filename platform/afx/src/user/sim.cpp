@@ -433,6 +433,15 @@ void Drag(HWND hwnd, POINT from, POINT to, int steps) {
   PumpAll();
 }
 
+void Wheel(int delta) {
+  POINT cursor;
+  GetCursorPos(&cursor);
+  PostInput(MSG{nullptr, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<SHORT>(delta))),
+                MAKELPARAM(static_cast<WORD>(cursor.x), static_cast<WORD>(cursor.y)), 0, cursor},
+            InputKind::Key);
+  PumpAll();
+}
+
 void PressKey(UINT virtualKey, UINT modifiers) {
   ModifiersDown(modifiers);
   if (modifiers & Alt) {
