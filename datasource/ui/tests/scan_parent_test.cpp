@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "afx/sim.h"
-#include "emulator/scanner.h"
 #include "settings_support.h"
 
 namespace quenta_ui_test {
@@ -16,23 +15,6 @@ namespace {
 
 class ScanParent : public SettingsSession {
  protected:
-  // A simplex scanner with `sheets` letter sheets, file transfers into BMP files, the dialog shown.
-  void Start(uint32_t sheets) {
-    emulator::ScannerConfig config;
-    config.duplex = false;
-    config.sheets = sheets;
-    OpenSource(config);
-    ASSERT_EQ(UseLetterFrame(), TWRC_SUCCESS) << SourceCondition();
-    ASSERT_EQ(SetValue(ICAP_XFERMECH, TWTY_UINT16, TWSX_FILE), TWRC_SUCCESS) << SourceCondition();
-    ASSERT_EQ(SetValue(ICAP_IMAGEFILEFORMAT, TWTY_UINT16, TWFF_BMP), TWRC_SUCCESS) << SourceCondition();
-    ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
-  }
-  // The progress dialog of the running scan (its caption names the maker and family), or null.
-  static HWND ProgressDialog() {
-    for (HWND top : afx::sim::TopLevelWindows())
-      if (afx::sim::Text(top).rfind("Selbrin Pelmo Document Imaging", 0) == 0) return top;
-    return nullptr;
-  }
   // Page `n` into page<n>.bmp of the root; the pending count after it, -1 when it failed.
   int TransferPage(int n) {
     TW_SETUPFILEXFER setup{};
@@ -48,7 +30,7 @@ class ScanParent : public SettingsSession {
 };
 
 TEST_F(ScanParent, TheProgressDialogDisablesTheSettingsDialogUntilItGoes) {
-  Start(2);
+  StartBmpScan(2);
   HWND settings = SettingsDialog();
   ASSERT_NE(settings, nullptr);
   ASSERT_TRUE(afx::sim::Enabled(settings));

@@ -37,6 +37,11 @@ class SettingsSession : public SourceSession {
   int WindowEnabled(TW_UINT8 windowId);
   // The frame of the emulated scanner's letter sheets (8.5 x 11 inches), which it scans whole.
   TW_UINT16 UseLetterFrame();
+  // A simplex scanner with `sheets` letter sheets, file transfers into BMP files, the settings
+  // dialog shown and the notices cleared.
+  void StartBmpScan(uint32_t sheets);
+  // The progress dialog of the running scan (its caption names the maker), or null.
+  static HWND ProgressDialog();
   int PrinterEnabled(TW_UINT16 printer);
 };
 
