@@ -2,7 +2,6 @@
 // dialog is made with the settings dialog as its parent and disables it while it is shown, so
 // nothing can be changed mid-scan; when the progress dialog goes, the settings dialog takes input
 // again.
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,21 +12,7 @@
 namespace quenta_ui_test {
 namespace {
 
-class ScanParent : public SettingsSession {
- protected:
-  // Page `n` into page<n>.bmp of the root; the pending count after it, -1 when it failed.
-  int TransferPage(int n) {
-    TW_SETUPFILEXFER setup{};
-    const std::filesystem::path file = RootPath() / ("page" + std::to_string(n) + ".bmp");
-    std::snprintf(setup.FileName, sizeof setup.FileName, "%s", file.c_str());
-    setup.Format = TWFF_BMP;
-    EXPECT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
-    if (Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr) != TWRC_XFERDONE) return -1;
-    TW_PENDINGXFERS pending{};
-    Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
-    return pending.Count;
-  }
-};
+using ScanParent = SettingsSession;
 
 TEST_F(ScanParent, TheProgressDialogDisablesTheSettingsDialogUntilItGoes) {
   StartBmpScan(2);
@@ -46,8 +31,9 @@ TEST_F(ScanParent, TheProgressDialogDisablesTheSettingsDialogUntilItGoes) {
   int pages = 0;
   for (int pending = 1; pending > 0 && pages < 4;) {
     SCOPED_TRACE("page " + std::to_string(pages + 1));
-    pending = TransferPage(++pages);
-    ASSERT_GE(pending, 0) << SourceCondition();
+    std::filesystem::path file;
+    ASSERT_EQ(TransferPage(++pages, &file), TWRC_XFERDONE) << SourceCondition();
+    pending = EndTransfer();
     if (pending > 0) {
       EXPECT_NE(ProgressDialog(), nullptr);
       EXPECT_FALSE(afx::sim::Enabled(settings));

@@ -30,20 +30,6 @@ int StoredValue(const char* name) {
 class SettingsScan : public SettingsSession {
  protected:
   void Start(uint32_t sheets) { StartBmpScan(sheets); }
-  // One page into page<n>.bmp of the root.
-  TW_UINT16 TransferPage(int n, std::filesystem::path* file) {
-    TW_SETUPFILEXFER setup{};
-    *file = RootPath() / ("page" + std::to_string(n) + ".bmp");
-    std::snprintf(setup.FileName, sizeof setup.FileName, "%s", file->c_str());
-    setup.Format = TWFF_BMP;
-    EXPECT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
-    return Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr);
-  }
-  TW_UINT16 EndTransfer() {
-    TW_PENDINGXFERS pending{};
-    Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
-    return pending.Count;
-  }
 };
 
 TEST_F(SettingsScan, ScanTransfersEverySheetWithTheProgressShown) {

@@ -214,6 +214,21 @@ HWND SettingsSession::ProgressDialog() {
   return nullptr;
 }
 
+TW_UINT16 SettingsSession::TransferPage(int n, std::filesystem::path* file) {
+  TW_SETUPFILEXFER setup{};
+  *file = RootPath() / ("page" + std::to_string(n) + ".bmp");
+  std::snprintf(setup.FileName, sizeof setup.FileName, "%s", file->c_str());
+  setup.Format = TWFF_BMP;
+  EXPECT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
+  return Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr);
+}
+
+TW_UINT16 SettingsSession::EndTransfer() {
+  TW_PENDINGXFERS pending{};
+  Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
+  return pending.Count;
+}
+
 TW_UINT16 SettingsSession::UseLetterFrame() {
   TW_FRAME letter;
   MakeFrame(letter, 0, 0, 8.5f, 11);

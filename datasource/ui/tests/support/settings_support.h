@@ -2,6 +2,7 @@
 // source's capabilities read through DS_Entry.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ class SettingsSession : public SourceSession {
   void StartBmpScan(uint32_t sheets);
   // The progress dialog of the running scan (its caption names the maker), or null.
   static HWND ProgressDialog();
+  // One page into page<n>.bmp of the root (`file` receives its path); the transfer's result.
+  TW_UINT16 TransferPage(int n, std::filesystem::path* file);
+  // MSG_ENDXFER: the pending count after it.
+  TW_UINT16 EndTransfer();
   int PrinterEnabled(TW_UINT16 printer);
 };
 
