@@ -285,8 +285,11 @@ class CTWAINDataSource {
   void DispatchPerSideCapability(TW_UINT16 msg, TW_CAPABILITY* capability);
   // ICAP_UNDEFINEDIMAGESIZE is supported and on: the device tells the length at the end.
   bool IsUndefinedImageSize();
-  // The resolution of an image in dots per inch, whatever the units of its description.
-  float ImageDotsPerInch(const TW_IMAGEINFO& info, bool horizontal);
+  // The resolution of an image in dots per inch, whatever the units of its description; the files
+  // of file transfers and the bitmaps of native transfers carry it. The framework's description
+  // holds the resolution in the current units, converted like a length; a device whose
+  // description holds dots per inch in every unit says so here.
+  virtual float ImageDotsPerInch(const TW_IMAGEINFO& info, bool horizontal);
   // The white of the current pixel flavour, where data the device did not deliver is made up.
   void PresetFillByte();
   // One page of a TIFF file transfer into the file `name`, appended to an open file in multi-page

@@ -17,6 +17,9 @@ class CPelmo4700DataSource;
 class CSettingsWindow : public Corvane::CTWAINUIWindow {
  public:
   virtual bool IsVisible() const = 0;
+  // The dialog's window, which the progress and error dialogs disable while they are shown; null
+  // when it has none.
+  virtual HWND GetSafeHwnd() const { return nullptr; }
 };
 
 class CErrorWindow {
@@ -37,6 +40,9 @@ class CProgressWindow {
   virtual void SetStatusText(const std::string& text) = 0;
   virtual void PumpMessages() = 0;
   virtual bool IsCancelled() const = 0;
+  // The dialog's window, the parent of an error dialog shown during the scan; null when it has
+  // none.
+  virtual HWND GetSafeHwnd() const { return nullptr; }
 };
 
 class CDataSourceUIFactory {

@@ -491,6 +491,8 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   HRESULT Prescan1Line();
   // The image description from the scanner's image header of the window at `position`.
   void UpdateImageHeader(const BYTE* header, TW_IMAGEINFO& info, BYTE position);
+  // The description holds the scanner's dots per inch whatever ICAP_UNITS says.
+  float ImageDotsPerInch(const TW_IMAGEINFO& info, bool horizontal) override;
   void BeginTransfer(TW_UINT16 compression, TW_UINT32* lineLength) override;
   bool Transfer(BYTE* buffer, TW_UINT32 size, TW_UINT32* count, TW_UINT16 compression) override;
   TW_PENDINGXFERS GetPendingXfers() override;
@@ -522,6 +524,10 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   bool DisplayErrorMessage(HRESULT hr);
   // Whether an error dialog may be shown: progress indicators on, or the settings dialog shown.
   bool IfShowErrorDialog();
+  // The window the progress dialog disables while it is shown: the settings dialog, when there is
+  // one; the error dialog's: the progress dialog when it is open, else the settings dialog.
+  HWND ProgressDialogParent() const;
+  HWND ErrorDialogParent() const;
   // The first window of the window table is fed by hand.
   bool IsManualFeed() const;
   // The TWAIN condition of a status code without its flags.

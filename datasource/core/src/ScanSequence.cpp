@@ -79,7 +79,7 @@ void CPelmo4700DataSource::FreeImageData() {
 
 void CPelmo4700DataSource::ShowScanError(const std::string& text) {
   if (!IfShowErrorDialog()) return;
-  std::unique_ptr<CErrorWindow> dialog = DataSourceUI().CreateErrorDialog(nullptr);
+  std::unique_ptr<CErrorWindow> dialog = DataSourceUI().CreateErrorDialog(ErrorDialogParent());
   if (dialog == nullptr) return;
   dialog->ShowErrorAndWait(text, std::string());
   dialog->DestroyWindow();
@@ -197,7 +197,7 @@ bool CPelmo4700DataSource::BeforeXferReady(TW_IMAGEINFO& info) {
     info.Compression = record[32] == 3 ? TWCP_GROUP4 : (record[32] == 0x81 || record[32] == 0x82) ? TWCP_JPEG : TWCP_NONE;
 
     if (m_pIndicators == nullptr && IfShowErrorDialog()) {
-      m_pIndicators = DataSourceUI().CreateProgressDialog(*this, nullptr);
+      m_pIndicators = DataSourceUI().CreateProgressDialog(*this, ProgressDialogParent());
       if (m_pIndicators == nullptr) PELMO_FAIL(TWCC_LOWMEMORY, kName);
       m_pIndicators->SetTitle(LoadResString(IDS_MANUFACTURER) + " " + LoadResString(IDS_PRODUCT_FAMILY) + " " +
                               m_CapsStrings.text[1]);
@@ -395,6 +395,13 @@ HRESULT CPelmo4700DataSource::Prescan1Line() {
   }
   UpdateImageHeader(header, m_ImageInfo, static_cast<BYTE>(m_CurrentWindow));
   return S_OK;
+}
+
+float CPelmo4700DataSource::ImageDotsPerInch(const TW_IMAGEINFO& info, bool horizontal) {
+  // The description takes its resolution from the window record or the scanner's image header,
+  // dots per inch in every unit; converting it from the current units would write a millimetre
+  // scan's files with a 25.4th of their resolution.
+  return FIX32ToFloat(horizontal ? info.XResolution : info.YResolution);
 }
 
 void CPelmo4700DataSource::UpdateImageHeader(const BYTE* header, TW_IMAGEINFO& info, BYTE position) {

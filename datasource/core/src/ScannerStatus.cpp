@@ -155,10 +155,17 @@ bool CPelmo4700DataSource::IfShowErrorDialog() {
   return m_pSettingsDlg != nullptr && m_pSettingsDlg->IsVisible();
 }
 
+HWND CPelmo4700DataSource::ProgressDialogParent() const {
+  return m_pSettingsDlg != nullptr ? m_pSettingsDlg->GetSafeHwnd() : nullptr;
+}
+
+HWND CPelmo4700DataSource::ErrorDialogParent() const {
+  if (m_pIndicators != nullptr && m_pIndicators->GetSafeHwnd() != nullptr) return m_pIndicators->GetSafeHwnd();
+  return ProgressDialogParent();
+}
+
 bool CPelmo4700DataSource::DisplayErrorMessage(HRESULT hr) {
-  // The dialog seam does not hand out the settings dialog's window, so the error dialog is made
-  // without a parent.
-  std::unique_ptr<CErrorWindow> dialog = DataSourceUI().CreateErrorDialog(nullptr);
+  std::unique_ptr<CErrorWindow> dialog = DataSourceUI().CreateErrorDialog(ErrorDialogParent());
   if (hr == S_OK) return false;
   std::string message;
   DWORD status = 0;

@@ -587,6 +587,64 @@ TEST_F(ScanTransfers, JpegFilesAndStripsCarryThePageInGreyAndColour) {
   }
 }
 
+// A 150 dpi page written to a file in each unit the source offers: ICAP_XRESOLUTION reads in the
+// units (like a length), the image description says the scanner's dots per inch, and the file
+// (TIFF, BMP, JFIF) carries 150 dots per inch whatever the units were.
+TEST_F(ScanTransfers, FilesCarryTheScansDotsPerInchInEveryUnit) {
+  struct Case {
+    const char* name;
+    TW_UINT16 units;
+    float perInch;  // one inch in the units
+    TW_UINT16 type, format;
+  } cases[] = {
+      {"inches, TIFF", TWUN_INCHES, 1, TWPT_BW, TWFF_TIFF},
+      {"millimetres, TIFF", TWUN_MILLIMETERS, 25.4f, TWPT_BW, TWFF_TIFF},
+      {"millimetres, grey TIFF", TWUN_MILLIMETERS, 25.4f, TWPT_GRAY, TWFF_TIFF},
+      {"inches, BMP", TWUN_INCHES, 1, TWPT_BW, TWFF_BMP},
+      {"millimetres, BMP", TWUN_MILLIMETERS, 25.4f, TWPT_BW, TWFF_BMP},
+      {"inches, JFIF", TWUN_INCHES, 1, TWPT_GRAY, TWFF_JFIF},
+      {"millimetres, JFIF", TWUN_MILLIMETERS, 25.4f, TWPT_GRAY, TWFF_JFIF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(1, false, c.type, TWSX_FILE);
+    SetOne(ICAP_IMAGEFILEFORMAT, TWTY_UINT16, c.format);
+    SetOne(ICAP_PIXELTYPE, TWTY_UINT16, c.type);
+    SetOne(ICAP_UNITS, TWTY_UINT16, c.units);
+    const auto resolution = static_cast<TW_UINT32>(150 * c.perInch + 0.5f);
+    SetOne(ICAP_XRESOLUTION, TWTY_FIX32, resolution);
+    SetOne(ICAP_YRESOLUTION, TWTY_FIX32, resolution);
+    EXPECT_EQ(source_->GetCurrentIXResolutionDPI(), 150.0f);
+    EXPECT_NEAR(source_->GetCurrentIXResolution(), 150 * c.perInch, 0.01f);
+    ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    EXPECT_EQ(info.XResolution.Whole, 150);
+    EXPECT_EQ(info.YResolution.Whole, 150);
+    const fs::path file = root_->path() / (c.format == TWFF_TIFF ? "page.tif" : c.format == TWFF_BMP ? "page.bmp" : "page.jpg");
+    ASSERT_EQ(FileXfer(file, c.format), TWRC_XFERDONE) << Condition();
+    if (c.format == TWFF_TIFF) {
+      const std::string tiff = pelmo::test::RunCommand("tiffinfo " + pelmo::test::ShellQuote(file.string())).output;
+      EXPECT_NE(tiff.find("Resolution: 150, 150 pixels/inch"), std::string::npos) << tiff;
+    }
+    // identify answers in the file's own units: dots per inch, or dots per centimetre for a BMP
+    // (its pixels per metre).
+    const std::string identify =
+        pelmo::test::RunTool("identify -format '%x %y %U' " + pelmo::test::ShellQuote(file.string()));
+    if (c.format == TWFF_BMP) {
+      float x = 0, y = 0;
+      ASSERT_EQ(std::sscanf(identify.c_str(), "%f %f", &x, &y), 2) << identify;
+      EXPECT_NEAR(x, 150 / 2.54f, 0.02f) << identify;
+      EXPECT_NEAR(y, 150 / 2.54f, 0.02f) << identify;
+      EXPECT_NE(identify.find("PixelsPerCentimeter"), std::string::npos) << identify;
+    } else {
+      EXPECT_EQ(identify.rfind("150 150 PixelsPerInch", 0), 0u) << identify;
+    }
+    EndXfer();
+    Finish();
+  }
+}
+
 // Every side of two duplex sheets goes into one multi-page TIFF file.
 TEST_F(ScanTransfers, MultiPageTiffHoldsEverySideOfTheJob) {
   Start(2, true, TWPT_GRAY, TWSX_FILE);

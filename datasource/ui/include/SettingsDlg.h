@@ -178,6 +178,7 @@ class CSettingsDlgWindow : public Corvane::CTWAINDialogWindow<CSettingsWindow> {
  public:
   explicit CSettingsDlgWindow(CSettingsDlg* dialog) : CTWAINDialogWindow(dialog), m_pSettings(dialog) {}
   bool IsVisible() const override;
+  HWND GetSafeHwnd() const override;
   CSettingsDlg* GetSettingsDialog() const { return m_pSettings; }
 
  private:
@@ -213,6 +214,7 @@ class CIndicatorsDlgWindow : public CProgressWindow {
   void SetStatusText(const std::string& text) override;
   void PumpMessages() override;
   bool IsCancelled() const override;
+  HWND GetSafeHwnd() const override;
   CIndicatorsDlg* GetDialog() const { return m_pDialog; }
 
  private:

@@ -317,6 +317,8 @@ bool CSettingsDlgWindow::IsVisible() const {
   return window != nullptr && ::IsWindowVisible(window);
 }
 
+HWND CSettingsDlgWindow::GetSafeHwnd() const { return m_pSettings->GetSafeHwnd(); }
+
 const std::vector<win32::ResourceEntry>& DataSourceDialogResources() {
   static const std::vector<win32::ResourceEntry> entries = {
       {RT_DIALOG, CSettingsDlg::IDD, &SettingsTemplate(), sizeof(afx::DialogTemplate)},
@@ -372,6 +374,8 @@ void CIndicatorsDlgWindow::SetStatusText(const std::string& text) { m_pDialog->S
 void CIndicatorsDlgWindow::PumpMessages() { m_pDialog->PumpMessages(); }
 
 bool CIndicatorsDlgWindow::IsCancelled() const { return m_pDialog->m_bCancel; }
+
+HWND CIndicatorsDlgWindow::GetSafeHwnd() const { return m_pDialog->GetSafeHwnd(); }
 
 std::unique_ptr<CDataSourceUIFactory> MakeDataSourceDialogs() {
   Corvane::UseWindowIdsOfWindows();

@@ -27,41 +27,9 @@ int StoredValue(const char* name) {
   return rc == ERROR_SUCCESS && type == REG_DWORD ? static_cast<int>(value) : -1;
 }
 
-// The progress dialog of the running scan, or null.
-HWND ProgressDialog() {
-  for (HWND top : afx::sim::TopLevelWindows())
-    if (afx::sim::Text(top).rfind("Selbrin Pelmo Document Imaging", 0) == 0) return top;
-  return nullptr;
-}
-
 class SettingsScan : public SettingsSession {
  protected:
-  // A simplex scanner with `sheets` letter sheets, file transfers into BMP files, the dialog shown.
-  void Start(uint32_t sheets) {
-    emulator::ScannerConfig config;
-    config.duplex = false;
-    config.sheets = sheets;
-    OpenSource(config);
-    ASSERT_EQ(UseLetterFrame(), TWRC_SUCCESS) << SourceCondition();
-    ASSERT_EQ(SetValue(ICAP_XFERMECH, TWTY_UINT16, TWSX_FILE), TWRC_SUCCESS) << SourceCondition();
-    ASSERT_EQ(SetValue(ICAP_IMAGEFILEFORMAT, TWTY_UINT16, TWFF_BMP), TWRC_SUCCESS) << SourceCondition();
-    ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
-    notices_.clear();
-  }
-  // One page into page<n>.bmp of the root.
-  TW_UINT16 TransferPage(int n, std::filesystem::path* file) {
-    TW_SETUPFILEXFER setup{};
-    *file = RootPath() / ("page" + std::to_string(n) + ".bmp");
-    std::snprintf(setup.FileName, sizeof setup.FileName, "%s", file->c_str());
-    setup.Format = TWFF_BMP;
-    EXPECT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
-    return Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr);
-  }
-  TW_UINT16 EndTransfer() {
-    TW_PENDINGXFERS pending{};
-    Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
-    return pending.Count;
-  }
+  void Start(uint32_t sheets) { StartBmpScan(sheets); }
 };
 
 TEST_F(SettingsScan, ScanTransfersEverySheetWithTheProgressShown) {

@@ -5,8 +5,12 @@
 #include <functional>
 #include <iterator>
 
+#include <gtest/gtest.h>
+
 #include "DataSource/CorvaneValues.h"
 #include "afx/commctrl.h"
+#include "afx/sim.h"
+#include "emulator/scanner.h"
 
 namespace quenta_ui_test {
 
@@ -190,6 +194,39 @@ TW_UINT16 SettingsSession::SetList(TW_UINT16 capability, TW_UINT16 type, const s
 int SettingsSession::WindowEnabled(TW_UINT8 windowId) {
   if (SetValue(0x8828, TWTY_UINT8, windowId) != TWRC_SUCCESS) return -1;
   return CurrentValue(0x8827);
+}
+
+void SettingsSession::StartBmpScan(uint32_t sheets) {
+  emulator::ScannerConfig config;
+  config.duplex = false;
+  config.sheets = sheets;
+  OpenSource(config);
+  ASSERT_EQ(UseLetterFrame(), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(SetValue(ICAP_XFERMECH, TWTY_UINT16, TWSX_FILE), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(SetValue(ICAP_IMAGEFILEFORMAT, TWTY_UINT16, TWFF_BMP), TWRC_SUCCESS) << SourceCondition();
+  ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
+  notices_.clear();
+}
+
+HWND SettingsSession::ProgressDialog() {
+  for (HWND top : afx::sim::TopLevelWindows())
+    if (afx::sim::Text(top).rfind("Selbrin Pelmo Document Imaging", 0) == 0) return top;
+  return nullptr;
+}
+
+TW_UINT16 SettingsSession::TransferPage(int n, std::filesystem::path* file) {
+  TW_SETUPFILEXFER setup{};
+  *file = RootPath() / ("page" + std::to_string(n) + ".bmp");
+  std::snprintf(setup.FileName, sizeof setup.FileName, "%s", file->c_str());
+  setup.Format = TWFF_BMP;
+  EXPECT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
+  return Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr);
+}
+
+TW_UINT16 SettingsSession::EndTransfer() {
+  TW_PENDINGXFERS pending{};
+  Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
+  return pending.Count;
 }
 
 TW_UINT16 SettingsSession::UseLetterFrame() {

@@ -2,6 +2,7 @@
 // source's capabilities read through DS_Entry.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,15 @@ class SettingsSession : public SourceSession {
   int WindowEnabled(TW_UINT8 windowId);
   // The frame of the emulated scanner's letter sheets (8.5 x 11 inches), which it scans whole.
   TW_UINT16 UseLetterFrame();
+  // A simplex scanner with `sheets` letter sheets, file transfers into BMP files, the settings
+  // dialog shown and the notices cleared.
+  void StartBmpScan(uint32_t sheets);
+  // The progress dialog of the running scan (its caption names the maker), or null.
+  static HWND ProgressDialog();
+  // One page into page<n>.bmp of the root (`file` receives its path); the transfer's result.
+  TW_UINT16 TransferPage(int n, std::filesystem::path* file);
+  // MSG_ENDXFER: the pending count after it.
+  TW_UINT16 EndTransfer();
   int PrinterEnabled(TW_UINT16 printer);
 };
 
