@@ -218,12 +218,16 @@ FILETIME FileTimeFromUnix(int64_t seconds, int64_t nanoseconds) {
 }
 
 DWORD AttributesOf(const fs::path& path, DWORD* error) {
-  struct stat st {};
+  struct stat st {}, link {};
+  const bool isLink = lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
   if (stat(path.c_str(), &st) != 0) {
+    // A link whose target is gone is still an entry that can be deleted.
+    if (isLink) return FILE_ATTRIBUTE_REPARSE_POINT;
     *error = ErrorFromErrno(errno, path);
     return INVALID_FILE_ATTRIBUTES;
   }
   DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
+  if (isLink) attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
   if (IsReadOnly(st)) attributes |= FILE_ATTRIBUTE_READONLY;
   char text[16] = {};
   ssize_t n = getxattr(path.c_str(), kAttributeName, text, sizeof text - 1);
@@ -475,6 +479,13 @@ BOOL CreateDirectoryImpl(std::u16string_view name) {
 BOOL RemoveDirectoryImpl(std::u16string_view name) {
   fs::path path;
   if (!Resolve(name, &path)) return FALSE;
+  // A link to a folder (or to nothing) is removed as a folder is; its target stays.
+  struct stat link {}, target {};
+  if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (stat(path.c_str(), &target) == 0 && !S_ISDIR(target.st_mode)) return Fail(ERROR_DIRECTORY);
+    if (unlink(path.c_str()) != 0) return FailErrno(errno, path);
+    return TRUE;
+  }
   if (rmdir(path.c_str()) == 0) return TRUE;
   if (errno == ENOTDIR) return Fail(ERROR_DIRECTORY);
   if (errno == EEXIST) return Fail(ERROR_DIR_NOT_EMPTY);

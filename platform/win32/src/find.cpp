@@ -73,7 +73,7 @@ bool MatchName(const std::u16string& pattern, const std::u16string& name) {
 
 bool MakeEntry(const fs::path& path, std::u16string name, Entry* entry) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return false;
+  if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0) return false;
   DWORD error = 0;
   entry->name = std::move(name);
   entry->attributes = win32::detail::AttributesOf(path, &error);

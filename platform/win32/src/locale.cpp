@@ -1,6 +1,8 @@
 // The user's locale (injectable) and the few facts GetLocaleInfo gives about it.
 #include <atomic>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "win32/errors.h"
@@ -44,6 +46,15 @@ const Locale kLocales[] = {
 
 std::atomic<LCID> userLocale{0x0409};
 
+struct Overrides {
+  std::mutex m;
+  std::map<DWORD, std::u16string> values;
+};
+Overrides& UserOverrides() {
+  static Overrides* o = new Overrides;
+  return *o;
+}
+
 #define LOCALE_NOUSEROVERRIDE 0x80000000u
 #define LOCALE_USE_CP_ACP 0x40000000u
 
@@ -62,7 +73,16 @@ bool LocaleValue(LCID id, DWORD type, std::u16string* out) {
     return false;
   }
   static const char16_t hex[] = u"0123456789abcdef";
-  switch (type & ~(LOCALE_NOUSEROVERRIDE | LOCALE_USE_CP_ACP)) {
+  const DWORD kind = type & ~(LOCALE_NOUSEROVERRIDE | LOCALE_USE_CP_ACP);
+  if (!(type & LOCALE_NOUSEROVERRIDE) && l == FindLocale(LOCALE_USER_DEFAULT)) {
+    std::lock_guard<std::mutex> g(UserOverrides().m);
+    auto it = UserOverrides().values.find(kind);
+    if (it != UserOverrides().values.end()) {
+      *out = it->second;
+      return true;
+    }
+  }
+  switch (kind) {
     case LOCALE_ILANGUAGE:
       *out = {hex[(l->id >> 12) & 15], hex[(l->id >> 8) & 15], hex[(l->id >> 4) & 15], hex[l->id & 15]};
       return true;
@@ -77,6 +97,7 @@ bool LocaleValue(LCID id, DWORD type, std::u16string* out) {
     case LOCALE_IDEFAULTANSICODEPAGE: *out = l->ansiCodePage; return true;
     case LOCALE_SDECIMAL: *out = l->decimal; return true;
     case LOCALE_STHOUSAND: *out = l->thousand; return true;
+    case LOCALE_SGROUPING: *out = u"3;0"; return true;
     case LOCALE_IMEASURE: *out = l->measure; return true;
     case LOCALE_SISO639LANGNAME: *out = l->iso639; return true;
     case LOCALE_SISO3166CTRYNAME: *out = l->iso3166; return true;
@@ -107,6 +128,12 @@ int CopyLocale(const std::basic_string<C>& value, C* data, int size) {
 namespace win32 {
 
 void SetUserLocale(LCID locale) { userLocale.store(locale); }
+
+void SetUserLocaleOverride(DWORD type, const char16_t* value) {
+  std::lock_guard<std::mutex> g(UserOverrides().m);
+  if (value == nullptr) UserOverrides().values.erase(type);
+  else UserOverrides().values[type] = value;
+}
 
 }  // namespace win32
 

@@ -262,3 +262,42 @@ BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR entries, LPCSTR fileName
   }
   return Write(path, f);
 }
+
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+  if (fileName == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (section == nullptr) return TRUE;
+  const fs::path path = FilePath(fileName);
+  ProfileFile f = Read(path);
+  size_t header = 0, first = 0, last = 0;
+  const bool found = FindSection(f, section, &header, &first, &last);
+  const auto at = [&](size_t i) { return f.lines.begin() + static_cast<std::ptrdiff_t>(i); };
+  if (key == nullptr) {
+    if (!found) return TRUE;
+    f.lines.erase(at(header), at(last));
+    return Write(path, f);
+  }
+  std::string k, v;
+  for (size_t i = first; found && i < last; ++i) {
+    if (Trim(f.lines[i]).empty()) continue;
+    SplitEntry(f.lines[i], &k, &v);
+    if (!SameName(k, key)) continue;
+    if (value == nullptr) f.lines.erase(at(i));
+    else f.lines[i] = k + "=" + value;
+    return Write(path, f);
+  }
+  if (value == nullptr) return TRUE;
+  const std::string line = std::string(key) + "=" + value;
+  if (!found) {
+    f.lines.push_back(std::string("[") + section + "]");
+    f.lines.push_back(line);
+  } else {
+    // After the section's last entry, before the blank lines that part it from the next one.
+    size_t end = last;
+    while (end > first && Trim(f.lines[end - 1]).empty()) --end;
+    f.lines.insert(at(end), line);
+  }
+  return Write(path, f);
+}

@@ -309,6 +309,37 @@ TEST_F(Files, Attributes) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
+TEST_F(Files, LinksShowAsReparsePointsAndGoWithoutTheirTargets) {
+  write(drive() / "target" / "kept.txt", "kept");
+  write(drive() / "file.txt", "file");
+  fs::create_directories(drive() / "links");
+  fs::create_symlink(drive() / "target", drive() / "links" / "folder");
+  fs::create_symlink(drive() / "file.txt", drive() / "links" / "file");
+  fs::create_symlink(drive() / "gone", drive() / "links" / "dangling");
+  EXPECT_EQ(GetFileAttributesA("C:\\links\\folder"),
+            static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+  EXPECT_EQ(GetFileAttributesA("C:\\links\\file"), static_cast<DWORD>(FILE_ATTRIBUTE_REPARSE_POINT));
+  EXPECT_EQ(GetFileAttributesA("C:\\links\\dangling"), static_cast<DWORD>(FILE_ATTRIBUTE_REPARSE_POINT));
+  // The listing holds every link, the one whose target is gone included.
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data;
+  HANDLE h = FindFirstFileA("C:\\links\\*", &data);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  do names.push_back(data.cFileName);
+  while (FindNextFileA(h, &data));
+  FindClose(h);
+  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "dangling", "file", "folder"}));
+  // A link to a file goes as a file does, one to a folder (or to nothing) as a folder does.
+  EXPECT_FALSE(RemoveDirectoryA("C:\\links\\file"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
+  EXPECT_TRUE(DeleteFileA("C:\\links\\file"));
+  EXPECT_TRUE(RemoveDirectoryA("C:\\links\\folder"));
+  EXPECT_TRUE(RemoveDirectoryA("C:\\links\\dangling"));
+  EXPECT_TRUE(fs::is_empty(drive() / "links"));
+  EXPECT_EQ(read(drive() / "target" / "kept.txt"), "kept");
+  EXPECT_EQ(read(drive() / "file.txt"), "file");
+}
+
 class Find : public Files {
  protected:
   void SetUp() override {

@@ -100,6 +100,49 @@ TEST_F(Profile, WritingASectionReplacesItsLinesAndKeepsTheRest) {
   EXPECT_FALSE(WritePrivateProfileSectionA("New", "a=1\0", "C:\\NoFolder\\x.ini"));
 }
 
+TEST_F(Profile, WritingAStringSetsAddsAndRemovesWithoutRegardToCase) {
+  Write("C:\\Windows\\demo.ini", "[Screen]\r\nDisplay=3\r\nFit = 2\r\n\r\n[Install]\r\nFolder=C:\\x\r\n");
+  struct Step {
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* file;  // the whole file afterwards
+  };
+  const std::vector<Step> steps = {
+      {"screen", "DISPLAY", "5", "[Screen]\r\nDisplay=5\r\nFit = 2\r\n\r\n[Install]\r\nFolder=C:\\x\r\n"},
+      {"Screen", "Language", "English",
+       "[Screen]\r\nDisplay=5\r\nFit = 2\r\nLanguage=English\r\n\r\n[Install]\r\nFolder=C:\\x\r\n"},
+      {"Screen", "fit", nullptr, "[Screen]\r\nDisplay=5\r\nLanguage=English\r\n\r\n[Install]\r\nFolder=C:\\x\r\n"},
+      {"Screen", "Missing", nullptr, "[Screen]\r\nDisplay=5\r\nLanguage=English\r\n\r\n[Install]\r\nFolder=C:\\x\r\n"},
+      {"WindowPos", "Main", "0,1,2", "[Screen]\r\nDisplay=5\r\nLanguage=English\r\n\r\n[Install]\r\nFolder=C:\\x\r\n"
+                                     "[WindowPos]\r\nMain=0,1,2\r\n"},
+      {"INSTALL", nullptr, nullptr, "[Screen]\r\nDisplay=5\r\nLanguage=English\r\n\r\n[WindowPos]\r\nMain=0,1,2\r\n"},
+      {"None", nullptr, nullptr, "[Screen]\r\nDisplay=5\r\nLanguage=English\r\n\r\n[WindowPos]\r\nMain=0,1,2\r\n"},
+      {nullptr, nullptr, nullptr, "[Screen]\r\nDisplay=5\r\nLanguage=English\r\n\r\n[WindowPos]\r\nMain=0,1,2\r\n"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(s.section ? s.section : "(null)") + "/" + (s.key ? s.key : "(null)"));
+    EXPECT_TRUE(WritePrivateProfileStringA(s.section, s.key, s.value, "demo.ini"));
+    EXPECT_EQ(Read("C:\\Windows\\demo.ini"), s.file);
+  }
+  EXPECT_EQ(Get("Screen", "Language", "demo.ini"), "English");
+  EXPECT_EQ(GetPrivateProfileIntA("Screen", "display", 3, "demo.ini"), 5u);
+  // A missing file is made; a missing folder or a read-only file is an error that changes nothing.
+  ASSERT_TRUE(WritePrivateProfileStringA("Scanner", "Device", "", "C:\\Windows\\fresh.ini"));
+  EXPECT_EQ(Read("C:\\Windows\\fresh.ini"), "[Scanner]\r\nDevice=\r\n");
+  EXPECT_FALSE(WritePrivateProfileStringA("Scanner", "Device", "x", "C:\\NoFolder\\x.ini"));
+  ASSERT_TRUE(SetFileAttributesA("C:\\Windows\\fresh.ini", FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(WritePrivateProfileStringA("Scanner", "Device", "x", "C:\\Windows\\fresh.ini"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_FALSE(WritePrivateProfileStringA("Scanner", "Device", "x", nullptr));
+  // Python's reader sees what was written.
+  const auto host = win32::MapPath(std::string_view("C:\\Windows\\demo.ini")).string();
+  EXPECT_EQ(pelmo::test::RunTool("python3 -c 'import configparser,sys; c=configparser.ConfigParser(); "
+                                 "c.read(sys.argv[1]); print(c[\"Screen\"][\"language\"], c[\"WindowPos\"][\"main\"])' " +
+                                 pelmo::test::ShellQuote(host)),
+            "English 0,1,2");
+}
+
 TEST(SystemMessages, KnownNumbersGiveTheSystemsText) {
   char text[100];
   EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_FILE_NOT_FOUND, 0,

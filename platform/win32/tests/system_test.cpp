@@ -248,6 +248,27 @@ TEST_F(System, InjectedUserLocale) {
   EXPECT_STREQ(abbrev, "CHT");
 }
 
+TEST_F(System, UserOverridesOfTheLocale) {
+  char text[16];
+  EXPECT_EQ(GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SGROUPING, text, sizeof text), 4);
+  EXPECT_STREQ(text, "3;0");
+  win32::SetUserLocaleOverride(LOCALE_STHOUSAND, u"'");
+  win32::SetUserLocaleOverride(LOCALE_SGROUPING, u"");
+  EXPECT_EQ(GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, text, sizeof text), 2);
+  EXPECT_STREQ(text, "'");
+  EXPECT_EQ(GetLocaleInfoA(0x0409, LOCALE_SGROUPING, text, sizeof text), 1);
+  EXPECT_STREQ(text, "");
+  // Another locale, or a caller that asks for the locale's own values, does not see them.
+  EXPECT_EQ(GetLocaleInfoA(0x0407, LOCALE_STHOUSAND, text, sizeof text), 2);
+  EXPECT_STREQ(text, ".");
+  EXPECT_EQ(GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND | 0x80000000u, text, sizeof text), 2);
+  EXPECT_STREQ(text, ",");
+  win32::SetUserLocaleOverride(LOCALE_STHOUSAND, nullptr);
+  win32::SetUserLocaleOverride(LOCALE_SGROUPING, nullptr);
+  EXPECT_EQ(GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, text, sizeof text), 2);
+  EXPECT_STREQ(text, ",");
+}
+
 TEST_F(System, BoundedCopyAndThreadCodePage) {
   char out[6];
   std::memset(out, 'x', sizeof out);

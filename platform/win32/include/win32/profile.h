@@ -11,7 +11,14 @@
 // copied without the final NUL: size - 1 for a value cut short, size - 2 for a cut list.
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
                                LPCSTR fileName);
+// The value's leading decimal number (optional sign); the default when the key is missing or empty.
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);
+// Sets the key's value (its line keeps its place and the key its spelling), adding the key at the
+// end of the section and the section at the end of the file when they are missing, and making the
+// file when it is missing. A null value removes the key, a null key the whole section; a null
+// section writes nothing (there is no cache to flush). Each call writes the file at once, whole,
+// through a temporary file renamed over it.
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
 // Every line of the section that holds anything (blanks around it removed), each ended by a
 // NUL, the list by another; size - 2 when the buffer could not hold them all.
 DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR fileName);

@@ -84,6 +84,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR in, int inLength, LP
 #define LOCALE_IDEFAULTANSICODEPAGE 0x1004u
 #define LOCALE_SDECIMAL 0x000Eu
 #define LOCALE_STHOUSAND 0x000Fu
+#define LOCALE_SGROUPING 0x0010u
 #define LOCALE_IMEASURE 0x000Du
 #define LOCALE_SISO639LANGNAME 0x0059u
 #define LOCALE_SISO3166CTRYNAME 0x005Au
@@ -128,6 +129,9 @@ OsVersion OsWindows10();
 
 // The user's locale (default 0x0409, English - United States) and its few answers.
 void SetUserLocale(LCID locale);
+// A value the user set in place of the locale's own (as the regional settings allow), answered by
+// GetLocaleInfo for the user's locale unless LOCALE_NOUSEROVERRIDE is asked; null removes it.
+void SetUserLocaleOverride(DWORD type, const char16_t* value);
 
 // Conversions the layers use everywhere: narrow texts are code page 1252 bytes.
 std::u16string AnsiToWide(std::string_view text);

@@ -1,0 +1,23 @@
+// The program's resource set: strings, dialog 21, bitmaps and menus.
+#include "res_internal.h"
+
+const win32::ModuleResources& ScanDemoResources() {
+  static const win32::ModuleResources resources = [] {
+    win32::ModuleResources r;
+    r.strings = ScanDemoStrings();
+    r.entries.push_back({RT_DIALOG, IDD_PLEASE_WAIT, &scandemo::res::PleaseWaitTemplate(), sizeof(afx::DialogTemplate)});
+    // The bitmaps' files, described where the window layer looks for them; never moved again.
+    static std::vector<afx::BitmapResource> files;
+    files.reserve(scandemo::res::Bitmaps().size());
+    for (const scandemo::res::Bitmap& b : scandemo::res::Bitmaps()) {
+      files.push_back(afx::BitmapResource{b.file.data(), b.file.size()});
+      r.entries.push_back({RT_BITMAP, static_cast<uintptr_t>(b.id), &files.back(), sizeof(afx::BitmapResource)});
+    }
+    for (const scandemo::res::NamedMenu& m : scandemo::res::Menus())
+      r.entries.push_back({RT_MENU, 0, &m.menu, sizeof m.menu, m.name});
+    return r;
+  }();
+  return resources;
+}
+
+void RegisterScanDemoResources() { win32::RegisterModuleResources(GetModuleHandleA(nullptr), &ScanDemoResources()); }
