@@ -24,7 +24,7 @@ constexpr int IDB_FLAG_256LARGE = 3403;
 constexpr int CommandBitmapId(UINT command, int iconSize, int depth) {
   return static_cast<int>(command) * 10 + iconSize * 2 + depth;
 }
-X
+// The pictures' sizes: commands small 16 and large 24 pixels square; flags 16 x 11 small, 24 x 16 large.
 constexpr int kSmallIcon = 16;
 constexpr int kLargeIcon = 24;
 

@@ -149,6 +149,13 @@ TEST_F(Languages, TextsAreUnescapedAndTheLaterLineWins) {
   EXPECT_EQ(Text(501), "zweite");
 }
 
+TEST_F(Languages, ALongLanguageNameIsCutToTheTablesSize) {
+  MakeLanguage({.name = "Lang", .menuText = "&" + std::string(400, 'n')});
+  ASSERT_TRUE(lng_.Create(owner_, "Lang", 0x10000));
+  ASSERT_EQ(lng_.GetLanguageCount(), 2);
+  EXPECT_EQ(Text(341), "&" + std::string(258, 'n'));
+}
+
 TEST_F(Languages, AShortcutLetterTakenTwiceStaysWithTheFirstCommand) {
   MakeLanguage({.name = "Deutsch",
                 .menuText = "&Deutsch",

@@ -16,64 +16,61 @@ namespace {
 class Utilities : public ScanDemoTest {};
 
 TEST_F(Utilities, PatternsMatchNamesAndListTheFolder) {
-  for (const char* name : {"00000001.tif", "00000002.TIF", "0000003.tif", "00000004.tiff", "00000005.ini",
-                           "00000006.tif.bak", "readme.txt"})
-    WriteFile(std::string("C:\\Store\\") + name, "x");
+  const std::vector<std::string> store = {"00000001.tif", "00000002.TIF", "0000003.tif", "00000004.tiff",
+                                          "00000005.ini", "00000006.tif.bak", "readme.txt"};
+  for (const std::string& name : store) WriteFile("C:\\Store\\" + name, "x");
   std::filesystem::create_directories(Host("C:\\Store\\00000009.dir"));
+  // Each pattern: the store's entries it lists (sorted), and texts that are no entry of the store.
   struct Case {
     const char* pattern;
-    std::vector<std::string> listed;  // the entries that match, sorted
+    std::vector<std::string> listed;
+    std::vector<std::string> alsoMatching{};
+    std::vector<std::string> notMatching{};
   };
   const std::vector<Case> cases = {
-      {"????????.???", {"00000001.tif", "00000002.TIF", "00000005.ini", "00000009.dir"}},
-      {"*.tif", {"00000001.tif", "0000003.tif"}},  // case counts: ".TIF" is not ".tif"
-      {"*.t?f", {"00000001.tif", "0000003.tif"}},
+      {"????????.???", {"00000001.tif", "00000002.TIF", "00000005.ini", "00000009.dir"}, {"abcdefgh.ijk"},
+       {"1234567.tif", "12345678.tiff", ""}},
+      {"*.tif", {"00000001.tif", "0000003.tif"}, {".tif"}, {"x.TIF", "x.tif "}},  // case counts
+      {"*.t?f", {"00000001.tif", "0000003.tif"}, {"a.tXf"}, {"a.tf"}},
       {"*.tif*", {"00000001.tif", "00000004.tiff", "00000006.tif.bak", "0000003.tif"}},
       {"*",
-       {".", "..", "00000001.tif", "00000002.TIF", "00000004.tiff", "00000005.ini", "00000006.tif.bak", "00000009.dir",
-        "0000003.tif", "readme.txt"}},
-      {"readme.txt?", {}},
+       {".", "..", "00000001.tif", "00000002.TIF", "00000004.tiff", "00000005.ini", "00000006.tif.bak",
+        "00000009.dir", "0000003.tif", "readme.txt"},
+       {""}},
+      {"**?", {".", "..", "00000001.tif", "00000002.TIF", "00000004.tiff", "00000005.ini", "00000006.tif.bak",
+               "00000009.dir", "0000003.tif", "readme.txt"}, {"q"}, {""}},
+      {"*a*b*c", {}, {"xxaxxbxxcxxc", "abc"}, {"xxaxxbxxcxxd", "acb"}},
+      {"readme.txt?", {}, {"readme.txt1"}, {"readme.txt"}},
+      {"", {}, {""}, {"a"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pattern);
     std::vector<std::string> listed;
-    ListFiles((std::string("C:\\Store\\") + c.pattern).c_str(), &listed, [](void* context, const WIN32_FIND_DATAA& e) {
+    ListFiles(("C:\\Store\\" + std::string(c.pattern)).c_str(), &listed, [](void* context, const WIN32_FIND_DATAA& e) {
       static_cast<std::vector<std::string>*>(context)->push_back(e.cFileName);
       return TRUE;
     });
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, c.listed);
+    for (const std::string& name : store) {
+      SCOPED_TRACE(name);
+      const bool expected = std::find(c.listed.begin(), c.listed.end(), name) != c.listed.end();
+      EXPECT_EQ(WildcardMatch(c.pattern, name.c_str()) != FALSE, expected);
+    }
+    for (const std::string& text : c.alsoMatching) EXPECT_TRUE(WildcardMatch(c.pattern, text.c_str())) << text;
+    for (const std::string& text : c.notMatching) EXPECT_FALSE(WildcardMatch(c.pattern, text.c_str())) << text;
   }
-  // The callback ends the listing.
+  // The callback ends the listing; a missing folder lists nothing.
   int seen = 0;
   ListFiles("C:\\Store\\*", &seen, [](void* context, const WIN32_FIND_DATAA&) {
     return ++*static_cast<int*>(context) < 2 ? TRUE : FALSE;
   });
   EXPECT_EQ(seen, 2);
-  ListFiles("C:\\NoStore\\*", &seen, [](void*, const WIN32_FIND_DATAA&) -> BOOL {
-    ADD_FAILURE() << "a missing folder lists nothing";
+  ListFiles("C:\\NoStore\\*", &seen, [](void* context, const WIN32_FIND_DATAA&) -> BOOL {
+    ++*static_cast<int*>(context);
     return TRUE;
   });
-}
-
-TEST(WildcardMatch, MatchesTheWholeTextWithCase) {
-  struct Case {
-    const char* pattern;
-    const char* text;
-    bool match;
-  };
-  const std::vector<Case> cases = {
-      {"????????.???", "12345678.tif", true},  {"????????.???", "1234567.tif", false},
-      {"????????.???", "12345678.tiff", false}, {"*", "", true},
-      {"", "", true},                          {"", "a", false},
-      {"a*", "A", false},                      {"*a*b*c", "xxaxxbxxcxxc", true},
-      {"*a*b*c", "xxaxxbxxcxxd", false},       {"**?", "q", true},
-      {"?", "", false},                        {"a?c", "abc", true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.pattern) + " " + c.text);
-    EXPECT_EQ(WildcardMatch(c.pattern, c.text) != FALSE, c.match);
-  }
+  EXPECT_EQ(seen, 2);
 }
 
 TEST_F(Utilities, NumbersAreFormattedByTheUsersLocale) {
