@@ -15,11 +15,12 @@ struct RelayMessage {
 };
 BOOL RelayToChildren(HWND child, LPARAM relayMessage);
 
-// The value with two decimals, the point replaced by the user's decimal separator.
+// The value with two decimals, the point replaced by the user's decimal separator. `out` holds
+// 64 bytes; a longer text is cut.
 void FormatDecimal(LPSTR out, double value);
 // The value's digits with the user's thousands separator before every group of the user's group
 // size, counted from the right; a group size of 0 or an empty separator leaves them plain.
-// `out` holds at least 32 bytes.
+// `out` holds 64 bytes; a longer text is cut.
 void FormatThousands(LPSTR out, unsigned long value);
 
 int GetWorkAreaLeft();

@@ -39,9 +39,7 @@ void FormatThousands(LPSTR out, unsigned long value) {
   if (haveSeparator && group > 0)
     for (int at = static_cast<int>(s.size()) - group; at > 0; at -= group)
       s.insert(static_cast<size_t>(at), separator);
-  // Ten digits with a separator of up to seven bytes between each fit 64 bytes; callers give 32,
-  // enough for the separators the locales have (one or two bytes).
-  std::snprintf(out, 32, "%s", s.c_str());
+  std::snprintf(out, 64, "%s", s.c_str());
 }
 
 namespace {

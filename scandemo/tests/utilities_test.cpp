@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "WynUtil.h"
 #include "afx/afxdisp.h"
+#include "afx/render.h"
 #include "scandemo_fixture.h"
 
 namespace scandemo::test {
@@ -182,6 +184,80 @@ TEST_F(Utilities, SmallHelpersDoWhatTheySay) {
   EXPECT_EQ(childRec.log[1].hwnd, c2);
   EXPECT_EQ(childRec.log[1].lParam, 77);
   DestroyWindow(c1);
+}
+
+TEST_F(Utilities, VersionTextsComeFromTheFixedVersionInformation) {
+  static const win32::VersionInfo version{0x0409, 1252, 0x00020003, 0x00040005, 0x00010002, 0x00030004,
+                                          {{u"FileVersion", u"2.3.4.5"}}};
+  static const win32::ModuleResources resources{{}, {}, &version};
+  win32::RegisterBuiltinModule("VersionedDemo", {}, &resources);
+  win32::RegisterBuiltinModule("UnversionedDemo", {});
+  char product[64], file[64], shortProduct[64];
+  ASSERT_TRUE(GetFileVersionStrings("VersionedDemo.dll", product, file, shortProduct));
+  EXPECT_STREQ(product, "1.2.3");
+  EXPECT_STREQ(file, "2.3.4");
+  EXPECT_STREQ(shortProduct, "1.2");
+  for (const char* name : {"UnversionedDemo.dll", "C:\\Missing.exe"}) {
+    SCOPED_TRACE(name);
+    std::strcpy(product, "x");
+    std::strcpy(file, "x");
+    std::strcpy(shortProduct, "x");
+    EXPECT_FALSE(GetFileVersionStrings(name, product, file, shortProduct));
+    EXPECT_STREQ(product, "");
+    EXPECT_STREQ(file, "");
+    EXPECT_STREQ(shortProduct, "");
+  }
+  win32::UnregisterBuiltinModule("VersionedDemo");
+  win32::UnregisterBuiltinModule("UnversionedDemo");
+}
+
+// A window that paints white, then the focus frame as often as its user data says, and a
+// mnemonic text.
+LRESULT DrawingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_PAINT) return DefWindowProcA(hwnd, message, wParam, lParam);
+  PAINTSTRUCT ps;
+  HDC hdc = BeginPaint(hwnd, &ps);
+  RECT all{0, 0, 200, 100};
+  FillRect(hdc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  for (LONG_PTR i = 0; i < GetWindowLongPtrA(hwnd, GWLP_USERDATA); ++i) DrawFocusFrame(hwnd, RECT{10, 10, 110, 60});
+  SelectObject(hdc, GetStockObject(DEFAULT_GUI_FONT));
+  DrawMnemonicText(hdc, RGB(0xC0, 0, 0), 20, 70, "Save", 0);
+  EndPaint(hwnd, &ps);
+  return 0;
+}
+
+TEST_F(Utilities, AFocusFrameDrawnTwiceIsGoneAndAMnemonicIsUnderlined) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DrawingProc;
+  wc.lpszClassName = "ScanDemoDrawing";
+  RegisterClassA(&wc);
+  HWND w = CreateWindowExA(0, "ScanDemoDrawing", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr,
+                           nullptr);
+  auto picture = [&](LONG_PTR frames) {
+    SetWindowLongPtrA(w, GWLP_USERDATA, frames);
+    return afx::RenderWindow(w);
+  };
+  HBITMAP none = picture(0), once = picture(1), twice = picture(2);
+  EXPECT_EQ(afx::PictureDifference(none, twice, 0), 0.0);
+  EXPECT_GT(afx::PictureDifference(none, once, 0), 0.0);
+  HDC mem = CreateCompatibleDC(nullptr);
+  SelectObject(mem, once);
+  // The frame's corner is blue on white; the inside is untouched.
+  EXPECT_EQ(GetPixel(mem, 10, 10), RGB(0, 0, 0xFF));
+  EXPECT_EQ(GetPixel(mem, 50, 30), RGB(0xFF, 0xFF, 0xFF));
+  // The underline runs one pixel below the ascent, under the first letter only.
+  TEXTMETRICA tm{};
+  SelectObject(mem, GetStockObject(DEFAULT_GUI_FONT));
+  GetTextMetricsA(mem, &tm);
+  const int underline = 70 + tm.tmAscent + 1;
+  SIZE s{};
+  GetTextExtentPoint32A(mem, "S", 1, &s);
+  EXPECT_EQ(GetPixel(mem, 20, underline), RGB(0xC0, 0, 0));
+  EXPECT_EQ(GetPixel(mem, 20 + s.cx - 1, underline), RGB(0xC0, 0, 0));
+  EXPECT_EQ(GetPixel(mem, 20 + s.cx + 2, underline), RGB(0xFF, 0xFF, 0xFF));
+  DeleteDC(mem);
+  for (HBITMAP b : {none, once, twice}) DeleteObject(b);
+  DestroyWindow(w);
 }
 
 TEST(DispatchErrorCode, IsTheCodeOfADispatchExceptionOnly) {
