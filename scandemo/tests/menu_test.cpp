@@ -18,6 +18,8 @@ struct MenuOwner {
   CWynLng* lng = nullptr;
   HFONT font = nullptr;
   int iconColumnWidth = 0;
+  UINT referenceCommand = 150;  // whose bitmap sets the smallest icon size
+  int iconSize = 0;             // 0 small, 1 large
   std::vector<UINT> commands{};
 };
 
@@ -27,7 +29,8 @@ LRESULT MenuOwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                       reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
   auto* o = reinterpret_cast<MenuOwner*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
   if (o != nullptr && message == WM_MEASUREITEM) {
-    o->lng->MeasureItem(hwnd, o->font, &o->iconColumnWidth, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam), 150, 0);
+    o->lng->MeasureItem(hwnd, o->font, &o->iconColumnWidth, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam),
+                        o->referenceCommand, o->iconSize);
     return TRUE;
   }
   if (o != nullptr && message == WM_DRAWITEM) {
@@ -173,6 +176,24 @@ TEST_F(Menus, APreparedPopupDrawsItsItems) {
   });
   TrackPopupMenuEx(popup, TPM_LEFTALIGN | TPM_VERTICAL, 10, 10, window_, nullptr);
   EXPECT_EQ(afx::sim::PendingMenuChoices(), 0u);
+  EXPECT_TRUE(Messages().empty());
+  DestroyMenu(popup);
+}
+
+TEST_F(Menus, LargeIconsTakeTheLargePicturesThatFit) {
+  // The large picture of 182 is 24 high: the icon column grows to 26 and takes large pictures
+  // (182's own and the flags) where there are some, small ones elsewhere.
+  owner.referenceCommand = 182;
+  owner.iconSize = 1;
+  HMENU popup = SamplePopup();
+  lng_.PrepareMenu(window_, popup, 151);
+  afx::sim::OnMenu([&](HWND menuWindow) -> UINT {
+    afxtest::ExpectPicture(menuWindow, std::filesystem::path(SCANDEMO_PICTURES) / "menu_popup_large.png",
+                           "scandemo_menu_popup_large.png");
+    return 0;
+  });
+  TrackPopupMenuEx(popup, TPM_LEFTALIGN | TPM_VERTICAL, 10, 10, window_, nullptr);
+  EXPECT_EQ(owner.iconColumnWidth, 26);
   EXPECT_TRUE(Messages().empty());
   DestroyMenu(popup);
 }
