@@ -69,7 +69,7 @@ class Menus : public ScanDemoTest {
     GetMenuItemInfoA(menu, static_cast<UINT>(position), TRUE, &info);
     return info;
   }
-  // A popup with a checked, a disabled, a highlighted and two language items, and a submenu.
+  // A popup with checked, disabled, highlighted and language items, a submenu and a shortcut.
   static HMENU SamplePopup() {
     HMENU popup = CreatePopupMenu();
     HMENU display = CreatePopupMenu();
@@ -84,6 +84,7 @@ class Menus : public ScanDemoTest {
     AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(display), "Display");
     AppendMenuA(popup, MF_STRING | MF_HILITE, 180, "Exit");
+    AppendMenuA(popup, MF_STRING, 210, "Zoom In");
     return popup;
   }
 
@@ -103,7 +104,7 @@ TEST_F(Menus, PreparingGivesEveryItemItsTextAndTableEntry) {
   const std::vector<Entry> expected = {
       {182, "&Properties..."}, {189, "Print Set&up..."}, {212, "&Magnifier Properties..."}, {0, ""},
       {340, "&English (U.S.)"}, {341, "&Deutsch"}, {0, ""}, {151, "&File"},
-      {200, "&1 Image Display;1"}, {201, "&2 Images Display;2"}, {180, "E&xit"},
+      {200, "&1 Image Display;1"}, {201, "&2 Images Display;2"}, {180, "E&xit"}, {210, "Zoom &In;+"},
   };
   ASSERT_EQ(lng_.GetMenuEntryCount(), static_cast<int>(expected.size()));
   for (size_t i = 0; i < expected.size(); ++i) {
