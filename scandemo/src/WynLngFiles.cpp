@@ -53,6 +53,10 @@ BOOL CWynLng::RemoveFolder(HWND owner, LPCSTR path, BOOL reportMissing, BOOL sil
 }
 
 BOOL CWynLng::DeleteFolderTree(HWND owner, LPCSTR folder, BOOL removeFolder, BOOL removeSubfolders) {
+  // A folder that is a link is never walked: at most the link itself goes.
+  const DWORD attributes = GetFileAttributesA(folder);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return removeFolder && removeSubfolders ? DeleteFile(owner, folder, FALSE) : TRUE;
   char pattern[1024];
   std::snprintf(pattern, sizeof pattern, "%s\\*.*", folder);
   // The entries are taken first, so that deleting them does not disturb the listing.

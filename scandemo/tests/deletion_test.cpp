@@ -100,6 +100,14 @@ TEST_F(Deletion, ALinkIsRemovedAndWhatItPointsToStays) {
   EXPECT_EQ(ReadFile("C:\\Outside\\keep.txt"), "keep");
   EXPECT_EQ(ReadFile("C:\\Outside\\locked.txt"), "locked");
   EXPECT_NE(GetFileAttributesA("C:\\Outside\\locked.txt") & FILE_ATTRIBUTE_READONLY, 0u);
+  // A tree that is itself a link is not walked: only the link goes, and only with the folder.
+  fs::create_symlink(Host("C:\\Outside"), Host("C:\\") / "Linked");
+  EXPECT_TRUE(lng_.DeleteFolderTree(owner_, "C:\\Linked", TRUE, FALSE));
+  EXPECT_TRUE(fs::is_symlink(Host("C:\\Linked")));
+  EXPECT_TRUE(lng_.DeleteFolderTree(owner_, "C:\\Linked", TRUE, TRUE));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Host("C:\\Linked"))));
+  EXPECT_EQ(ReadFile("C:\\Outside\\keep.txt"), "keep");
+  EXPECT_EQ(ReadFile("C:\\Outside\\locked.txt"), "locked");
 }
 
 }  // namespace
