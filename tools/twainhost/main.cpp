@@ -47,6 +47,9 @@ int main(int argc, char** argv) {
     else
       std::fprintf(stderr, "twainhost: no scanner is set up, and the emulated one cannot be: %s\n", message.c_str());
   }
-  if (!options.list) devsetup::LoadEmulatedFeeder(sti::InternalName(u"0000"), options.sheets);
+  if (!options.list) {
+    devsetup::LoadEmulatedFeeder(sti::InternalName(u"0000"), options.sheets);
+    options.sheetsInFeeder = devsetup::EmulatedSheets(sti::InternalName(u"0000"));
+  }
   return twainhost::Run(options, std::cout, std::cerr);
 }
