@@ -300,7 +300,8 @@ TEST_F(Host, TheHostCountsThePagesAndTheBytesItWrites) {
 
 // The source's settings dialog, driven by a script as a user: 300 dots per inch in colour chosen,
 // a picture taken, Scan pressed, and the pages come that way; Cancel ends with exit 6; OK of the
-// settings-only dialog prints the settings read back.
+// settings-only dialog prints the settings read back; Scan into an empty feeder shows the error,
+// the script answers it and the run ends.
 TEST_F(Host, ProgramShowsTheSourcesDialog) {
   const fs::path picture = root_.path() / "dialog.png";
   struct Case {
@@ -310,6 +311,7 @@ TEST_F(Host, ProgramShowsTheSourcesDialog) {
     int exit;
     const char* message;
     int pages;
+    bool emptyFeeder = false;
   };
   const Case cases[] = {
       {"scan", "select 1055 300\nselect 1007 Color\nrender " + picture.string() + "\nclick 1\n",
@@ -318,6 +320,8 @@ TEST_F(Host, ProgramShowsTheSourcesDialog) {
       {"script used up", "", "--ui --sheets 1", twainhost::kExitCancelled, "cancelled in the source's dialog", 0},
       {"settings only", "select 1055 300\nselect 1007 Color\nclick 1\n", "--ui-only", twainhost::kExitOk,
        "settings: 300 dpi, colour, simplex", 0},
+      {"empty feeder", "click 1\nclick 1\n", "--ui --indicators", twainhost::kExitCancelled,
+       "cancelled in the source's dialog", 0, true},
   };
   const fs::path script = root_.path() / "dialog.txt";
   for (const Case& c : cases) {
@@ -327,6 +331,9 @@ TEST_F(Host, ProgramShowsTheSourcesDialog) {
     const std::string env = "PELMO_SYSTEM_ROOT='" + (root_.path() / c.name).string() + "' PELMO_UI_SCRIPT='" +
                             script.string() + "' ";
     std::string output;
+    if (c.emptyFeeder) {
+      ASSERT_EQ(Shell(env + DEVSETUP_PATH " --sheets 0", &output), 0) << output;
+    }
     EXPECT_EQ(Shell(env + TWAINHOST_PATH " " + c.args + " --out '" + out_.string() + "'", &output), c.exit)
         << output;
     EXPECT_NE(output.find(c.message), std::string::npos) << output;
