@@ -24,7 +24,7 @@ namespace twainhost {
 const char kUsage[] =
     "usage: twainhost [--list] [--source NAME] --out DIR [--xfer native|memory|file]\n"
     "                 [--format tiff|multitiff|bmp|jfif] [--resolution DPI] [--type bw|grey|colour]\n"
-    "                 [--duplex] [--sheets N] [--indicators] [--ui | --ui-only]";
+    "                 [--duplex] [--sheets N] [--indicators] [--ui | --ui-only] [--defaults]";
 
 namespace {
 
@@ -281,6 +281,15 @@ class Session {
   // Sets what the options ask; kExitOk, or the exit code with a message. A resolution or file
   // format the source cannot take exactly is refused with what it offers, never rounded.
   int Configure(const Options& o) {
+    // A source opens with the settings it kept from its last run; MSG_RESETALL puts its defaults
+    // back (and they are kept from then on).
+    if (o.defaults) {
+      TW_CAPABILITY all{CAP_SUPPORTEDCAPS, TWON_DONTCARE16, nullptr};
+      if (Call(&source_, DG_CONTROL, DAT_CAPABILITY, MSG_RESETALL, &all) != TWRC_SUCCESS) {
+        err_ << "twainhost: the source cannot go back to its defaults (condition " << Condition(&source_) << ")\n";
+        return kExitScanFailed;
+      }
+    }
     // Without an operator an error dialog would wait for ever: the source reports instead.
     // A source that has no indicators to switch off is taken as it is.
     if (!o.indicators && !Set(CAP_INDICATORS, "switching its indicators off", TWTY_BOOL, 0, false))
@@ -726,6 +735,8 @@ bool ParseArguments(int argc, const char* const* argv, Options* options, std::st
       options->ui = true;
     } else if (arg == "--ui-only") {
       options->uiOnly = true;
+    } else if (arg == "--defaults") {
+      options->defaults = true;
     } else if (arg == "--source") {
       if (!value(&options->source)) return false;
     } else if (arg == "--out") {

@@ -30,6 +30,7 @@ struct Options {
   bool indicators = false;  // the source's progress and error dialogs (they wait for an operator)
   bool ui = false;          // the source's settings dialog, whose Scan starts the job
   bool uiOnly = false;      // the settings dialog alone: its OK ends the session
+  bool defaults = false;    // the source's defaults instead of the settings it kept from its last run
   // The sheets in the scanner's feeder when the host can see it (the emulated scanner serving in
   // this process); -1 when only the source can tell.
   int sheetsInFeeder = -1;

@@ -54,6 +54,9 @@ TEST(Arguments, AreCheckedBeforeAnythingHappens) {
       {{"--out", "d", "--sheets", "-1"}, false},
       {{"--out", "d", "--format", "tiff"}, false},  // a native transfer gives bitmaps
       {{"--out", "d", "--colour"}, false},
+      {{"--out", "d", "--ui", "--defaults"}, true},
+      {{"--out", "d", "--ui", "--ui-only"}, false},
+      {{"--out", "d", "--xfer", "memory", "--format", "multitiff"}, false},  // memory pages are TIFF or JPEG
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv{"twainhost"};
@@ -346,6 +349,36 @@ TEST_F(Host, ProgramShowsTheSourcesDialog) {
       EXPECT_NE(report.find("Samples/Pixel: 3"), std::string::npos) << report;
       EXPECT_TRUE(fs::exists(picture));
     }
+  }
+}
+
+// quenta keeps the settings of a run in the root's registry for the next; --defaults starts from
+// its defaults again.
+TEST_F(Host, ProgramKeepsTheSettingsUntilDefaultsAreAskedFor) {
+  const fs::path colour = root_.path() / "colour.txt", ok = root_.path() / "ok.txt";
+  { std::ofstream(colour) << "select 1055 300\nselect 1007 Color\nclick 1\n"; }
+  { std::ofstream(ok) << "click 1\n"; }
+  struct Case {
+    const fs::path& script;
+    const char* args;
+    const char* settings;
+  };
+  const Case runs[] = {
+      {colour, "", "settings: 300 dpi, colour, simplex"},
+      {ok, "", "settings: 300 dpi, colour, simplex"},
+      {ok, "--defaults", "settings: 200 dpi, bw, simplex"},
+      {ok, "", "settings: 200 dpi, bw, simplex"},
+  };
+  for (const Case& c : runs) {
+    SCOPED_TRACE(c.settings);
+    std::string output;
+    EXPECT_EQ(Shell("PELMO_SYSTEM_ROOT='" + (root_.path() / "kept").string() + "' PELMO_UI_SCRIPT='" +
+                        c.script.string() + "' " TWAINHOST_PATH " --ui-only " + c.args + " --out '" + out_.string() +
+                        "'",
+                    &output),
+              twainhost::kExitOk)
+        << output;
+    EXPECT_NE(output.find(c.settings), std::string::npos) << output;
   }
 }
 
