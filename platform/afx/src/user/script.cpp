@@ -294,27 +294,12 @@ std::string ClassOf(HWND h) {
   return Lower(name);
 }
 
-// The first item of the tree, depth first, whose text is `text`; null when none is. The walk is
-// bounded by the tree's item count.
+// The first item of the tree, in pre-order, whose text is `text`; null when none is.
 HTREEITEM FindTreeItem(HWND tree, const std::string& text) {
-  const auto next = [tree](HTREEITEM item, UINT code) {
-    return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
-  };
-  const LRESULT count = SendMessageA(tree, TVM_GETCOUNT, 0, 0);
-  HTREEITEM item = next(nullptr, TVGN_ROOT);
-  for (LRESULT seen = 0; item != nullptr && seen <= count; ++seen) {
-    char buffer[260] = {};
-    TVITEMA tv{};
-    tv.mask = TVIF_TEXT;
-    tv.hItem = item;
-    tv.pszText = buffer;
-    tv.cchTextMax = sizeof buffer;
-    if (SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv)) && text == buffer) return item;
-    HTREEITEM following = next(item, TVGN_CHILD);
-    for (HTREEITEM up = item; following == nullptr && up != nullptr; up = next(up, TVGN_PARENT))
-      following = next(up, TVGN_NEXT);
-    item = following;
-  }
+  std::vector<afx::detail::TreeRow> rows;
+  afx::detail::TreeRows(tree, &rows);
+  for (const auto& row : rows)
+    if (row.text == text) return row.item;
   return nullptr;
 }
 
