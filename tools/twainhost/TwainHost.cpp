@@ -441,11 +441,13 @@ class Session {
       if (Call(&source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending) != TWRC_SUCCESS)
         return Failed("the source cannot end page " + std::to_string(pages));
     }
-    if (pending.Count != 0 && Call(&source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending) != TWRC_SUCCESS)
+    const bool endedBySource = pending.Count == 0;
+    if (!endedBySource && Call(&source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending) != TWRC_SUCCESS)
       return Failed("the source cannot end the job");
     // A multi-page file is whole once the job has ended: its size is what the job wrote.
     if (!pendingLines_.empty()) total = MultiPageLines(fs::path(o.outDir) / "scan.tif");
-    return Summary(pages, total, start);
+    const int rc = Summary(pages, total, start);
+    return endedBySource ? CheckLostPages(o, pages) : rc;
   }
 
   int Summary(int pages, uint64_t total, std::chrono::steady_clock::time_point start) {
@@ -476,10 +478,25 @@ class Session {
   // starts, when the scanner is idle, and kept for the failure that follows.
   bool FeederLoaded(const Options& o) {
     CapValues loaded;
-    if (feederLoaded_ < 0)
-      feederLoaded_ = o.sheetsInFeeder >= 0 ? o.sheetsInFeeder > 0
-                                            : !GetValues(CAP_FEEDERLOADED, MSG_GETCURRENT, &loaded) || loaded.current != 0;
+    if (feederLoaded_ < 0) {
+      sheetsAtStart_ = o.feederSheets ? o.feederSheets() : -1;
+      feederLoaded_ = sheetsAtStart_ >= 0 ? sheetsAtStart_ > 0
+                                          : !GetValues(CAP_FEEDERLOADED, MSG_GETCURRENT, &loaded) || loaded.current != 0;
+    }
     return feederLoaded_ != 0;
+  }
+
+  // A job the source ended by itself: when the host sees the feeder, every sheet that went through
+  // the scanner must have given its pages; the first one missing was lost (a sheet that ran out in
+  // the middle of its page). The exit code.
+  int CheckLostPages(const Options& o, int pages) {
+    const int now = o.feederSheets && sheetsAtStart_ >= 0 ? o.feederSheets() : -1;
+    if (now < 0 || now > sheetsAtStart_) return kExitOk;
+    const int expected = (sheetsAtStart_ - now) * (o.duplex ? 2 : 1);
+    if (pages >= expected) return kExitOk;
+    err_ << "twainhost: page " << pages + 1 << " is lost: its sheet went through the scanner, but the source ended "
+         << "the job without it; scan that sheet again\n";
+    return kExitScanFailed;
   }
 
   // A failed step: the condition in words, the code after. A source that reports a general error
@@ -693,6 +710,7 @@ class Session {
   fs::path lostFile_;
   std::vector<TW_IMAGEINFO> pendingLines_;  // the pages of a multi-page file, until it is whole
   int feederLoaded_ = -1;  // not asked yet
+  int sheetsAtStart_ = -1;  // in the feeder as the job started, when the host sees it
 };
 
 }  // namespace

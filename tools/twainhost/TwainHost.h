@@ -4,6 +4,7 @@
 // it arrives, with a line per page and a summary.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -31,9 +32,9 @@ struct Options {
   bool ui = false;          // the source's settings dialog, whose Scan starts the job
   bool uiOnly = false;      // the settings dialog alone: its OK ends the session
   bool defaults = false;    // the source's defaults instead of the settings it kept from its last run
-  // The sheets in the scanner's feeder when the host can see it (the emulated scanner serving in
-  // this process); -1 when only the source can tell.
-  int sheetsInFeeder = -1;
+  // The sheets in the scanner's feeder now, when the host can see it (the emulated scanner serving
+  // in this process); empty, or -1 from it, when only the source can tell.
+  std::function<int()> feederSheets;
 };
 
 constexpr int kExitOk = 0;

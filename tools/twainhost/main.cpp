@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   }
   if (!options.list) {
     devsetup::LoadEmulatedFeeder(sti::InternalName(u"0000"), options.sheets);
-    options.sheetsInFeeder = devsetup::EmulatedSheets(sti::InternalName(u"0000"));
+    options.feederSheets = [] { return devsetup::EmulatedSheets(sti::InternalName(u"0000")); };
   }
   return twainhost::Run(options, std::cout, std::cerr);
 }

@@ -301,6 +301,31 @@ TEST_F(Host, TheHostCountsThePagesAndTheBytesItWrites) {
   EXPECT_NE(printed.find("3 pages, " + std::to_string(size) + " bytes"), std::string::npos) << printed;
 }
 
+// A job the source ends by itself while the feeder shows that more sheets went through the scanner
+// than pages came: the first missing page is reported lost, exit 3.
+TEST_F(Host, ASheetThatGaveNoPageIsReported) {
+  struct Case {
+    int sheetsAfter;  // of 5 at the start; the test source gives 3 pages
+    int exit;
+    const char* message;
+  };
+  const Case cases[] = {
+      {2, twainhost::kExitOk, "3 pages, "},
+      {1, twainhost::kExitScanFailed, "page 4 is lost: its sheet went through the scanner"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    fs::remove_all(out_);
+    twainhost::Options options;
+    int calls = 0;
+    options.feederSheets = [&] { return calls++ == 0 ? 5 : c.sheetsAfter; };
+    std::string printed;
+    EXPECT_EQ(Scan(options, &printed), c.exit) << printed;
+    EXPECT_NE(printed.find(c.message), std::string::npos) << printed;
+    EXPECT_TRUE(fs::exists(out_ / "page-003.bmp")) << printed;
+  }
+}
+
 // The source's settings dialog, driven by a script as a user: 300 dots per inch in colour chosen,
 // a picture taken, Scan pressed, and the pages come that way; Cancel ends with exit 6; OK of the
 // settings-only dialog prints the settings read back; Scan into an empty feeder shows the error,
