@@ -140,7 +140,7 @@ class Session {
   bool OpenManager() {
     TW_UINT32 parent = 0;
     if (Call(nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parent) != TWRC_SUCCESS) {
-      err_ << "twainhost: the data source manager does not open\n";
+      err_ << "twainhost: the data source manager does not open: check the installation of the TWAIN libraries\n";
       return false;
     }
     managerOpen_ = true;
@@ -227,7 +227,8 @@ class Session {
     std::snprintf(source_.ProductName, sizeof source_.ProductName, "%s", name.c_str());
     if (Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source_) != TWRC_SUCCESS) {
       err_ << "twainhost: the source " << (name.empty() ? std::string("(default)") : name)
-           << " cannot be opened (condition " << Condition(nullptr) << ")\n";
+           << " cannot be opened: check its name (--list) and that the scanner is set up and switched on "
+           << "(condition " << Condition(nullptr) << ")\n";
       return false;
     }
     sourceOpen_ = true;
@@ -251,7 +252,9 @@ class Session {
     TW_UINT16 rc = Call(&source_, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
     entry_.DSM_MemFree(handle);
     if (rc == TWRC_SUCCESS || rc == TWRC_CHECKSTATUS) return true;
-    if (required) err_ << "twainhost: the source refuses " << name << " (condition " << Condition(&source_) << ")\n";
+    if (required)
+      err_ << "twainhost: the source refuses " << name << ": leave the option out or ask for another value (condition "
+           << Condition(&source_) << ")\n";
     return false;
   }
 
@@ -293,7 +296,7 @@ class Session {
     // Without an operator an error dialog would wait for ever: the source reports instead.
     // A source that has no indicators to switch off is taken as it is.
     if (!o.indicators && !Set(CAP_INDICATORS, "switching its indicators off", TWTY_BOOL, 0, false))
-      err_ << "twainhost: the source keeps its indicators\n";
+      err_ << "twainhost: the source keeps its indicators: an error may wait for an answer in its dialog\n";
     // The page: the emulated scanner's letter paper, 8.5 by 11 inches; a source without frames
     // scans its own page.
     if (Set(ICAP_UNITS, "inches", TWTY_UINT16, TWUN_INCHES, false)) SetFrame(0, 0, 8.5f, 11);
@@ -543,7 +546,7 @@ class Session {
     if (!sane) {
       entry_.DSM_MemUnlock(dib);
       entry_.DSM_MemFree(dib);
-      err_ << "twainhost: the source's bitmap of page " << page << " is malformed\n";
+      err_ << "twainhost: page " << page << " is lost: the source's bitmap of it is malformed\n";
       return kExitScanFailed;
     }
     const fs::path path = PagePath(o, page, "bmp");
@@ -649,7 +652,7 @@ class Session {
                                                    : TWFF_BMP;
     setup.VRefNum = 0;
     if (path.string().size() >= sizeof setup.FileName) {
-      err_ << "twainhost: the output path is too long for the source\n";
+      err_ << "twainhost: the output path is too long for the source: choose a shorter --out folder\n";
       return kExitUsage;
     }
     if (Call(&source_, DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup) != TWRC_SUCCESS)
