@@ -350,6 +350,8 @@ TEST_F(Host, ProgramShowsTheSourcesDialog) {
        "settings: 300 dpi, colour, simplex", 0},
       {"empty feeder", "click 1\nclick 1\n", "--ui --indicators", twainhost::kExitCancelled,
        "cancelled in the source's dialog", 0, true},
+      {"bad script", "click 4711\n", "--ui", twainhost::kExitUsage,
+       "script: line 1: the active window has no control 4711", 0},
   };
   const fs::path script = root_.path() / "dialog.txt";
   for (const Case& c : cases) {
@@ -365,7 +367,9 @@ TEST_F(Host, ProgramShowsTheSourcesDialog) {
     EXPECT_EQ(Shell(env + TWAINHOST_PATH " " + c.args + " --out '" + out_.string() + "'", &output), c.exit)
         << output;
     EXPECT_NE(output.find(c.message), std::string::npos) << output;
-    EXPECT_EQ(output.find("script:"), std::string::npos) << output;
+    if (c.exit != twainhost::kExitUsage) {
+      EXPECT_EQ(output.find("script:"), std::string::npos) << output;
+    }
     EXPECT_EQ(fs::exists(out_ / "page-001.tif"), c.pages > 0) << output;
     if (c.pages > 0) {
       std::string report;
