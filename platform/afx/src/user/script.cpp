@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -310,14 +311,20 @@ int TreeBoxState(HWND tree, HTREEITEM item) {
   return image == 1 ? 0 : image == 2 ? 1 : -1;
 }
 
+// The rectangle of the item's label, the item scrolled into view first; false for no item.
+bool TreeLabelRect(HWND tree, HTREEITEM item, RECT* r) {
+  if (item == nullptr) return false;
+  SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+  std::memcpy(r, &item, sizeof item);  // TVM_GETITEMRECT takes the item in the rectangle
+  return SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(r)) != 0;
+}
+
 // Clicks the tree item's state box, as a user does, until it shows the state; false when the
 // item has no box or the box does not take the state (a tree may refuse it).
 bool CheckTreeItem(HWND tree, HTREEITEM item, int state) {
   for (int click = 0; click < 4 && TreeBoxState(tree, item) != state; ++click) {
-    SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
     RECT r{};
-    *reinterpret_cast<HTREEITEM*>(&r) = item;
-    if (!SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) return false;
+    if (!TreeLabelRect(tree, item, &r)) return false;
     // The box sits left of the label: the nearest point there that the tree calls its box.
     POINT box{-1, (r.top + r.bottom) / 2};
     for (LONG x = r.left - 1; x >= 0 && box.x < 0; --x) {
@@ -373,11 +380,8 @@ void SelectItem(const Action& a, HWND control) {
   const std::string cls = ClassOf(control);
   const std::string name = "control " + std::to_string(a.number);
   if (cls == "systreeview32") {
-    HTREEITEM item = FindTreeItem(control, a.text);
     RECT r{};
-    *reinterpret_cast<HTREEITEM*>(&r) = item;
-    if (item != nullptr) SendMessageA(control, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
-    if (item == nullptr || !SendMessageA(control, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)))
+    if (!TreeLabelRect(control, FindTreeItem(control, a.text), &r))
       FailRun(&a, name + " has no item " + a.text);
     else
       afx::sim::ClickAt(control, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
