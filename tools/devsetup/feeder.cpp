@@ -45,12 +45,23 @@ bool IsInProcessEmulator(const std::u16string& port) {
   return e != ERROR_SUCCESS || (type == REG_SZ && std::u16string_view(backend) == u"emulator");
 }
 
+namespace {
+std::shared_ptr<emulator::Scanner> InProcessScanner(const std::u16string& internalName) {
+  const std::u16string port = PortOf(internalName);
+  if (port.empty() || !IsInProcessEmulator(port)) return nullptr;
+  return emulator::EmulatorFor(port);
+}
+}  // namespace
+
 void LoadEmulatedFeeder(const std::u16string& internalName, int sheets) {
   if (sheets <= 0) return;
-  const std::u16string port = PortOf(internalName);
-  if (port.empty() || !IsInProcessEmulator(port)) return;
-  std::shared_ptr<emulator::Scanner> emulated = emulator::EmulatorFor(port);
+  std::shared_ptr<emulator::Scanner> emulated = InProcessScanner(internalName);
   if (emulated) emulated->SetSheetsInFeeder(static_cast<uint32_t>(sheets));
+}
+
+int EmulatedSheets(const std::u16string& internalName) {
+  std::shared_ptr<emulator::Scanner> emulated = InProcessScanner(internalName);
+  return emulated ? static_cast<int>(emulated->SheetsInFeeder()) : -1;
 }
 
 }  // namespace devsetup

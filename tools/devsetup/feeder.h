@@ -18,4 +18,8 @@ bool IsInProcessEmulator(const std::u16string& port);
 // emulator serving in this process. Nothing for `sheets` 0 or below.
 void LoadEmulatedFeeder(const std::u16string& internalName, int sheets);
 
+// The sheets in that feeder when the scanner is the emulator serving in this process; -1 when the
+// feeder is not the host's to see.
+int EmulatedSheets(const std::u16string& internalName);
+
 }  // namespace devsetup

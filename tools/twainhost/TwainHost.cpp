@@ -6,12 +6,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <ostream>
 #include <vector>
 
+#include "afx/script.h"
+#include "afx/winuser.h"
 #include "twain/manager.h"
 
 namespace fs = std::filesystem;
@@ -21,7 +24,7 @@ namespace twainhost {
 const char kUsage[] =
     "usage: twainhost [--list] [--source NAME] --out DIR [--xfer native|memory|file]\n"
     "                 [--format tiff|multitiff|bmp|jfif] [--resolution DPI] [--type bw|grey|colour]\n"
-    "                 [--duplex] [--sheets N] [--indicators]";
+    "                 [--duplex] [--sheets N] [--indicators] [--ui | --ui-only] [--defaults]";
 
 namespace {
 
@@ -39,7 +42,7 @@ bool ParseNumber(const std::string& text, int low, int high, int* value) {
 }
 
 // Messages of the source arrive on the application's callback.
-std::vector<TW_UINT16> g_messages;
+std::deque<TW_UINT16> g_messages;
 
 TW_UINT16 Callback(TW_IDENTITY*, TW_IDENTITY*, TW_UINT32, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF) {
   if (dat == DAT_NULL) g_messages.push_back(msg);
@@ -55,6 +58,48 @@ T Get(const BYTE* at) {
   T value;
   std::memcpy(&value, at, sizeof value);
   return value;
+}
+
+// A capability's values as the source answers MSG_GET or MSG_GETCURRENT: a list (one value or an
+// enumeration) or a range, numbers of the item types the host asks about.
+struct CapValues {
+  std::vector<double> items;
+  bool range = false;
+  double min = 0, max = 0, step = 0;
+  double current = 0;
+};
+
+// One item of the item type at `at`: its value and its size in a list; size 0 for a type the
+// host does not read.
+double ReadItem(TW_UINT16 type, const BYTE* at, size_t* size) {
+  *size = type == TWTY_INT8 || type == TWTY_UINT8                          ? 1
+          : type == TWTY_INT16 || type == TWTY_UINT16 || type == TWTY_BOOL ? 2
+          : type == TWTY_INT32 || type == TWTY_UINT32 || type == TWTY_FIX32 ? 4
+                                                                            : 0;
+  if (type == TWTY_INT8) return static_cast<int8_t>(at[0]);
+  if (type == TWTY_UINT8) return at[0];
+  if (type == TWTY_INT16) return Get<int16_t>(at);
+  if (type == TWTY_UINT16 || type == TWTY_BOOL) return Get<uint16_t>(at);
+  if (type == TWTY_INT32) return Get<int32_t>(at);
+  if (type == TWTY_UINT32) return Get<uint32_t>(at);
+  if (type == TWTY_FIX32) return Get<int16_t>(at) + Get<uint16_t>(at + 2) / 65536.0;
+  return 0;
+}
+
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+const char* FormatName(double format) {
+  switch (static_cast<int>(format)) {
+    case TWFF_TIFF: return "tiff";
+    case TWFF_TIFFMULTI: return "multitiff";
+    case TWFF_BMP: return "bmp";
+    case TWFF_JFIF: return "jfif";
+    default: return nullptr;
+  }
 }
 
 class Session {
@@ -78,6 +123,9 @@ class Session {
     }
     if (sourceOpen_) Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source_);
     if (managerOpen_) Call(nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, nullptr);
+    // The file of a page that did not come, once the source has let go of it.
+    std::error_code ec;
+    if (!lostFile_.empty()) fs::remove(lostFile_, ec);
   }
 
   TW_UINT16 Call(TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
@@ -92,7 +140,7 @@ class Session {
   bool OpenManager() {
     TW_UINT32 parent = 0;
     if (Call(nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parent) != TWRC_SUCCESS) {
-      err_ << "twainhost: the data source manager does not open\n";
+      err_ << "twainhost: the data source manager does not open: check the installation of the TWAIN libraries\n";
       return false;
     }
     managerOpen_ = true;
@@ -116,11 +164,71 @@ class Session {
     out_ << count << (count == 1 ? " source\n" : " sources\n");
   }
 
+  // The capability's values (MSG_GET) or its current value (MSG_GETCURRENT); false when the source
+  // does not answer with numbers.
+  bool GetValues(TW_UINT16 cap, TW_UINT16 msg, CapValues* values) {
+    TW_CAPABILITY capability{cap, TWON_DONTCARE16, nullptr};
+    if (Call(&source_, DG_CONTROL, DAT_CAPABILITY, msg, &capability) != TWRC_SUCCESS) return false;
+    if (capability.hContainer == nullptr) return false;
+    const auto* p = static_cast<const BYTE*>(entry_.DSM_MemLock(capability.hContainer));
+    const TW_UINT16 type = Get<TW_UINT16>(p);
+    size_t size = 0;
+    auto item = [&](size_t offset) { return ReadItem(type, p + offset, &size); };
+    // Each container holds at least six bytes: the item at 2 (or an enumeration's count) gives the
+    // item's size.
+    const double first = item(2);
+    bool ok = size != 0;
+    if (ok && capability.ConType == TWON_ONEVALUE) {
+      values->current = first;
+      values->items.push_back(first);
+    } else if (ok && capability.ConType == TWON_ENUMERATION) {
+      const TW_UINT32 count = std::min<TW_UINT32>(Get<TW_UINT32>(p + 2), 1024);
+      const TW_UINT32 current = Get<TW_UINT32>(p + 6);
+      for (TW_UINT32 i = 0; i < count; ++i) values->items.push_back(item(14 + i * size));
+      ok = count != 0;
+      if (ok) values->current = values->items[std::min(current, count - 1)];
+    } else if (ok && capability.ConType == TWON_RANGE) {
+      values->range = true;
+      values->min = first;
+      values->max = item(6);
+      values->step = item(10);
+      values->current = item(18);
+    } else {
+      ok = false;
+    }
+    entry_.DSM_MemUnlock(capability.hContainer);
+    entry_.DSM_MemFree(capability.hContainer);
+    return ok;
+  }
+
+  // What the source offers for the capability, in words: "100, 150, 200" or "50 to 600 in steps
+  // of 1"; the file formats by their names.
+  std::string Offered(TW_UINT16 cap) {
+    CapValues values;
+    if (!GetValues(cap, MSG_GET, &values)) return "(the source does not say)";
+    if (values.range) return Number(values.min) + " to " + Number(values.max) + " in steps of " + Number(values.step);
+    std::string list;
+    for (double v : values.items) {
+      const char* name = cap == ICAP_IMAGEFILEFORMAT ? FormatName(v) : nullptr;
+      if (cap == ICAP_IMAGEFILEFORMAT && name == nullptr) continue;
+      list += (list.empty() ? "" : ", ") + (name != nullptr ? std::string(name) : Number(v));
+    }
+    return list;
+  }
+
+  // Sets the capability and reads it back: true when the source took exactly the value.
+  bool SetExactly(TW_UINT16 cap, TW_UINT16 itemType, TW_UINT32 value, double expected) {
+    if (!Set(cap, "", itemType, value, false)) return false;
+    CapValues current;
+    return GetValues(cap, MSG_GETCURRENT, &current) && current.current == expected;
+  }
+
   bool OpenSource(const std::string& name) {
     std::snprintf(source_.ProductName, sizeof source_.ProductName, "%s", name.c_str());
     if (Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source_) != TWRC_SUCCESS) {
       err_ << "twainhost: the source " << (name.empty() ? std::string("(default)") : name)
-           << " cannot be opened (condition " << Condition(nullptr) << ")\n";
+           << " cannot be opened: check its name (--list) and that the scanner is set up and switched on "
+           << "(condition " << Condition(nullptr) << ")\n";
       return false;
     }
     sourceOpen_ = true;
@@ -144,7 +252,9 @@ class Session {
     TW_UINT16 rc = Call(&source_, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
     entry_.DSM_MemFree(handle);
     if (rc == TWRC_SUCCESS || rc == TWRC_CHECKSTATUS) return true;
-    if (required) err_ << "twainhost: the source refuses " << name << " (condition " << Condition(&source_) << ")\n";
+    if (required)
+      err_ << "twainhost: the source refuses " << name << ": leave the option out or ask for another value (condition "
+           << Condition(&source_) << ")\n";
     return false;
   }
 
@@ -171,16 +281,27 @@ class Session {
     return rc == TWRC_SUCCESS || rc == TWRC_CHECKSTATUS;
   }
 
-  bool Configure(const Options& o) {
+  // Sets what the options ask; kExitOk, or the exit code with a message. A resolution or file
+  // format the source cannot take exactly is refused with what it offers, never rounded.
+  int Configure(const Options& o) {
+    // A source opens with the settings it kept from its last run; MSG_RESETALL puts its defaults
+    // back (and they are kept from then on).
+    if (o.defaults) {
+      TW_CAPABILITY all{CAP_SUPPORTEDCAPS, TWON_DONTCARE16, nullptr};
+      if (Call(&source_, DG_CONTROL, DAT_CAPABILITY, MSG_RESETALL, &all) != TWRC_SUCCESS) {
+        err_ << "twainhost: the source cannot go back to its defaults (condition " << Condition(&source_) << ")\n";
+        return kExitScanFailed;
+      }
+    }
     // Without an operator an error dialog would wait for ever: the source reports instead.
     // A source that has no indicators to switch off is taken as it is.
     if (!o.indicators && !Set(CAP_INDICATORS, "switching its indicators off", TWTY_BOOL, 0, false))
-      err_ << "twainhost: the source keeps its indicators\n";
+      err_ << "twainhost: the source keeps its indicators: an error may wait for an answer in its dialog\n";
     // The page: the emulated scanner's letter paper, 8.5 by 11 inches; a source without frames
     // scans its own page.
     if (Set(ICAP_UNITS, "inches", TWTY_UINT16, TWUN_INCHES, false)) SetFrame(0, 0, 8.5f, 11);
     const TW_UINT16 mech = o.xfer == Xfer::Native ? TWSX_NATIVE : o.xfer == Xfer::File ? TWSX_FILE : TWSX_MEMORY;
-    if (!Set(ICAP_XFERMECH, "the transfer mode", TWTY_UINT16, mech)) return false;
+    if (!Set(ICAP_XFERMECH, "the transfer mode", TWTY_UINT16, mech)) return kExitScanFailed;
     // The file format before the pixel type: a source may keep its pixel types per format (JFIF
     // files have no black and white), and the type asked for belongs to the format in use.
     if (o.xfer == Xfer::File) {
@@ -188,61 +309,151 @@ class Session {
                                : o.format == Format::MultiTiff ? TWFF_TIFFMULTI
                                : o.format == Format::Jfif      ? TWFF_JFIF
                                                                : TWFF_BMP;
-      if (!Set(ICAP_IMAGEFILEFORMAT, "the file format", TWTY_UINT16, format)) return false;
+      if (!SetExactly(ICAP_IMAGEFILEFORMAT, TWTY_UINT16, format, format)) {
+        err_ << "twainhost: the source cannot write " << FormatName(format) << " files; it offers "
+             << Offered(ICAP_IMAGEFILEFORMAT) << '\n';
+        return kExitUsage;
+      }
     }
     if (o.typeGiven) {
       const TW_UINT16 type = o.type == PixelType::Bilevel ? TWPT_BW : o.type == PixelType::Grey ? TWPT_GRAY : TWPT_RGB;
-      if (!Set(ICAP_PIXELTYPE, "the pixel type", TWTY_UINT16, type)) return false;
+      if (!Set(ICAP_PIXELTYPE, "the pixel type", TWTY_UINT16, type)) return kExitScanFailed;
     }
     if (o.resolution > 0) {
-      TW_UINT32 fix = static_cast<TW_UINT32>(o.resolution) & 0xFFFFu;  // Whole, Frac 0
-      if (!Set(ICAP_XRESOLUTION, "the resolution", TWTY_FIX32, fix)) return false;
-      if (!Set(ICAP_YRESOLUTION, "the resolution", TWTY_FIX32, fix)) return false;
+      const TW_UINT32 fix = static_cast<TW_UINT32>(o.resolution) & 0xFFFFu;  // Whole, Frac 0
+      if (!SetExactly(ICAP_XRESOLUTION, TWTY_FIX32, fix, o.resolution) ||
+          !SetExactly(ICAP_YRESOLUTION, TWTY_FIX32, fix, o.resolution)) {
+        err_ << "twainhost: the source cannot scan at " << o.resolution << " dpi; it offers "
+             << Offered(ICAP_XRESOLUTION) << " dpi\n";
+        return kExitUsage;
+      }
     }
     // A duplex scanner may open with duplex on: without --duplex the host asks for the front
     // sides alone (a simplex source keeps what it has).
     if (o.duplex) {
-      if (!Set(CAP_DUPLEXENABLED, "duplex", TWTY_BOOL, 1)) return false;
+      if (!Set(CAP_DUPLEXENABLED, "duplex", TWTY_BOOL, 1)) return kExitScanFailed;
     } else {
       Set(CAP_DUPLEXENABLED, "simplex", TWTY_BOOL, 0, false);
     }
-    if (o.sheets > 0 && !Set(CAP_XFERCOUNT, "the sheet count", TWTY_INT16,
-                             static_cast<TW_UINT32>(o.sheets * (o.duplex ? 2 : 1))))
-      return false;
+    // The count is a hint to the source; the host counts the pages itself.
+    if (o.sheets > 0)
+      Set(CAP_XFERCOUNT, "the sheet count", TWTY_INT16, static_cast<TW_UINT32>(o.sheets * (o.duplex ? 2 : 1)), false);
     if (o.xfer == Xfer::Memory && o.format == Format::Jfif &&
         !Set(ICAP_COMPRESSION, "JPEG compression", TWTY_UINT16, TWCP_JPEG))
-      return false;
+      return kExitScanFailed;
+    return kExitOk;
+  }
+
+  // Enables the source, without its dialog or with it, and scans the pages it offers. The exit
+  // code.
+  int Scan(const Options& o) {
+    g_messages.clear();
+    const bool dialog = o.ui || o.uiOnly;
+    TW_USERINTERFACE ui{dialog ? TW_BOOL{1} : TW_BOOL{0}, 0, nullptr};
+    if (dialog) afx::script::StartFromEnvironment();
+    FeederLoaded(o);
+    if (Call(&source_, DG_CONTROL, DAT_USERINTERFACE, o.uiOnly ? MSG_ENABLEDSUIONLY : MSG_ENABLEDS, &ui) !=
+        TWRC_SUCCESS)
+      return Failed("the source cannot start");
+    enabled_ = true;
+    if (!dialog) {
+      TW_UINT16 msg = 0;
+      while (NextSourceMessage(&msg))
+        if (msg == MSG_XFERREADY) return TransferAll(o);
+      return Summary(0, 0, std::chrono::steady_clock::now());
+    }
+    const int rc = DialogLoop(o);
+    afx::script::Stop();
+    return rc;
+  }
+
+ private:
+  // The source's next message, from the callback or the manager's queue.
+  bool NextSourceMessage(TW_UINT16* msg) {
+    TW_UINT16 pending = 0;
+    while (twain::TakePendingMessage(app_.Id, &pending)) g_messages.push_back(pending);
+    if (g_messages.empty()) return false;
+    *msg = g_messages.front();
+    g_messages.pop_front();
     return true;
   }
 
-  // Enables the source without its dialog and scans every page it offers. The exit code.
-  int Scan(const Options& o) {
-    g_messages.clear();
-    TW_USERINTERFACE ui{0, 0, nullptr};
-    if (Call(&source_, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) != TWRC_SUCCESS)
-      return Failed("the source cannot start");
-    enabled_ = true;
-    TW_UINT16 msg = 0;
-    while (twain::TakePendingMessage(app_.Id, &msg)) g_messages.push_back(msg);
-    const auto start = std::chrono::steady_clock::now();
-    int pages = 0;
-    uint64_t total = 0;
-    bool ready = false;
-    for (TW_UINT16 m : g_messages) ready = ready || m == MSG_XFERREADY;
-    if (ready) {
-      TW_PENDINGXFERS pending{1, 0};
-      while (pending.Count != 0 && pages < kMaxPages) {
-        ++pages;
-        uint64_t bytes = 0;
-        int rc = TransferPage(o, pages, &bytes);
-        if (rc != kExitOk) return rc;
-        total += bytes;
-        if (Call(&source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending) != TWRC_SUCCESS) {
-          err_ << "twainhost: the source cannot end the page (condition " << Condition(&source_) << ")\n";
-          return kExitScanFailed;
+  // The application's message loop while the source's dialog is up: every message goes to the
+  // source first; the source's own messages end the loop.
+  int DialogLoop(const Options& o) {
+    for (;;) {
+      TW_UINT16 message = 0;
+      while (NextSourceMessage(&message)) {
+        if (message == MSG_XFERREADY) return TransferAll(o);
+        if (message == MSG_CLOSEDSREQ) {
+          err_ << "twainhost: cancelled in the source's dialog\n";
+          return kExitCancelled;
         }
+        if (message == MSG_CLOSEDSOK) return PrintSettings();
+      }
+      MSG msg{};
+      if (GetMessageA(&msg, nullptr, 0, 0) <= 0) {
+        if (afx::script::ExitCode() != 0) {
+          err_ << "twainhost: the dialog's script cannot be played\n";
+          return kExitUsage;
+        }
+        err_ << "twainhost: the source's dialog ended without an answer\n";
+        return kExitCancelled;
+      }
+      TW_EVENT event{&msg, MSG_NULL};
+      const TW_UINT16 rc = Call(&source_, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event);
+      if (event.TWMessage != MSG_NULL) g_messages.push_back(event.TWMessage);
+      if (rc != TWRC_DSEVENT) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
       }
     }
+  }
+
+  // The settings the dialog left, read back from the source.
+  int PrintSettings() {
+    CapValues resolution, type, duplex;
+    const bool gotResolution = GetValues(ICAP_XRESOLUTION, MSG_GETCURRENT, &resolution);
+    const bool gotType = GetValues(ICAP_PIXELTYPE, MSG_GETCURRENT, &type);
+    const bool gotDuplex = GetValues(CAP_DUPLEXENABLED, MSG_GETCURRENT, &duplex);
+    const int pixelType = static_cast<int>(type.current);
+    out_ << "settings: " << (gotResolution ? Number(resolution.current) + " dpi" : "resolution unknown") << ", "
+         << (!gotType                  ? "pixel type unknown"
+             : pixelType == TWPT_BW    ? "bw"
+             : pixelType == TWPT_GRAY  ? "grey"
+             : pixelType == TWPT_RGB   ? "colour"
+                                       : "pixel type " + Number(type.current))
+         << ", " << (gotDuplex && duplex.current != 0 ? "duplex" : "simplex") << '\n';
+    return kExitOk;
+  }
+
+  // The pages of one job: each written as it arrives; after the pages asked for the job ends with
+  // MSG_RESET, whatever the feeder still holds.
+  int TransferAll(const Options& o) {
+    const auto start = std::chrono::steady_clock::now();
+    const int wanted = o.sheets > 0 ? o.sheets * (o.duplex ? 2 : 1) : kMaxPages;
+    int pages = 0;
+    uint64_t total = 0;
+    TW_PENDINGXFERS pending{1, 0};
+    while (pending.Count != 0 && pages < wanted) {
+      ++pages;
+      uint64_t bytes = 0;
+      int rc = TransferPage(o, pages, &bytes);
+      if (rc != kExitOk) return rc;
+      total += bytes;
+      if (Call(&source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending) != TWRC_SUCCESS)
+        return Failed("the source cannot end page " + std::to_string(pages));
+    }
+    const bool endedBySource = pending.Count == 0;
+    if (!endedBySource && Call(&source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending) != TWRC_SUCCESS)
+      return Failed("the source cannot end the job");
+    // A multi-page file is whole once the job has ended: its size is what the job wrote.
+    if (!pendingLines_.empty()) total = MultiPageLines(fs::path(o.outDir) / "scan.tif");
+    const int rc = Summary(pages, total, start);
+    return endedBySource ? CheckLostPages(o, pages) : rc;
+  }
+
+  int Summary(int pages, uint64_t total, std::chrono::steady_clock::time_point start) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     char summary[128];
     std::snprintf(summary, sizeof summary, "%d %s, %llu bytes, %.2f seconds\n", pages, pages == 1 ? "page" : "pages",
@@ -251,7 +462,6 @@ class Session {
     return kExitOk;
   }
 
- private:
   fs::path PagePath(const Options& o, int page, const char* extension) {
     char name[32];
     std::snprintf(name, sizeof name, "page-%03d.%s", page, extension);
@@ -266,15 +476,46 @@ class Session {
     out_ << line;
   }
 
-  int Failed(const char* what) {
+  // Whether the feeder holds paper as the job starts: what the host sees of the emulated
+  // scanner's feeder, else what the source says (true when it does not say). Read before the job
+  // starts, when the scanner is idle, and kept for the failure that follows.
+  bool FeederLoaded(const Options& o) {
+    CapValues loaded;
+    if (feederLoaded_ < 0) {
+      sheetsAtStart_ = o.feederSheets ? o.feederSheets() : -1;
+      feederLoaded_ = sheetsAtStart_ >= 0 ? sheetsAtStart_ > 0
+                                          : !GetValues(CAP_FEEDERLOADED, MSG_GETCURRENT, &loaded) || loaded.current != 0;
+    }
+    return feederLoaded_ != 0;
+  }
+
+  // A job the source ended by itself: when the host sees the feeder, every sheet that went through
+  // the scanner must have given its pages; the first one missing was lost (a sheet that ran out in
+  // the middle of its page). The exit code.
+  int CheckLostPages(const Options& o, int pages) {
+    const int now = o.feederSheets && sheetsAtStart_ >= 0 ? o.feederSheets() : -1;
+    if (now < 0 || now > sheetsAtStart_) return kExitOk;
+    const int expected = (sheetsAtStart_ - now) * (o.duplex ? 2 : 1);
+    if (pages >= expected) return kExitOk;
+    err_ << "twainhost: page " << pages + 1 << " is lost: its sheet went through the scanner, but the source ended "
+         << "the job without it; scan that sheet again\n";
+    return kExitScanFailed;
+  }
+
+  // A failed step: the condition in words, the code after. A source that reports a general error
+  // while its feeder is empty has run out of paper.
+  int Failed(const std::string& what) {
     const TW_UINT16 condition = Condition(&source_);
-    err_ << "twainhost: " << what << ": " << ConditionWords(condition) << " (condition " << condition << ")\n";
+    const bool noPaper = condition == TWCC_OPERATIONERROR && feederLoaded_ == 0;
+    err_ << "twainhost: " << what << ": " << ConditionWords(noPaper ? TWCC_NOMEDIA : condition) << " (condition "
+         << condition << ")\n";
     return kExitScanFailed;
   }
 
   int TransferPage(const Options& o, int page, uint64_t* bytes) {
     TW_IMAGEINFO info{};
-    if (Call(&source_, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info) != TWRC_SUCCESS) return Failed("no image information");
+    if (Call(&source_, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info) != TWRC_SUCCESS)
+      return Failed("page " + std::to_string(page) + " is lost");
     switch (o.xfer) {
       case Xfer::Native: return TransferNative(o, page, info, bytes);
       case Xfer::Memory: return TransferMemory(o, page, info, bytes);
@@ -288,7 +529,7 @@ class Session {
   int TransferNative(const Options& o, int page, const TW_IMAGEINFO& info, uint64_t* bytes) {
     TW_HANDLE dib = nullptr;
     if (Call(&source_, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib) != TWRC_XFERDONE || dib == nullptr)
-      return Failed("the page does not come");
+      return Failed("page " + std::to_string(page) + " is lost");
     const auto* p = static_cast<const BYTE*>(entry_.DSM_MemLock(dib));
     const uint32_t headerSize = Get<uint32_t>(p);
     const int32_t width = Get<int32_t>(p + 4), height = Get<int32_t>(p + 8);
@@ -305,7 +546,7 @@ class Session {
     if (!sane) {
       entry_.DSM_MemUnlock(dib);
       entry_.DSM_MemFree(dib);
-      err_ << "twainhost: the source's bitmap of page " << page << " is malformed\n";
+      err_ << "twainhost: page " << page << " is lost: the source's bitmap of it is malformed\n";
       return kExitScanFailed;
     }
     const fs::path path = PagePath(o, page, "bmp");
@@ -317,10 +558,7 @@ class Session {
     file.write(reinterpret_cast<const char*>(p), static_cast<std::streamsize>(dibSize));
     entry_.DSM_MemUnlock(dib);
     entry_.DSM_MemFree(dib);
-    if (!file.flush()) {
-      err_ << "twainhost: cannot write " << path << '\n';
-      return kExitWriteFailed;
-    }
+    if (!file.flush()) return WriteFailed(path);
     *bytes = 14 + dibSize;
     PageLine(page, info, *bytes, path);
     return kExitOk;
@@ -344,10 +582,7 @@ class Session {
       stream.open(path, std::ios::binary);
     } else {
       tiff = TIFFOpen(path.c_str(), "w");
-      if (tiff == nullptr) {
-        err_ << "twainhost: cannot write " << path << '\n';
-        return kExitWriteFailed;
-      }
+      if (tiff == nullptr) return WriteFailed(path);
       const uint16_t samples = static_cast<uint16_t>(info.SamplesPerPixel > 0 ? info.SamplesPerPixel : 1);
       TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
       TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(info.BitsPerPixel / samples));
@@ -390,12 +625,9 @@ class Session {
       std::error_code ec;
       if (stream.is_open()) stream.close();
       fs::remove(path, ec);  // no half page
-      return Failed("the page breaks off");
+      return Failed("page " + std::to_string(page) + " is lost");
     }
-    if (stream.is_open() && !stream.flush()) {
-      err_ << "twainhost: cannot write " << path << '\n';
-      return kExitWriteFailed;
-    }
+    if (stream.is_open() && !stream.flush()) return WriteFailed(path);
     std::error_code ec;
     *bytes = fs::file_size(path, ec);
     TW_IMAGEINFO shown = info;
@@ -409,6 +641,9 @@ class Session {
     const bool multi = o.format == Format::MultiTiff;
     const char* extension = o.format == Format::Bmp ? "bmp" : o.format == Format::Jfif ? "jpg" : "tif";
     const fs::path path = multi ? fs::path(o.outDir) / "scan.tif" : PagePath(o, page, extension);
+    // The source makes the file it is given (an empty one at once).
+    std::error_code ec;
+    const bool existed = fs::exists(path, ec);
     TW_SETUPFILEXFER setup{};
     std::snprintf(setup.FileName, sizeof setup.FileName, "%s", path.c_str());
     setup.Format = o.format == Format::Tiff        ? TWFF_TIFF
@@ -417,17 +652,54 @@ class Session {
                                                    : TWFF_BMP;
     setup.VRefNum = 0;
     if (path.string().size() >= sizeof setup.FileName) {
-      err_ << "twainhost: the output path is too long for the source\n";
+      err_ << "twainhost: the output path is too long for the source: choose a shorter --out folder\n";
       return kExitUsage;
     }
     if (Call(&source_, DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup) != TWRC_SUCCESS)
-      return Failed("the source refuses the file");
-    if (Call(&source_, DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr) != TWRC_XFERDONE)
-      return Failed("the page does not come");
-    std::error_code ec;
+      return Failed("the source refuses the file " + path.string());
+    if (Call(&source_, DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr) != TWRC_XFERDONE) {
+      // No empty or half page stays; a multi-page file keeps the pages before.
+      if (!existed) lostFile_ = path;
+      return Failed("page " + std::to_string(page) + " is lost");
+    }
+    if (multi) {
+      // The source gathers a multi-page file's pages in a temporary file that takes the file's
+      // place when the job ends: the page's line comes then.
+      pendingLines_.push_back(info);
+      return kExitOk;
+    }
     *bytes = fs::file_size(path, ec);
     PageLine(page, info, *bytes, path);
     return kExitOk;
+  }
+
+  // The lines of a multi-page file's pages, once the job has ended and the file is whole: the
+  // bytes of each page's image data as the file holds them. The file's size.
+  uint64_t MultiPageLines(const fs::path& path) {
+    std::error_code ec;
+    const uint64_t size = fs::file_size(path, ec);
+    TIFF* tiff = ec ? nullptr : TIFFOpen(path.c_str(), "r");
+    std::vector<uint64_t> pageBytes;
+    for (bool more = tiff != nullptr; more && pageBytes.size() < pendingLines_.size(); more = TIFFReadDirectory(tiff)) {
+      uint64_t* counts = nullptr;
+      uint64_t bytes = 0;
+      if (TIFFGetField(tiff, TIFFTAG_STRIPBYTECOUNTS, &counts) && counts != nullptr)
+        for (uint32_t strip = 0, n = TIFFNumberOfStrips(tiff); strip < n; ++strip) bytes += counts[strip];
+      pageBytes.push_back(bytes);
+    }
+    if (tiff != nullptr) TIFFClose(tiff);
+    for (size_t i = 0; i < pendingLines_.size(); ++i)
+      PageLine(static_cast<int>(i + 1), pendingLines_[i], i < pageBytes.size() ? pageBytes[i] : 0, path);
+    pendingLines_.clear();
+    return ec ? 0 : size;
+  }
+
+  // The page's file cannot be written: nothing of it stays.
+  int WriteFailed(const fs::path& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    err_ << "twainhost: cannot write " << path.string() << ": check the output folder's space and rights\n";
+    return kExitWriteFailed;
   }
 
   std::ostream& out_;
@@ -438,21 +710,26 @@ class Session {
   bool managerOpen_ = false;
   bool sourceOpen_ = false;
   bool enabled_ = false;
+  fs::path lostFile_;
+  std::vector<TW_IMAGEINFO> pendingLines_;  // the pages of a multi-page file, until it is whole
+  int feederLoaded_ = -1;  // not asked yet
+  int sheetsAtStart_ = -1;  // in the feeder as the job started, when the host sees it
 };
 
 }  // namespace
 
 const char* ConditionWords(TW_UINT16 condition) {
   switch (condition) {
-    case TWCC_PAPERJAM: return "paper jam";
-    case 29: return "no paper in the feeder";
-    case TWCC_PAPERDOUBLEFEED: return "double feed";
-    case TWCC_CHECKDEVICEONLINE: return "the scanner is gone";
-    case 24: return "the scanner's cover is open";
-    case TWCC_LOWMEMORY: return "out of memory";
-    case TWCC_OPERATIONERROR: return "the scanner reports an error";
+    case TWCC_PAPERJAM: return "paper jam: clear the paper path and scan again";
+    case TWCC_NOMEDIA: return "no paper: put the sheets into the feeder";
+    case TWCC_PAPERDOUBLEFEED: return "double feed: separate the sheets and scan them again";
+    case TWCC_CHECKDEVICEONLINE: return "the scanner does not answer: check that it is switched on and connected";
+    case TWCC_INTERLOCK: return "the scanner's cover is open: close it and scan again";
+    case TWCC_LOWMEMORY: return "out of memory: close other programs and scan again";
+    case TWCC_FILEWRITEERROR: return "the page cannot be written: check the output folder's space and rights";
+    case TWCC_OPERATIONERROR: return "the scanner reports an error: look at the scanner and scan again";
+    case TWCC_SEQERROR: return "the source was called out of order";
     case TWCC_BUMMER: return "the source failed";
-    case TWCC_SEQERROR: return "out of sequence";
     default: return "the scan failed";
   }
 }
@@ -475,6 +752,12 @@ bool ParseArguments(int argc, const char* const* argv, Options* options, std::st
       options->duplex = true;
     } else if (arg == "--indicators") {
       options->indicators = true;
+    } else if (arg == "--ui") {
+      options->ui = true;
+    } else if (arg == "--ui-only") {
+      options->uiOnly = true;
+    } else if (arg == "--defaults") {
+      options->defaults = true;
     } else if (arg == "--source") {
       if (!value(&options->source)) return false;
     } else if (arg == "--out") {
@@ -518,7 +801,16 @@ bool ParseArguments(int argc, const char* const* argv, Options* options, std::st
     return false;
   }
   if (options->formatGiven && options->xfer == Xfer::Native && options->format != Format::Bmp) {
-    *error = "a native transfer gives bitmaps only";
+    *error = "a native transfer gives bitmaps only: --format bmp";
+    return false;
+  }
+  if (options->formatGiven && options->xfer == Xfer::Memory && options->format != Format::Tiff &&
+      options->format != Format::Jfif) {
+    *error = "a memory transfer writes TIFF files or the JPEG stream: --format tiff or jfif";
+    return false;
+  }
+  if (options->ui && options->uiOnly) {
+    *error = "--ui and --ui-only exclude each other";
     return false;
   }
   return true;
@@ -538,7 +830,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     return kExitWriteFailed;
   }
   if (!session.OpenSource(options.source)) return kExitNoSource;
-  if (!session.Configure(options)) return kExitScanFailed;
+  if (const int rc = session.Configure(options); rc != kExitOk) return rc;
   return session.Scan(options);
 }
 

@@ -1,10 +1,11 @@
 // twainhost [--list] [--source NAME] --out DIR [--xfer native|memory|file]
 //           [--format tiff|multitiff|bmp|jfif] [--resolution DPI] [--type bw|grey|colour]
-//           [--duplex] [--sheets N] [--indicators]
-// A TWAIN application without a display: through the data source manager it lists the sources,
-// or opens one, sets what is asked, scans without the source's dialog and writes each page as it
-// arrives, with a line per page and a summary. A system root without a scanner gets the emulated
-// one first, as the device set-up command registers it.
+//           [--duplex] [--sheets N] [--indicators] [--ui | --ui-only] [--defaults]
+// A TWAIN application: through the data source manager it lists the sources, or opens one, sets
+// what is asked, scans without the source's dialog or through it (the dialog's user is the script
+// that $PELMO_UI_SCRIPT names) and writes each page as it arrives, with a line per page and a
+// summary. A system root without a scanner gets the emulated one first, as the device set-up
+// command registers it.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -47,6 +48,9 @@ int main(int argc, char** argv) {
     else
       std::fprintf(stderr, "twainhost: no scanner is set up, and the emulated one cannot be: %s\n", message.c_str());
   }
-  if (!options.list) devsetup::LoadEmulatedFeeder(sti::InternalName(u"0000"), options.sheets);
+  if (!options.list) {
+    devsetup::LoadEmulatedFeeder(sti::InternalName(u"0000"), options.sheets);
+    options.feederSheets = [] { return devsetup::EmulatedSheets(sti::InternalName(u"0000")); };
+  }
   return twainhost::Run(options, std::cout, std::cerr);
 }

@@ -84,17 +84,25 @@ bool ParseArguments(int argc, const char* const* argv, Options* options, std::st
 std::string FailureText(HRESULT hr) {
   char code[16];
   std::snprintf(code, sizeof code, "%08X", static_cast<uint32_t>(hr));
+  const char* words = nullptr;
   switch (static_cast<uint32_t>(hr)) {
-    case 0x80210002u: return "paper jam: clear the feeder and scan again";
-    case 0x80210003u: return "no paper: put the sheets into the feeder";
-    case 0x80210004u: return "paper problem: check the sheets in the feeder";
-    case 0x80210006u: return "the scanner is busy";
+    case 0x80210002u: words = "paper jam: clear the paper path and scan again"; break;
+    case 0x80210003u: words = "no paper: put the sheets into the feeder"; break;
+    case 0x80210004u: words = "paper problem: check the sheets in the feeder"; break;
+    case 0x80210006u: words = "the scanner is busy: wait until it is ready and scan again"; break;
     case 0x80210010u:
-    case 0x80210016u: return "the scanner's cover is open";
+    case 0x80210016u: words = "the scanner's cover is open: close it and scan again"; break;
     case 0x80210005u:
-    case 0x8021000Au: return "the scanner is gone: no answer from the device";
-    default: return std::string("the scan failed (") + code + ")";
+    case 0x8021000Au: words = "the scanner does not answer: check that it is switched on and connected"; break;
+    case 0x80070057u: words = "the scanner does not take a setting asked for (invalid argument)"; break;
+    case 0x8007000Eu: words = "out of memory: close other programs and scan again"; break;
+    case 0x80070021u: words = "the scanner is in use by another program: close it and scan again"; break;
+    case 0x800703F4u: words = "the scanner's data cannot be read: switch the scanner off and on and scan again"; break;
+    case 0x8007001Du: words = "the page cannot be written: check the output folder's space and rights"; break;
+    case 0x80004005u: words = "the driver failed: switch the scanner off and on and scan again"; break;
+    default: words = "the scan failed"; break;
   }
+  return std::string(words) + " (" + code + ")";
 }
 
 HRESULT SetScanProperties(wia::Device& device, wia::Generation generation, const Options& o) {
@@ -125,9 +133,7 @@ int Scan(wia::Device& device, wia::Generation generation, const Options& options
          std::ostream& err) {
   HRESULT hr = SetScanProperties(device, generation, options);
   if (FAILED(hr)) {
-    char code[16];
-    std::snprintf(code, sizeof code, "%08X", static_cast<uint32_t>(hr));
-    err << "wiahost: the scanner refused the settings (" << code << ")\n";
+    err << "wiahost: the scanner refused the settings: " << FailureText(hr) << "\n";
     return kExitUsage;
   }
   std::error_code ec;
@@ -155,7 +161,8 @@ int Scan(wia::Device& device, wia::Generation generation, const Options& options
   out << summary;
   // A job of N sheets that ended without an error before N sheets: the feeder ran empty.
   const int sides = options.duplex ? 2 : 1;
-  if (options.sheets > 0 && SUCCEEDED(result.result) && result.result != S_FALSE && written < options.sheets * sides)
+  if (options.sheets > 0 && SUCCEEDED(result.result) && result.result != S_FALSE && files.WriteError().empty() &&
+      written < options.sheets * sides)
     out << "; the feeder ran empty after " << written / sides << " of " << options.sheets << " sheets";
   out << std::endl;
   if (!files.WriteError().empty()) {

@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
     hr = wia::Device::Open(scanner, &device);
   }
   if (FAILED(hr) || !device) {
-    std::fprintf(stderr, "wiahost: no scanner is set up in %s (%08X)\n", win32::SystemRoot().string().c_str(),
-                 static_cast<unsigned>(hr));
+    std::fprintf(stderr, "wiahost: no scanner can be opened in %s: %s\n", win32::SystemRoot().string().c_str(),
+                 wiahost::FailureText(hr).c_str());
     return wiahost::kExitNoDevice;
   }
   devsetup::LoadEmulatedFeeder(scanner, options.sheets);

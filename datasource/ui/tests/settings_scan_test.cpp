@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "afx/script.h"
 #include "emulator/scanner.h"
 #include "settings_support.h"
 #include "testsupport/tools.h"
@@ -58,6 +59,37 @@ TEST_F(SettingsScan, ScanTransfersEverySheetWithTheProgressShown) {
   EXPECT_EQ(ProgressDialog(), nullptr);
   EXPECT_TRUE(afx::sim::Enabled(settings));
   EXPECT_TRUE(afx::sim::Visible(settings));
+}
+
+// Scan into an empty feeder with a script as the user: the error dialog waits in its own loop, and
+// the script's next line answers it (or, with the script used up, closes it); the scan ends
+// without a page and the settings dialog takes input again.
+TEST_F(SettingsScan, AScriptAnswersTheErrorOfAnEmptyFeeder) {
+  struct Case {
+    const char* name;
+    const char* script;
+    int lines;
+  };
+  const Case cases[] = {{"OK pressed", "click 1\n", 1}, {"script used up", "", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(0);
+    HWND settings = SettingsDialog();
+    ASSERT_NE(settings, nullptr);
+    afx::script::Play(c.script);
+    afx::sim::Click(GetDlgItem(settings, IDOK));
+    afx::script::Stop();
+    Pump();
+    for (HWND top : afx::sim::TopLevelWindows())
+      EXPECT_FALSE(afx::sim::Text(top) == "Scanner Error" && afx::sim::Visible(top));
+    EXPECT_EQ(afx::script::LinesPlayed(), c.lines);
+    EXPECT_TRUE(afx::script::Notes().empty());
+    EXPECT_TRUE(notices_.empty());  // no page is ready
+    EXPECT_TRUE(afx::sim::Enabled(settings));
+    EXPECT_TRUE(afx::sim::Visible(settings));
+    EXPECT_EQ(Disable(), TWRC_SUCCESS) << SourceCondition();
+    CloseSession();
+  }
 }
 
 TEST_F(SettingsScan, AltCDuringTheFirstPageCancels) {

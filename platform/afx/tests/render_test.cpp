@@ -1,11 +1,13 @@
-// Pictures of windows: a dialog with standard and common controls rendered to a bitmap and
-// compared with a stored picture. With PELMO_UPDATE_PICTURES=1 the stored picture is written anew;
+// Pictures of windows: a dialog with standard and common controls (a closed combo box whose
+// style names a scroll bar for its list, a tree with lines, a disabled track bar) rendered to a
+// bitmap and compared with a stored picture. With PELMO_UPDATE_PICTURES=1 the stored picture is written anew;
 // every run leaves the picture it took in the test's temporary folder for a person to look at.
 #include <cstdlib>
 #include <filesystem>
 
 #include "afx/commctrl.h"
 #include "afx/render.h"
+#include "afx/sim.h"
 #include "afxtest/fixture.h"
 
 namespace afxtest {
@@ -15,7 +17,7 @@ using Render = UiTest;
 
 enum : int { kName = 100, kNameLabel = 101, kList = 102, kCombo = 103, kCheck = 104, kRadio1 = 105, kRadio2 = 106,
              kGroup = 107, kMulti = 108, kTree = 109, kView = 110, kTab = 111, kSlider = 112, kSpinEdit = 113,
-             kSpin = 114, kProgress = 115 };
+             kSpin = 114, kProgress = 115, kDisabledSlider = 116 };
 
 const afx::DialogTemplate& Sample() {
   static const afx::DialogTemplate t{
@@ -31,7 +33,8 @@ const afx::DialogTemplate& Sample() {
           {u"Static", u"&Name:", kNameLabel, SS_LEFT, 7, 9, 30, 8},
           {u"Edit", u"Scanner 1", kName, ES_AUTOHSCROLL | WS_TABSTOP, 40, 7, 100, 12, WS_EX_CLIENTEDGE},
           {u"ListBox", u"", kList, LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP, 7, 24, 70, 50, WS_EX_CLIENTEDGE},
-          {u"ComboBox", u"", kCombo, CBS_DROPDOWNLIST | WS_TABSTOP, 85, 24, 60, 60},
+          // A combo box's WS_VSCROLL is its drop-down list's: the closed box shows none.
+          {u"ComboBox", u"", kCombo, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 85, 24, 60, 60},
           {u"Button", u"Options", kGroup, BS_GROUPBOX, 150, 4, 63, 60},
           {u"Button", u"&Duplex", kCheck, BS_AUTOCHECKBOX | WS_TABSTOP, 156, 16, 50, 10},
           {u"Button", u"Colour", kRadio1, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 156, 30, 50, 10},
@@ -42,6 +45,7 @@ const afx::DialogTemplate& Sample() {
           {u"SysListView32", u"", kView, LVS_REPORT | LVS_SHOWSELALWAYS | WS_TABSTOP, 7, 80, 140, 50, WS_EX_CLIENTEDGE},
           {u"SysTabControl32", u"", kTab, WS_TABSTOP, 155, 80, 168, 50},
           {u"msctls_trackbar32", u"", kSlider, TBS_AUTOTICKS | WS_TABSTOP, 7, 136, 140, 20},
+          {u"msctls_trackbar32", u"", kDisabledSlider, TBS_AUTOTICKS | WS_DISABLED, 7, 158, 140, 20},
           {u"Edit", u"", kSpinEdit, ES_AUTOHSCROLL | WS_TABSTOP, 155, 138, 40, 12, WS_EX_CLIENTEDGE},
           {u"msctls_updown32", u"", kSpin, UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_ARROWKEYS, 0, 0, 10, 12},
           {u"msctls_progress32", u"", kProgress, 0, 205, 138, 118, 12},
@@ -74,6 +78,10 @@ INT_PTR SampleProc(HWND dialog, UINT message, WPARAM, LPARAM) {
       auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
       if (std::string(s) == "Back Page") SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
     }
+    ins.hParent = TVI_ROOT;
+    ins.item.pszText = const_cast<char*>("About");
+    SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins));
+    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
     HWND view = GetDlgItem(dialog, kView);
     LVCOLUMNA col{LVCF_TEXT | LVCF_WIDTH, 0, 90, const_cast<char*>("Profile"), 0, 0, 0, 0};
     SendMessageA(view, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&col));
@@ -97,6 +105,8 @@ INT_PTR SampleProc(HWND dialog, UINT message, WPARAM, LPARAM) {
     SendDlgItemMessageA(dialog, kSlider, TBM_SETRANGEMAX, FALSE, 0);
     SendDlgItemMessageA(dialog, kSlider, TBM_SETTICFREQ, 10, 0);
     SendDlgItemMessageA(dialog, kSlider, TBM_SETPOS, TRUE, -30);
+    SendDlgItemMessageA(dialog, kDisabledSlider, TBM_SETRANGEMAX, FALSE, 10);
+    SendDlgItemMessageA(dialog, kDisabledSlider, TBM_SETPOS, TRUE, 4);
     SendDlgItemMessageA(dialog, kSpin, UDM_SETRANGE32, 1, 100);
     SendDlgItemMessageA(dialog, kSpin, UDM_SETPOS32, 0, 75);
     SendDlgItemMessageA(dialog, kProgress, PBM_SETPOS, 60, 0);
@@ -131,6 +141,24 @@ TEST_F(Render, WindowRegionsShapeThePicture) {
   EXPECT_EQ(GetPixel(dc, 20, 20), RGB(0, 0, 0));
   DeleteDC(dc);
   DeleteObject(picture);
+}
+
+// The textual picture lists a tree's items below it, and its texts are UTF-8 (window texts are
+// code page 1252 bytes).
+TEST_F(Render, DumpsListTreeItemsInUtf8) {
+  HWND dialog = CreateDialogIndirectParamA(nullptr, &Sample(), nullptr, SampleProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  SetDlgItemTextA(dialog, kName, "Caf\xE9 \x93" "A4\x94");
+  const std::string dump = afx::sim::Dump(dialog);
+  EXPECT_NE(dump.find("\"Caf\xC3\xA9 \xE2\x80\x9C" "A4\xE2\x80\x9D\""), std::string::npos) << dump;
+  EXPECT_NE(dump.find("    item \"Scanner Properties\" expanded\n"
+                      "      item \"Front Page\"\n"
+                      "      item \"Back Page\" selected\n"
+                      "      item \"Profiles\"\n"
+                      "    item \"About\"\n"),
+            std::string::npos)
+      << dump;
+  DestroyWindow(dialog);
 }
 
 TEST_F(Render, PicturesOfHiddenWindowsAndDifferences) {

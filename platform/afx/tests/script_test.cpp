@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "afx/afxwin.h"
+#include "afx/commctrl.h"
 #include "afx/render.h"
 #include "afx/script.h"
 #include "afxtest/fixture.h"
@@ -172,7 +173,8 @@ TEST_F(ScriptTest, EachActionPlaysWhenTheProgramWaitsAndTheEndClosesTheForm) {
       "check 120 1\n"
       "check 111 1\n"
       "check 120 1\n"
-      "choose 130 2\n"
+      "choose 130 1\n"
+      "select 130 Blue\n"
       "choose 131 1\n"
       "\n"
       "answer cancel\n"
@@ -197,7 +199,7 @@ TEST_F(ScriptTest, EachActionPlaysWhenTheProgramWaitsAndTheEndClosesTheForm) {
   EXPECT_EQ(log_.events,
             (std::vector<std::string>{"about 1", "form 2 name=hello world check=1 radio2=1 combo=2 list=1"}));
   EXPECT_EQ(afx::script::ExitCode(), 0);
-  EXPECT_EQ(afx::script::LinesPlayed(), 17);
+  EXPECT_EQ(afx::script::LinesPlayed(), 18);
   EXPECT_GE(elapsed, std::chrono::milliseconds(40));
   // Two message boxes: the first takes the queued Cancel, the second its default button; each is
   // written out.
@@ -264,6 +266,7 @@ TEST_F(ScriptTest, ABadLineEndsTheRunWithItsNumber) {
       {"type 100 abc\nclick 105\n", "script: line 2: control 105 is disabled: click 105", "abc"},
       {"type 100 abc\nchoose 102 0\n", "script: line 2: control 102 is no combo box or list box: choose 102 0", "abc"},
       {"type 100 abc\nchoose 130 3\n", "script: line 2: control 130 has 3 items: choose 130 3", "abc"},
+      {"type 100 abc\nselect 130 Purple\n", "script: line 2: control 130 has no item Purple: select 130 Purple", "abc"},
       {"type 100 abc\ncheck 111 1\ncheck 111 0\n", "script: line 3: control 111 did not take the state: check 111 0",
        "abc"},
       {"type 100 abc\nrender /nonexistent/folder/x.png\n",
@@ -342,6 +345,156 @@ TEST_F(ScriptTest, AProgramPlaysTheScriptItsEnvironmentNames) {
     }
   }
   std::filesystem::remove(file);
+}
+
+// A window that waits as an error message does: shown modeless, with a loop that looks at the
+// queue, handles what is there and sleeps, until the window is hidden. The loop is bounded by five
+// seconds of real time so that a failure ends the test. Whether the window was hidden.
+bool WaitWhileShown(HWND window) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (IsWindow(window) && IsWindowVisible(window)) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) {
+      if (m.message == WM_QUIT) return false;
+      GetMessageA(&m, nullptr, 0, 0);
+      if (!IsDialogMessageA(window, &m)) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+      }
+    }
+    Sleep(10);
+  }
+  return true;
+}
+
+INT_PTR HidingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) return TRUE;
+  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+    g_form->events.push_back("hidden by " + std::to_string(LOWORD(wParam)));
+    ShowWindow(dialog, SW_HIDE);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+TEST_F(ScriptTest, ALoopThatPeeksAndSleepsPlaysTheLinesAndEnds) {
+  struct Case {
+    const char* script;
+    const char* event;
+  } cases[] = {
+      {"click 1\n", "hidden by 1"},
+      {"wait 20\nkey esc\n", "hidden by 2"},
+      {"", "hidden by 2"},  // the script used up: closed as by its close box
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    log_.events.clear();
+    afx::script::Play(c.script);
+    HWND waiting = CreateDialogIndirectParamA(nullptr, &About(), nullptr, HidingProc, 0);
+    ASSERT_NE(waiting, nullptr);
+    ShowWindow(waiting, SW_SHOW);
+    EXPECT_TRUE(WaitWhileShown(waiting));
+    EXPECT_EQ(log_.events, (std::vector<std::string>{c.event}));
+    EXPECT_EQ(afx::script::ExitCode(), 0);
+    DestroyWindow(waiting);
+  }
+  // A sleep that follows a message, not an empty look at the queue, plays nothing.
+  afx::script::Play("click 1\n");
+  PostMessageA(nullptr, WM_NULL, 0, 0);
+  MSG m;
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  Sleep(10);
+  EXPECT_EQ(afx::script::LinesPlayed(), 0);
+}
+
+enum : int { kTree = 200 };
+
+const afx::DialogTemplate& TreeForm() {
+  static const afx::DialogTemplate t{
+      .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+      .cx = 160,
+      .cy = 100,
+      .caption = u"Tree",
+      .fontFace = u"MS Shell Dlg",
+      .pointSize = 8,
+      .items = {{u"SysTreeView32", u"", kTree,
+                 TVS_CHECKBOXES | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | WS_BORDER | WS_TABSTOP, 7, 7,
+                 146, 70},
+                {u"Button", u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 103, 80, 50, 14}}};
+  return t;
+}
+
+std::string TreeChecks(HWND tree) {
+  std::string checks;
+  for (auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)); item != nullptr;
+       item = reinterpret_cast<HTREEITEM>(
+           SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(item))))
+    checks += std::to_string(SendMessageA(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_STATEIMAGEMASK) >> 12);
+  return checks;
+}
+
+INT_PTR TreeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) {
+    HWND tree = GetDlgItem(dialog, kTree);
+    TVINSERTSTRUCTA insert{};
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT;
+    char front[] = "Front", image[] = "Image Settings", back[] = "Back";
+    insert.item.pszText = front;
+    auto parent = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+    insert.hParent = parent;
+    insert.item.pszText = image;
+    SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert));
+    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(parent));
+    insert.hParent = TVI_ROOT;
+    insert.item.pszText = back;
+    SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert));
+    return TRUE;
+  }
+  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+    HWND tree = GetDlgItem(dialog, kTree);
+    char text[64] = {};
+    TVITEMA selected{};
+    selected.mask = TVIF_TEXT;
+    selected.hItem = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    selected.pszText = text;
+    selected.cchTextMax = sizeof text;
+    if (selected.hItem != nullptr) SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&selected));
+    g_form->events.push_back(TreeChecks(tree) + " " + text);
+    EndDialog(dialog, LOWORD(wParam));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+TEST_F(ScriptTest, ATreesBoxesAreCheckedByTheirItemsText) {
+  struct Case {
+    const char* script;
+    const char* checks;  // the state image of each item as the dialog ends
+    const char* note;
+  } cases[] = {
+      {"check 200 1 Image Settings\ncheck 200 1 Back\ncheck 200 0 Back\ncheck 200 1 Front\nselect 200 Image Settings\n"
+       "click 1\n",
+       "221 Image Settings", nullptr},
+      {"check 200 1 Sides\n", "111", "script: line 1: control 200 has no item Sides: check 200 1 Sides"},
+      {"check 1 1 Front\n", "111", "script: line 1: control 1 has no item Front: check 1 1 Front"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    log_.events.clear();
+    afx::script::Play(c.script);
+    DialogBoxIndirectParamA(nullptr, &TreeForm(), nullptr, TreeProc, 0);
+    if (c.note == nullptr) {
+      EXPECT_EQ(log_.events, (std::vector<std::string>{c.checks}));
+      EXPECT_TRUE(afx::script::Notes().empty());
+    } else {
+      EXPECT_EQ(afx::script::Notes(), (std::vector<std::string>{c.note}));
+      MSG m;
+      while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -216,7 +216,17 @@ ScopedVirtualClock::~ScopedVirtualClock() { SetClock(previous_); }
 
 }  // namespace win32
 
-void Sleep(DWORD milliseconds) { win32::GetClock().SleepMs(milliseconds); }
+namespace {
+std::atomic<win32::SleepHook> g_sleepHook{nullptr};
+}  // namespace
+
+void win32::SetSleepHook(SleepHook hook) { g_sleepHook.store(hook); }
+
+void Sleep(DWORD milliseconds) {
+  if (milliseconds != 0)
+    if (win32::SleepHook hook = g_sleepHook.load()) hook(milliseconds);
+  win32::GetClock().SleepMs(milliseconds);
+}
 
 DWORD GetTickCount() { return static_cast<DWORD>(win32::GetClock().NowMs()); }
 

@@ -1,6 +1,7 @@
 // A TWAIN data source for the host's tests, made from the framework's scripted device: "Test
 // Scanner" delivers $TWAINHOST_TEST_PAGES pages (3 when unset) of 64 pixels by 48 lines in black
-// and white, grey or colour, and in memory transfers with JPEG compression a small JFIF stream.
+// and white, grey or colour, and in memory transfers with JPEG compression a small JFIF stream;
+// with $TWAINHOST_TEST_FAIL set every page's transfer fails with that condition.
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -45,6 +46,11 @@ class HostTestSource : public pelmo::test::FakeDataSource {
   HostTestSource() {
     const char* pages = std::getenv("TWAINHOST_TEST_PAGES");
     script.pendingImages = static_cast<TW_UINT16>(pages != nullptr ? std::atoi(pages) : 3);
+    // $TWAINHOST_TEST_FAIL: every page's transfer fails with that condition.
+    if (const char* fail = std::getenv("TWAINHOST_TEST_FAIL")) {
+      script.failAtCall = 0;
+      script.failCondition = static_cast<TW_UINT32>(std::atoi(fail));
+    }
     script.lines = kLines;
     script.moreFileFormats = {TWFF_TIFFMULTI};
     script.multipageTIFF = true;

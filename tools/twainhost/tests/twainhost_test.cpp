@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,6 +54,9 @@ TEST(Arguments, AreCheckedBeforeAnythingHappens) {
       {{"--out", "d", "--sheets", "-1"}, false},
       {{"--out", "d", "--format", "tiff"}, false},  // a native transfer gives bitmaps
       {{"--out", "d", "--colour"}, false},
+      {{"--out", "d", "--ui", "--defaults"}, true},
+      {{"--out", "d", "--ui", "--ui-only"}, false},
+      {{"--out", "d", "--xfer", "memory", "--format", "multitiff"}, false},  // memory pages are TIFF or JPEG
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv{"twainhost"};
@@ -230,21 +234,181 @@ TEST_F(Host, ProgramScansColourAt300DotsPerInch) {
   EXPECT_NE(report.find("Image Length: 3300"), std::string::npos) << report;
 }
 
-// A feeder that is empty, and a system without the source: exits 3 and 4, the condition in words.
-TEST_F(Host, ProgramExitCodesTellWhatFailed) {
-  const fs::path fresh = root_.path() / "empty";
+// Each way a run fails: its exit code, a message that says what to do with the code after it, and
+// no file of a page that did not come.
+TEST_F(Host, ProgramExitCodesAndMessagesTellWhatFailed) {
+  const fs::path empty = root_.path() / "empty";
   std::string output;
-  const std::string env = "PELMO_SYSTEM_ROOT='" + fresh.string() + "' ";
-  ASSERT_EQ(Shell(env + DEVSETUP_PATH " --sheets 0", &output), 0) << output;
-  EXPECT_EQ(Shell(env + TWAINHOST_PATH " --out '" + out_.string() + "'", &output), twainhost::kExitScanFailed)
-      << output;
-  EXPECT_NE(output.find("scanner reports an error"), std::string::npos) << output;
+  ASSERT_EQ(Shell("PELMO_SYSTEM_ROOT='" + empty.string() + "' " DEVSETUP_PATH " --sheets 0", &output), 0) << output;
   const fs::path none = root_.path() / "no-sources";
   fs::create_directories(none);
-  EXPECT_EQ(Shell(env + "PELMO_TWAIN_PATH='" + none.string() + "' " TWAINHOST_PATH " --out '" + out_.string() + "'",
-                  &output),
-            twainhost::kExitNoSource)
-      << output;
+  const std::string emptyRoot = "PELMO_SYSTEM_ROOT='" + empty.string() + "' ";
+  const std::string fresh = "PELMO_SYSTEM_ROOT='" + (root_.path() / "fresh").string() + "' ";
+  const std::string fake = "PELMO_SYSTEM_ROOT='" + root_.path().string() + "' PELMO_TWAIN_PATH='" +
+                           std::string(TWAINHOST_TEST_SOURCES) + "' ";
+  struct Case {
+    const char* name;
+    std::string env;
+    const char* args;
+    int exit;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"empty feeder", emptyRoot, "", twainhost::kExitScanFailed,
+       "no paper: put the sheets into the feeder (condition "},
+      {"resolution not offered", fresh, "--resolution 123 --sheets 1", twainhost::kExitUsage,
+       "the source cannot scan at 123 dpi; it offers 100, 150, 200, 240, 300, 400, 480, 500, 600 dpi"},
+      {"format of no memory transfer", fresh, "--xfer memory --format bmp", twainhost::kExitUsage,
+       "a memory transfer writes TIFF files or the JPEG stream: --format tiff or jfif"},
+      {"file format not offered", fake, "--xfer file --format jfif", twainhost::kExitUsage,
+       "the source cannot write jfif files; it offers bmp, tiff, multitiff"},
+      {"page lost in a file transfer", fake + "TWAINHOST_TEST_FAIL=20 ", "--xfer file --format tiff",
+       twainhost::kExitScanFailed, "page 1 is lost: paper jam: clear the paper path and scan again (condition 20)"},
+      {"page lost in a native transfer", fake + "TWAINHOST_TEST_FAIL=29 ", "", twainhost::kExitScanFailed,
+       "page 1 is lost: no paper: put the sheets into the feeder (condition 29)"},
+      {"no source", emptyRoot + "PELMO_TWAIN_PATH='" + none.string() + "' ", "", twainhost::kExitNoSource,
+       "cannot be opened"},
+      {"dialog twice", fresh, "--ui --ui-only", twainhost::kExitUsage, "--ui and --ui-only exclude each other"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(out_);
+    EXPECT_EQ(Shell(c.env + TWAINHOST_PATH " " + c.args + " --out '" + out_.string() + "'", &output), c.exit)
+        << output;
+    EXPECT_NE(output.find(c.message), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(out_ / "page-001.tif") || fs::exists(out_ / "page-001.bmp")) << output;
+  }
+}
+
+// --sheets N ends the job after N sheets whatever the source still offers, and a multi-page file's
+// lines give the bytes each page added.
+TEST_F(Host, TheHostCountsThePagesAndTheBytesItWrites) {
+  twainhost::Options options;
+  options.sheets = 2;  // the test source offers 3 pages
+  std::string printed;
+  ASSERT_EQ(Scan(options, &printed), twainhost::kExitOk) << printed;
+  EXPECT_NE(printed.find("2 pages, "), std::string::npos) << printed;
+  EXPECT_FALSE(fs::exists(out_ / "page-003.bmp")) << printed;
+
+  fs::remove_all(out_);
+  options = {};
+  options.xfer = twainhost::Xfer::File;
+  options.format = twainhost::Format::MultiTiff;
+  options.formatGiven = true;
+  ASSERT_EQ(Scan(options, &printed), twainhost::kExitOk) << printed;
+  const uint64_t size = fs::file_size(out_ / "scan.tif");
+  EXPECT_EQ(printed.find(" 0 bytes"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("3 pages, " + std::to_string(size) + " bytes"), std::string::npos) << printed;
+}
+
+// A job the source ends by itself while the feeder shows that more sheets went through the scanner
+// than pages came: the first missing page is reported lost, exit 3.
+TEST_F(Host, ASheetThatGaveNoPageIsReported) {
+  struct Case {
+    int sheetsAfter;  // of 5 at the start; the test source gives 3 pages
+    int exit;
+    const char* message;
+  };
+  const Case cases[] = {
+      {2, twainhost::kExitOk, "3 pages, "},
+      {1, twainhost::kExitScanFailed, "page 4 is lost: its sheet went through the scanner"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    fs::remove_all(out_);
+    twainhost::Options options;
+    int calls = 0;
+    options.feederSheets = [&] { return calls++ == 0 ? 5 : c.sheetsAfter; };
+    std::string printed;
+    EXPECT_EQ(Scan(options, &printed), c.exit) << printed;
+    EXPECT_NE(printed.find(c.message), std::string::npos) << printed;
+    EXPECT_TRUE(fs::exists(out_ / "page-003.bmp")) << printed;
+  }
+}
+
+// The source's settings dialog, driven by a script as a user: 300 dots per inch in colour chosen,
+// a picture taken, Scan pressed, and the pages come that way; Cancel ends with exit 6; OK of the
+// settings-only dialog prints the settings read back; Scan into an empty feeder shows the error,
+// the script answers it and the run ends.
+TEST_F(Host, ProgramShowsTheSourcesDialog) {
+  const fs::path picture = root_.path() / "dialog.png";
+  struct Case {
+    const char* name;
+    std::string script;
+    const char* args;
+    int exit;
+    const char* message;
+    int pages;
+    bool emptyFeeder = false;
+  };
+  const Case cases[] = {
+      {"scan", "select 1055 300\nselect 1007 Color\nrender " + picture.string() + "\nclick 1\n",
+       "--ui --xfer file --format tiff --sheets 1", twainhost::kExitOk, "1 page, ", 1},
+      {"cancel", "click 2\n", "--ui --sheets 1", twainhost::kExitCancelled, "cancelled in the source's dialog", 0},
+      {"script used up", "", "--ui --sheets 1", twainhost::kExitCancelled, "cancelled in the source's dialog", 0},
+      {"settings only", "select 1055 300\nselect 1007 Color\nclick 1\n", "--ui-only", twainhost::kExitOk,
+       "settings: 300 dpi, colour, simplex", 0},
+      {"empty feeder", "click 1\nclick 1\n", "--ui --indicators", twainhost::kExitCancelled,
+       "cancelled in the source's dialog", 0, true},
+      {"bad script", "click 4711\n", "--ui", twainhost::kExitUsage,
+       "script: line 1: the active window has no control 4711", 0},
+  };
+  const fs::path script = root_.path() / "dialog.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(out_);
+    { std::ofstream(script) << c.script; }
+    const std::string env = "PELMO_SYSTEM_ROOT='" + (root_.path() / c.name).string() + "' PELMO_UI_SCRIPT='" +
+                            script.string() + "' ";
+    std::string output;
+    if (c.emptyFeeder) {
+      ASSERT_EQ(Shell(env + DEVSETUP_PATH " --sheets 0", &output), 0) << output;
+    }
+    EXPECT_EQ(Shell(env + TWAINHOST_PATH " " + c.args + " --out '" + out_.string() + "'", &output), c.exit)
+        << output;
+    EXPECT_NE(output.find(c.message), std::string::npos) << output;
+    if (c.exit != twainhost::kExitUsage) {
+      EXPECT_EQ(output.find("script:"), std::string::npos) << output;
+    }
+    EXPECT_EQ(fs::exists(out_ / "page-001.tif"), c.pages > 0) << output;
+    if (c.pages > 0) {
+      std::string report;
+      ASSERT_EQ(Shell("tiffinfo '" + (out_ / "page-001.tif").string() + "'", &report), 0) << report;
+      EXPECT_NE(report.find("Resolution: 300, 300 pixels/inch"), std::string::npos) << report;
+      EXPECT_NE(report.find("Samples/Pixel: 3"), std::string::npos) << report;
+      EXPECT_TRUE(fs::exists(picture));
+    }
+  }
+}
+
+// quenta keeps the settings of a run in the root's registry for the next; --defaults starts from
+// its defaults again.
+TEST_F(Host, ProgramKeepsTheSettingsUntilDefaultsAreAskedFor) {
+  const fs::path colour = root_.path() / "colour.txt", ok = root_.path() / "ok.txt";
+  { std::ofstream(colour) << "select 1055 300\nselect 1007 Color\nclick 1\n"; }
+  { std::ofstream(ok) << "click 1\n"; }
+  struct Case {
+    const fs::path& script;
+    const char* args;
+    const char* settings;
+  };
+  const Case runs[] = {
+      {colour, "", "settings: 300 dpi, colour, simplex"},
+      {ok, "", "settings: 300 dpi, colour, simplex"},
+      {ok, "--defaults", "settings: 200 dpi, bw, simplex"},
+      {ok, "", "settings: 200 dpi, bw, simplex"},
+  };
+  for (const Case& c : runs) {
+    SCOPED_TRACE(c.settings);
+    std::string output;
+    EXPECT_EQ(Shell("PELMO_SYSTEM_ROOT='" + (root_.path() / "kept").string() + "' PELMO_UI_SCRIPT='" +
+                        c.script.string() + "' " TWAINHOST_PATH " --ui-only " + c.args + " --out '" + out_.string() +
+                        "'",
+                    &output),
+              twainhost::kExitOk)
+        << output;
+    EXPECT_NE(output.find(c.settings), std::string::npos) << output;
+  }
 }
 
 // The README's command, scripts/scan.sh, in a fresh root: it sets up the emulated scanner and

@@ -95,7 +95,7 @@ TEST_F(WiaHostScan, AScannerThatVanishesIsReported) {
   f_.scanner().Disconnect();
   EXPECT_EQ(Run(true), wiahost::kExitScanFailed);
   EXPECT_TRUE(Files().empty());
-  EXPECT_NE(err_.str().find("the scanner is gone"), std::string::npos) << err_.str();
+  EXPECT_NE(err_.str().find("the scanner does not answer"), std::string::npos) << err_.str();
 }
 
 TEST_F(WiaHostScan, NoPaperIsReported) {
@@ -218,6 +218,15 @@ TEST_F(WiaHostScan, APageCutShortLeavesNoFileAndKeepsAnOlderOne) {
   EXPECT_NE(out_.str().find("1 page, "), std::string::npos) << out_.str();
 }
 
+// A page that cannot be written ends the job with its own message; the feeder is not blamed.
+TEST_F(WiaHostScan, AWriteFailureIsNotAnEmptyFeeder) {
+  std::filesystem::create_directories(dir_ / "page-002.bmp" / "in the way");
+  options_.sheets = 3;
+  EXPECT_EQ(Run(true), wiahost::kExitWriteFailed);
+  EXPECT_NE(err_.str().find("cannot write"), std::string::npos) << err_.str();
+  EXPECT_EQ(out_.str().find("feeder"), std::string::npos) << out_.str();
+}
+
 struct ArgumentCase {
   std::vector<const char*> args;
   bool ok;
@@ -259,8 +268,23 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST(WiaHostMessages, NameTheFailure) {
-  EXPECT_EQ(wiahost::FailureText(static_cast<HRESULT>(0x80210002u)), "paper jam: clear the feeder and scan again");
-  EXPECT_EQ(wiahost::FailureText(static_cast<HRESULT>(0x80210003u)), "no paper: put the sheets into the feeder");
-  EXPECT_EQ(wiahost::FailureText(static_cast<HRESULT>(0x80004005u)), "the scan failed (80004005)");
+TEST(WiaHostMessages, SayWhatToDoWithTheCodeAfter) {
+  struct Case {
+    uint32_t hr;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0x80210002u, "paper jam: clear the paper path and scan again (80210002)"},
+      {0x80210003u, "no paper: put the sheets into the feeder (80210003)"},
+      {0x8021000Au, "the scanner does not answer: check that it is switched on and connected (8021000A)"},
+      {0x80070057u, "the scanner does not take a setting asked for (invalid argument) (80070057)"},
+      {0x800703F4u,
+       "the scanner's data cannot be read: switch the scanner off and on and scan again (800703F4)"},
+      {0x80004005u, "the driver failed: switch the scanner off and on and scan again (80004005)"},
+      {0x80001234u, "the scan failed (80001234)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(wiahost::FailureText(static_cast<HRESULT>(c.hr)), c.text);
+  }
 }

@@ -8,9 +8,13 @@
 //
 //   click ID           clicks the control
 //   check ID 0|1       clicks the check box or radio button unless it is in that state already
+//   check ID 0|1 ITEM  clicks the state box of the tree's item (the first whose text is ITEM, the
+//                      rest of the line) until it shows its first (0) or second (1) state image
 //   type ID TEXT       moves the focus to the control as Tab would and types TEXT (the rest of
 //                      the line after one blank)
 //   choose ID INDEX    chooses the item of the combo box or list box
+//   select ID TEXT     chooses the item of the combo box or list box whose text is TEXT (the rest
+//                      of the line), or clicks the tree's first item of that text
 //   key NAME           presses a key: enter, esc, tab, space, up, down, left, right, home, end,
 //                      pgup, pgdn, del, back, f1 ... f12, a letter or a digit, each optionally
 //                      after alt+, ctrl+ or shift+ (alt+x, ctrl+shift+tab)
@@ -24,6 +28,9 @@
 //
 // Blank lines and lines that begin with "#" are passed over. A message box is answered at once
 // (with the queued answer, else its default button), so no line plays while one is shown.
+// The program waits for input when its message loop has nothing to do, and also when it looked
+// at its queue, found it empty and sleeps (a modal loop that peeks and sleeps): a line plays at
+// either wait, so such a loop ends too.
 //
 // When the script is used up and the program waits for input, its active window is closed as by
 // its close box, again at each wait; so a headless run always ends. A window that does not go

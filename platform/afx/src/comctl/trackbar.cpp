@@ -122,7 +122,9 @@ void Paint(HWND hwnd, HDC hdc) {
   const int mid = across / 2;
   RECT channel = vertical ? RECT{mid - 2, kMargin, mid + 2, length - kMargin} : RECT{kMargin, mid - 2, length - kMargin, mid + 2};
   DrawEdge(hdc, &channel, EDGE_SUNKEN, BF_RECT);
-  HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT));
+  // A disabled track bar greys its tics and shows its thumb's face dithered.
+  const bool enabled = !(w->style & WS_DISABLED);
+  HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
   HGDIOBJ oldPen = SelectObject(hdc, pen);
   const bool both = (w->style & TBS_BOTH) != 0, top = (w->style & TBS_TOP) != 0;
   for (int v : AllTics(hwnd, t)) {
@@ -144,7 +146,12 @@ void Paint(HWND hwnd, HDC hdc) {
   DeleteObject(pen);
   if (!(w->style & TBS_NOTHUMB)) {
     RECT thumb = ThumbRect(hwnd, t);
-    DrawEdge(hdc, &thumb, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+    DrawEdge(hdc, &thumb, EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST);
+    if (!enabled) {
+      const COLORREF light = GetSysColor(COLOR_3DHILIGHT);
+      for (int y = thumb.top; y < thumb.bottom; ++y)
+        for (int x = thumb.left + ((y - thumb.top) & 1); x < thumb.right; x += 2) SetPixel(hdc, x, y, light);
+    }
   }
   if (t->focused) {
     RECT f = c;

@@ -486,6 +486,45 @@ void StartEdit(HWND hwnd, Tree* t, HTREEITEM h) {
   });
 }
 
+// Whether the item has a sibling after it (the tree's lines go on below it), or before it.
+bool HasSiblingAfter(Tree* t, HTREEITEM h) {
+  const auto& siblings = t->Siblings(t->items[h].parent);
+  auto at = std::find(siblings.begin(), siblings.end(), h);
+  return at != siblings.end() && at + 1 != siblings.end();
+}
+bool IsFirstRoot(Tree* t, HTREEITEM h) { return !t->roots.empty() && t->roots.front() == h; }
+
+// A dotted line, every other pixel, as the tree's lines are drawn.
+void DottedLine(HDC hdc, int x0, int y0, int x1, int y1, COLORREF colour) {
+  if (x0 == x1) {
+    for (int y = y0 + ((x0 + y0) & 1); y < y1; y += 2) SetPixel(hdc, x0, y, colour);
+  } else {
+    for (int x = x0 + ((x0 + y0) & 1); x < x1; x += 2) SetPixel(hdc, x, y0, colour);
+  }
+}
+
+// TVS_HASLINES: the item's line from its parent's line (or, with TVS_LINESATROOT, from the root
+// column) to its label, and the lines of its ancestors that go on past its row.
+void PaintLines(HWND hwnd, HDC hdc, Tree* t, HTREEITEM h, const RowLayout& l, bool rootLines) {
+  const COLORREF colour = GetSysColor(COLOR_GRAYTEXT);
+  const int mid = (l.row.top + l.row.bottom) / 2;
+  const int shift = rootLines ? 1 : 0;
+  if (l.buttonLeft >= 0) {
+    const int cx = l.buttonLeft + t->indent / 2;
+    DottedLine(hdc, cx, mid, l.state.left, mid, colour);
+    const bool parentAbove = t->items[h].parent != nullptr || !IsFirstRoot(t, h);
+    DottedLine(hdc, cx, parentAbove ? l.row.top : mid, cx, HasSiblingAfter(t, h) ? l.row.bottom : mid + 1, colour);
+  }
+  // The ancestors' lines that continue below this row.
+  for (HTREEITEM a = t->items[h].parent; a != nullptr; a = t->items[a].parent) {
+    const int level = t->Level(a) + shift;
+    if (level < 1 || !HasSiblingAfter(t, a)) continue;
+    const int cx = (level - 1) * t->indent + t->indent / 2;
+    DottedLine(hdc, cx, l.row.top, cx, l.row.bottom, colour);
+  }
+  (void)hwnd;
+}
+
 void Paint(HWND hwnd, HDC hdc) {
   Tree* t = TreeOf(hwnd);
   auto w = GetQuiet(hwnd);
@@ -503,10 +542,15 @@ void Paint(HWND hwnd, HDC hdc) {
     HTREEITEM h = visible[static_cast<size_t>(row)];
     Item& i = t->items[h];
     RowLayout l = LayoutOf(hwnd, t, h, row);
+    if (w->style & TVS_HASLINES) PaintLines(hwnd, hdc, t, h, l, (w->style & TVS_LINESATROOT) != 0);
     if ((w->style & TVS_HASBUTTONS) && t->HasKids(i) && l.buttonLeft >= 0) {
       RECT b{l.buttonLeft + (t->indent - 9) / 2, l.row.top + (t->itemHeight - 9) / 2, 0, 0};
       b.right = b.left + 9;
       b.bottom = b.top + 9;
+      // The button covers the lines under it.
+      HBRUSH face = t->bk != CLR_NONE ? CreateSolidBrush(t->bk) : nullptr;
+      FillRect(hdc, &b, face != nullptr ? face : GetSysColorBrush(COLOR_WINDOW));
+      if (face != nullptr) DeleteObject(face);
       FrameRect(hdc, &b, GetSysColorBrush(COLOR_3DSHADOW));
       HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWTEXT));
       HGDIOBJ oldPen = SelectObject(hdc, pen);
@@ -551,6 +595,24 @@ void ToggleCheckBox(HWND hwnd, Tree* t, HTREEITEM h) {
 }
 
 }  // namespace
+
+bool TreeRows(HWND hwnd, std::vector<TreeRow>* rows) {
+  Tree* t = TreeOf(hwnd);
+  if (t == nullptr) return false;
+  rows->clear();
+  // Pre-order with an explicit stack; each item is met once, so the walk ends with the items.
+  std::vector<std::pair<HTREEITEM, int>> stack;
+  for (auto it = t->roots.rbegin(); it != t->roots.rend(); ++it) stack.emplace_back(*it, 0);
+  while (!stack.empty()) {
+    const auto [h, level] = stack.back();
+    stack.pop_back();
+    Item* i = t->Find(h);
+    if (i == nullptr) continue;
+    rows->push_back(TreeRow{h, level, TextOf(hwnd, t, *i), i->state, h == t->caret});
+    for (auto it = i->kids.rbegin(); it != i->kids.rend(); ++it) stack.emplace_back(*it, level + 1);
+  }
+  return true;
+}
 
 LRESULT TreeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto w = GetQuiet(hwnd);

@@ -147,16 +147,17 @@ void PaintNonClient(HWND hwnd, HDC hdc) {
   }
   int sb = GetSystemMetrics(SM_CXVSCROLL);
   SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
-  if (w->style & WS_VSCROLL) {
+  const DWORD bars = FrameScrollBars(*w);
+  if (bars & WS_VSCROLL) {
     GetScrollInfo(hwnd, SB_VERT, &si);
-    PaintScrollBar(hdc, RECT{r.right - sb, r.top, r.right, r.bottom - ((w->style & WS_HSCROLL) ? sb : 0)}, true, si,
+    PaintScrollBar(hdc, RECT{r.right - sb, r.top, r.right, r.bottom - ((bars & WS_HSCROLL) ? sb : 0)}, true, si,
                    !(w->style & WS_DISABLED));
   }
-  if (w->style & WS_HSCROLL) {
+  if (bars & WS_HSCROLL) {
     GetScrollInfo(hwnd, SB_HORZ, &si);
-    PaintScrollBar(hdc, RECT{r.left, r.bottom - sb, r.right - ((w->style & WS_VSCROLL) ? sb : 0), r.bottom}, false, si,
+    PaintScrollBar(hdc, RECT{r.left, r.bottom - sb, r.right - ((bars & WS_VSCROLL) ? sb : 0), r.bottom}, false, si,
                    !(w->style & WS_DISABLED));
-    if (w->style & WS_VSCROLL) Fill(hdc, RECT{r.right - sb, r.bottom - sb, r.right, r.bottom}, COLOR_3DFACE);
+    if (bars & WS_VSCROLL) Fill(hdc, RECT{r.right - sb, r.bottom - sb, r.right, r.bottom}, COLOR_3DFACE);
   }
 }
 

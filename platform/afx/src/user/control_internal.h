@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "afx/commctrl.h"
 #include "afx/controls.h"
 #include "window_table.h"
 
@@ -26,6 +27,15 @@ bool ListBoxPaintState(HWND hwnd, std::vector<std::pair<std::string, bool>>* row
                        int* caret, bool* focused);
 bool ComboPaintState(HWND hwnd, std::vector<std::string>* texts, int* cursel, int* hot, bool* dropped,
                      int* fieldHeight, int* itemHeight, bool* focused);
+// A tree view's items in pre-order, expanded or not; false for a window that is no tree view.
+struct TreeRow {
+  HTREEITEM item = nullptr;
+  int level = 0;
+  std::string text;
+  UINT state = 0;  // TVIS_ bits with the state image index
+  bool selected = false;
+};
+bool TreeRows(HWND hwnd, std::vector<TreeRow>* rows);
 
 // Control procedures.
 LRESULT ButtonProc(HWND, UINT, WPARAM, LPARAM);

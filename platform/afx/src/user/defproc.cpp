@@ -13,8 +13,9 @@ LRESULT HitTest(HWND hwnd, const Window& w, POINT p) {
   RECT c = ClientRectOf(hwnd);
   OffsetRect(&c, o.x, o.y);
   if (PtInRect(&c, p)) return HTCLIENT;
-  if ((w.style & WS_VSCROLL) && p.x >= c.right && p.y >= c.top && p.y < c.bottom) return HTVSCROLL;
-  if ((w.style & WS_HSCROLL) && p.y >= c.bottom && p.x >= c.left && p.x < c.right) return HTHSCROLL;
+  const DWORD bars = FrameScrollBars(w);
+  if ((bars & WS_VSCROLL) && p.x >= c.right && p.y >= c.top && p.y < c.bottom) return HTVSCROLL;
+  if ((bars & WS_HSCROLL) && p.y >= c.bottom && p.x >= c.left && p.x < c.right) return HTHSCROLL;
   if ((w.style & WS_CAPTION) == WS_CAPTION && p.y < o.y && p.y >= o.y - GetSystemMetrics(SM_CYCAPTION) -
                                                                       (w.id != 0 && !(w.style & WS_CHILD) ? GetSystemMetrics(SM_CYMENU) : 0)) {
     if (!(w.style & WS_CHILD) && w.id != 0 && p.y >= o.y - GetSystemMetrics(SM_CYMENU)) return HTMENU;

@@ -3,11 +3,14 @@
 
 #include "afx/sim.h"
 #include "internal.h"
+#include "win32/system.h"
 
 namespace afx::detail {
 namespace {
 
-std::string Quote(const std::string& s) {
+// The text in double quotes, as UTF-8: window texts are bytes of the system's code page.
+std::string Quote(const std::string& text) {
+  const std::string s = win32::AnsiToUtf8(text);
   std::string out = "\"";
   for (char c : s) {
     if (c == '\r') out += "\\r";
@@ -57,6 +60,17 @@ void DumpOne(std::string& out, HWND hwnd, int depth) {
     out += "]";
   }
   out += "\n";
+  // A tree's items, one a line below it, indented by their level.
+  std::vector<TreeRow> tree;
+  if (TreeRows(hwnd, &tree))
+    for (const TreeRow& row : tree) {
+      out.append(static_cast<size_t>(depth + 1 + row.level) * 2, ' ');
+      out += "item " + Quote(row.text);
+      if (const UINT image = (row.state & TVIS_STATEIMAGEMASK) >> 12) out += " box=" + std::to_string(image);
+      if (row.state & TVIS_EXPANDED) out += " expanded";
+      if (row.selected) out += " selected";
+      out += "\n";
+    }
   std::vector<HWND> children;
   {
     std::lock_guard<std::recursive_mutex> g(Lock());

@@ -35,8 +35,9 @@ RECT NonClientInsets(const Window& w) {
   if ((w.style & WS_CAPTION) == WS_CAPTION)
     r.top += GetSystemMetrics((w.exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
   if (!(w.style & WS_CHILD) && w.id != 0) r.top += GetSystemMetrics(SM_CYMENU);
-  if (w.style & WS_VSCROLL) r.right += GetSystemMetrics(SM_CXVSCROLL);
-  if (w.style & WS_HSCROLL) r.bottom += GetSystemMetrics(SM_CYHSCROLL);
+  const DWORD bars = FrameScrollBars(w);
+  if (bars & WS_VSCROLL) r.right += GetSystemMetrics(SM_CXVSCROLL);
+  if (bars & WS_HSCROLL) r.bottom += GetSystemMetrics(SM_CYHSCROLL);
   return r;
 }
 

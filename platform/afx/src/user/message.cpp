@@ -46,6 +46,8 @@ struct ThreadHolder {
 thread_local uint64_t t_idleAdvance = 0;
 thread_local int t_inSend = 0;
 thread_local int t_quitCode = 0;
+// The thread's last look at its queue (for any window) found nothing to do.
+thread_local bool t_peekedEmpty = false;
 
 uint64_t NowMs() { return win32::GetClock().NowMs(); }
 
@@ -335,6 +337,7 @@ BOOL Retrieve(MSG* out, HWND filter, UINT min, UINT max, UINT flags, bool wait) 
     ProcessIncomingSent(ts);
     if (TakePosted(ts, out, filter, min, max, remove)) {
       if (remove) ts.last = *out;
+      t_peekedEmpty = false;
       return TRUE;
     }
     {
@@ -346,20 +349,38 @@ BOOL Retrieve(MSG* out, HWND filter, UINT min, UINT max, UINT flags, bool wait) 
           ts.queue->quit = false;
           t_quitCode = ts.queue->quitCode;
         }
+        t_peekedEmpty = false;
         return TRUE;
       }
     }
     if (TakeTimer(ts, out, filter, min, max, remove)) {
       if (remove) ts.last = *out;
+      t_peekedEmpty = false;
       return TRUE;
     }
-    if (!wait) return FALSE;
+    if (!wait) {
+      t_peekedEmpty = filter == nullptr || filter == reinterpret_cast<HWND>(-1);
+      return FALSE;
+    }
     if (WaitForWork(ts) == Idle::ScriptRan) {
       *out = MSG{nullptr, WM_NULL, 0, 0, static_cast<DWORD>(NowMs()), Reg().cursor};
+      t_peekedEmpty = false;
       return TRUE;
     }
   }
 }
+
+}  // namespace
+
+void PlayScriptAtSleep(DWORD) {
+  if (!t_peekedEmpty) return;
+  t_peekedEmpty = false;
+  uint32_t waitMs = 0;
+  // A "wait" line passes while the thread sleeps on; a line that ran is the user's input.
+  PlayScriptLine(&waitMs);
+}
+
+namespace {
 
 LRESULT SendAcrossThreads(const std::shared_ptr<Window>& w, UINT message, WPARAM wParam, LPARAM lParam) {
   auto target = QueueOfThread(w->thread);

@@ -8,20 +8,23 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <optional>
 #include <sstream>
 
+#include "afx/commctrl.h"
 #include "afx/render.h"
 #include "afx/sim.h"
 #include "internal.h"
+#include "win32/time.h"
 
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-enum class Kind { Click, Check, Type, Choose, Key, SysCommand, Answer, File, Render, Wait, Close };
+enum class Kind { Click, Check, Type, Choose, Select, Key, SysCommand, Answer, File, Render, Wait, Close };
 
 struct Action {
   Kind kind = Kind::Close;
@@ -160,12 +163,18 @@ bool ParseLine(const std::string& line, Action* a, std::string* why) {
   }
   if (verb == "check") {
     a->kind = Kind::Check;
-    if (!count(2) || !id()) return false;
+    if (words.size() < 2) return count(2);
+    if (!id()) return false;
     if (words[1] != "0" && words[1] != "1") {
       *why = "a check state is 0 or 1";
       return false;
     }
     a->value = words[1] == "1" ? BST_CHECKED : BST_UNCHECKED;
+    // A tree's item: the rest of the line after the state and one blank, kept as written.
+    if (words.size() > 2) {
+      const size_t state = line.find(words[1], line.find(words[0], line.find(verb) + verb.size()) + words[0].size());
+      a->text = line.substr(state + words[1].size() + 1);
+    }
     return true;
   }
   if (verb == "type") {
@@ -186,6 +195,15 @@ bool ParseLine(const std::string& line, Action* a, std::string* why) {
       return false;
     }
     a->value = static_cast<int>(index);
+    return true;
+  }
+  if (verb == "select") {
+    a->kind = Kind::Select;
+    if (words.size() < 2) return count(2);
+    if (!id()) return false;
+    // The item's text is the rest of the line after the id and one blank, kept as written.
+    const size_t at = line.find(words[0], line.find(verb) + verb.size()) + words[0].size();
+    a->text = line.substr(at + 1);
     return true;
   }
   if (verb == "key") {
@@ -277,6 +295,51 @@ std::string ClassOf(HWND h) {
   return Lower(name);
 }
 
+// The first item of the tree, in pre-order, whose text is `text`; null when none is.
+HTREEITEM FindTreeItem(HWND tree, const std::string& text) {
+  std::vector<afx::detail::TreeRow> rows;
+  afx::detail::TreeRows(tree, &rows);
+  for (const auto& row : rows)
+    if (row.text == text) return row.item;
+  return nullptr;
+}
+
+// The tree item's state box as 0 (its first state image) or 1 (its second); -1 for another.
+int TreeBoxState(HWND tree, HTREEITEM item) {
+  const auto image = static_cast<UINT>(
+      SendMessageA(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_STATEIMAGEMASK) >> 12);
+  return image == 1 ? 0 : image == 2 ? 1 : -1;
+}
+
+// The rectangle of the item's label, the item scrolled into view first; false for no item.
+bool TreeLabelRect(HWND tree, HTREEITEM item, RECT* r) {
+  if (item == nullptr) return false;
+  SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+  std::memcpy(r, &item, sizeof item);  // TVM_GETITEMRECT takes the item in the rectangle
+  return SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(r)) != 0;
+}
+
+// Clicks the tree item's state box, as a user does, until it shows the state; false when the
+// item has no box or the box does not take the state (a tree may refuse it).
+bool CheckTreeItem(HWND tree, HTREEITEM item, int state) {
+  for (int click = 0; click < 4 && TreeBoxState(tree, item) != state; ++click) {
+    RECT r{};
+    if (!TreeLabelRect(tree, item, &r)) return false;
+    // The box sits left of the label: the nearest point there that the tree calls its box.
+    POINT box{-1, (r.top + r.bottom) / 2};
+    for (LONG x = r.left - 1; x >= 0 && box.x < 0; --x) {
+      TVHITTESTINFO hit{};
+      hit.pt = {x, box.y};
+      SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+      if (hit.hItem == item && (hit.flags & TVHT_ONITEMSTATEICON) != 0) box.x = x;
+    }
+    if (box.x < 0) return false;
+    afx::sim::ClickAt(tree, box);
+    if (!IsWindow(tree)) return false;
+  }
+  return TreeBoxState(tree, item) == state;
+}
+
 // Ends the run at a bad line.
 void FailRun(const Action* a, const std::string& why) {
   if (a != nullptr)
@@ -312,6 +375,33 @@ HWND Reachable(const Action& a, HWND window) {
   return nullptr;
 }
 
+// Chooses the combo box's or list box's item of the text, or clicks the tree's item of the text.
+void SelectItem(const Action& a, HWND control) {
+  const std::string cls = ClassOf(control);
+  const std::string name = "control " + std::to_string(a.number);
+  if (cls == "systreeview32") {
+    RECT r{};
+    if (!TreeLabelRect(control, FindTreeItem(control, a.text), &r))
+      FailRun(&a, name + " has no item " + a.text);
+    else
+      afx::sim::ClickAt(control, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    return;
+  }
+  const bool combo = cls == "combobox";
+  if (!combo && cls != "listbox") {
+    FailRun(&a, name + " is no combo box, list box or tree");
+    return;
+  }
+  const LRESULT at = SendMessageA(control, combo ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                  reinterpret_cast<LPARAM>(a.text.c_str()));
+  if (at < 0)
+    FailRun(&a, name + " has no item " + a.text);
+  else if (combo)
+    afx::sim::ChooseComboItem(control, static_cast<int>(at));
+  else
+    afx::sim::ChooseListItem(control, static_cast<int>(at));
+}
+
 void Run(const Action& a) {
   HWND window = ActiveTarget();
   switch (a.kind) {
@@ -319,7 +409,13 @@ void Run(const Action& a) {
       if (HWND c = Reachable(a, window)) afx::sim::Click(c);
       break;
     case Kind::Check:
-      if (HWND c = Reachable(a, window)) {
+      if (HWND c = Reachable(a, window); c != nullptr && !a.text.empty()) {
+        HTREEITEM item = ClassOf(c) == "systreeview32" ? FindTreeItem(c, a.text) : nullptr;
+        if (item == nullptr)
+          FailRun(&a, "control " + std::to_string(a.number) + " has no item " + a.text);
+        else if (!CheckTreeItem(c, item, a.value == BST_CHECKED ? 1 : 0))
+          FailRun(&a, "the box of " + a.text + " did not take the state");
+      } else if (c != nullptr) {
         if (afx::sim::CheckState(c) != a.value) afx::sim::Click(c);
         if (IsWindow(c) && afx::sim::CheckState(c) != a.value)
           FailRun(&a, "control " + std::to_string(a.number) + " did not take the state");
@@ -345,6 +441,9 @@ void Run(const Action& a) {
           afx::sim::ChooseListItem(c, a.value);
         }
       }
+      break;
+    case Kind::Select:
+      if (HWND c = Reachable(a, window)) SelectItem(a, c);
       break;
     case Kind::Key:
       afx::sim::PressKey(a.number, a.modifiers);
@@ -471,6 +570,7 @@ namespace afx::script {
 
 namespace {
 void Start(std::vector<Action> actions, std::string failure) {
+  win32::SetSleepHook(&afx::detail::PlayScriptAtSleep);
   std::lock_guard<std::mutex> g(P().m);
   Player& p = P();
   p.active = true;

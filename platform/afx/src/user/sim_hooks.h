@@ -22,6 +22,10 @@ void ReportStall(const std::string& what);
 // simulation's own script had nothing to do. Waiting: a "wait" line runs, for `waitMs` more.
 enum class ScriptStep { Off, Ran, Waiting };
 ScriptStep PlayScriptLine(uint32_t* waitMs);
+// The script player's hook of Sleep (message.cpp): a thread whose last look at its queue found
+// nothing and that now sleeps waits for input, as a modal loop that peeks and sleeps does; the
+// player plays its next step there, once per look.
+void PlayScriptAtSleep(DWORD milliseconds);
 // Writes a message box shown to standard error while a player runs.
 void NoteMessageBox(const std::string& caption, const std::string& text);
 

@@ -182,11 +182,13 @@ std::shared_ptr<WindowClass> FindClass(std::string_view name) {
   return FindClassLocked(name);
 }
 
-void RegisterBuiltinClass(const char* name, WNDPROC proc, UINT style, int wndExtra, LPCSTR cursor) {
+void RegisterBuiltinClass(const char* name, WNDPROC proc, UINT style, int wndExtra, LPCSTR cursor,
+                          bool listScrollBars) {
   std::lock_guard<std::recursive_mutex> g(T().m);
   if (FindClassLocked(name)) return;
   auto c = std::make_shared<WindowClass>();
   c->name = name;
+  c->listScrollBars = listScrollBars;
   c->atom = T().nextAtom++;
   c->style = style | CS_GLOBALCLASS;
   c->proc = proc;
@@ -194,6 +196,10 @@ void RegisterBuiltinClass(const char* name, WNDPROC proc, UINT style, int wndExt
   c->cursor = LoadCursorA(nullptr, cursor);
   c->system = true;
   T().classes.push_back(c);
+}
+
+DWORD FrameScrollBars(const Window& w) {
+  return w.cls != nullptr && w.cls->listScrollBars ? 0 : w.style & (WS_VSCROLL | WS_HSCROLL);
 }
 
 HWND DesktopHandle() {

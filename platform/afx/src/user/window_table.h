@@ -31,6 +31,9 @@ struct WindowClass {
   std::string menuName;
   std::vector<BYTE> extra;
   bool system = false;
+  // WS_VSCROLL and WS_HSCROLL of the class's windows belong to a list the window drops down (a
+  // combo box's), not to the window's frame.
+  bool listScrollBars = false;
   int windows = 0;
 };
 
@@ -87,7 +90,11 @@ std::shared_ptr<Window> GetQuiet(HWND hwnd);
 std::vector<HWND> TopLevels();  // z-order, topmost first
 std::shared_ptr<WindowClass> FindClass(std::string_view name);
 void RegisterSystemClasses();
-void RegisterBuiltinClass(const char* name, WNDPROC proc, UINT style, int wndExtra, LPCSTR cursor);
+void RegisterBuiltinClass(const char* name, WNDPROC proc, UINT style, int wndExtra, LPCSTR cursor,
+                          bool listScrollBars = false);
+// The scroll bars the window has in its frame: WS_VSCROLL and WS_HSCROLL of its style, unless they
+// belong to its drop-down list.
+DWORD FrameScrollBars(const Window& w);
 void InitDesktop();
 bool IsDesktop(HWND hwnd);
 HWND DesktopHandle();

@@ -34,6 +34,12 @@ Clock& GetClock();
 // nullptr restores the real clock.
 void SetClock(Clock* clock);
 
+// Called on the sleeping thread at the start of every Sleep of a non-zero time: a loop that peeks
+// at its messages and sleeps waits for input there, and the window layer plays a scripted user's
+// next action at that wait. One hook per process; nullptr removes it.
+using SleepHook = void (*)(DWORD milliseconds);
+void SetSleepHook(SleepHook hook);
+
 class VirtualClock : public Clock {
  public:
   explicit VirtualClock(uint64_t startMs = 1000000);
