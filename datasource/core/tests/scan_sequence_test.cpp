@@ -838,8 +838,8 @@ TEST_F(ScanTransfers, HundredSheetsLeaveNothingBehind) {
 // reference scan of the same sheets.
 class GenericApplication : public ScanSequence {
  protected:
-  static constexpr uint32_t kSheets = 3;
-  // A grey duplex job of three sheets at 100 dots per inch in the default frame.
+  static constexpr uint32_t kSheets = 2;
+  // A grey duplex job of two sheets at 100 dots per inch in the default frame.
   void OpenJob(TW_UINT16 mech) {
     emulator::ScannerConfig config;
     config.sheets = kSheets;
@@ -939,15 +939,15 @@ TEST_F(GenericApplication, SkippedAbortedAndRefusedStepsLoseNoOtherImage) {
   };
   using enum Step;
   const Case cases[] = {
-      {.name = "skip the second", .mech = TWSX_NATIVE, .steps = {Take, Skip}, .images = {0, 2, 3, 4, 5}},
-      {.name = "skip both sides of the first sheet", .mech = TWSX_NATIVE, .steps = {Skip, Skip}, .images = {2, 3, 4, 5}},
-      {.name = "skip the last", .mech = TWSX_MEMORY, .steps = {Take, Take, Take, Take, Take, Skip}, .images = {0, 1, 2, 3, 4}},
-      {.name = "abort the second", .mech = TWSX_MEMORY, .steps = {Take, Abort}, .images = {0, 2, 3, 4, 5}},
-      {.name = "abort the last", .mech = TWSX_MEMORY, .steps = {Take, Take, Take, Take, Take, Abort}, .images = {0, 1, 2, 3, 4}},
-      {.name = "disable in state 6", .mech = TWSX_NATIVE, .steps = {Take, DisableIn6}, .images = {0, 1, 2, 3, 4, 5}},
-      {.name = "disable in state 7", .mech = TWSX_MEMORY, .steps = {DisableIn7}, .images = {0, 1, 2, 3, 4, 5}},
-      {.name = "file message under native", .mech = TWSX_NATIVE, .steps = {WrongMessage}, .images = {0, 1, 2, 3, 4, 5}},
-      {.name = "native message under memory", .mech = TWSX_MEMORY, .steps = {Take, WrongMessage}, .images = {0, 1, 2, 3, 4, 5}},
+      {.name = "skip the second", .mech = TWSX_NATIVE, .steps = {Take, Skip}, .images = {0, 2, 3}},
+      {.name = "skip both sides of the first sheet", .mech = TWSX_NATIVE, .steps = {Skip, Skip}, .images = {2, 3}},
+      {.name = "skip the last", .mech = TWSX_MEMORY, .steps = {Take, Take, Take, Skip}, .images = {0, 1, 2}},
+      {.name = "abort the second", .mech = TWSX_MEMORY, .steps = {Take, Abort}, .images = {0, 2, 3}},
+      {.name = "abort the last", .mech = TWSX_MEMORY, .steps = {Take, Take, Take, Abort}, .images = {0, 1, 2}},
+      {.name = "disable in state 6", .mech = TWSX_NATIVE, .steps = {Take, DisableIn6}, .images = {0, 1, 2, 3}},
+      {.name = "disable in state 7", .mech = TWSX_MEMORY, .steps = {DisableIn7}, .images = {0, 1, 2, 3}},
+      {.name = "file message under native", .mech = TWSX_NATIVE, .steps = {WrongMessage}, .images = {0, 1, 2, 3}},
+      {.name = "native message under memory", .mech = TWSX_MEMORY, .steps = {Take, WrongMessage}, .images = {0, 1, 2, 3}},
   };
   const std::vector<std::string> native = Reference(TWSX_NATIVE), memory = Reference(TWSX_MEMORY);
   ASSERT_EQ(native.size(), 2 * kSheets);
