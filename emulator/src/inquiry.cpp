@@ -53,9 +53,8 @@ std::vector<uint8_t> InquiryPage(const ScannerConfig& c, uint8_t page) {
     }
     case 0xD0: {  // scanning parameters
       auto d = PageHead(0xD0, 64);
-      PutBe16(&d[4], 50);    // lowest resolution
-      PutBe16(&d[6], 600);   // highest optical resolution
-      PutBe16(&d[8], 1200);  // highest interpolated resolution
+      // Bytes 4 to 9 are feature bytes (byte 5 bit 7: automatic deskew), none offered by default;
+      // the resolutions are listed in page F1h.
       d[10] = 0x07;          // compositions: bilevel, gray, colour
       d[11] = 0x83;          // compressions: none, group 4, JPEG
       d[13] = c.headerAfterFirstPiece ? 0x80 : 0x00;
@@ -82,8 +81,8 @@ std::vector<uint8_t> InquiryPage(const ScannerConfig& c, uint8_t page) {
         d[30] = c.ignoreHoleTenths;
       }
       if (c.largeSkew) d[39] |= 0x40;
-      PutBe32(&d[12], 10200);  // widest page, 1/1200 inch (8.5 inches)
-      PutBe32(&d[16], 16800);  // longest page, 1/1200 inch (14 inches)
+      PutBe32(&d[12], kMaxWindowWidth);   // widest page, 1/1200 inch
+      PutBe32(&d[16], kMaxWindowLength);  // longest page, 1/1200 inch
       // The resolutions the scanner offers: the optical ones from 100 to 600 dots per inch.
       d[40] = 0x03;  // 500, 600 (bits 2 and 3: 960 and 1200, interpolated, not offered)
       d[41] = 0xFE;  // 100, 150, 200, 240, 300, 400, 480 (bit 0: 75, not offered)

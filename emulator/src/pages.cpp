@@ -257,8 +257,9 @@ std::vector<uint8_t> RenderData(const SheetArt& art, const WindowDef& w, const G
   // scanned whatever the bit says.
   if (w.compression != 0)
     return Compress(painter, g, components, std::clamp(10 + 10 * w.compressionArgument, 10, 95));
-  const size_t rowBytes = size_t{g.pixels} * components;
-  data.resize(rowBytes * g.lines);
+  // Grey and colour rows are padded to whole 32-bit words, as the hosts read them.
+  const size_t rowBytes = (size_t{g.pixels} * components + 3) / 4 * 4;
+  data.assign(rowBytes * g.lines, 0);
   for (uint32_t row = 0; row < g.lines; ++row) SampleRow(painter, row, components, rgb, &data[row * rowBytes]);
   return data;
 }

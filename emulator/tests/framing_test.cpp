@@ -233,12 +233,13 @@ TEST(Inquiry, PagesCarryTheFieldsTheDriverReads) {
   EXPECT_EQ(d0[17] & 0x20, 0x20) << "JPEG in the scanner";
   EXPECT_EQ(d0[18] & 0x80, 0x80) << "with a choice of subsampling";
   EXPECT_EQ(d0[30], 0x11);
+  EXPECT_EQ(d0[5], 0) << "feature bits (bit 7 automatic deskew), none offered by default";
   auto f1 = page(0xF1, 0x40);
   ASSERT_EQ(f1.size(), 56u);
   EXPECT_EQ(f1[4] & 0x40, 0);
-  EXPECT_EQ(f1[12], 0);  // big-endian 10200
-  EXPECT_EQ(f1[14], 10200 >> 8);
-  EXPECT_EQ(f1[15], 10200 & 0xFF);
+  // The widest and longest page, big-endian 1/1200 inch: 12.25 by 40 inches.
+  EXPECT_EQ((std::vector<uint8_t>(f1.begin() + 12, f1.begin() + 20)),
+            (std::vector<uint8_t>{0, 0, 14700 >> 8, 14700 & 0xFF, 0, 0, 48000 >> 8, 48000 & 0xFF}));
   EXPECT_EQ(f1[40], 0x03);  // 500 and 600 dpi
   EXPECT_EQ(f1[41], 0xFE);  // 100 to 480 dpi
   auto d4 = page(0xD4, 0xFF);

@@ -144,7 +144,7 @@ TEST(Job, CommandsOutOfOrderOrWithBadParametersAreRefused) {
     WindowSpec w;
   } bad[] = {{"back on simplex", {0x40}},
              {"resolution", {0, 20}},
-             {"too wide", {0, 100, 12000}},
+             {"too wide", {0, 100, 14701}},
              {"composition", {0, 100, 1200, 1200, 3}},
              {"compression", {0, 100, 1200, 1200, 2, 0x03}}};
   for (const auto& b : bad) {
@@ -247,7 +247,7 @@ TEST(Pages, OneDocumentOnEverySheetGivesTheSameBytes) {
     h.ReadPage(0x00);
   }
   ASSERT_NE(drawn[0], nullptr);
-  EXPECT_EQ(drawn[0]->size(), size_t{2550} * 1200 * 3);
+  EXPECT_EQ(drawn[0]->size(), size_t{7652} * 1200) << "2550 colour pixels a row, padded to whole 32-bit words";
   EXPECT_EQ(drawn[0], drawn[1]) << "the second sheet is the page drawn for the first";
   EXPECT_EQ(Be16(headers[0], 19) + 1, Be16(headers[1], 19)) << "the second sheet is counted";
 }
@@ -334,9 +334,9 @@ TEST(Pages, ThePageShowsSheetAndSideAndTheSeedDecides) {
     return std::make_pair(h.ReadPage(0), h.ReadPage(0x40));
   };
   auto [front, back] = scanOnce(1);
-  ASSERT_EQ(front.size(), 850u * 1100);
+  ASSERT_EQ(front.size(), 852u * 1100) << "850 grey pixels a row, padded to whole 32-bit words";
   // The label "1F" / "1B" sits at 0.6 inch in dots of 0.15 inch: the '1' is ink on both sides ...
-  auto at = [](const std::vector<uint8_t>& p, int x, int y) { return p[size_t(y) * 850 + x]; };
+  auto at = [](const std::vector<uint8_t>& p, int x, int y) { return p[size_t(y) * 852 + x]; };
   EXPECT_LT(at(front, 97, 62), 64);  // the '1' stem
   EXPECT_LT(at(back, 97, 62), 64);
   EXPECT_GT(at(front, 5, 5), 200);  // paper

@@ -67,6 +67,49 @@ T Unwrap(const CTWAINOneValue& item) {
 
 #define CORVANE_VALUE(TY, item) Unwrap<typename ItemCpp<TY>::type>(item)
 
+// Whether a container's items fit a capability of item type `type`: integers (and truth values)
+// fit integer capabilities whatever their width, TW_FIX32 fits TW_FIX32, any string a string
+// capability and a frame a frame. Anything else would be read as a value it does not hold.
+int ItemFamily(TW_UINT32 type) {
+  switch (type) {
+    case TWTY_INT8: case TWTY_INT16: case TWTY_INT32: case TWTY_UINT8: case TWTY_UINT16: case TWTY_UINT32:
+    case TWTY_BOOL: return 1;
+    case TWTY_FIX32: return 2;
+    case TWTY_STR32: case TWTY_STR64: case TWTY_STR128: case TWTY_STR255: return 3;
+    case TWTY_FRAME: return 4;
+    default: return 0;
+  }
+}
+
+bool ItemsFit(const CTWAINContainer& in, TW_UINT32 type) {
+  const int family = ItemFamily(type);
+  auto fits = [&](TW_UINT32 itemType) { return ItemFamily(itemType) == family; };
+  auto listFits = [&](const CTWAINArray& list) {
+    for (TW_UINT32 i = 0; i < list.GetSize(); ++i)
+      if (!fits(list.GetAt(i).GetItemType())) return false;
+    return true;
+  };
+  switch (in.GetKind()) {
+    case TWON_ONEVALUE: return fits(in.GetOneValue().GetItemType());
+    case TWON_RANGE: return fits(in.GetRange().GetItemType());
+    case TWON_ENUMERATION: return listFits(in.GetEnumeration());
+    case TWON_ARRAY: return listFits(in.GetArray());
+    default: return true;  // the family refuses what it cannot take
+  }
+}
+
+// A frame whose right edge is not right of its left edge, or whose bottom is not below its top,
+// holds no image: an application's frame like that is refused, the current frames kept.
+bool HasArea(const TW_FRAME& frame) {
+  return FIX32ToFloat(frame.Right) > FIX32ToFloat(frame.Left) && FIX32ToFloat(frame.Bottom) > FIX32ToFloat(frame.Top);
+}
+
+bool EveryFrameHasArea(const CTWAINEnumeration& frames) {
+  for (TW_UINT32 i = 0; i < frames.GetSize(); ++i)
+    if (frames.GetAt(i).GetItemType() == TWTY_FRAME && !HasArea(frames.GetAt(i).GetFrame())) return false;
+  return true;
+}
+
 CTWAINEnumeration SingleBool(bool value) {
   CTWAINEnumeration list;
   list.AddValue(Wrap(value, TWTY_BOOL), true, true);
@@ -163,9 +206,13 @@ CTWAINEnumeration SingleBool(bool value) {
 #define CORVANE_ST_ARRAYLIST(X, _) switch (in.GetKind()) { CORVANE_SET_ARRAY(X) CORVANE_SET_ELSE }
 #define CORVANE_ST_FRAMES(X, TY)                                                               \
   switch (in.GetKind()) {                                                                      \
-    case TWON_ENUMERATION: SetIFrames(in.GetEnumeration()); break;                             \
+    case TWON_ENUMERATION:                                                                     \
+      if (!EveryFrameHasArea(in.GetEnumeration())) CORVANE_THROW_FAILURE(TWCC_BADVALUE);       \
+      SetIFrames(in.GetEnumeration());                                                         \
+      break;                                                                                   \
     case TWON_ONEVALUE:                                                                        \
       if (in.GetOneValue().GetItemType() != TWTY_FRAME) CORVANE_THROW_FAILURE(TWCC_BADVALUE);  \
+      if (!HasArea(in.GetOneValue().GetFrame())) CORVANE_THROW_FAILURE(TWCC_BADVALUE);         \
       SetIFrames(in.GetOneValue().GetFrame());                                                 \
       break;                                                                                   \
     CORVANE_SET_ELSE                                                                           \
@@ -201,8 +248,42 @@ CTWAINEnumeration SingleBool(bool value) {
 #define CORVANE_ST_ROLIST_NORESET CORVANE_ST_READONLY
 #define CORVANE_ST_PAGEACTION CORVANE_ST_READONLY
 
+// The groups whose Extra is the capability's item type refuse a container of another type.
+#define CORVANE_FIT_TYPED(TY) if (!ItemsFit(in, TY)) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
+#define CORVANE_FIT_UNTYPED(TY)
+#define CORVANE_FIT_CHOICE16 CORVANE_FIT_TYPED
+#define CORVANE_FIT_FLAVOR CORVANE_FIT_TYPED
+#define CORVANE_FIT_BOOLV CORVANE_FIT_TYPED
+#define CORVANE_FIT_BOOL CORVANE_FIT_TYPED
+#define CORVANE_FIT_RANGED CORVANE_FIT_TYPED
+#define CORVANE_FIT_SINGLE CORVANE_FIT_TYPED
+#define CORVANE_FIT_SCALAR CORVANE_FIT_TYPED
+#define CORVANE_FIT_SCALAR1 CORVANE_FIT_TYPED
+#define CORVANE_FIT_FILTER CORVANE_FIT_TYPED
+#define CORVANE_FIT_HALFTONES CORVANE_FIT_TYPED
+#define CORVANE_FIT_JPEGQ CORVANE_FIT_TYPED
+#define CORVANE_FIT_ONESET CORVANE_FIT_TYPED
+#define CORVANE_FIT_PSTRING CORVANE_FIT_TYPED
+#define CORVANE_FIT_DATASET CORVANE_FIT_TYPED
+#define CORVANE_FIT_FRAMES CORVANE_FIT_TYPED
+#define CORVANE_FIT_LIST CORVANE_FIT_UNTYPED
+#define CORVANE_FIT_ARRAYLIST CORVANE_FIT_UNTYPED
+#define CORVANE_FIT_AUTOSIZE CORVANE_FIT_UNTYPED
+#define CORVANE_FIT_REWIND CORVANE_FIT_UNTYPED
+#define CORVANE_FIT_SUPPORTEDCAPSEXT CORVANE_FIT_UNTYPED
+#define CORVANE_FIT_ONLINEV(TG)
+#define CORVANE_FIT_ONLINE(TG)
+#define CORVANE_FIT_BOOLGETTER(TG)
+#define CORVANE_FIT_BOOLGETTER_NORESET(TG)
+#define CORVANE_FIT_ROSCALAR(TG)
+#define CORVANE_FIT_ROSCALAR_NORESET(TG)
+#define CORVANE_FIT_ROLIST(TG)
+#define CORVANE_FIT_ROLIST_NORESET(TG)
+#define CORVANE_FIT_PAGEACTION(TG)
+
 #define CORVANE_SET_CASE(Group, X, Id, Extra) \
   case Id: {                                  \
+    CORVANE_FIT_##Group(Extra)                \
     CORVANE_ST_##Group(X, Extra)              \
   } break;
 

@@ -193,11 +193,24 @@ void CTWAINDataSource::DispatchPerSideCapability(TW_UINT16 msg, TW_CAPABILITY* c
       guard.answer = capability->hContainer;
     }
   };
+  // The fan-out reaches each side whatever list the application constrained CAP_CAMERASIDE to:
+  // a side outside it is chosen from the full list, and the application's list comes back
+  // after it (Restore).
+  auto switchTo = [&](TW_UINT16 side) {
+    try {
+      SetCameraSide(side);
+    } catch (const CTWAINOperationException&) {
+      CTWAINEnumeration sides;
+      for (TW_UINT16 each : {TW_UINT16{TWCS_BOTH}, TW_UINT16{TWCS_TOP}, TW_UINT16{TWCS_BOTTOM}})
+        sides.AddValue(CTWAINOneValue(each, TWTY_UINT16), each == side, each == TWCS_BOTH);
+      SetCameraSide(sides);
+    }
+  };
   TW_INT32 firstRc = 0, secondRc = 0;
   TW_UINT32 firstCc = 0, secondCc = 0;
   bool topSet = false;
   try {
-    SetCameraSide(TWCS_TOP);
+    switchTo(TWCS_TOP);
     topSet = true;
   } catch (const CTWAINOperationException& e) {
     firstRc = e.GetReturnCode();
@@ -207,7 +220,7 @@ void CTWAINDataSource::DispatchPerSideCapability(TW_UINT16 msg, TW_CAPABILITY* c
   if (msg == MSG_SET || msg == MSG_RESET) {
     bool sideSet = false;
     try {
-      SetCameraSide(TWCS_BOTTOM);
+      switchTo(TWCS_BOTTOM);
       sideSet = true;
     } catch (const CTWAINOperationException&) {
     }
@@ -345,10 +358,7 @@ void CTWAINDataSource::DispatchUserInterfaceMessage(TW_UINT16 msg, TW_MEMREF dat
       return;
     }
     case MSG_DISABLEDS:
-      if (m_TwainState > 5) {
-        if (m_TwainState == 7) ResetPendingXfers();
-        if (m_TwainState >= 6) EndTransfer();
-      }
+      // Only once the transfers are over: a refused disable leaves the images where they are.
       if (m_TwainState != 5) CORVANE_THROW_FAILURE(TWCC_SEQERROR);
       Disable();
       DestroyUIDialog();
@@ -360,8 +370,10 @@ void CTWAINDataSource::DispatchUserInterfaceMessage(TW_UINT16 msg, TW_MEMREF dat
 }
 
 TW_PENDINGXFERS CTWAINDataSource::EndTransfer() {
+  // The image in hand ends whether it was transferred (state 7) or skipped untouched (state 6);
+  // either way the next one is prepared and described before the application sees state 6.
   TW_PENDINGXFERS pending = EndPendingXfer();
-  while (pending.Count != 0 && m_TwainState == 7) {
+  while (pending.Count != 0) {
     if (BeforeXferReady(m_ImageInfo)) {
       SetTwainState(6);
       break;

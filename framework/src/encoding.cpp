@@ -3,6 +3,7 @@
 // The containers come from applications, so every reader stays inside the memory it was given
 // and refuses a container that does not fit it.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <string>
@@ -581,6 +582,38 @@ void CTWAINRange::ConvertUnits(CTWAINRange& out, TW_UINT16 fromUnits, TW_UINT16 
     return ::ConvertUnits(item.GetFloat(), fromUnits, toUnits, resolution);
   };
   out.Set(convert(m_Min), convert(m_Max), convert(m_Step), convert(m_Current), convert(m_Default));
+}
+
+float ResolutionInUnits(float dpi, TW_UINT16 units) { return ConvertUnits(dpi, units, TWUN_INCHES, 1.0f); }
+
+float ResolutionInDPI(float density, TW_UINT16 units) {
+  const float dpi = ConvertUnits(density, TWUN_INCHES, units, 1.0f);
+  const float whole = std::round(dpi);
+  return std::fabs(dpi - whole) < 0.01f ? whole : dpi;
+}
+
+namespace {
+CTWAINEnumeration ConvertEach(const CTWAINEnumeration& in, float (*convert)(float, TW_UINT16), TW_UINT16 units) {
+  CTWAINEnumeration out;
+  for (TW_UINT32 i = 0; i < in.GetSize(); ++i)
+    out.AddValue(CTWAINOneValue(convert(in.GetAt(i).GetFloat(), units)), i == in.GetCurrentIndex(),
+                 i == in.GetDefaultIndex());
+  return out;
+}
+}  // namespace
+
+CTWAINEnumeration ResolutionsInUnits(const CTWAINEnumeration& dpi, TW_UINT16 units) {
+  return ConvertEach(dpi, ResolutionInUnits, units);
+}
+
+CTWAINEnumeration ResolutionsInDPI(const CTWAINEnumeration& densities, TW_UINT16 units) {
+  return ConvertEach(densities, ResolutionInDPI, units);
+}
+
+CTWAINRange ResolutionRangeInDPI(const CTWAINRange& densities, TW_UINT16 units) {
+  auto dpi = [&](const CTWAINOneValue& item) { return ResolutionInDPI(item.GetFloat(), units); };
+  return CTWAINRange(dpi(densities.GetMinValue()), dpi(densities.GetMaxValue()), dpi(densities.GetStepValue()),
+                     dpi(densities.GetCurrentValue()), dpi(densities.GetDefaultValue()));
 }
 
 CTWAINEnumeration ConvertEnumerationUnits(const CTWAINEnumeration& enumeration, CTWAINEnumeration& out,

@@ -251,8 +251,9 @@ TW_UINT16 CTWAINDataSource::ResetISupportedSizes() {
 TW_UINT32 CTWAINDataSource::QuerySupportISupportedSizes() { return 31; }
 
 // ---- ICAP_XRESOLUTION and ICAP_YRESOLUTION ------------------------------------------------------
-// A resolution in the current units is the dots-per-inch value converted like a length from
-// inches (times 2.54 in centimetres, times 25.4 in millimetres); in pixels it is always 1.
+// A resolution is dots per unit: in the current units it is the dots-per-inch value converted as
+// a density (300 dots per inch are 11.81 per millimetre), the inverse of a length's conversion;
+// in pixels it is always 1. The constraint holds dots per inch.
 
 namespace {
 
@@ -261,12 +262,12 @@ CTWAINContainer AvailableResolution(const CTWAINEnumeration& constraint, TW_UINT
   if (units == TWUN_PIXELS)
     list.AddValue(CTWAINOneValue(1.0f), true, true);
   else
-    ConvertEnumerationUnits(constraint, list, TWUN_INCHES, units, 1.0f);
+    list = ResolutionsInUnits(constraint, units);
   return CTWAINContainer(list);
 }
 
 float ResolutionIn(const CTWAINOneValue& dpi, TW_UINT16 units) {
-  return units == TWUN_PIXELS ? 1.0f : ConvertUnits(dpi.GetFloat(), TWUN_INCHES, units, 1.0f);
+  return units == TWUN_PIXELS ? 1.0f : ResolutionInUnits(dpi.GetFloat(), units);
 }
 
 // The three set forms, shared by X and Y.
@@ -275,7 +276,7 @@ enum class ResolutionOutcome { kAccepted, kAdjusted, kRefused };
 ResolutionOutcome SetResolutionValue(CTWAINEnumeration& constraint, const CTWAINEnumeration& allowed,
                                             TW_UINT16 units, float value) {
   if (units == TWUN_PIXELS) return value == 1.0f ? ResolutionOutcome::kAccepted : ResolutionOutcome::kRefused;
-  CTWAINOneValue dpi(ConvertUnits(value, units, TWUN_INCHES, 1.0f));
+  CTWAINOneValue dpi(ResolutionInDPI(value, units));
   bool adjusted = false;
   if (constraint.SelectValue(dpi, adjusted))
     return adjusted ? ResolutionOutcome::kAdjusted : ResolutionOutcome::kAccepted;
@@ -293,8 +294,8 @@ ResolutionOutcome NarrowResolution(CTWAINEnumeration& constraint, const CTWAINEn
 ResolutionOutcome SetResolutionList(CTWAINEnumeration& constraint, const CTWAINEnumeration& allowed,
                                            TW_UINT16 units, const CTWAINEnumeration& value) {
   if (units == TWUN_PIXELS) return ResolutionOutcome::kRefused;
-  CTWAINEnumeration kept = constraint, dpi;
-  ConvertEnumerationUnits(value, dpi, units, TWUN_INCHES, 1.0f);
+  CTWAINEnumeration kept = constraint;
+  const CTWAINEnumeration dpi = ResolutionsInDPI(value, units);
   return NarrowResolution(constraint, kept, constraint.Constrain(dpi, allowed));
 }
 
@@ -302,8 +303,7 @@ ResolutionOutcome SetResolutionRange(CTWAINEnumeration& constraint, const CTWAIN
                                             TW_UINT16 units, const CTWAINRange& value) {
   if (units == TWUN_PIXELS) return ResolutionOutcome::kRefused;
   CTWAINEnumeration kept = constraint;
-  CTWAINRange dpi;
-  value.ConvertUnits(dpi, units, TWUN_INCHES, 1.0f);
+  const CTWAINRange dpi = ResolutionRangeInDPI(value, units);
   return NarrowResolution(constraint, kept, constraint.ConstrainToRange(dpi, allowed));
 }
 

@@ -26,9 +26,16 @@ void CTWAINDataSource::DispatchImageInfoMessage(TW_UINT16 msg, TW_MEMREF data) {
   }
 }
 
+// A transfer message of another mechanism than ICAP_XFERMECH's is out of sequence: the image stays
+// for the message the application negotiated.
+void CTWAINDataSource::RequireXferMech(TW_UINT16 mech) {
+  if (GetCurrentIXferMech() != mech) CORVANE_THROW_FAILURE(TWCC_SEQERROR);
+}
+
 void CTWAINDataSource::DispatchImageNativeXferMessage(TW_UINT16 msg, TW_MEMREF data) {
   if (msg != MSG_GET) CORVANE_THROW_FAILURE(TWCC_BADPROTOCOL);
   if (m_TwainState != 6) CORVANE_THROW_FAILURE(TWCC_SEQERROR);
+  RequireXferMech(TWSX_NATIVE);
   if (data == nullptr) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
   TW_HANDLE handle = nullptr;
   std::memcpy(data, &handle, sizeof(handle));
@@ -46,6 +53,7 @@ void CTWAINDataSource::DispatchImageNativeXferMessage(TW_UINT16 msg, TW_MEMREF d
 void CTWAINDataSource::DispatchImageFileXferMessage(TW_UINT16 msg, TW_MEMREF) {
   if (msg != MSG_GET) CORVANE_THROW_FAILURE(TWCC_BADPROTOCOL);
   if (m_TwainState != 6) CORVANE_THROW_FAILURE(TWCC_SEQERROR);
+  RequireXferMech(TWSX_FILE);
   SetTwainState(7);
   try {
     TransferFile();
@@ -59,6 +67,7 @@ void CTWAINDataSource::DispatchImageFileXferMessage(TW_UINT16 msg, TW_MEMREF) {
 void CTWAINDataSource::DispatchImageMemXferMessage(TW_UINT16 msg, TW_MEMREF data) {
   if (msg != MSG_GET) CORVANE_THROW_FAILURE(TWCC_BADPROTOCOL);
   if (m_TwainState != 6 && m_TwainState != 7) CORVANE_THROW_FAILURE(TWCC_SEQERROR);
+  RequireXferMech(TWSX_MEMORY);
   if (data == nullptr) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
   TW_IMAGEMEMXFER strip;
   std::memcpy(&strip, data, sizeof(strip));

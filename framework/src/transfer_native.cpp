@@ -150,11 +150,11 @@ bool CTWAINDataSource::IsUndefinedImageSize() {
 }
 
 float CTWAINDataSource::ImageDotsPerInch(const TW_IMAGEINFO& info, bool horizontal) {
-  // The description carries the resolution in the current units, converted like a length;
-  // in pixels it says 1, and the current resolution in dots per inch is the scan's.
+  // The description carries the resolution in dots per current unit; in pixels it says 1, and
+  // the current resolution in dots per inch is the scan's.
   const TW_UINT16 units = GetCurrentIUnits();
   if (units == TWUN_PIXELS) return horizontal ? GetCurrentIXResolutionDPI() : GetCurrentIYResolutionDPI();
-  return ConvertUnits(FIX32ToFloat(horizontal ? info.XResolution : info.YResolution), units, TWUN_INCHES, 1.0f);
+  return ResolutionInDPI(FIX32ToFloat(horizontal ? info.XResolution : info.YResolution), units);
 }
 
 void CTWAINDataSource::PresetFillByte() { m_FillByte = GetCurrentIPixelFlavor() == TWPF_VANILLA ? 0x00 : 0xFF; }

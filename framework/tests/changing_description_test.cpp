@@ -223,6 +223,7 @@ TEST_F(ChangingDescription, MemoryStripsEndWithTheDescription) {
     Session s;
     ScriptChange(s, change);
     s.GoToState(6);
+    s.source.SetIXferMech(TWSX_MEMORY);
     std::vector<BYTE> rows;
     TW_UINT16 rc = TWRC_SUCCESS;
     std::vector<BYTE> buffer(65536);

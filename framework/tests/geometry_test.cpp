@@ -163,7 +163,7 @@ TEST_F(Geometry, ResolutionInEveryUnit) {
   struct Case {
     TW_UINT16 units;
     float current;
-  } cases[] = {{TWUN_INCHES, 300},  {TWUN_CENTIMETERS, 762}, {TWUN_MILLIMETERS, 7620}, {TWUN_PICAS, 300},
+  } cases[] = {{TWUN_INCHES, 300},  {TWUN_CENTIMETERS, 300 / 2.54f}, {TWUN_MILLIMETERS, 300 / 25.4f}, {TWUN_PICAS, 300},
                {TWUN_POINTS, 300}, {TWUN_TWIPS, 300},       {TWUN_PIXELS, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.units);
@@ -208,12 +208,15 @@ TEST_F(Geometry, ResolutionSetters) {
   // Nothing accepted: the constraint stays as it was.
   EXPECT_EQ(Outcome([&] { device.SetIXResolution(Dpi({600})); }), kRefused);
   EXPECT_EQ(device.GetAvailableIXResolution().GetArray().GetSize(), 3u);
-  // A range in centimetres: 100 to 300 dpi in steps of 100 are 254 to 762.
+  // A range in centimetres: 100 to 200 dpi in steps of 100 are 39.37 to 78.74 dots a centimetre.
   ASSERT_EQ(Outcome([&] { device.SetIUnits(TWUN_CENTIMETERS); }), kAccepted);
-  EXPECT_EQ(Outcome([&] { device.SetIXResolution(CTWAINRange(254, 508, 254, 508, 508)); }), kAccepted);
+  EXPECT_EQ(Outcome([&] {
+              device.SetIXResolution(CTWAINRange(100 / 2.54f, 200 / 2.54f, 100 / 2.54f, 200 / 2.54f, 200 / 2.54f));
+            }),
+            kAccepted);
   EXPECT_EQ(device.GetAvailableIXResolution().GetArray().GetSize(), 2u);
   EXPECT_FLOAT_EQ(device.GetCurrentIXResolutionDPI(), 200.0f);
-  EXPECT_NEAR(device.ResetIXResolution(), 508.0f, 0.01f);
+  EXPECT_NEAR(device.ResetIXResolution(), 200 / 2.54f, 0.01f);
   EXPECT_EQ(device.GetAvailableIXResolution().GetArray().GetSize(), 3u);
   // Y is its own list.
   EXPECT_FLOAT_EQ(device.GetCurrentIYResolutionDPI(), 200.0f);

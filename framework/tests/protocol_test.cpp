@@ -93,8 +93,8 @@ TEST_F(Protocol, ControlTripletsInEveryState) {
       {bad(3), bad(4), bad(5), bad(6), bad(7)},
       {seq(3), ok5, seq(5), seq(6), seq(7)},
       {seq(3), ok5, seq(5), seq(6), seq(7)},
-      // In 6 one image is ended and one stays pending; in 7 every image is dropped.
-      {seq(3), seq(4), ok4, seq(6), ok4},
+      // Only once the transfers are over: in 6 and 7 refused, every image kept.
+      {seq(3), seq(4), ok4, seq(6), seq(7)},
       {bad(3), bad(4), bad(5), bad(6), bad(7)},
       {seq(3), ok4, ok5, ok6, ok7},
       // In 7 the next image is prepared and the source is ready again.

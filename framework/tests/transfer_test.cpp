@@ -327,6 +327,7 @@ TEST_F(Transfers, MemoryStripsOfEveryDepth) {
     ScriptPage(s.source.script, c.page);
     s.source.script.memorySetup = {4, 64, 64};
     s.GoToState(6);
+    s.source.SetIXferMech(TWSX_MEMORY);
     TW_IMAGEINFO info{};
     ASSERT_EQ(s.Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
     // Rows as long as the image description's width and depth make them, rounded to 4 bytes.
@@ -357,6 +358,7 @@ TEST_F(Transfers, MemoryRowsTheDeviceGetsWrong) {
     ScriptPage(s.source.script, page);
     s.source.script.memorySetup = {8, 64, 64};
     s.GoToState(6);
+    s.source.SetIXferMech(TWSX_MEMORY);
     TW_UINT16 rc = 0;
     std::vector<std::vector<BYTE>> rows = RowsOf(MemoryTransfer(s, 24, &rc), 8, 8);
     EXPECT_EQ(rc, TWRC_XFERDONE);
@@ -378,6 +380,7 @@ TEST_F(Transfers, MemoryBuffersAndTheirLimits) {
   ScriptPage(s.source.script, page);
   s.source.script.memorySetup = {16, 32, 32};
   s.GoToState(6);
+  s.source.SetIXferMech(TWSX_MEMORY);
   TW_SETUPMEMXFER setup{};
   ASSERT_EQ(s.Call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);
   EXPECT_EQ(+setup.MinBufSize, 16u);
@@ -405,6 +408,7 @@ TEST_F(Transfers, MemoryBuffersAndTheirLimits) {
   ScriptPage(t.source.script, PageSpec{TWPT_RGB, 24, 40, 2, 2});
   t.source.script.memorySetup = {16, 64, 64};
   t.GoToState(6);
+  t.source.SetIXferMech(TWSX_MEMORY);
   TW_UINT16 rc = 0;
   MemoryTransfer(t, 64, &rc);
   EXPECT_EQ(rc, TWRC_FAILURE);
@@ -424,6 +428,7 @@ TEST_F(Transfers, MemoryPageWhoseLengthComesAtTheEnd) {
   };
   s.source.script.memorySetup = {16, 64, 64};
   s.GoToState(6);
+  s.source.SetIXferMech(TWSX_MEMORY);
   TW_UINT16 rc = 0;
   std::vector<Strip> strips = MemoryTransfer(s, 48, &rc);
   EXPECT_EQ(rc, TWRC_XFERDONE);
@@ -443,6 +448,7 @@ TEST_F(Transfers, MemoryCompressedStream) {
   };
   s.source.script.memorySetup = {16, 64, 64};
   s.GoToState(6);
+  s.source.SetIXferMech(TWSX_MEMORY);
   TW_UINT16 rc = 0;
   std::vector<Strip> strips = MemoryTransfer(s, 64, &rc);
   EXPECT_EQ(rc, TWRC_XFERDONE);
@@ -470,6 +476,7 @@ TEST_F(Transfers, ImageTripletsByState) {
       ScriptPage(s.source.script, PageSpec{});
       s.source.script.memorySetup = {16, 64, 64};
       s.GoToState(state);
+      s.source.SetIXferMech(c.dat == DAT_IMAGEMEMXFER ? TWSX_MEMORY : TWSX_NATIVE);
       BYTE record[64] = {};
       std::vector<BYTE> buffer(64);
       if (c.dat == DAT_IMAGEMEMXFER) {

@@ -246,8 +246,8 @@ TEST(CommandSet, PagesAreTurnedIntoHostOrder) {
   DWORD width = 0, length = 0;
   std::memcpy(&width, f1 + 12, 4);
   std::memcpy(&length, f1 + 16, 4);
-  EXPECT_EQ(width, 10200u);
-  EXPECT_EQ(length, 16800u);
+  EXPECT_EQ(width, 14700u);
+  EXPECT_EQ(length, 48000u);
   BYTE d4[255];
   ASSERT_EQ(f.device().InquiryPageD4(d4), kDeviceGood);
   WORD v = 0;

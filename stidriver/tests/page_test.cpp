@@ -12,6 +12,7 @@
 
 #include "DriverStatus.h"
 #include "driver_fixture.h"
+#include "testsupport/g4.h"
 #include "testsupport/tools.h"
 #include "win32/memory.h"
 
@@ -48,22 +49,11 @@ ScannerPage PageFromScanner(const std::vector<emulator::CommandRecord>& driverCo
 }
 
 // The rows of a group 4 strip, decoded by libtiff: the strip is wrapped in a TIFF file of the
-// encoder's layout and read back row by row ((width + 7) / 8 bytes each).
+// encoder's layout (min-is-white, as fax data is) and read back row by row ((width + 7) / 8 bytes
+// each), as the scanner's bits (1 white).
 Bytes DecodeG4(const Bytes& strip, uint32_t width, uint32_t lines, const std::filesystem::path& path) {
-  TIFF* t = TIFFOpen(path.c_str(), "w");
-  EXPECT_NE(t, nullptr);
-  if (!t) return {};
-  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
-  TIFFSetField(t, TIFFTAG_IMAGELENGTH, lines);
-  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
-  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-  TIFFSetField(t, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
-  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, lines);
-  TIFFWriteRawStrip(t, 0, const_cast<uint8_t*>(strip.data()), static_cast<tmsize_t>(strip.size()));
-  TIFFClose(t);
-  t = TIFFOpen(path.c_str(), "r");
+  EXPECT_TRUE(pelmo::test::WriteGroup4Tiff(path, strip, width, lines));
+  TIFF* t = TIFFOpen(path.c_str(), "r");
   EXPECT_NE(t, nullptr);
   if (!t) return {};
   const size_t rowBytes = (width + 7) / 8;
@@ -74,6 +64,7 @@ Bytes DecodeG4(const Bytes& strip, uint32_t width, uint32_t lines, const std::fi
       break;
     }
   TIFFClose(t);
+  for (uint8_t& b : rows) b = static_cast<uint8_t>(~b);
   return rows;
 }
 

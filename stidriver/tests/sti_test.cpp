@@ -73,8 +73,8 @@ TEST_F(StiDriver, EscapesTwoToNineEndToEnd) {
   ASSERT_EQ(Call(d, 2, {}, &out, &actual), S_OK);
   EXPECT_EQ(Escape::Load<uint16_t>(out.data()), 381);
   const auto strings = CapsStrings(out, actual);
-  EXPECT_EQ(strings, (std::vector<std::u16string>{u"PELMO", u"4700", u"1.02", u"2.14.0907", u"QLT 3.1",
-                                                  u"SN 4700-000117", u"A4 ADF", u"IMP 1.0", u"MF 0.9"}));
+  EXPECT_EQ(strings, (std::vector<std::u16string>{u"PELMO", u"4700", u"1.02", u"2.14.0907", u"B1.05",
+                                                  u"C1.2", u"FI 2.3.1", u"FH 1.4", u"CI 1.1"}));
   const BYTE* pageD4 = out.data() + 122;
   EXPECT_EQ(pageD4[60] & 0x10, 0x10);
   EXPECT_EQ(pageD4[61] & 0x04, 0x04);

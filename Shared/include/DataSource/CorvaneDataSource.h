@@ -108,6 +108,7 @@ class CTWAINDataSource {
   // ---- image transfers and their set-up ------------------------------------------------------
   void DispatchImageInfoMessage(TW_UINT16 msg, TW_MEMREF data);
   void DispatchImageNativeXferMessage(TW_UINT16 msg, TW_MEMREF data);
+  void RequireXferMech(TW_UINT16 mech);
   void DispatchImageMemXferMessage(TW_UINT16 msg, TW_MEMREF data);
   void DispatchImageFileXferMessage(TW_UINT16 msg, TW_MEMREF data);
   void DispatchSetupMemXferMessage(TW_UINT16 msg, TW_MEMREF data);

@@ -240,6 +240,14 @@ TW_FRAME ConvertFrameUnits(const TW_FRAME& frame, TW_FRAME& out, TW_UINT16 fromU
 Corvane::CTWAINEnumeration ConvertEnumerationUnits(const Corvane::CTWAINEnumeration& enumeration,
                                                    Corvane::CTWAINEnumeration& out, TW_UINT16 fromUnits,
                                                    TW_UINT16 toUnits, float resolution);
+// Resolutions are dots per unit, a density: they convert inversely to lengths (300 dots per inch
+// are 11.81 dots per millimetre). Dots per inch in `units`, and a density in `units` as dots per
+// inch (whole dots per inch come back whole from the TW_FIX32 of their density).
+float ResolutionInUnits(float dpi, TW_UINT16 units);
+float ResolutionInDPI(float density, TW_UINT16 units);
+Corvane::CTWAINEnumeration ResolutionsInUnits(const Corvane::CTWAINEnumeration& dpi, TW_UINT16 units);
+Corvane::CTWAINEnumeration ResolutionsInDPI(const Corvane::CTWAINEnumeration& densities, TW_UINT16 units);
+Corvane::CTWAINRange ResolutionRangeInDPI(const Corvane::CTWAINRange& densities, TW_UINT16 units);
 // The frame of a TWAIN paper size (left and top 0, right the width, bottom the height) in `units`;
 // TWSS_NONE and the ids the table does not know give the all-zero frame.
 TW_FRAME GetSupportedSizeFrame(TW_UINT16 size, TW_UINT16 units, float xResolution, float yResolution);

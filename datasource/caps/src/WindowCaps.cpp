@@ -104,8 +104,8 @@ TW_UINT16 CPelmo4700DataSource::GetDefaultIMaxFrames() {
 
 namespace {
 
-// Resolutions convert as lengths do, at resolution 1.0: 300 dots per inch read 7620 in millimetres.
-float ResolutionIn(float dpi, TW_UINT16 units) { return ::ConvertUnits(dpi, TWUN_INCHES, units, 1.0f); }
+// Resolutions are densities: 300 dots per inch read 11.81 in millimetres.
+float ResolutionIn(float dpi, TW_UINT16 units) { return ::ResolutionInUnits(dpi, units); }
 
 // The position of the whole number `value` in `list`, or 0.
 TW_UINT32 PositionOf(const CTWAINEnumeration& list, int value) {
@@ -158,9 +158,7 @@ CTWAINContainer CPelmo4700DataSource::GetAvailableIXResolution() {
   TraceEntry("CPelmo4700DataSource::GetAvailableIXResolution");
   const TW_UINT32 window = GetCurrentWndID();
   if (!m_CapIXResolution.Has(window)) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
-  CTWAINEnumeration list;
-  ::ConvertEnumerationUnits(m_CapIXResolution.Current(window), list, TWUN_INCHES, GetCurrentIUnits(), 1.0f);
-  return CTWAINContainer(list);
+  return CTWAINContainer(::ResolutionsInUnits(m_CapIXResolution.Current(window), GetCurrentIUnits()));
 }
 
 CTWAINContainer CPelmo4700DataSource::GetAvailableIXResolutionDPI(TW_UINT32 window) {
@@ -195,7 +193,7 @@ float CPelmo4700DataSource::GetDefaultIXResolution() {
 
 void CPelmo4700DataSource::SetIXResolution(float value) {
   TraceEntry("CPelmo4700DataSource::SetIXResolution", static_cast<unsigned>(value));
-  SetIXResolutionDPI(::ConvertUnits(value, GetCurrentIUnits(), TWUN_INCHES, 1.0f), GetCurrentWndID());
+  SetIXResolutionDPI(::ResolutionInDPI(value, GetCurrentIUnits()), GetCurrentWndID());
 }
 
 void CPelmo4700DataSource::SetIXResolutionDPI(float value, TW_UINT32 window) {
@@ -208,8 +206,7 @@ void CPelmo4700DataSource::SetIXResolutionDPI(float value, TW_UINT32 window) {
 void CPelmo4700DataSource::SetIXResolution(const CTWAINEnumeration& value) {
   TraceEntry("CPelmo4700DataSource::SetIXResolution");
   const TW_UINT32 window = ResolutionWindow(GetCurrentWndID());
-  CTWAINEnumeration dpi;
-  ::ConvertEnumerationUnits(value, dpi, GetCurrentIUnits(), TWUN_INCHES, 1.0f);
+  const CTWAINEnumeration dpi = ::ResolutionsInDPI(value, GetCurrentIUnits());
   FinishResolutionSet(window, PelmoCaps::ConstrainList(m_CapIXResolution.Current(window), [&](CTWAINEnumeration& list) {
                         return list.Constrain(dpi, m_CapIXResolution.Default(window));
                       }));
@@ -218,8 +215,7 @@ void CPelmo4700DataSource::SetIXResolution(const CTWAINEnumeration& value) {
 void CPelmo4700DataSource::SetIXResolution(const CTWAINRange& value) {
   TraceEntry("CPelmo4700DataSource::SetIXResolution");
   const TW_UINT32 window = ResolutionWindow(GetCurrentWndID());
-  CTWAINRange dpi;
-  value.ConvertUnits(dpi, GetCurrentIUnits(), TWUN_INCHES, 1.0f);
+  const CTWAINRange dpi = ::ResolutionRangeInDPI(value, GetCurrentIUnits());
   FinishResolutionSet(window, PelmoCaps::ConstrainList(m_CapIXResolution.Current(window), [&](CTWAINEnumeration& list) {
                         return list.ConstrainToRange(dpi, m_CapIXResolution.Default(window));
                       }));

@@ -289,6 +289,8 @@ class Families : public quenta_test::SourceFixture<TestSource> {
 };
 
 constexpr int64_t kFix(int whole) { return static_cast<int64_t>(whole) * 65536; }
+// A TW_FIX32 value as the container reads it: whole part times 65536 plus the fraction.
+int64_t kFixOf(float value) { return static_cast<int64_t>(value * 65536.0f + 0.5f); }
 
 TEST_F(Families, SingleListAnswersEveryMessage) {
   CTWAINContainer available = Ask(MSG_GET, CAP_INDICATORS);
@@ -586,6 +588,25 @@ TEST_F(Families, PerSideListsOnADirectCall) {
   EXPECT_FALSE(source_->GetCurrentPelmo_CamInverse());
   EXPECT_EQ(Values(CTWAINContainer(source_->GetAvailablePelmo_CamInverse()).GetEnumeration()),
             (std::vector<int64_t>{0, 1}));
+}
+
+// The application constrains CAP_CAMERASIDE to both sides and the bottom one: the per-side
+// capabilities still answer, each from the top side, and the application's list stays.
+TEST_F(Families, PerSideAnswersOutlastTheApplicationsCameraSideList) {
+  ASSERT_EQ(Set(CAP_CAMERASIDE, CTWAINContainer(List({U16(TWCS_BOTH), U16(TWCS_BOTTOM)}))), TWRC_SUCCESS)
+      << Condition();
+  ASSERT_EQ(Current(CAP_CAMERASIDE), TWCS_BOTH);
+  for (TW_UINT16 cap : {TW_UINT16{ICAP_FILTER}, TW_UINT16{CAP_CAMERAENABLED}, TW_UINT16{0x8817}, TW_UINT16{0x8818},
+                        TW_UINT16{0x8819}, TW_UINT16{0x881C}}) {
+    SCOPED_TRACE(cap);
+    for (TW_UINT16 msg : {TW_UINT16{MSG_GET}, TW_UINT16{MSG_GETCURRENT}}) {
+      TW_UINT16 rc = 0;
+      Ask(msg, cap, &rc);
+      EXPECT_EQ(rc, TWRC_SUCCESS) << "message " << msg << " condition " << Condition();
+    }
+    EXPECT_EQ(Values(Ask(MSG_GET, CAP_CAMERASIDE).GetEnumeration()), (std::vector<int64_t>{TWCS_BOTH, TWCS_BOTTOM}));
+    EXPECT_EQ(Current(CAP_CAMERASIDE), TWCS_BOTH);
+  }
 }
 
 TEST_F(Families, OutOfPaperPairFollowsScannerErrorHandling) {
@@ -995,11 +1016,12 @@ TEST_F(Resolutions, ValuesInTheCurrentUnits) {
     int64_t read;  // ICAP_XRESOLUTION's current value in the units
   } cases[] = {
       {TWUN_INCHES, 300, TWRC_SUCCESS, 300, kFix(300)},
-      {TWUN_MILLIMETERS, 7620, TWRC_SUCCESS, 300, kFix(7620)},
-      {TWUN_MILLIMETERS, 15240, TWRC_SUCCESS, 600, kFix(15240)},
+      // Dots per millimetre: 300 dots per inch are 11.81 a millimetre.
+      {TWUN_MILLIMETERS, 300 / 25.4f, TWRC_SUCCESS, 300, kFixOf(300 / 25.4f)},
+      {TWUN_MILLIMETERS, 600 / 25.4f, TWRC_SUCCESS, 600, kFixOf(600 / 25.4f)},
       {TWUN_INCHES, 310, TWRC_CHECKSTATUS, 300, kFix(300)},  // the nearest member
       {TWUN_INCHES, 5000, TWRC_FAILURE, 300, kFix(300)},     // outside the list: unchanged
-      {TWUN_MILLIMETERS, 300, TWRC_FAILURE, 300, kFix(7620)},
+      {TWUN_MILLIMETERS, 7620, TWRC_FAILURE, 300, kFixOf(300 / 25.4f)},  // 300 dots per inch as a length
   };
   for (const auto& c : cases) {
     ASSERT_EQ(SetOne(ICAP_UNITS, U16(c.units)), TWRC_SUCCESS);
@@ -1009,9 +1031,9 @@ TEST_F(Resolutions, ValuesInTheCurrentUnits) {
     EXPECT_NEAR(static_cast<double>(Current(ICAP_YRESOLUTION)), static_cast<double>(c.read), 2.0) << c.value;
   }
   ASSERT_EQ(SetOne(ICAP_UNITS, U16(TWUN_MILLIMETERS)), TWRC_SUCCESS);
-  EXPECT_NEAR(static_cast<double>(Default(ICAP_XRESOLUTION)), static_cast<double>(kFix(5080)), 2.0);
+  EXPECT_NEAR(static_cast<double>(Default(ICAP_XRESOLUTION)), static_cast<double>(kFixOf(200 / 25.4f)), 2.0);
   EXPECT_NEAR(static_cast<double>(Ask(MSG_GET, ICAP_XRESOLUTION).GetEnumeration().GetAt(0).GetInteger()),
-              static_cast<double>(kFix(1905)), 2.0);
+              static_cast<double>(kFixOf(75 / 25.4f)), 2.0);
 }
 
 TEST_F(Resolutions, ListsConstrainTheCurrentWindow) {
@@ -1267,6 +1289,73 @@ std::vector<double> Edges(const TW_FRAME& frame) {
   return {Inches(frame.Left), Inches(frame.Top), Inches(frame.Right), Inches(frame.Bottom)};
 }
 
+// What a generic application may send in MSG_SET: values of another item type are refused, not
+// read as some other value; a frame without area is refused and the current frame kept; a frame
+// beyond the scanner's reach is clamped to it.
+TEST_F(Families, SetRequestsAreTakenOnlyAsTheyStand) {
+  struct Case {
+    const char* name;
+    TW_UINT16 cap;
+    CTWAINOneValue request;
+    TW_UINT16 rc, condition;
+    CTWAINOneValue current;  // MSG_GETCURRENT afterwards
+  };
+  const TW_FRAME letter = FrameOf(0, 0, 8.5f, 11);
+  const Case cases[] = {
+      {.name = "pixel type as TW_FIX32", .cap = ICAP_PIXELTYPE, .request = CTWAINOneValue(2.0f),
+       .rc = TWRC_FAILURE, .condition = TWCC_BADVALUE, .current = U16(TWPT_BW)},
+      {.name = "pixel type as text", .cap = ICAP_PIXELTYPE, .request = CTWAINOneValue("2", TWTY_STR32),
+       .rc = TWRC_FAILURE, .condition = TWCC_BADVALUE, .current = U16(TWPT_BW)},
+      {.name = "pixel type", .cap = ICAP_PIXELTYPE, .request = U16(TWPT_RGB), .rc = TWRC_SUCCESS, .condition = 0,
+       .current = U16(TWPT_RGB)},
+      {.name = "duplex as text", .cap = CAP_DUPLEXENABLED, .request = CTWAINOneValue("1", TWTY_STR255),
+       .rc = TWRC_FAILURE, .condition = TWCC_BADVALUE, .current = CTWAINOneValue(1u, TWTY_BOOL)},
+      {.name = "inverted frame", .cap = ICAP_FRAMES, .request = CTWAINOneValue(FrameOf(2, 2, 1, 1)),
+       .rc = TWRC_FAILURE, .condition = TWCC_BADVALUE, .current = CTWAINOneValue(letter)},
+      {.name = "frame without width", .cap = ICAP_FRAMES, .request = CTWAINOneValue(FrameOf(1, 1, 1, 3)),
+       .rc = TWRC_FAILURE, .condition = TWCC_BADVALUE, .current = CTWAINOneValue(letter)},
+      {.name = "frame beyond the scanner", .cap = ICAP_FRAMES, .request = CTWAINOneValue(FrameOf(0, 0, 20, 50)),
+       .rc = TWRC_SUCCESS, .condition = 0, .current = CTWAINOneValue(FrameOf(0, 0, 12.25f, 40))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Set(ICAP_PIXELTYPE, CTWAINContainer(U16(TWPT_BW))), TWRC_SUCCESS);
+    ASSERT_EQ(Set(ICAP_FRAMES, CTWAINContainer(CTWAINOneValue(letter))), TWRC_SUCCESS);
+    EXPECT_EQ(SetOne(c.cap, c.request), c.rc);
+    EXPECT_EQ(Condition(), c.condition);
+    const CTWAINOneValue current = Ask(MSG_GETCURRENT, c.cap).GetOneValue();
+    if (c.cap == ICAP_FRAMES) {
+      const std::vector<double> got = Edges(current.GetFrame()), want = Edges(c.current.GetFrame());
+      for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 0.01) << "edge " << i;
+    } else {
+      EXPECT_EQ(current.GetInteger(), c.current.GetInteger());
+    }
+  }
+}
+
+// Every resolution offered, read in each unit the source offers and set again in that unit,
+// selects the same dots per inch: a resolution is dots per unit (11.81 a millimetre at 300 dpi).
+TEST_F(Families, ResolutionsRoundTripInEveryUnit) {
+  const CTWAINEnumeration units = Ask(MSG_GET, ICAP_UNITS).GetEnumeration();
+  ASSERT_GE(units.GetSize(), 2u);
+  for (TW_UINT32 u = 0; u < units.GetSize(); ++u) {
+    const TW_UINT16 unit = units.GetAt(u).GetUInt16();
+    SCOPED_TRACE(unit);
+    ASSERT_EQ(SetOne(ICAP_UNITS, U16(unit)), TWRC_SUCCESS);
+    const CTWAINEnumeration inches = source_->GetAvailableIXResolutionDPI(0).GetEnumeration();
+    const CTWAINEnumeration offered = Ask(MSG_GET, ICAP_XRESOLUTION).GetEnumeration();
+    ASSERT_EQ(offered.GetSize(), inches.GetSize());
+    for (TW_UINT32 i = 0; i < offered.GetSize(); ++i) {
+      const float dpi = inches.GetAt(i).GetFloat();
+      EXPECT_NEAR(offered.GetAt(i).GetFloat(), unit == TWUN_MILLIMETERS ? dpi / 25.4f : dpi, 0.001f);
+      EXPECT_EQ(SetOne(ICAP_XRESOLUTION, offered.GetAt(i)), TWRC_SUCCESS) << dpi;
+      EXPECT_FLOAT_EQ(source_->GetCurrentIXResolutionDPI(0), dpi);
+      const CTWAINOneValue read = Ask(MSG_GETCURRENT, ICAP_XRESOLUTION).GetOneValue();
+      EXPECT_EQ(read.GetInteger(), offered.GetAt(i).GetInteger()) << dpi;
+    }
+  }
+}
+
 MATCHER_P(EdgesNear, expected, "") {
   const std::vector<double> actual = Edges(arg);
   for (size_t i = 0; i < 4; ++i)
@@ -1304,10 +1393,10 @@ TEST_F(Frames, EachWindowKeepsItsFramesInInches) {
     int64_t resolution;              // ICAP_XRESOLUTION read in the units
   } cases[] = {
       {false, 3, TWUN_INCHES, {0, 1}, kFix(200)},  // off: window 0, and its back side follows
-      {false, 2, TWUN_MILLIMETERS, {0, 1}, kFix(5080)},
+      {false, 2, TWUN_MILLIMETERS, {0, 1}, kFixOf(200 / 25.4f)},
       {true, 2, TWUN_INCHES, {2}, kFix(200)},  // on: the chosen window alone
-      {true, 3, TWUN_MILLIMETERS, {3}, kFix(5080)},
-      {true, 0, TWUN_MILLIMETERS, {0, 1}, kFix(5080)},
+      {true, 3, TWUN_MILLIMETERS, {3}, kFixOf(200 / 25.4f)},
+      {true, 0, TWUN_MILLIMETERS, {0, 1}, kFixOf(200 / 25.4f)},
   };
   const double scale[] = {1.0, 0, 0, 0, 0, 0, 25.4};
   float left = 0.5f;

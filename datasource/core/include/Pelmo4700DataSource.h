@@ -639,9 +639,13 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   std::unique_ptr<CProgressWindow> m_pIndicators;
   int m_Retries = 0;
   int m_EmptyReads = 0;
+  // The scanner still holds data of the image in hand: an image the application ends before its
+  // last byte is drained, so that the scanner moves on to the next one.
+  bool m_ImageAtScanner = false;
   // Helpers of the scan sequence.
   BYTE* RecordInHand();
   void FreeImageData();
+  void DrainImage();
   void ShowScanError(const std::string& text);
   void CountRetry(const char* function);
   std::string ProgressText(UINT id);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "Escape/EscapeRecords.h"
 #include "LoadResString.h"
@@ -75,6 +77,35 @@ void CPelmo4700DataSource::FreeImageData() {
   m_hFirstBlock = m_hImageBuffer = nullptr;
   m_FirstBlockSize = 0;
   m_ImageBytesLeft = m_ImageOffset = 0;
+}
+
+void CPelmo4700DataSource::DrainImage() {
+  if (!m_ImageAtScanner) return;
+  m_ImageAtScanner = false;
+  const BYTE* record = RecordInHand();
+  if (record == nullptr) return;
+  TraceEntry("CPelmo4700DataSource::DrainImage");
+  // At most twice the window's size uncompressed, in blocks, and a few reads without data.
+  const uint64_t xdpi = Escape::Load<uint16_t>(record + 2), ydpi = Escape::Load<uint16_t>(record + 4);
+  const uint64_t width = static_cast<uint64_t>(std::max<int32_t>(Escape::Load<int32_t>(record + 14), 0));
+  const uint64_t length = static_cast<uint64_t>(std::max<int32_t>(Escape::Load<int32_t>(record + 18), 0));
+  const uint64_t bytes = (xdpi * width / 1200 * 24 + 31) / 32 * 4 * (ydpi * length / 1200);
+  const uint64_t reads = 2 * bytes / kBlock + kMaxEmptyReads + 2;
+  std::unique_ptr<BYTE[]> scratch(new (std::nothrow) BYTE[kBlock]);
+  if (!scratch) return;
+  for (uint64_t i = 0; i < reads; ++i) {
+    DWORD got = kBlock;
+    if (FAILED(m_Device.GetImage(record[0], scratch.get(), &got))) return;
+    DWORD status = 0;
+    if (FAILED(m_Device.GetScannerStatus(0, &status))) return;
+    if ((status & kEndOfImage) != 0) {
+      BYTE header[kImageHeaderSize] = {};
+      BOOL valid = FALSE;
+      m_Device.GetImageHeader(header, &valid);
+      return;
+    }
+  }
+  if (IsDebugTraceOn()) DebugTrace(" CPelmo4700DataSource::DrainImage: the image does not end\r\n");
 }
 
 void CPelmo4700DataSource::ShowScanError(const std::string& text) {
@@ -308,6 +339,7 @@ HRESULT CPelmo4700DataSource::Prescan1Line() {
   const bool crop = (record[60] & 0xE0) != 0;
   const bool memory = CurrentXferMech() == TWSX_MEMORY;
   bool whole;
+  m_ImageAtScanner = !complete;
   if (valid) {
     whole = !complete && m_CurrentWindow == 0 && (m_pWindowTable[670] & 6) == 2 && memory;
     if (!whole) {
@@ -384,6 +416,7 @@ HRESULT CPelmo4700DataSource::Prescan1Line() {
       }
     }
     GlobalUnlock(image.handle);
+    m_ImageAtScanner = false;
     m_hImageBuffer = image.Release();
     m_ImageBytesLeft = held;
     m_ImageOffset = 0;
@@ -589,6 +622,7 @@ bool CPelmo4700DataSource::Transfer(BYTE* buffer, TW_UINT32 max, TW_UINT32* coun
         PELMO_FAIL(cond != 0 ? cond : TWCC_BUMMER, kName);
       }
       complete = (status & kEndOfImage) != 0;
+      if (complete) m_ImageAtScanner = false;
       m_EmptyReads = delivered == 0 && !complete ? m_EmptyReads + 1 : 0;
       if (m_EmptyReads >= kMaxEmptyReads) {
         if (IsDebugTraceOn()) DebugTrace(" %s: %d reads without data\r\n", kName, kMaxEmptyReads);
@@ -644,6 +678,7 @@ TW_PENDINGXFERS CPelmo4700DataSource::GetPendingXfers() {
 
 TW_PENDINGXFERS CPelmo4700DataSource::EndPendingXfer() {
   TraceEntry("CPelmo4700DataSource::EndPendingXfer");
+  DrainImage();
   FreeImageData();
   ++m_CurrentWindow;
   ++m_DocumentCounter;
@@ -671,6 +706,7 @@ bool CPelmo4700DataSource::CancelTransfer() {
   TraceEntry("CPelmo4700DataSource::CancelTransfer");
   m_pIndicators.reset();
   FreeImageData();
+  m_ImageAtScanner = false;
   m_PendingXfers = 0;
   m_bScanRunning = false;
   m_CurrentWindow = 0;

@@ -3,6 +3,7 @@
 // duplex, the pending transfers, the feeder running empty, a jam, cancel, the scanner gone; the
 // pages checked at the emulator's colour patches and with outside tools.
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,9 +19,12 @@
 #include "afx/wingdi.h"
 #include "emulator/scanner.h"
 #include "quenta_fixture.h"
+#include "testsupport/g4.h"
 #include "testsupport/tools.h"
+#include "win32/files.h"
 #include "win32/memory.h"
 #include "win32/registry.h"
+#include "win32/root.h"
 #include "win32/sync.h"
 
 namespace {
@@ -111,11 +115,12 @@ class ScanSequence : public quenta_test::SourceFixture<FlavourSource> {
     EXPECT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS) << Condition();
     return pending;
   }
+  // Ends the job as an application does: the image in transfer ended, the rest reset, then
+  // disable and close.
   void Finish() {
-    if (source_->GetTwainState() >= 6) {
-      TW_PENDINGXFERS pending{};
-      Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
-    }
+    TW_PENDINGXFERS pending{};
+    if (source_->GetTwainState() == 7) Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
+    if (source_->GetTwainState() == 6) Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
     TW_USERINTERFACE ui{0, 0, nullptr};
     EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
     EXPECT_EQ(CloseDS(), TWRC_SUCCESS);
@@ -245,7 +250,7 @@ TEST_F(ScanSequence, ColourPageAt300DotsPerInchShowsTheChartsPatchesWhereTheyAre
   EXPECT_EQ(info.YResolution.Whole, 300);
   Page page;
   ASSERT_EQ(Native(&page), TWRC_XFERDONE) << Condition();
-  EXPECT_EQ(page.width, 2544) << "8.5 inches at 300 dpi, cut to whole groups of eight pixels within the widest scan";
+  EXPECT_EQ(page.width, 2552) << "8.5 inches at 300 dpi, grown to whole 32-bit words and groups of eight pixels";
   EXPECT_EQ(page.height, 3300);
   EXPECT_EQ(page.bits, 24);
   ExpectPatches(page, 300);
@@ -391,15 +396,18 @@ TEST_F(ScanTransfers, TenLineBuffersBringTenLinesAStrip) {
 }
 
 TEST_F(ScanSequence, FileTransfersWriteFilesThatOutsideToolsRead) {
+  // 8.5 by 11 inches at 200 dpi: 1700 pixels a line, grown to whole 32-bit words (and groups of
+  // sixteen grey or eight colour pixels).
   struct Case {
     TW_UINT16 type, format;
     const char* name;
     const char* expect;  // in identify's answer
+    int width;
   } cases[] = {
-      {TWPT_GRAY, TWFF_TIFF, "grey.tif", "8-bit Grayscale"},
-      {TWPT_RGB, TWFF_TIFF, "colour.tif", "sRGB"},
-      {TWPT_BW, TWFF_BMP, "bw.bmp", "1-bit"},
-      {TWPT_RGB, TWFF_BMP, "colour.bmp", "sRGB"},
+      {TWPT_GRAY, TWFF_TIFF, "grey.tif", "8-bit Grayscale", 1712},
+      {TWPT_RGB, TWFF_TIFF, "colour.tif", "sRGB", 1704},
+      {TWPT_BW, TWFF_BMP, "bw.bmp", "1-bit", 1728},
+      {TWPT_RGB, TWFF_BMP, "colour.bmp", "sRGB", 1704},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -414,10 +422,10 @@ TEST_F(ScanSequence, FileTransfersWriteFilesThatOutsideToolsRead) {
     ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE) << Condition();
     const std::string answer = pelmo::test::RunCommand("identify " + pelmo::test::ShellQuote(file.string())).output;
     EXPECT_NE(answer.find(c.expect), std::string::npos) << answer;
-    EXPECT_NE(answer.find("1696x2200"), std::string::npos) << answer;
+    EXPECT_NE(answer.find(std::to_string(c.width) + "x2200"), std::string::npos) << answer;
     if (c.format == TWFF_TIFF) {
       const std::string info = pelmo::test::RunCommand("tiffinfo " + pelmo::test::ShellQuote(file.string())).output;
-      EXPECT_NE(info.find("Image Width: 1696 Image Length: 2200"), std::string::npos) << info;
+      EXPECT_NE(info.find("Image Width: " + std::to_string(c.width) + " Image Length: 2200"), std::string::npos) << info;
     }
     EndXfer();
     Finish();
@@ -443,9 +451,81 @@ TEST_F(ScanSequence, GroupFourFilesAreWrittenWithVanillaPixels) {
   EXPECT_EQ(source_->GetCurrentIPixelFlavor(), TWPF_CHOCOLATE) << "chocolate again after the transfer";
   const std::string info2 = pelmo::test::RunCommand("tiffinfo " + pelmo::test::ShellQuote(file.string())).output;
   EXPECT_NE(info2.find("CCITT Group 4"), std::string::npos) << info2;
-  EXPECT_NE(info2.find("Image Width: 1696 Image Length: 2200"), std::string::npos) << info2;
+  EXPECT_NE(info2.find("Image Width: 1728 Image Length: 2200"), std::string::npos) << info2;
   EndXfer();
   Finish();
+}
+
+// Which pixels of a bilevel TIFF file are black, as libtiff decodes it under the file's own
+// photometric; empty when libtiff cannot read it.
+std::vector<bool> BlackPixels(const fs::path& file, uint32_t* width, uint32_t* height) {
+  TIFF* tiff = TIFFOpen(file.c_str(), "r");
+  if (tiff == nullptr) return {};
+  uint16_t photometric = 0;
+  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, height);
+  TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+  std::vector<bool> black(size_t{*width} * *height);
+  std::vector<uint8_t> row(static_cast<size_t>(TIFFScanlineSize(tiff)));
+  for (uint32_t y = 0; y < *height; ++y) {
+    if (TIFFReadScanline(tiff, row.data(), y) < 0) {
+      TIFFClose(tiff);
+      return {};
+    }
+    for (uint32_t x = 0; x < *width; ++x) {
+      const bool one = (row[x / 8] >> (7 - x % 8)) & 1;
+      black[size_t{y} * *width + x] = photometric == PHOTOMETRIC_MINISWHITE ? one : !one;
+    }
+  }
+  TIFFClose(tiff);
+  return black;
+}
+
+// A group 4 page, as a file and as memory strips, decodes to exactly the native page of the same
+// sheet: black where it is black.
+TEST_F(ScanSequence, GroupFourPagesDecodeToTheNativePage) {
+  Start(1, false, TWPT_BW, TWSX_NATIVE);
+  ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+  Page native;
+  ASSERT_EQ(Native(&native), TWRC_XFERDONE) << Condition();
+  EndXfer();
+  Finish();
+  for (TW_UINT16 mech : {TWSX_FILE, TWSX_MEMORY}) {
+    SCOPED_TRACE(mech == TWSX_FILE ? "file" : "memory strips");
+    Start(1, false, TWPT_BW, mech);
+    if (mech == TWSX_FILE) SetOne(ICAP_IMAGEFILEFORMAT, TWTY_UINT16, TWFF_TIFF);
+    SetOne(ICAP_COMPRESSION, TWTY_UINT16, TWCP_GROUP4);
+    ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+    const fs::path file = root_->path() / "g4.tif";
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    if (mech == TWSX_FILE) {
+      ASSERT_EQ(FileXfer(file, TWFF_TIFF), TWRC_XFERDONE) << Condition();
+    } else {
+      std::string stream;
+      ASSERT_EQ(Strips(65536, &stream), TWRC_XFERDONE) << Condition();
+      ASSERT_TRUE(pelmo::test::WriteGroup4Tiff(
+          file, std::span(reinterpret_cast<const uint8_t*>(stream.data()), stream.size()),
+          static_cast<uint32_t>(info.ImageWidth), static_cast<uint32_t>(info.ImageLength)));
+    }
+    uint32_t width = 0, height = 0;
+    const std::vector<bool> black = BlackPixels(file, &width, &height);
+    ASSERT_EQ(width, static_cast<uint32_t>(native.width));
+    ASSERT_EQ(height, static_cast<uint32_t>(native.height));
+    ASSERT_EQ(black.size(), size_t{width} * height) << "libtiff decodes the page";
+    size_t differ = 0, inked = 0;
+    for (uint32_t y = 0; y < height; ++y)
+      for (uint32_t x = 0; x < width; ++x) {
+        const bool nativeBlack = native.r(static_cast<int>(x), static_cast<int>(y)) == 0;
+        differ += black[size_t{y} * width + x] != nativeBlack;
+        inked += nativeBlack;
+      }
+    EXPECT_EQ(differ, 0u) << "pixels that differ from the native page";
+    EXPECT_GT(inked, 0u);
+    EXPECT_LT(inked, size_t{width} * height / 2) << "a page of mostly white paper";
+    EndXfer();
+    Finish();
+  }
 }
 
 TEST_F(ScanSequence, EmptyFeederAtTheFirstSheetFailsTheStart) {
@@ -587,8 +667,8 @@ TEST_F(ScanTransfers, JpegFilesAndStripsCarryThePageInGreyAndColour) {
   }
 }
 
-// A 150 dpi page written to a file in each unit the source offers: ICAP_XRESOLUTION reads in the
-// units (like a length), the image description says the scanner's dots per inch, and the file
+// A 150 dpi page written to a file in each unit the source offers: ICAP_XRESOLUTION reads in dots
+// per unit (5.91 a millimetre), the image description says the scanner's dots per inch, and the file
 // (TIFF, BMP, JFIF) carries 150 dots per inch whatever the units were.
 TEST_F(ScanTransfers, FilesCarryTheScansDotsPerInchInEveryUnit) {
   struct Case {
@@ -611,11 +691,13 @@ TEST_F(ScanTransfers, FilesCarryTheScansDotsPerInchInEveryUnit) {
     SetOne(ICAP_IMAGEFILEFORMAT, TWTY_UINT16, c.format);
     SetOne(ICAP_PIXELTYPE, TWTY_UINT16, c.type);
     SetOne(ICAP_UNITS, TWTY_UINT16, c.units);
-    const auto resolution = static_cast<TW_UINT32>(150 * c.perInch + 0.5f);
+    TW_UINT32 resolution;  // a TW_FIX32's bytes
+    const TW_FIX32 density = FloatToFIX32(150 / c.perInch);
+    std::memcpy(&resolution, &density, sizeof resolution);
     SetOne(ICAP_XRESOLUTION, TWTY_FIX32, resolution);
     SetOne(ICAP_YRESOLUTION, TWTY_FIX32, resolution);
     EXPECT_EQ(source_->GetCurrentIXResolutionDPI(), 150.0f);
-    EXPECT_NEAR(source_->GetCurrentIXResolution(), 150 * c.perInch, 0.01f);
+    EXPECT_NEAR(source_->GetCurrentIXResolution(), 150 / c.perInch, 0.01f);
     ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
     TW_IMAGEINFO info{};
     ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
@@ -661,7 +743,7 @@ TEST_F(ScanTransfers, MultiPageTiffHoldsEverySideOfTheJob) {
   Finish();
   const std::string info = pelmo::test::RunCommand("tiffinfo " + pelmo::test::ShellQuote(file.string())).output;
   EXPECT_EQ(quenta_test::Count(info, "TIFF Directory at offset"), 4u) << info;
-  EXPECT_EQ(quenta_test::Count(info, "Image Width: 1696 Image Length: 2200"), 4u) << info;
+  EXPECT_EQ(quenta_test::Count(info, "Image Width: 1712 Image Length: 2200"), 4u) << info;
   EXPECT_EQ(quenta_test::Count(info, "Bits/Sample: 8"), 4u) << info;
 }
 
@@ -687,13 +769,13 @@ TEST_F(ScanTransfers, RetriedPagesAreTransferredAgain) {
     Page page;
     if (c.mech == TWSX_NATIVE) {
       ASSERT_EQ(Native(&page), TWRC_XFERDONE) << Condition();
-      EXPECT_EQ(page.width, 848);
+      EXPECT_EQ(page.width, 856);
       EXPECT_EQ(page.height, 1100);
       ExpectPatches(page, 100);
     } else {
       ASSERT_EQ(FileXfer(file, TWFF_TIFF), TWRC_XFERDONE) << Condition();
       const std::string info = pelmo::test::RunCommand("tiffinfo " + pelmo::test::ShellQuote(file.string())).output;
-      EXPECT_NE(info.find("Image Width: 848 Image Length: 1100"), std::string::npos) << info;
+      EXPECT_NE(info.find("Image Width: 856 Image Length: 1100"), std::string::npos) << info;
     }
     EXPECT_EQ(source_->retries, 0);
     EXPECT_GT(source_->flavours.size(), static_cast<size_t>(c.retries)) << "the transfer ran again after each retry";
@@ -744,6 +826,269 @@ TEST_F(ScanTransfers, HundredSheetsLeaveNothingBehind) {
   EXPECT_EQ(source_->GetTwainState(), 5);
   Finish();
   EXPECT_EQ(dsm_.LiveAllocations(), 0u);
+}
+
+
+// ---- a generic application ---------------------------------------------------------------------
+
+// The source as an application that knows nothing of this scanner meets it: it opens the source,
+// sets at most the transfer mechanism, pixel type, resolution, count and duplex, enables without
+// the dialog and transfers until the count is 0. Every image that reaches it is kept as its bytes
+// (the bitmap of a native transfer, the strips of a memory transfer), to be compared with a
+// reference scan of the same sheets.
+class GenericApplication : public ScanSequence {
+ protected:
+  static constexpr uint32_t kSheets = 2;
+  // A grey duplex job of two sheets at 100 dots per inch in the default frame.
+  void OpenJob(TW_UINT16 mech) {
+    emulator::ScannerConfig config;
+    config.sheets = kSheets;
+    Make(config);
+    ASSERT_EQ(OpenDS(), TWRC_SUCCESS) << Condition();
+    SetOne(ICAP_XFERMECH, TWTY_UINT16, mech);
+    SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY);
+    SetOne(ICAP_XRESOLUTION, TWTY_FIX32, 100);
+    SetOne(ICAP_YRESOLUTION, TWTY_FIX32, 100);
+    SetOne(CAP_XFERCOUNT, TWTY_INT16, static_cast<TW_UINT16>(-1));
+    SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, 1);
+    mech_ = mech;
+  }
+  // The image in hand, whole: the bitmap, or every strip. The image information the source gave
+  // before the transfer describes it.
+  TW_UINT16 TakeImage(std::string* bytes) {
+    TW_IMAGEINFO info{};
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    if (mech_ == TWSX_MEMORY) return Strips(strip_, bytes);
+    TW_HANDLE dib = nullptr;
+    const TW_UINT16 rc = Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib);
+    if (rc != TWRC_XFERDONE) return rc;
+    const auto* p = static_cast<const char*>(dsm_.EntryPoint().DSM_MemLock(dib));
+    int32_t width, height;
+    std::memcpy(&width, p + 4, 4);
+    std::memcpy(&height, p + 8, 4);
+    EXPECT_EQ(width, info.ImageWidth);
+    EXPECT_EQ(height < 0 ? -height : height, info.ImageLength);
+    bytes->assign(p, static_cast<size_t>(GlobalSize(dib)));
+    dsm_.EntryPoint().DSM_MemUnlock(dib);
+    dsm_.EntryPoint().DSM_MemFree(dib);
+    return rc;
+  }
+  // Enables without the dialog; the size of memory strips is the source's preferred one.
+  TW_UINT16 EnableJob() {
+    TW_SETUPMEMXFER setup{};
+    EXPECT_EQ(Call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);
+    strip_ = setup.Preferred;
+    return Enable();
+  }
+  // One memory strip of the image in hand, its bytes appended.
+  TW_UINT16 OneStrip(std::string* bytes) {
+    std::vector<BYTE> buffer(strip_);
+    TW_IMAGEMEMXFER xfer{};
+    xfer.Compression = TWON_DONTCARE16;
+    xfer.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+    xfer.Memory.Length = static_cast<TW_UINT32>(buffer.size());
+    xfer.Memory.TheMem = buffer.data();
+    const TW_UINT16 rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer);
+    const TW_UINT32 written = xfer.BytesWritten;
+    bytes->append(reinterpret_cast<const char*>(buffer.data()), std::min<size_t>(written, buffer.size()));
+    return rc;
+  }
+  TW_UINT16 EndXferRc(TW_PENDINGXFERS* pending) { return Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, pending); }
+  TW_UINT16 Disable() {
+    TW_USERINTERFACE ui{0, 0, nullptr};
+    return Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+  }
+  // Every image of the job, taken one after the other.
+  std::vector<std::string> Reference(TW_UINT16 mech) {
+    OpenJob(mech);
+    EXPECT_EQ(EnableJob(), TWRC_SUCCESS) << Condition();
+    std::vector<std::string> images;
+    for (TW_PENDINGXFERS pending{1, 0}; pending.Count != 0 && images.size() < 2 * kSheets + 2;) {
+      std::string bytes;
+      EXPECT_EQ(TakeImage(&bytes), TWRC_XFERDONE) << Condition();
+      images.push_back(std::move(bytes));
+      EXPECT_EQ(EndXferRc(&pending), TWRC_SUCCESS) << Condition();
+    }
+    Finish();
+    return images;
+  }
+  // The file of a file transfer that the application did not name.
+  static fs::path DefaultFile() {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(sizeof temp, temp);
+    return win32::MapPath(std::string(temp) + "TWAIN.BMP");
+  }
+  TW_UINT16 mech_ = TWSX_NATIVE;
+  size_t strip_ = 0;
+};
+
+TEST_F(GenericApplication, SkippedAbortedAndRefusedStepsLoseNoOtherImage) {
+  enum class Step {
+    Take,          // the image in hand, whole, then MSG_ENDXFER
+    Skip,          // MSG_ENDXFER in state 6: the image in hand is not wanted
+    Abort,         // one memory strip, then MSG_ENDXFER
+    DisableIn6,    // MSG_DISABLEDS in state 6: refused, nothing changes
+    DisableIn7,    // one memory strip, MSG_DISABLEDS refused, then the rest of the image
+    WrongMessage,  // the transfer message of another mechanism: refused, the image kept
+  };
+  struct Case {
+    const char* name;
+    TW_UINT16 mech;
+    std::vector<Step> steps;  // then images are taken until the count is 0
+    std::vector<size_t> images;  // the reference images that reach the application, in order
+  };
+  using enum Step;
+  const Case cases[] = {
+      {.name = "skip the second", .mech = TWSX_NATIVE, .steps = {Take, Skip}, .images = {0, 2, 3}},
+      {.name = "skip both sides of the first sheet", .mech = TWSX_NATIVE, .steps = {Skip, Skip}, .images = {2, 3}},
+      {.name = "skip the last", .mech = TWSX_MEMORY, .steps = {Take, Take, Take, Skip}, .images = {0, 1, 2}},
+      {.name = "abort the second", .mech = TWSX_MEMORY, .steps = {Take, Abort}, .images = {0, 2, 3}},
+      {.name = "abort the last", .mech = TWSX_MEMORY, .steps = {Take, Take, Take, Abort}, .images = {0, 1, 2}},
+      {.name = "disable in state 6", .mech = TWSX_NATIVE, .steps = {Take, DisableIn6}, .images = {0, 1, 2, 3}},
+      {.name = "disable in state 7", .mech = TWSX_MEMORY, .steps = {DisableIn7}, .images = {0, 1, 2, 3}},
+      {.name = "file message under native", .mech = TWSX_NATIVE, .steps = {WrongMessage}, .images = {0, 1, 2, 3}},
+      {.name = "native message under memory", .mech = TWSX_MEMORY, .steps = {Take, WrongMessage}, .images = {0, 1, 2, 3}},
+  };
+  const std::vector<std::string> native = Reference(TWSX_NATIVE), memory = Reference(TWSX_MEMORY);
+  ASSERT_EQ(native.size(), 2 * kSheets);
+  ASSERT_EQ(memory.size(), 2 * kSheets);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string>& reference = c.mech == TWSX_NATIVE ? native : memory;
+    OpenJob(c.mech);
+    ASSERT_EQ(EnableJob(), TWRC_SUCCESS) << Condition();
+    std::vector<std::string> delivered;
+    TW_PENDINGXFERS pending{1, 0};
+    for (size_t i = 0; pending.Count != 0 && i < c.steps.size() + 2 * kSheets + 2; ++i) {
+      const Step step = i < c.steps.size() ? c.steps[i] : Take;
+      SCOPED_TRACE("step " + std::to_string(i));
+      ASSERT_EQ(source_->GetTwainState(), 6);
+      std::string bytes;
+      switch (step) {
+        case Take:
+          ASSERT_EQ(TakeImage(&bytes), TWRC_XFERDONE) << Condition();
+          delivered.push_back(std::move(bytes));
+          break;
+        case Skip:
+          break;
+        case Abort:
+          ASSERT_EQ(OneStrip(&bytes), TWRC_SUCCESS) << Condition();
+          ASSERT_EQ(source_->GetTwainState(), 7);
+          break;
+        case DisableIn6:
+        case DisableIn7: {
+          if (step == DisableIn7) {
+            ASSERT_EQ(OneStrip(&bytes), TWRC_SUCCESS) << Condition();
+          }
+          const TW_INT32 state = source_->GetTwainState();
+          EXPECT_EQ(Disable(), TWRC_FAILURE);
+          EXPECT_EQ(Condition(), TWCC_SEQERROR);
+          EXPECT_EQ(source_->GetTwainState(), state) << "a refused disable changes nothing";
+          if (step == DisableIn7) {
+            ASSERT_EQ(Strips(strip_, &bytes), TWRC_XFERDONE) << Condition();
+            delivered.push_back(std::move(bytes));
+            break;
+          }
+          continue;  // the image in hand is taken next
+        }
+        case WrongMessage: {
+          if (c.mech == TWSX_NATIVE) {
+            EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_FAILURE);
+          } else {
+            TW_HANDLE dib = nullptr;
+            EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_FAILURE);
+            EXPECT_EQ(dib, nullptr);
+          }
+          EXPECT_EQ(Condition(), TWCC_SEQERROR);
+          EXPECT_EQ(source_->GetTwainState(), 6);
+          EXPECT_FALSE(fs::exists(DefaultFile())) << "no file is written";
+          continue;
+        }
+      }
+      ASSERT_EQ(EndXferRc(&pending), TWRC_SUCCESS) << Condition();
+      if (pending.Count != 0) {
+        // The next image is prepared and described.
+        EXPECT_EQ(source_->GetTwainState(), 6);
+        TW_IMAGEINFO info{};
+        EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Condition();
+        EXPECT_EQ(info.PixelType, TWPT_GRAY);
+        EXPECT_GT(info.ImageWidth, 0);
+      }
+    }
+    EXPECT_EQ(pending.Count, 0);
+    EXPECT_EQ(source_->GetTwainState(), 5);
+    ASSERT_EQ(delivered.size(), c.images.size());
+    for (size_t i = 0; i < delivered.size(); ++i)
+      EXPECT_TRUE(delivered[i] == reference[c.images[i]]) << "image " << i << " is not reference image " << c.images[i];
+    Finish();
+  }
+}
+
+// Open, set nothing, enable: the default frame (the largest page, 12.25 by 17 inches) is scanned,
+// every image of the job, the paper where it lies and the scanner's backing around it; the same
+// after MSG_RESETALL. The paper's part of each page equals, pixel for pixel, a scan of the same
+// sheets in the letter frame that our own hosts set.
+TEST_F(GenericApplication, DefaultSettingsScanEveryImageOfTheJob) {
+  constexpr uint32_t kJobSheets = 2;
+  auto open = [&] {
+    emulator::ScannerConfig config;
+    config.sheets = kJobSheets;
+    Make(config);
+    ASSERT_EQ(OpenDS(), TWRC_SUCCESS) << Condition();
+  };
+  auto scan = [&](std::vector<Page>* pages) {
+    ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+    for (TW_PENDINGXFERS pending{1, 0}; pending.Count != 0 && pages->size() < 2 * kJobSheets + 2;) {
+      Page page;
+      ASSERT_EQ(Native(&page), TWRC_XFERDONE) << Condition();
+      pages->push_back(std::move(page));
+      ASSERT_EQ(EndXferRc(&pending), TWRC_SUCCESS) << Condition();
+    }
+    EXPECT_EQ(source_->GetTwainState(), 5);
+  };
+  std::vector<Page> letter;
+  open();
+  const int dpi = static_cast<int>(source_->GetCurrentIXResolution());
+  const size_t images = kJobSheets * (source_->IsDuplexEnabled() ? 2 : 1);
+  TW_FRAME frame;
+  MakeFrame(frame, 0, 0, 8.5f, 11);
+  source_->SetIFrames(frame);
+  scan(&letter);
+  Finish();
+  ASSERT_EQ(letter.size(), images);
+  for (bool resetAll : {false, true}) {
+    SCOPED_TRACE(resetAll ? "after MSG_RESETALL" : "as opened");
+    open();
+    if (resetAll) {
+      TW_CAPABILITY capability{CAP_SUPPORTEDCAPS, TWON_DONTCARE16, nullptr};
+      ASSERT_EQ(Call(DG_CONTROL, DAT_CAPABILITY, MSG_RESETALL, &capability), TWRC_SUCCESS) << Condition();
+    }
+    std::vector<Page> pages;
+    scan(&pages);
+    Finish();
+    ASSERT_EQ(pages.size(), images);
+    for (size_t i = 0; i < images; ++i) {
+      SCOPED_TRACE("image " + std::to_string(i));
+      const Page& page = pages[i];
+      const Page& paper = letter[i];
+      EXPECT_LE(page.width, dpi * 1225 / 100);
+      EXPECT_GT(page.width, dpi * 1225 / 100 - 32) << "the largest width, in whole 32-bit words at most";
+      EXPECT_EQ(page.height, dpi * 17);
+      ASSERT_GE(page.width, paper.width);
+      ASSERT_GE(page.height, paper.height);
+      size_t differ = 0;
+      for (int y = 0; y < paper.height; ++y)
+        differ += std::memcmp(&page.rgb[static_cast<size_t>(y) * page.width * 3],
+                              &paper.rgb[static_cast<size_t>(y) * paper.width * 3], static_cast<size_t>(paper.width) * 3) != 0;
+      EXPECT_EQ(differ, 0u) << "rows of the paper that differ from the letter scan";
+      // Right of the paper and below it, the scanner's dark backing.
+      const int right = dpi * 86 / 10, below = dpi * 112 / 10;
+      size_t light = 0;
+      for (int y = 0; y < page.height; y += 7)
+        for (int x = y < below ? right : 0; x < page.width; x += 5) light += page.r(x, y) >= 0x80;
+      EXPECT_EQ(light, 0u) << "light pixels outside the paper";
+    }
+  }
 }
 
 }  // namespace

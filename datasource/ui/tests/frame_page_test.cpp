@@ -641,16 +641,16 @@ struct ScanCase {
 
 TEST_F(FramePage, ScansOfTheChosenSizesResolutionsAndColourModes) {
   const ScanCase cases[] = {
-      // Widths are widened to whole groups of pixels, or narrowed where that would pass the
-      // scanner's 8.5 inches: the page is as wide as the window the scanner got.
-      {"Letter, 150 dpi, black and white", TWUN_INCHES, "Letter size", {}, "150", "Black and White", 0, 0, 9984,
-       13200, 0, false, "1248 1650 1 150"},
+      // Widths are widened to whole groups of pixels (narrowed only where that would pass the
+      // scanner's 12.25 inches): the page is as wide as the window the scanner got.
+      {"Letter, 150 dpi, black and white", TWUN_INCHES, "Letter size", {}, "150", "Black and White", 0, 0, 10240,
+       13200, 0, false, "1280 1650 1 150"},
       {"A5, 300 dpi, grey", TWUN_INCHES, "A5 size", {}, "300", "Grayscale", 0, 0, 7040, 9921, 2, false,
        "1760 2480 8 300"},
       {"a custom size, 150 dpi, colour", TWUN_INCHES, "Custom", {"4", "6", "1", "0.5"}, "150", "Color", 1200, 600,
        4800, 7200, 5, false, "600 900 8 150"},
       {"Letter, 300 dpi, auto colour detection", TWUN_INCHES, "Letter size", {}, "300", "Auto Color Detect", 0, 0,
-       10176, 13200, 5, true, "2544 3300 8 300"},
+       10208, 13200, 5, true, "2552 3300 8 300"},
   };
   emulator::ScannerConfig config = Offering({});
   config.sheets = 4;

@@ -1,6 +1,7 @@
 // How the settings dialog ends its work, through DS_Entry: Scan with no front window on, accepting
 // the settings when enabled for settings only, and Cancel putting the settings back.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "emulator/scanner.h"
 #include "settings_support.h"
 #include "testsupport/tools.h"
+#include "twain/manager.h"
 #include "win32/registry.h"
 
 namespace quenta_ui_test {
@@ -90,6 +92,39 @@ TEST_F(SettingsScan, AScriptAnswersTheErrorOfAnEmptyFeeder) {
     EXPECT_EQ(Disable(), TWRC_SUCCESS) << SourceCondition();
     CloseSession();
   }
+}
+
+// Scan in the dialog with every setting as the source opened (the largest page, nothing set by
+// the application): every image of a duplex job reaches the application, the page as wide as
+// the largest page at the default resolution.
+TEST_F(SettingsScan, ScanWithTheDefaultsBringsEveryImage) {
+  emulator::ScannerConfig config;
+  config.sheets = 2;
+  OpenSource(config);
+  TW_CAPABILITY duplex{CAP_DUPLEXENABLED, TWON_DONTCARE16, nullptr};
+  ASSERT_EQ(Call(DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &duplex), TWRC_SUCCESS) << SourceCondition();
+  const auto* one = static_cast<const TW_ONEVALUE*>(twain::DSM_MemLock(duplex.hContainer));
+  const size_t images = config.sheets * ((one->Item & 0xFF) != 0 ? 2 : 1);
+  twain::DSM_MemUnlock(duplex.hContainer);
+  twain::DSM_MemFree(duplex.hContainer);
+  ASSERT_EQ(Enable(true), TWRC_SUCCESS) << SourceCondition();
+  notices_.clear();
+  afx::sim::Click(GetDlgItem(SettingsDialog(), IDOK));
+  Pump();
+  ASSERT_EQ(notices_, std::vector<TW_UINT16>{MSG_XFERREADY});
+  std::vector<int32_t> widths;
+  for (TW_UINT16 count = 1; count != 0 && widths.size() < 2 * images;) {
+    TW_HANDLE dib = nullptr;
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE) << SourceCondition();
+    int32_t width = 0;
+    std::memcpy(&width, static_cast<const BYTE*>(twain::DSM_MemLock(dib)) + 4, sizeof width);
+    twain::DSM_MemUnlock(dib);
+    twain::DSM_MemFree(dib);
+    widths.push_back(width);
+    count = EndTransfer();
+  }
+  EXPECT_EQ(widths.size(), images);
+  for (int32_t width : widths) EXPECT_NEAR(width, 200 * 12.25, 32) << "12.25 inches at 200 dpi";
 }
 
 TEST_F(SettingsScan, AltCDuringTheFirstPageCancels) {

@@ -132,9 +132,9 @@ struct ScannerConfig {
   // bit 1 and byte 30; 0: not offered), and whether a large skew can be allowed (byte 39 bit 6).
   uint8_t ignoreHoleTenths = 0;
   bool largeSkew = false;
-  // READ data type ADh, qualifiers 0 to 5.
-  std::array<std::string, 6> deviceStrings = {"2.14.0907", "QLT 3.1", "SN 4700-000117", "A4 ADF", "IMP 1.0",
-                                              "MF 0.9"};
+  // READ data type ADh, qualifiers 0 to 5: the versions of the firmware, the boot code, the CPLD,
+  // the imaging FPGA, the host FPGA and the camera interface FPGA.
+  std::array<std::string, 6> deviceStrings = {"2.14.0907", "B1.05", "C1.2", "FI 2.3.1", "FH 1.4", "CI 1.1"};
   // Colour profiles (READ data type AFh); 0 for none.
   uint32_t frontProfileSize = 20000;
   uint32_t backProfileSize = 20000;
@@ -221,9 +221,10 @@ inline constexpr uint32_t kFirmwareBlockMax = 65536;
 inline constexpr uint32_t kFirmwareImageMax = 4u << 20;
 inline constexpr size_t kFirmwareHeaderSize = 32;
 
-// The largest window the scanner takes, 1/1200 inch, and the largest page it renders.
-constexpr uint32_t kMaxWindowWidth = 10200;
-constexpr uint32_t kMaxWindowLength = 16800;
+// The largest window the scanner takes, 1/1200 inch (12.25 by 40 inches, as page F1h reports it),
+// and the largest page it renders.
+constexpr uint32_t kMaxWindowWidth = 14700;
+constexpr uint32_t kMaxWindowLength = 48000;
 constexpr size_t kMaxPageBytes = 128u << 20;
 
 class Scanner {

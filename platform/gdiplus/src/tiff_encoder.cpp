@@ -104,11 +104,14 @@ uint16_t CompressionFor(const EncoderParameters* params, GpStatus* status) {
 bool WriteTiff(TIFF* tiff, const gdiplus::BilevelBitmap& bitmap, uint16_t compression) {
   uint32_t width = static_cast<uint32_t>(bitmap.width);
   uint32_t height = static_cast<uint32_t>(bitmap.height);
+  // Palette index 0 is black. The fax compressions keep the fax convention, white 0 and black 1,
+  // as every reader of a bare CCITT strip takes it: their rows go out inverted, min-is-white.
+  const bool fax = compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4 ||
+                   compression == COMPRESSION_CCITTRLE;
   bool ok = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width) && TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height) &&
             TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1) && TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1) &&
             TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression) &&
-            // Palette index 0 is black.
-            TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK) &&
+            TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, fax ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK) &&
             TIFFSetField(tiff, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB) &&
             TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
             TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
@@ -120,6 +123,8 @@ bool WriteTiff(TIFF* tiff, const gdiplus::BilevelBitmap& bitmap, uint16_t compre
   std::vector<BYTE> row(rowBytes);
   for (uint32_t y = 0; y < height; ++y) {
     std::memcpy(row.data(), bitmap.Row(static_cast<INT>(y)), rowBytes);
+    if (fax)
+      for (BYTE& b : row) b = static_cast<BYTE>(~b);
     if (TIFFWriteScanline(tiff, row.data(), y, 0) < 0) return false;
   }
   return TIFFWriteDirectory(tiff) != 0;

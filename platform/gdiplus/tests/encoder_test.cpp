@@ -101,6 +101,9 @@ TEST_F(TiffEncoder, EveryCompressionRoundTrips) {
     std::ofstream(Path("c.tif"), std::ios::binary).write(reinterpret_cast<const char*>(tiff.data()), tiff.size());
     TiffPage read = ReadTiff(Path("c.tif"));
     EXPECT_EQ(read.compression, expected[i]);
+    // The fax compressions keep the fax convention: white is 0.
+    EXPECT_EQ(read.photometric, expected[i] == COMPRESSION_LZW || expected[i] == COMPRESSION_NONE ? PHOTOMETRIC_MINISBLACK
+                                                                                                   : PHOTOMETRIC_MINISWHITE);
     EXPECT_EQ(read.rows, PackRows(page, 77, 23, Stride(77)));
   }
 }

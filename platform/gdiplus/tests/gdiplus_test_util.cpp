@@ -70,6 +70,9 @@ TiffPage ReadTiff(const std::filesystem::path& file) {
       break;
     }
     std::memcpy(&page.rows[y * rowBytes], row.data(), rowBytes);
+    // The rows as the bitmap's indices (0 black), whatever the file's photometric.
+    if (page.photometric == PHOTOMETRIC_MINISWHITE)
+      for (size_t x = 0; x < rowBytes; ++x) page.rows[y * rowBytes + x] = static_cast<uint8_t>(~page.rows[y * rowBytes + x]);
     if (page.width % 8 != 0)
       page.rows[y * rowBytes + rowBytes - 1] &= static_cast<uint8_t>(0xFF << (8 - page.width % 8));
   }

@@ -212,7 +212,8 @@ TEST_F(Host, ProgramSetsUpTheScannerAndScansThroughQuenta) {
     std::string report;
     ASSERT_EQ(Shell("tiffinfo '" + (out_ / name).string() + "'", &report), 0) << report;
     EXPECT_NE(report.find("Bits/Sample: 8"), std::string::npos) << report;
-    EXPECT_NE(report.find("Image Width: 1696 Image Length: 2200"), std::string::npos) << report;
+    // Letter at 200 dpi, 1700 grey pixels grown to whole groups of sixteen.
+    EXPECT_NE(report.find("Image Width: 1712 Image Length: 2200"), std::string::npos) << report;
   }
 }
 
@@ -427,7 +428,8 @@ TEST_F(Host, ReadmeScanCommandScansTwoDuplexSheetsIntoTiffFiles) {
     EXPECT_NE(output.find(std::string("-> ") + (out_ / name).string() + "\n"), std::string::npos) << output;
     std::string report;
     ASSERT_EQ(Shell("tiffinfo '" + (out_ / name).string() + "'", &report), 0) << report;
-    EXPECT_NE(report.find("Image Width: 1696 Image Length: 2200"), std::string::npos) << report;
+    // Letter at 200 dpi, 1700 pixels grown to whole 32-bit words.
+    EXPECT_NE(report.find("Image Width: 1728 Image Length: 2200"), std::string::npos) << report;
     EXPECT_NE(report.find("Bits/Sample: 1"), std::string::npos) << report;
   }
 }
@@ -440,14 +442,17 @@ TEST_F(Host, ProgramWritesJpegPagesInTheTypeAsked) {
   // the leak check; the other runs of the program keep it.
   const std::string env = "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 PELMO_SYSTEM_ROOT='" +
                           (root_.path() / "fresh").string() + "' ";
+  // Letter at 200 dpi: 1700 pixels grown to whole groups of eight colour or sixteen grey pixels, or
+  // to whole 32-bit words of black and white.
   struct Case {
     const char* args;
     const char* colourspace;
+    const char* size;
   } cases[] = {
-      {"--xfer file --format jfif --type colour", "sRGB"},
-      {"--xfer file --format jfif --type grey", "Gray"},
-      {"--xfer memory --format jfif --type colour", "sRGB"},
-      {"--xfer file --format tiff --type bw", "Gray"},
+      {"--xfer file --format jfif --type colour", "sRGB", "1704 2200 200"},
+      {"--xfer file --format jfif --type grey", "Gray", "1712 2200 200"},
+      {"--xfer memory --format jfif --type colour", "sRGB", "1704 2200 200"},
+      {"--xfer file --format tiff --type bw", "Gray", "1728 2200 200"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -459,7 +464,7 @@ TEST_F(Host, ProgramWritesJpegPagesInTheTypeAsked) {
     const fs::path page = out_ / (jpeg ? "page-001.jpg" : "page-001.tif");
     std::string report;
     ASSERT_EQ(Shell("identify -format '%w %h %x %[colorspace]' '" + page.string() + "'", &report), 0) << report;
-    EXPECT_EQ(report.rfind("1696 2200 200", 0), 0u) << report;
+    EXPECT_EQ(report.rfind(c.size, 0), 0u) << report;
     EXPECT_NE(report.find(c.colourspace), std::string::npos) << report;
     if (jpeg) {
       EXPECT_EQ(Shell("djpeg -pnm '" + page.string() + "' > /dev/null", &report), 0) << report;
