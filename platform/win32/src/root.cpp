@@ -1,4 +1,9 @@
-// The system root and the mapping of Windows paths onto it.
+// The system root and the mapping of Windows paths onto it. A path from a program's data stays on
+// the machine of the root: "X:\dir" is <root>/drives/x/dir, a path beginning with '\' or '/' starts
+// at the root of the current drive, and the only host folders such a path reaches are the root
+// itself, the program's own folder and the module folders ('..' stopping at them); a relative path
+// stays below the current directory's drive, or below the host folder the program was started in.
+// Paths the user or the application gives (MapUserPath) are taken as they stand.
 #include <pwd.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -319,18 +324,20 @@ bool ChangeAllowed(const fs::path& host) {
   };
   auto below = [](const fs::path& path, const fs::path& folder) {
     if (folder.empty() || folder.relative_path().empty()) return false;
-    auto p = path.begin();
-    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
-      if (f->empty()) continue;
-      if (p == path.end() || *p != *f) return false;
-    }
-    return true;
+    const fs::path rel = path.lexically_normal().lexically_relative(folder.lexically_normal());
+    return !rel.empty() && *rel.begin() != "..";
   };
-  // The file itself may be a link: what counts is where its folder really lies.
-  const fs::path target = real(host.parent_path()) / host.filename();
+  // The folder the path names (the longest that holds it as written) must hold it also where it
+  // really lies, links followed: a link in the root to a host folder leads nowhere. The file
+  // itself may be a link; what counts is where its folder lies.
+  std::error_code ec;
+  const fs::path lexical = fs::absolute(host, ec).lexically_normal();
+  fs::path named;
   for (const fs::path& folder : {win32::SystemRoot(), ProgramFolder(), CurrentDirectory()})
-    if (below(target, real(folder))) return true;
-  return false;
+    if (below(lexical, folder) && folder.lexically_normal().native().size() > named.native().size())
+      named = folder.lexically_normal();
+  if (named.empty()) return false;
+  return below(real(lexical.parent_path()) / lexical.filename(), real(named));
 }
 
 fs::path CurrentDirectory() {

@@ -24,7 +24,7 @@ void SetSystemRoot(const std::filesystem::path& root);
 // current directory ('..' stopping at its drive, or at the host folder the program was started
 // in). So a path that comes from a file or from the program's data never leaves these folders;
 // writes and deletes are further refused outside the root, the program's folder and the current
-// directory (ERROR_ACCESS_DENIED). Narrow paths are code page 1252 bytes.
+// directory, links followed (ERROR_ACCESS_DENIED). Narrow paths are code page 1252 bytes.
 std::filesystem::path MapPath(std::string_view windowsPath);
 std::filesystem::path MapPath(std::u16string_view windowsPath);
 // The same for a path the user or the application gave (a command line, a TWAIN application's
