@@ -76,5 +76,27 @@ function(pelmo_add_platform_library target)
   add_library(${target} SHARED ${ARGN})
   set_target_properties(${target} PROPERTIES
     CXX_VISIBILITY_PRESET default C_VISIBILITY_PRESET default VISIBILITY_INLINES_HIDDEN OFF
-    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib INSTALL_RPATH "$ORIGIN")
+  install(TARGETS ${target} LIBRARY DESTINATION lib)
+endfunction()
+
+# pelmo_install_deliverables(PROGRAMS <targets...> BESIDE_PROGRAMS <targets...> MODULES <targets...>)
+# What `cmake --install` puts under the prefix: programs in bin, files that lie beside them
+# (shared libraries under Windows file names) in bin too, modules in lib/pelmo/modules, where the
+# module loader of an installation looks; each finds the platform libraries in lib. Targets that
+# this configuration does not build are passed over.
+function(pelmo_install_deliverables)
+  cmake_parse_arguments(I "" "" "PROGRAMS;BESIDE_PROGRAMS;MODULES" ${ARGN})
+  foreach(target IN LISTS I_PROGRAMS I_BESIDE_PROGRAMS)
+    if(TARGET ${target})
+      set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
+      install(TARGETS ${target} RUNTIME DESTINATION bin LIBRARY DESTINATION bin)
+    endif()
+  endforeach()
+  foreach(target IN LISTS I_MODULES)
+    if(TARGET ${target})
+      set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/../..")
+      install(TARGETS ${target} LIBRARY DESTINATION lib/pelmo/modules)
+    endif()
+  endforeach()
 endfunction()

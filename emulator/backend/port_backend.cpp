@@ -2,6 +2,8 @@
 // scanner's USB function or its SCSI target.
 #include "emulator/port_backend.h"
 
+#include <array>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -11,6 +13,7 @@
 #include "usbscan/ports.h"
 #include "win32/errors.h"
 #include "win32/registry.h"
+#include "win32/system.h"
 
 namespace emulator {
 
@@ -34,35 +37,85 @@ Emulators& emulators() {
   return *e;
 }
 
-// The port's feeder setting, when it has one, fills a new scanner's feeder.
+std::u16string PortPath(const std::u16string& key) { return std::u16string(usbscan::kPortsKey) + u"\\" + key; }
+
+// The value under the port's key that keeps the version text of firmware component i, written
+// when a download installs one, so that the scanner of the next process reports it too.
+std::u16string VersionValue(size_t component) { return u"FirmwareVersion" + std::u16string(1, u'0' + component); }
+
+// The port's feeder setting, when it has one, fills a new scanner's feeder; the firmware versions
+// kept there replace the configuration's.
 ScannerConfig ConfigOf(const std::u16string& key) {
   ScannerConfig config;
-  const std::u16string path = std::u16string(usbscan::kPortsKey) + u"\\" + key;
   HKEY handle = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &handle) == ERROR_SUCCESS) {
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, PortPath(key).c_str(), 0, KEY_READ, &handle) == ERROR_SUCCESS) {
     DWORD sheets = 0, type = 0, size = sizeof sheets;
     if (RegQueryValueExW(handle, usbscan::kSheetsValue, nullptr, &type, reinterpret_cast<BYTE*>(&sheets), &size) ==
             ERROR_SUCCESS &&
         type == REG_DWORD && size == sizeof sheets)
       config.sheets = sheets;
+    for (size_t i = 0; i < config.deviceStrings.size(); ++i) {
+      char text[64] = {};
+      size = sizeof text - 1;
+      if (RegQueryValueExA(handle, win32::WideToAnsi(VersionValue(i)).c_str(), nullptr, &type,
+                           reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS &&
+          type == REG_SZ)
+        config.deviceStrings[i] = std::string(text, strnlen(text, size));
+    }
     RegCloseKey(handle);
   }
   return config;
 }
 
+// Keeps the scanner's version texts under its port's key after each completed download.
+class VersionKeeper {
+ public:
+  VersionKeeper(std::shared_ptr<Scanner> scanner, std::u16string key)
+      : scanner_(std::move(scanner)), key_(std::move(key)), completed_(scanner_->Download().completed) {}
+  void AfterCommand() {
+    const uint32_t completed = scanner_->Download().completed;
+    if (completed == completed_) return;
+    completed_ = completed;
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, PortPath(key_).c_str(), 0, KEY_SET_VALUE, &handle) != ERROR_SUCCESS) return;
+    const std::array<std::string, 6> versions = scanner_->DeviceStrings();
+    for (size_t i = 0; i < versions.size(); ++i)
+      RegSetValueExA(handle, win32::WideToAnsi(VersionValue(i)).c_str(), 0, REG_SZ,
+                     reinterpret_cast<const BYTE*>(versions[i].c_str()), static_cast<DWORD>(versions[i].size() + 1));
+    RegCloseKey(handle);
+  }
+
+ private:
+  std::shared_ptr<Scanner> scanner_;
+  std::u16string key_;
+  uint32_t completed_;
+};
+
 class EmulatorDevice : public usbscan::PortDevice {
  public:
-  explicit EmulatorDevice(std::shared_ptr<Scanner> scanner) : scanner_(scanner), usb_(std::move(scanner)) {}
-  usbscan::IoResult BulkWrite(std::span<const uint8_t> data) override { return ToPort(usb_.Write(data)); }
-  usbscan::IoResult BulkRead(std::span<uint8_t> buffer) override { return ToPort(usb_.Read(buffer)); }
+  EmulatorDevice(std::shared_ptr<Scanner> scanner, const std::u16string& key)
+      : scanner_(scanner), usb_(scanner), versions_(scanner, key) {}
+  usbscan::IoResult BulkWrite(std::span<const uint8_t> data) override {
+    const usbscan::IoResult r = ToPort(usb_.Write(data));
+    versions_.AfterCommand();
+    return r;
+  }
+  usbscan::IoResult BulkRead(std::span<uint8_t> buffer) override {
+    const usbscan::IoResult r = ToPort(usb_.Read(buffer));
+    versions_.AfterCommand();
+    return r;
+  }
   usbscan::ScsiResult Scsi(std::span<const uint8_t> cdb, bool dataIn, uint8_t* buffer, uint32_t length,
                            bool autosense) override {
-    return ToPort(ExecuteScsi(*scanner_, cdb, dataIn, buffer, length, autosense));
+    const usbscan::ScsiResult r = ToPort(ExecuteScsi(*scanner_, cdb, dataIn, buffer, length, autosense));
+    versions_.AfterCommand();
+    return r;
   }
 
  private:
   std::shared_ptr<Scanner> scanner_;
   UsbFunction usb_;
+  VersionKeeper versions_;
 };
 
 class EmulatorBackend : public usbscan::PortBackend {
@@ -70,7 +123,7 @@ class EmulatorBackend : public usbscan::PortBackend {
   std::unique_ptr<usbscan::PortDevice> Open(const usbscan::PortInfo& port) override {
     std::shared_ptr<Scanner> scanner = EmulatorFor(port.key);
     if (!scanner->Connected()) return nullptr;
-    return std::make_unique<EmulatorDevice>(std::move(scanner));
+    return std::make_unique<EmulatorDevice>(std::move(scanner), PortKey(port.key));
   }
 };
 

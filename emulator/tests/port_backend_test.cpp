@@ -3,6 +3,7 @@
 // daemon client's reading of the replies of a daemon that answers nonsense.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 
 #include "emulator/port_backend.h"
@@ -15,6 +16,7 @@
 #include "win32/errors.h"
 #include "win32/files.h"
 #include "win32/modules.h"
+#include "win32/registry.h"
 #include "win32/root.h"
 
 namespace emulator {
@@ -57,6 +59,24 @@ TEST_F(PortBackendTest, ARegisteredEmulatorPortGetsTheDefaultScanner) {
   EXPECT_EQ(EmulatorFor(u"usbscan3")->Commands().size(), 1u);
   // The emulator served in this process; the module was never needed.
   EXPECT_EQ(GetModuleHandleW(usbscan::kEmulatorModule), nullptr);
+}
+
+TEST_F(PortBackendTest, AScannerReportsTheFirmwareVersionsKeptInTheRoot) {
+  // A download in an earlier process left its version under the port's key.
+  RegisterPortBackends();
+  ASSERT_TRUE(usbscan::RegisterEmulatorPort(u"\\\\.\\Usbscan6"));
+  HKEY port = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, (std::u16string(usbscan::kPortsKey) + u"\\Usbscan6").c_str(), 0,
+                          KEY_SET_VALUE, &port),
+            ERROR_SUCCESS);
+  const char flashed[] = "9.99.0001";
+  ASSERT_EQ(RegSetValueExA(port, "FirmwareVersion2", 0, REG_SZ, reinterpret_cast<const BYTE*>(flashed), sizeof flashed),
+            ERROR_SUCCESS);
+  RegCloseKey(port);
+  const std::array<std::string, 6> versions = EmulatorFor(u"\\\\.\\Usbscan6")->DeviceStrings();
+  const ScannerConfig defaults;
+  EXPECT_EQ(versions[2], "9.99.0001");
+  EXPECT_EQ(versions[0], defaults.deviceStrings[0]);
 }
 
 TEST_F(PortBackendTest, TheModuleServesWhenTheProcessRegisteredNothing) {

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "DataSource/CorvaneMemory.h"
 #include "DataSource/CorvaneValues.h"
@@ -497,14 +498,21 @@ bool CTWAINEnumeration::ConstrainToRange(const CTWAINRange& requested, const CTW
   int64_t step = requested.GetStepValue().GetInteger();
   // A grid that runs backwards or has more values than any capability offers is refused.
   if (step <= 0 || (hi - lo) / step >= kMaxGridValues) return false;
-  bool result = true;
-  for (int64_t v = lo; v <= hi; v += step) {
-    CTWAINOneValue item = CTWAINOneValue::FromInteger(v, requested.GetItemType());
-    if (allowed.Contains(item))
-      AddValue(item);
-    else
-      result = false;
+  // The allowed values that lie on the grid, in the grid's order: one pass over the list and a
+  // sort, however long the list and the grid are.
+  std::vector<int64_t> onGrid;
+  for (TW_UINT32 i = 0; i < allowed.GetSize(); ++i) {
+    const CTWAINOneValue& item = allowed.GetAt(i);
+    if (item.GetItemType() != requested.GetItemType()) continue;
+    const int64_t v = item.GetInteger();
+    if (v < lo || v > hi || (v - lo) % step != 0) continue;
+    if (CTWAINOneValue::FromInteger(v, requested.GetItemType()) == item) onGrid.push_back(v);
   }
+  std::sort(onGrid.begin(), onGrid.end());
+  onGrid.erase(std::unique(onGrid.begin(), onGrid.end()), onGrid.end());
+  for (int64_t v : onGrid) m_Items.push_back(CTWAINOneValue::FromInteger(v, requested.GetItemType()));
+  // Every value of the grid must be allowed for the whole request to be met.
+  const bool result = static_cast<int64_t>(onGrid.size()) == (hi - lo) / step + 1;
   if (m_Items.empty()) return false;
   CTWAINOneValue wantDefault = requested.GetDefaultValue(), wantCurrent = requested.GetCurrentValue();
   if (Contains(wantDefault))

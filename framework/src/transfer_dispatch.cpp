@@ -2,9 +2,13 @@
 // DAT_IMAGEFILEXFER, and the set-up triplets DAT_SETUPMEMXFER and DAT_SETUPFILEXFER, with their
 // states and the records they exchange with the application.
 #include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
 
 #include "DataSource/CorvaneDataSource.h"
 #include "win32/files.h"
+#include "win32/root.h"
 
 namespace Corvane {
 
@@ -129,13 +133,13 @@ void CTWAINDataSource::DispatchSetupFileXferMessage(TW_UINT16 msg, TW_MEMREF dat
         CORVANE_THROW_FAILURE(TWCC_BADVALUE);
       // The name must be one the source can write: an existing file, or a new one it creates;
       // the multi-page TIFF file that is open is not touched.
+      // The application's own file name: a host path it gives is taken as it stands.
       bool created = false;
+      const std::filesystem::path host = win32::MapUserPath(std::string_view(setup.FileName));
       if (!ContinuesOpenTIFFFile(setup)) {
-        HANDLE file = CreateFileA(setup.FileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file = win32::OpenHostPath(host, GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
         if (file == INVALID_HANDLE_VALUE) {
-          file = CreateFileA(setup.FileName, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+          file = win32::OpenHostPath(host, GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
           created = file != INVALID_HANDLE_VALUE;
         }
         if (file == INVALID_HANDLE_VALUE) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
@@ -145,7 +149,8 @@ void CTWAINDataSource::DispatchSetupFileXferMessage(TW_UINT16 msg, TW_MEMREF dat
         SetIImageFileFormat(setup.Format);
         SetSetupFileXfer(setup);
       } catch (...) {
-        if (created) DeleteFileA(setup.FileName);
+        std::error_code ignored;
+        if (created) std::filesystem::remove(host, ignored);
         throw;
       }
       if (IsDebugTraceOn()) {

@@ -17,7 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
 // Names tried for the temporary file before the folder is taken as unwritable.
 constexpr int kTemporaryNameTries = 64;
 // Links followed from the name before it is taken as a loop.
@@ -26,8 +25,7 @@ constexpr int kLinkHops = 40;
 std::atomic<unsigned> g_temporaryCounter{0};
 
 HANDLE CreateHostFile(const fs::path& path, DWORD disposition) {
-  HANDLE handle = CreateFileA(path.string().c_str(), GENERIC_WRITE, kShare, nullptr, disposition,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = win32::OpenHostPath(path, GENERIC_WRITE, disposition, FILE_ATTRIBUTE_NORMAL);
   return handle == nullptr ? INVALID_HANDLE_VALUE : handle;
 }
 
@@ -36,7 +34,8 @@ HANDLE CreateHostFile(const fs::path& path, DWORD disposition) {
 bool ReplacementFile::Open(const std::string& target) {
   Discard();
   if (target.empty()) return false;
-  fs::path host = win32::MapPath(target);
+  // The application's own file name: a host path it gives is taken as it stands.
+  fs::path host = win32::MapUserPath(target);
   std::error_code error;
   // A link is followed: the file it names (which may not exist yet) is the one replaced.
   for (int hops = 0; fs::is_symlink(fs::symlink_status(host, error)); ++hops) {

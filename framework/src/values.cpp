@@ -1,5 +1,6 @@
 // The capability value model: items, lists, enumerations, ranges and containers, with the
 // per-type rules for comparing, converting and adding items.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -317,12 +318,7 @@ TW_UINT32 CTWAINArray::IndexOf(const CTWAINOneValue& value) const {
 }
 
 bool CTWAINArray::Contains(const CTWAINOneValue& value) const {
-  try {
-    IndexOf(value);
-    return true;
-  } catch (const CTWAINArrayException&) {
-    return false;
-  }
+  return std::find(m_Items.begin(), m_Items.end(), value) != m_Items.end();
 }
 
 void CTWAINArray::RemoveAt(TW_UINT32 index) {

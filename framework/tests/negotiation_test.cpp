@@ -178,6 +178,26 @@ TEST(Constraint, EnumerationByARange) {
   EXPECT_TRUE(e.IsEmpty());
 }
 
+TEST(Constraint, AnEnumerationOfThousandsOfValuesByARange) {
+  // A list in no order, with repeats: the result holds each allowed grid value once, in order.
+  CTWAINArray list;
+  for (TW_UINT32 i = 0; i < 15000; ++i) list.Add(U16((i * 7919) % 15000));
+  list.Add(U16(42));
+  CTWAINEnumeration e = List16({1}, 0, 0);
+  EXPECT_TRUE(e.ConstrainToRange(Range16(0, 14999, 1, 7, 3), list));
+  ASSERT_EQ(e.GetSize(), 15000u);
+  for (TW_UINT32 i = 0; i < e.GetSize(); ++i) ASSERT_EQ(e.GetAt(i), U16(i));
+  EXPECT_EQ(e.GetCurrentIndex(), 7u);
+  EXPECT_EQ(e.GetDefaultIndex(), 3u);
+  // A grid of every third value takes those, and says that the rest of the grid was not there.
+  e = List16({1}, 0, 0);
+  EXPECT_TRUE(e.ConstrainToRange(Range16(0, 14997, 3, 0, 0), list));
+  EXPECT_EQ(e.GetSize(), 5000u);
+  e = List16({1}, 0, 0);
+  EXPECT_FALSE(e.ConstrainToRange(Range16(0, 15002, 3, 0, 0), list));
+  EXPECT_EQ(e.GetSize(), 5000u);
+}
+
 TEST(Constraint, Ranges) {
   CTWAINRange allowed = Range16(0, 100, 10, 50, 50);
   struct Case {

@@ -13,6 +13,7 @@
 #include "usbscan/backend.h"
 #include "win32/errors.h"
 #include "win32/modules.h"
+#include "win32/root.h"
 #include "win32/system.h"
 
 namespace devsetup {
@@ -174,6 +175,12 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
 }
 
 HRESULT Install(const Options& options, std::string* message) {
+  // The machine's drive C as every installed system has it.
+  if (DWORD error = win32::MakeStandardFolders()) {
+    *message =
+        "the folders of drive C cannot be made in " + win32::SystemRoot().string() + ": error " + std::to_string(error);
+    return HRESULT_FROM_WIN32(error);
+  }
   HRESULT hr = RegisterServer(kDriverModule, "driver module", message);
   if (SUCCEEDED(hr)) hr = RegisterServer(kFirmwareComponentModule, "firmware-update component", message);
   if (FAILED(hr)) return hr;

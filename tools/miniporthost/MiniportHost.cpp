@@ -1,6 +1,7 @@
 // The miniport host session: command line, machine, port driver, report.
 #include "MiniportHost.h"
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "emulator/scsibus/devices.h"
 #include "emulator/ultrawide/chip.h"
 #include "scsiport/port.h"
+#include "win32/errors.h"
 
 namespace miniporthost {
 namespace {
@@ -48,7 +50,7 @@ struct Tagging {
 // chip with a bus of its own.
 class Hardware {
  public:
-  Hardware(scsiport::Machine& machine, const AdapterKind& kind) {
+  Hardware(scsiport::Machine& machine, const AdapterKind& kind, bool tags) {
     if (kind.chipType) {
       buses_.push_back(std::make_shared<sb::Bus>());
       uw::ChipOptions options;
@@ -64,6 +66,17 @@ class Hardware {
     const size_t chips = kind.board == fs::BoardKind::EisaTwoChannel ? 2 : 1;
     for (size_t i = 0; i < chips; ++i) buses_.push_back(std::make_shared<sb::Bus>());
     fast_ = std::make_unique<fs::FastBoard>(machine, setup, buses_);
+    if (tags) {
+      // The EEPROM's tag-enable byte (the low byte of word 3) for every target.
+      std::array<uint16_t, 16> words = fast_->DefaultConfig();
+      words[3] |= 0x00FF;
+      fast_->WriteConfig(words);
+    }
+  }
+  // The I/O base a Fast SCSI board's channel i runs at (an EISA board's channels lie inside
+  // the slot's range); 0 for an Ultra-Wide chip, which runs at the range the port gave.
+  uint16_t ChannelBase(size_t adapter) const {
+    return fast_ && adapter < fast_->ChipCount() ? fast_->chip(adapter).base() : 0;
   }
   std::vector<std::shared_ptr<sb::Bus>>& buses() { return buses_; }
   // The bus of the port's adapter i (the channels of a board are found in order).
@@ -93,17 +106,28 @@ struct Options {
   std::string miniport;
   const AdapterKind* adapter = nullptr;
   std::map<unsigned, std::string> targets;
+  bool tags = false;
 };
 
+// The adapter's own SCSI id on every emulated board, and the ids a bus has: 16 on the wide
+// Ultra-Wide buses, 8 on the narrow Fast SCSI ones.
+constexpr unsigned kAdapterId = 7;
+unsigned BusIds(const AdapterKind& kind) { return kind.chipType ? 16 : 8; }
+
 void Usage(std::ostream& err) {
-  err << "usage: miniporthost --miniport NAME --adapter KIND [--target ID=disk|cdrom|scanner]...\n"
-         "  KIND: uw2300, uw2500, uw2700 (Ultra-Wide); fsisa, fsvl, fspnp, fseisa, fseisa2, fs1100, fs1200,\n"
-         "  fs1300, fsultra (Fast SCSI; fseisa2 has two channels, each with the targets given)\n";
+  err << "usage: miniporthost --miniport NAME --adapter KIND [--target ID=disk|widedisk|cdrom|scanner]... [--tags]\n"
+         "  KIND: uw2300, uw2500, uw2700 (Ultra-Wide, ids 0-15); fsisa, fsvl, fspnp, fseisa, fseisa2, fs1100,\n"
+         "  fs1200, fs1300, fsultra (Fast SCSI, ids 0-7; fseisa2 has two channels, each with the targets given);\n"
+         "  the adapter itself is id 7. --tags enables tagged queuing in a Fast SCSI board's EEPROM.\n";
 }
 
 bool Parse(const std::vector<std::string>& args, Options* o, std::ostream& err) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a == "--tags") {
+      o->tags = true;
+      continue;
+    }
     if (i + 1 >= args.size()) {
       err << "miniporthost: " << a << " needs a value\n";
       return false;
@@ -130,7 +154,7 @@ bool Parse(const std::vector<std::string>& args, Options* o, std::ostream& err) 
         return false;
       }
       const std::string type = value.substr(eq + 1);
-      if (type != "disk" && type != "cdrom" && type != "scanner") {
+      if (type != "disk" && type != "widedisk" && type != "cdrom" && type != "scanner") {
         err << "miniporthost: unknown target type " << type << "\n";
         return false;
       }
@@ -146,6 +170,17 @@ bool Parse(const std::vector<std::string>& args, Options* o, std::ostream& err) 
   if (o->miniport.empty() || !o->adapter) {
     err << "miniporthost: --miniport and --adapter are required\n";
     return false;
+  }
+  for (const auto& [id, type] : o->targets) {
+    if (id == kAdapterId) {
+      err << "miniporthost: target " << id << " is the adapter's own SCSI id\n";
+      return false;
+    }
+    if (id >= BusIds(*o->adapter)) {
+      err << "miniporthost: target " << id << " is beyond the " << BusIds(*o->adapter) << " ids of the bus of "
+          << o->adapter->name << "\n";
+      return false;
+    }
   }
   return true;
 }
@@ -185,12 +220,16 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return kBadCommand;
   }
   scsiport::Machine machine;
-  Hardware hardware(machine, *o.adapter);
+  Hardware hardware(machine, *o.adapter, o.tags);
   std::vector<std::shared_ptr<emulator::Scanner>> scanners;
   for (auto& bus : hardware.buses()) {
     for (const auto& [id, type] : o.targets) {
       if (type == "disk") {
         bus->Attach(static_cast<uint8_t>(id), sb::BlockDevice::Disk(1u << 20));
+      } else if (type == "widedisk") {
+        sb::TargetSettings settings = sb::BlockDevice::DiskSettings();
+        settings.inquiry.flags7 |= sb::kInquiryWide16;
+        bus->Attach(static_cast<uint8_t>(id), std::make_shared<sb::BlockDevice>(settings, 1u << 20, 512, false));
       } else if (type == "cdrom") {
         bus->Attach(static_cast<uint8_t>(id), sb::BlockDevice::CdRom(300000));
       } else {
@@ -201,12 +240,22 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   }
 
   scsiport::PortDriver port(machine);
-  port.Load((o.miniport + ".mpd").c_str());
+  const std::string module = o.miniport + ".mpd";
+  port.Load(module.c_str());
+  if (port.Export("DriverEntry") == nullptr) {
+    err << "miniporthost: the miniport " << module << " cannot be loaded (error " << GetLastError() << ")\n";
+    return kNoAdapter;
+  }
+  if (port.AdapterCount() == 0) {
+    err << "miniporthost: " << o.miniport << " found no adapter of kind " << o.adapter->name << "\n";
+    return kNoAdapter;
+  }
   bool started = false;
   for (size_t i = 0; i < port.AdapterCount(); ++i) {
     scsiport::Adapter& a = port.adapter(i);
     started |= a.started;
-    const ULONG base = a.ranges.empty() ? 0 : a.ranges[0].RangeStart.LowPart;
+    const ULONG channel = hardware.ChannelBase(i);
+    const ULONG base = channel ? channel : a.ranges.empty() ? 0 : a.ranges[0].RangeStart.LowPart;
     out << "adapter " << i << ": bus " << a.bus << ", slot " << (a.slot & 0x1F) << "." << (a.slot >> 5) << ", I/O base "
         << Hex(base, 4) << ", IRQ " << a.config.BusInterruptLevel << ", SCSI id "
         << unsigned{a.config.InitiatorBusId[0]} << ", chip " << o.adapter->name
@@ -241,6 +290,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   }
   for (const auto& e : port.errorLog())
     out << "error log: adapter " << e.adapter << ", code " << e.errorCode << ", unique id " << Hex(e.uniqueId, 8) << "\n";
+  if (!started) err << "miniporthost: no adapter started\n";
   return started ? kStarted : kNoAdapter;
 }
 

@@ -14,8 +14,11 @@ constexpr int kNoAdapter = 1;   // none did
 constexpr int kBadCommand = 2;  // the command line was wrong
 
 // Runs one session with the arguments after the program name:
-//   --miniport NAME --adapter KIND [--target ID=disk|cdrom|scanner]...
-// KIND is uw2300, uw2500 or uw2700. The report goes to out, usage errors to err.
+//   --miniport NAME --adapter KIND [--target ID=disk|widedisk|cdrom|scanner]... [--tags]
+// KIND is an Ultra-Wide (uw2300, uw2500, uw2700) or Fast SCSI (fsisa ... fsultra) adapter. The
+// report goes to out; a bad command line (a target at the adapter's own id 7 or beyond the bus's
+// ids), a miniport that cannot be loaded or finds no adapter of the kind, and an adapter that does
+// not start are reported on err.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace miniporthost

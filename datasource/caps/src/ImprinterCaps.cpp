@@ -8,6 +8,7 @@ using Corvane::CTWAINEnumeration;
 using Corvane::CTWAINOneValue;
 
 using PelmoCaps::TraceEntry;
+using PelmoCaps::TraceValue;
 
 // A value of printer `printer`'s list pair: exact, the nearest member (check status), or one
 // the default list lends; anything else is refused.
@@ -63,7 +64,7 @@ void CPelmo4700DataSource::SetPrinterIndex(TW_UINT32 value, TW_UINT8 printer) {
 
 // The offset in the current units, converted to inches at window 0's resolution.
 void CPelmo4700DataSource::SetPelmo_PrnVoffset(float value, TW_UINT8 printer) {
-  TraceEntry("CPelmo4700DataSource::SetPelmo_PrnVoffset", static_cast<unsigned>(value), printer);
+  TraceEntry("CPelmo4700DataSource::SetPelmo_PrnVoffset", TraceValue(value), printer);
   const float inches = ::ConvertUnits(value, GetCurrentIUnits(), TWUN_INCHES, GetCurrentIXResolutionDPI(0));
   switch (
       PelmoCaps::SetRangeValue(m_CapPelmo_PrnVoffset_inches[CheckedPrinter(printer)].Current, CTWAINOneValue(inches))) {

@@ -10,7 +10,7 @@ namespace jpegdecode {
 
 FILE* OpenHostFile(const char* windowsPath, const char* mode) noexcept {
   try {
-    std::filesystem::path host = win32::MapPath(std::string_view(windowsPath));
+    std::filesystem::path host = win32::MapUserPath(std::string_view(windowsPath));
     return std::fopen(host.c_str(), mode);
   } catch (...) {
     return nullptr;
@@ -20,7 +20,7 @@ FILE* OpenHostFile(const char* windowsPath, const char* mode) noexcept {
 void DeleteHostFile(const char* windowsPath) noexcept {
   try {
     std::error_code ignored;
-    std::filesystem::remove(win32::MapPath(std::string_view(windowsPath)), ignored);
+    std::filesystem::remove(win32::MapUserPath(std::string_view(windowsPath)), ignored);
   } catch (...) {
   }
 }

@@ -1,5 +1,6 @@
-// Files named by Windows paths, for the decoder's stdio source and its BMP output. Neither
-// function throws, so both may be called between libjpeg calls.
+// Files named by Windows paths, for the decoder's stdio source and its BMP output. The names are
+// the caller's own (a TWAIN application's file, for one): an absolute host path is taken as it
+// stands (MapUserPath). Neither function throws, so both may be called between libjpeg calls.
 #pragma once
 
 #include <cstdio>

@@ -43,7 +43,8 @@ constexpr char kUsage[] =
     "\n";
 constexpr char kNtOnly[] = "This Setup is only for use with Windows NT (NT4 and Win2000)";
 
-fs::path Host(const std::string& windowsPath) { return win32::MapPath(std::string_view(windowsPath)); }
+// A Windows path of the root, or a host path the test names itself.
+fs::path Host(const std::string& windowsPath) { return win32::MapUserPath(std::string_view(windowsPath)); }
 bool Exists(const std::string& windowsPath) { return fs::exists(Host(windowsPath)); }
 
 std::string ReadBytes(const fs::path& file) {
@@ -193,10 +194,8 @@ TEST(Fenmor, RunsAsTheTableSays) {
          ExpectInstalled();
          ExpectSourcesKept(true);
        }},
-      {"install with the service already there",
-       [] { AddDriverService("DaZuze32", kDriverDestination, false); }, "",
-       "failure: CreateService, ERROR_SERVICE_EXISTS\nStartService SUCCESS\nCreateFile SUCCESS\n", 0,
-       ExpectInstalled},
+      {"install with the service already there", [] { AddDriverService("DaZuze32", kDriverDestination, false); }, "",
+       "failure: CreateService, ERROR_SERVICE_EXISTS\nStartService SUCCESS\nCreateFile SUCCESS\n", 0, ExpectInstalled},
       {"install with the service already running", InstallFirst, "",
        "failure: CreateService, ERROR_SERVICE_EXISTS\nfailure: StartService, ERROR_SERVICE_ALREADY_RUNNING\n"
        "CreateFile SUCCESS\n",
@@ -253,17 +252,16 @@ TEST(Fenmor, RunsAsTheTableSays) {
          }
        },
        "", kInstalled, 0, ExpectInstalled},
-      {"a failing copy", [] { fs::remove_all(Host("C:\\Windows\\System32\\drivers")); }, "",
+      {"a failing copy",
+       [] { fs::create_directories(Host("C:\\Windows\\System32\\drivers\\DaZuze32.sys") / "a folder in the way"); }, "",
        "fenmor: Could not copy the file DaZuze32.sys to C:\\Windows\\System32\\drivers\n"
-       "fenmor: The system cannot find the path specified.\r\n\n",
+       "fenmor: Access is denied.\r\n\n",
        1, [] { EXPECT_FALSE(Exists(kLibraryDestination)); }},
-      {"a failing library copy",
-       [] { fs::create_directories(Host(kLibraryDestination) / "a folder in the way"); }, "",
+      {"a failing library copy", [] { fs::create_directories(Host(kLibraryDestination) / "a folder in the way"); }, "",
        "fenmor: Could not copy the file WnAspi32.dll to C:\\Windows\\System32\n"
        "fenmor: Access is denied.\r\n\n",
        1, [] { EXPECT_TRUE(Exists(kDriverDestination)); }},
-      {"a driver that does not start",
-       [] { WriteBytes(kDriverSource, "not a driver image"); }, "",
+      {"a driver that does not start", [] { WriteBytes(kDriverSource, "not a driver image"); }, "",
        "CreateService SUCCESS\nfailure: StartService (0xc1)\n%1 is not a valid Win32 application.\r\n\n"
        "Can't get a handle to \\\\.\\DaZuze32\n",
        1,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,18 @@ BOOL CInstallApp::InitInstance() {
       return FALSE;
     }
     EnableShutdownPrivilege();
+  }
+
+  // Without its description the tool has nothing to install: that is an error, not a success.
+  const std::string description = SetupIni().IniPath();
+  if (GetFileAttributesA(description.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    const std::string text =
+        "The description file " + description + " is missing (error " + std::to_string(GetLastError()) + ").";
+    if (m_bSilent)
+      std::fprintf(stderr, "%s\n", text.c_str());
+    else
+      AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
   }
 
   if (!caption.empty()) {

@@ -9,13 +9,17 @@ CSetupIni& SetupIni() {
   return ini;
 }
 
+std::string ProgramFolderOf(const std::string& modulePath) {
+  // A program outside the system root has a host path ("/media/disk/XJQScsiInstall"): its folder
+  // ends at the last separator of either kind, and is written with a backslash like any other.
+  size_t cut = modulePath.find_last_of("\\/");
+  return cut == std::string::npos ? std::string() : modulePath.substr(0, cut) + "\\";
+}
+
 void CSetupIni::Init() {
   char path[MAX_PATH] = {};
   DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string module(path, n);
-  // A program outside the system root has a host path: its folder ends at the last '/'.
-  size_t cut = module.find_last_of("\\/");
-  Init(cut == std::string::npos ? std::string() : module.substr(0, cut + 1));
+  Init(ProgramFolderOf(std::string(path, n)));
 }
 
 void CSetupIni::Init(const std::string& programFolder) {

@@ -338,7 +338,8 @@ TEST_F(ProcessTest, SilentRunFromAFolderOutsideTheRootInstalls) {
   EXPECT_EQ(ReadText("C:\\Windows\\System32\\Drivers\\sarnel.sys"), "sys bytes");
   setup::Device adapter;
   ASSERT_TRUE(setup::FindDevice("PCI\\VEN_1077&DEV_1216\\3&267A616A&0&48", &adapter));
-  EXPECT_EQ(adapter.driverInf, folder_.string() + "/Win2K\\sarnel.inf");
+  // The program's folder in the Windows form: followed by a backslash.
+  EXPECT_EQ(adapter.driverInf, folder_.string() + "\\Win2K\\sarnel.inf");
   // A file that is missing: exit code 1 and the file named.
   fs::remove(folder_ / "Win2K" / "sarnel.sys");
   run = pelmo::test::RunCommand(Environment() + pelmo::test::ShellQuote((folder_ / "XJQScsiInstall").string()) +

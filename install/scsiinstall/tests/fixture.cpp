@@ -17,7 +17,6 @@ void ScsiInstallTest::SetUp() {
   win32::RegisterModuleResources(GetModuleHandleA(nullptr), &ScsiInstallResources());
   win32::SetOsVersion(win32::OsWindows2000());
   MakeFolder("C:\\Setup");
-  MakeFolder("C:\\Windows\\System32\\Drivers");
   MakeFolder("C:\\Windows\\System32\\IOSubSys");
   SetupIni().Init("C:\\Setup\\");
 }

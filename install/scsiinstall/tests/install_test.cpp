@@ -1,5 +1,6 @@
 // The installation: macros, deletions, INI entries commented out, copies, the InstalledFiles
 // record, the device update, the enumeration cleanup and the "Driver Signing" policy.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -344,11 +345,11 @@ TEST_F(InstallTest, TheRebootDialogsLaterChoiceShutsNothingDown) {
   EXPECT_EQ(Finish(), 0);
 }
 
-TEST_F(InstallTest, AFailedInfPreInstallShowsTheSystemTextAndCarriesOn) {
+TEST_F(InstallTest, AFailedInfPreInstallShowsTheSystemTextAndFails) {
   WriteIni(std::string(kGeneral) + kWin2000Copy);
   PlugAdapter(false);
   setup::SetAnswers({.copyOemInfError = ERROR_ACCESS_DENIED});
-  EXPECT_EQ(RunSilent(), 0);
+  EXPECT_EQ(RunSilent(), 1);
   ASSERT_EQ(afx::sim::MessageBoxes().size(), 2u);
   EXPECT_EQ(afx::sim::MessageBoxes()[0].caption, "Error");
   EXPECT_EQ(afx::sim::MessageBoxes()[0].text, "Access is denied.\r\n");
@@ -504,16 +505,57 @@ TEST_F(InstallTest, APolicyKeyThatIsMissingIsNotMade) {
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kPolicyKey));
 }
 
-TEST_F(InstallTest, WithoutADescriptionTheToolRunsSilentlyWithNothingToDo) {
+TEST_F(InstallTest, WithoutADescriptionTheToolFailsWithItsMessageAndChangesNothing) {
   SetPolicies(RegValue{REG_BINARY, {1, 0, 0, 0}}, RegValue{REG_DWORD, {2, 0, 0, 0}});
-  ASSERT_TRUE(Start());
-  EXPECT_TRUE(app_->Silent());
-  EXPECT_TRUE(Dialog()->ProgramEnded());
-  EXPECT_FALSE(::IsWindowVisible(Dialog()->m_hWnd));
-  EXPECT_TRUE(MessageTexts().empty());
-  EXPECT_EQ(Finish(), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(Start());
+  const std::string error = testing::internal::GetCapturedStderr();
+  EXPECT_NE(error.find("C:\\Setup\\Delvins.INI"), std::string::npos) << error;
+  EXPECT_EQ(Finish(), 1);
   EXPECT_EQ(GetValue(HKEY_LOCAL_MACHINE, kPolicyKey, "Policy"), (RegValue{REG_BINARY, {1, 0, 0, 0}}));
   EXPECT_EQ(GetValue(HKEY_CURRENT_USER, kPolicyKey, "Policy"), (RegValue{REG_DWORD, {2, 0, 0, 0}}));
+}
+
+TEST_F(InstallTest, AFailedDriverUpdateOrDeletionFailsTheInstallation) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    const char* message;  // a part of the failure's message
+  };
+  const Case cases[] = {
+      {"the INF missing, the adapter present",
+       [] {
+         std::filesystem::remove(Host("C:\\Setup\\Win2K\\sarnel.inf"));
+         PlugAdapter(true);
+       },
+       "sarnel.inf"},
+      {"the INF missing, the adapter absent",
+       [] {
+         std::filesystem::remove(Host("C:\\Setup\\Win2K\\sarnel.inf"));
+         PlugAdapter(false);
+       },
+       "sarnel.inf"},
+      {"a file to delete is a folder",
+       [] {
+         PlugAdapter(true);
+         MakeFolder("C:\\Windows\\old.vxd");
+       },
+       "old.vxd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteText("C:\\Setup\\Win2K\\sarnel.inf", "[Version]\r\n");
+    WriteIni(std::string(kGeneral) + kWin2000Copy + "[Delete]\r\nFile1=WIN_DIR\\old.vxd\r\n");
+    c.arrange();
+    afx::sim::ClearMessageBoxes();
+    ASSERT_TRUE(Start());
+    ::SendMessageA(Dialog()->m_hWnd, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), 0);
+    ASSERT_FALSE(MessageTexts().empty());
+    EXPECT_NE(MessageTexts().back().find(c.message), std::string::npos) << MessageTexts().back();
+    for (const std::string& text : MessageTexts()) EXPECT_NE(text, "Driver Update Complete");
+    EXPECT_EQ(Finish(), 1);
+    std::filesystem::remove_all(Host("C:\\Windows\\old.vxd"));
+  }
 }
 
 }  // namespace

@@ -39,6 +39,15 @@ bool Resolve(std::u16string_view name, fs::path* out) {
   return false;
 }
 
+// Resolve for an operation that writes, creates or deletes: outside the root, the program's folder
+// and the current directory it is refused.
+bool ResolveForChange(std::u16string_view name, fs::path* out) {
+  if (!Resolve(name, out)) return false;
+  if (win32::detail::ChangeAllowed(*out)) return true;
+  SetLastError(ERROR_ACCESS_DENIED);
+  return false;
+}
+
 BOOL StoreAttributes(const fs::path& path, DWORD attributes) {
   DWORD bits = attributes & kStoredAttributes;
   if (bits == 0) {
@@ -55,9 +64,7 @@ BOOL StoreAttributes(const fs::path& path, DWORD attributes) {
 
 bool IsReadOnly(const struct stat& st) { return !S_ISDIR(st.st_mode) && !(st.st_mode & S_IWUSR); }
 
-HANDLE OpenHostFile(std::u16string_view name, DWORD access, DWORD disposition, DWORD flags) {
-  fs::path path;
-  if (!Resolve(name, &path)) return INVALID_HANDLE_VALUE;
+HANDLE OpenResolved(const fs::path& path, DWORD access, DWORD disposition, DWORD flags) {
   const bool canRead = access & (GENERIC_READ | GENERIC_ALL | kFileReadData);
   const bool canWrite = access & (GENERIC_WRITE | GENERIC_ALL | kFileWriteData | kFileAppendData);
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING || (disposition == TRUNCATE_EXISTING && !canWrite)) {
@@ -101,7 +108,11 @@ HANDLE OpenHostFile(std::u16string_view name, DWORD access, DWORD disposition, D
 
 HANDLE CreateFileImpl(std::u16string_view name, DWORD access, DWORD disposition, DWORD flags) {
   if (name.substr(0, 4) == u"\\\\.\\") return win32::detail::OpenDevice(std::u16string(name), access, flags);
-  return OpenHostFile(name, access, disposition, flags);
+  const bool changes =
+      (access & (GENERIC_WRITE | GENERIC_ALL | kFileWriteData | kFileAppendData)) || disposition != OPEN_EXISTING;
+  fs::path path;
+  if (!(changes ? ResolveForChange(name, &path) : Resolve(name, &path))) return INVALID_HANDLE_VALUE;
+  return OpenResolved(path, access, disposition, flags);
 }
 
 std::shared_ptr<HostFile> LookupFile(HANDLE handle) {
@@ -253,6 +264,14 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWO
   return CreateFileImpl(name, access, disposition, flags);
 }
 
+namespace win32 {
+
+HANDLE OpenHostPath(const fs::path& host, DWORD access, DWORD disposition, DWORD flags) {
+  return OpenResolved(host, access, disposition, flags);
+}
+
+}  // namespace win32
+
 BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped) {
   auto object = win32::LookupHandle(handle);
   if (auto device = std::dynamic_pointer_cast<win32::DeviceFile>(object)) {
@@ -365,7 +384,7 @@ namespace {
 
 BOOL DeleteFileImpl(std::u16string_view name) {
   fs::path path;
-  if (!Resolve(name, &path)) return FALSE;
+  if (!ResolveForChange(name, &path)) return FALSE;
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) return FailErrno(errno, path);
   if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && IsReadOnly(st))) return Fail(ERROR_ACCESS_DENIED);
@@ -430,7 +449,7 @@ BOOL CopyHostFile(const fs::path& from, const fs::path& to, bool failIfExists) {
 
 BOOL CopyFileImpl(std::u16string_view from, std::u16string_view to, BOOL failIfExists) {
   fs::path source, target;
-  if (!Resolve(from, &source) || !Resolve(to, &target)) return FALSE;
+  if (!Resolve(from, &source) || !ResolveForChange(to, &target)) return FALSE;
   return CopyHostFile(source, target, failIfExists);
 }
 
@@ -443,7 +462,7 @@ std::u16string_view LastComponent(std::u16string_view path) {
 
 BOOL MoveFileImpl(std::u16string_view from, std::u16string_view to) {
   fs::path source, target;
-  if (!Resolve(from, &source) || !Resolve(to, &target)) return FALSE;
+  if (!ResolveForChange(from, &source) || !ResolveForChange(to, &target)) return FALSE;
   struct stat src {}, dst {};
   if (lstat(source.c_str(), &src) != 0) return FailErrno(errno, source);
   if (lstat(target.c_str(), &dst) == 0) {
@@ -471,14 +490,14 @@ BOOL MoveFileImpl(std::u16string_view from, std::u16string_view to) {
 
 BOOL CreateDirectoryImpl(std::u16string_view name) {
   fs::path path;
-  if (!Resolve(name, &path)) return FALSE;
+  if (!ResolveForChange(name, &path)) return FALSE;
   if (mkdir(path.c_str(), 0777) != 0) return FailErrno(errno, path);
   return TRUE;
 }
 
 BOOL RemoveDirectoryImpl(std::u16string_view name) {
   fs::path path;
-  if (!Resolve(name, &path)) return FALSE;
+  if (!ResolveForChange(name, &path)) return FALSE;
   // A link to a folder (or to nothing) is removed as a folder is; its target stays.
   struct stat link {}, target {};
   if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
@@ -503,7 +522,7 @@ DWORD GetAttributesImpl(std::u16string_view name) {
 
 BOOL SetAttributesImpl(std::u16string_view name, DWORD attributes) {
   fs::path path;
-  if (!Resolve(name, &path)) return FALSE;
+  if (!ResolveForChange(name, &path)) return FALSE;
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return FailErrno(errno, path);
   if (!StoreAttributes(path, attributes)) return FALSE;

@@ -116,7 +116,7 @@ DWORD TempPath(DWORD size, Char* buffer) {
 
 template <class Char>
 UINT FixedFolder(const char16_t* path, Char* buffer, UINT size) {
-  if (DWORD error = EnsureFolder(path)) {
+  if (DWORD error = win32::MakeStandardFolders()) {
     SetLastError(error);
     return 0;
   }
@@ -213,6 +213,24 @@ HRESULT PrepareForWrite(const Char* path, DWORD flags) {
 }
 
 }  // namespace
+
+namespace win32 {
+
+DWORD MakeStandardFolders() {
+  static const char16_t* const kFolders[] = {
+      u"C:\\Windows\\System32\\drivers",
+      u"C:\\Windows\\Inf",
+      u"C:\\Windows\\Fonts",
+      u"C:\\Program Files",
+      u"C:\\ProgramData",
+      u"C:\\Users\\Public\\Documents",
+  };
+  for (const char16_t* folder : kFolders)
+    if (DWORD error = EnsureFolder(folder)) return error;
+  return ERROR_SUCCESS;
+}
+
+}  // namespace win32
 
 DWORD GetTempPathA(DWORD size, LPSTR buffer) { return TempPath(size, buffer); }
 DWORD GetTempPathW(DWORD size, LPWSTR buffer) { return TempPath(size, buffer); }

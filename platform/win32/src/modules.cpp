@@ -40,9 +40,19 @@ struct Table {
   std::mutex lock;
   std::map<HMODULE, std::unique_ptr<Module>> modules;
   std::map<HMODULE, const win32::ModuleResources*> registered;
-  std::vector<std::string> searchPath;  // set by tests; empty means the default
   HMODULE program = nullptr;
+  // Apart from the module table, so that mapping a path never waits for the loader.
+  std::mutex folderLock;
+  std::vector<std::string> searchPath;  // set by tests; empty means the default
+  std::vector<fs::path> loadedFolders;  // the folders of the modules loaded from files
 };
+
+void NoteLoadedFolder(Table& t, const fs::path& file) {
+  std::lock_guard<std::mutex> g(t.folderLock);
+  fs::path folder = file.parent_path();
+  if (std::find(t.loadedFolders.begin(), t.loadedFolders.end(), folder) == t.loadedFolders.end())
+    t.loadedFolders.push_back(folder);
+}
 
 Table& table() {
   static Table* t = new Table;  // never destroyed: modules may be freed during static teardown
@@ -113,6 +123,15 @@ fs::path Canonical(const fs::path& p) {
   std::error_code ec;
   fs::path c = fs::weakly_canonical(p, ec);
   return ec ? p : c;
+}
+
+// The modules of an installation: <prefix>/lib/pelmo/modules, beside this library in <prefix>/lib.
+std::string InstalledModuleFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&InstalledModuleFolder), &info) == 0 || info.dli_fname == nullptr) return {};
+  std::error_code ec;
+  fs::path library = fs::absolute(info.dli_fname, ec);
+  return ec ? std::string() : (library.parent_path() / "pelmo" / "modules").string();
 }
 
 fs::path SystemFolder() { return win32::MapPath(std::u16string_view(u"C:\\Windows\\System32")); }
@@ -218,6 +237,7 @@ HMODULE Load(const std::string& name) {
   }
   // Not under the lock: the module's constructors may call back into the loader.
   void* dl = dlopen(identity.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (dl) NoteLoadedFolder(t, file);
   if (!dl) {
     const char* why = dlerror();
     OutputDebugStringA(("LoadLibrary: " + std::string(why ? why : file.string()) + "\n").c_str());
@@ -310,7 +330,7 @@ std::vector<std::string> ModuleSearchPath() {
   std::vector<std::string> raw;
   {
     Table& t = table();
-    std::lock_guard<std::mutex> g(t.lock);
+    std::lock_guard<std::mutex> g(t.folderLock);
     raw = t.searchPath;
   }
   if (raw.empty()) {
@@ -325,6 +345,7 @@ std::vector<std::string> ModuleSearchPath() {
       }
     }
     raw.push_back(PELMO_DEFAULT_MODULE_DIR);
+    raw.push_back(InstalledModuleFolder());
     raw.push_back(SystemFolder().string());
   }
   // An empty or relative folder would be the current directory, where modules are never taken from.
@@ -338,7 +359,7 @@ std::vector<std::string> ModuleSearchPath() {
 
 void SetModuleSearchPath(const std::vector<std::string>& folders) {
   Table& t = table();
-  std::lock_guard<std::mutex> g(t.lock);
+  std::lock_guard<std::mutex> g(t.folderLock);
   t.searchPath = folders;
 }
 
@@ -398,6 +419,7 @@ HMODULE AdoptLoadedModule(const std::string& utf8Path, const ModuleResources* re
   std::error_code ec;
   const fs::path identity = Canonical(fs::absolute(fs::path(utf8Path), ec));
   Table& t = table();
+  NoteLoadedFolder(t, identity);
   std::lock_guard<std::mutex> g(t.lock);
   for (auto& [h, m] : t.modules)
     if (!m->builtin && m->identity == identity) return h;
@@ -422,6 +444,14 @@ void ForgetLoadedModule(HMODULE module) {
 }
 
 namespace detail {
+
+std::vector<std::string> ModuleFolders() {
+  std::vector<std::string> folders = ModuleSearchPath();
+  Table& t = table();
+  std::lock_guard<std::mutex> g(t.folderLock);
+  for (const fs::path& folder : t.loadedFolders) folders.push_back(folder.string());
+  return folders;
+}
 
 bool WithFileResources(const std::string& utf8File, const std::function<void(const ModuleResources*)>& use,
                        DWORD* error) {

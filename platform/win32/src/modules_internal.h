@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "win32/modules.h"
 
@@ -13,5 +14,9 @@ namespace win32::detail {
 // Returns false and sets *error when no such module can be found or loaded.
 bool WithFileResources(const std::string& utf8File, const std::function<void(const ModuleResources*)>& use,
                        DWORD* error);
+
+// The host folders modules come from: the module search path and the folders of the modules
+// loaded from files. A path from the program's data may name files there (read only).
+std::vector<std::string> ModuleFolders();
 
 }  // namespace win32::detail

@@ -1,4 +1,9 @@
-// The system root and the mapping of Windows paths onto it.
+// The system root and the mapping of Windows paths onto it. A path from a program's data stays on
+// the machine of the root: "X:\dir" is <root>/drives/x/dir, a path beginning with '\' or '/' starts
+// at the root of the current drive, and the only host folders such a path reaches are the root
+// itself, the program's own folder and the module folders ('..' stopping at them); a relative path
+// stays below the current directory's drive, or below the host folder the program was started in.
+// Paths the user or the application gives (MapUserPath) are taken as they stand.
 #include <pwd.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -10,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "modules_internal.h"
 #include "root_internal.h"
 #include "win32/errors.h"
 #include "win32/root.h"
@@ -94,9 +100,49 @@ bool ForbiddenInName(char16_t c, bool allowWildcards) {
   }
 }
 
+// The host folders that a path beginning with '/' may name, longest first: the system root, the
+// program's own folder, the module folders and the folders of the loaded modules. Any other
+// host path is a path on the current drive.
+std::vector<fs::path> HostAnchors() {
+  std::vector<fs::path> anchors = {win32::SystemRoot(), win32::detail::ProgramFolder()};
+  for (const std::string& folder : win32::detail::ModuleFolders()) anchors.emplace_back(folder);
+  for (fs::path& a : anchors) a = a.lexically_normal();
+  // A folder that is the host's whole tree (a program run from "/") would open every host file.
+  anchors.erase(std::remove_if(anchors.begin(), anchors.end(),
+                               [](const fs::path& a) { return !a.is_absolute() || a.relative_path().empty(); }),
+                anchors.end());
+  std::sort(anchors.begin(), anchors.end(),
+            [](const fs::path& a, const fs::path& b) { return a.native().size() > b.native().size(); });
+  return anchors;
+}
+
+// The anchor whose folder holds the host path (as written, before any '..'), and the components
+// below it; false when no anchor holds it.
+bool FindAnchor(std::u16string_view path, fs::path* anchor, std::vector<std::u16string_view>* rest) {
+  std::vector<std::u16string_view> parts = SplitComponents(path);
+  for (const fs::path& a : HostAnchors()) {
+    size_t matched = 0;
+    bool holds = true;
+    for (const fs::path& component : a.relative_path()) {
+      if (component.empty()) continue;
+      if (matched >= parts.size() || win32::detail::WideToHost(parts[matched]) != component) {
+        holds = false;
+        break;
+      }
+      ++matched;
+    }
+    if (!holds) continue;
+    *anchor = a;
+    rest->assign(parts.begin() + static_cast<std::ptrdiff_t>(matched), parts.end());
+    return true;
+  }
+  return false;
+}
+
 // The mapping itself. Returns an empty path for names that are not files (UNC, devices) and,
-// when `error` is given, checks the components for forbidden characters.
-fs::path Map(std::u16string_view path, DWORD* error, bool allowWildcards) {
+// when `error` is given, checks the components for forbidden characters. With userPath an
+// absolute host path is taken as it stands.
+fs::path Map(std::u16string_view path, DWORD* error, bool allowWildcards, bool userPath = false) {
   auto fail = [&](DWORD e) {
     if (error) *error = e;
     return fs::path();
@@ -107,8 +153,8 @@ fs::path Map(std::u16string_view path, DWORD* error, bool allowWildcards) {
     if (path.size() >= 4 && win32::detail::EqualNoCase(path.substr(0, 4), u"UNC\\")) return fail(ERROR_BAD_PATHNAME);
   }
   if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return fail(ERROR_BAD_PATHNAME);
-  if (path[0] == u'/') {
-    // A host path onto which a Windows-style name was joined ("/opt/setup/" + "drivers\\x.mpd").
+  if (path[0] == u'/' && userPath) {
+    // A host path the user gave; a backslash in it parts folders, as a Windows-style join makes them.
     std::u16string host(path);
     std::replace(host.begin(), host.end(), u'\\', u'/');
     return win32::detail::WideToHost(host);
@@ -119,20 +165,34 @@ fs::path Map(std::u16string_view path, DWORD* error, bool allowWildcards) {
   const char cwdDrive = DriveOf(cwd, drives);
   fs::path base;
   fs::path floor("/");
-  if (path.size() >= 2 && path[1] == u':' && IsDriveLetter(path[0])) {
+  std::vector<std::u16string_view> parts;
+  bool anchored = false;
+  if (path[0] == u'/') {
+    fs::path anchor;
+    if (FindAnchor(path, &anchor, &parts)) {
+      base = floor = anchor;
+      anchored = true;
+    }
+  }
+  if (anchored) {
+    // Below a host folder the layer knows: '..' stops at that folder.
+  } else if (path.size() >= 2 && path[1] == u':' && IsDriveLetter(path[0])) {
     char drive = static_cast<char>(path[0] | 0x20);
     path.remove_prefix(2);
     floor = drives / std::string(1, drive);
     base = (path.empty() || !IsSeparator(path[0])) && drive == cwdDrive ? cwd : floor;
   } else if (IsSeparator(path[0])) {
+    // The root of the current drive, whichever separator begins the path.
     floor = drives / std::string(1, cwdDrive ? cwdDrive : 'c');
     base = floor;
   } else {
+    // Relative: below the current directory; '..' stops at its drive, or at the host folder that
+    // the program was started in.
     base = cwd;
-    if (cwdDrive) floor = drives / std::string(1, cwdDrive);
+    floor = cwdDrive ? drives / std::string(1, cwdDrive) : cwd;
   }
+  if (!anchored) parts = SplitComponents(path);
 
-  std::vector<std::u16string_view> parts = SplitComponents(path);
   fs::path current = base;
   bool missing = false;
   for (size_t i = 0; i < parts.size(); ++i) {
@@ -180,6 +240,8 @@ void SetSystemRoot(const fs::path& root) {
 
 fs::path MapPath(std::string_view windowsPath) { return MapPath(AnsiToWide(windowsPath)); }
 fs::path MapPath(std::u16string_view windowsPath) { return Map(windowsPath, nullptr, false); }
+fs::path MapUserPath(std::string_view path) { return MapUserPath(AnsiToWide(path)); }
+fs::path MapUserPath(std::u16string_view path) { return Map(path, nullptr, false, true); }
 
 std::string UnmapPath(const fs::path& hostPath) { return WideToAnsi(detail::UnmapPathWide(hostPath)); }
 
@@ -243,6 +305,39 @@ bool ResolvePath(std::u16string_view windowsPath, fs::path* out, DWORD* error, b
     return false;
   }
   return true;
+}
+
+fs::path ProgramFolder() {
+  static const fs::path folder = [] {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : exe.parent_path();
+  }();
+  return folder;
+}
+
+bool ChangeAllowed(const fs::path& host) {
+  auto real = [](const fs::path& p) {
+    std::error_code ec;
+    fs::path r = fs::weakly_canonical(fs::absolute(p, ec), ec);
+    return ec ? p.lexically_normal() : r;
+  };
+  auto below = [](const fs::path& path, const fs::path& folder) {
+    if (folder.empty() || folder.relative_path().empty()) return false;
+    const fs::path rel = path.lexically_normal().lexically_relative(folder.lexically_normal());
+    return !rel.empty() && *rel.begin() != "..";
+  };
+  // The folder the path names (the longest that holds it as written) must hold it also where it
+  // really lies, links followed: a link in the root to a host folder leads nowhere. The file
+  // itself may be a link; what counts is where its folder lies.
+  std::error_code ec;
+  const fs::path lexical = fs::absolute(host, ec).lexically_normal();
+  fs::path named;
+  for (const fs::path& folder : {win32::SystemRoot(), ProgramFolder(), CurrentDirectory()})
+    if (below(lexical, folder) && folder.lexically_normal().native().size() > named.native().size())
+      named = folder.lexically_normal();
+  if (named.empty()) return false;
+  return below(real(lexical.parent_path()) / lexical.filename(), real(named));
 }
 
 fs::path CurrentDirectory() {

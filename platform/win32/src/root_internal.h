@@ -35,6 +35,14 @@ std::u16string UnmapPathWide(const std::filesystem::path& hostPath);
 std::u16string HostToWide(const std::filesystem::path& path);
 std::filesystem::path WideToHost(std::u16string_view text);
 
+// The host folder of the running program.
+std::filesystem::path ProgramFolder();
+
+// Whether a file operation may write, create or delete at a host path: only where its folder
+// (links followed) lies under the system root, the program's own folder or the current directory.
+// Outside them the operation fails with ERROR_ACCESS_DENIED.
+bool ChangeAllowed(const std::filesystem::path& host);
+
 // Counts SetSystemRoot calls, so that caches of the root's state know when to drop themselves.
 uint64_t RootGeneration();
 

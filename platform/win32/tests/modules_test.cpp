@@ -116,13 +116,15 @@ TEST_F(Modules, DefaultSearchPath) {
   const char* saved = std::getenv("PELMO_MODULE_PATH");
   std::string keep = saved ? saved : "";
   setenv("PELMO_MODULE_PATH", "/opt/a:relative::/opt/b:/opt/a", 1);
+  // The installation's modules lie in lib/pelmo/modules beside the platform library.
   std::vector<std::string> expected = {"/opt/a", "/opt/b", PELMO_MODULE_DIR,
+                                       (fs::path(PELMO_BINARY_DIR) / "lib/pelmo/modules").string(),
                                        (root_.path() / "drives/c/Windows/System32").string()};
   auto path = win32::ModuleSearchPath();
   ASSERT_EQ(path.size(), expected.size());
   for (size_t i = 0; i < path.size(); ++i) EXPECT_EQ(fs::path(path[i]), fs::path(expected[i])) << i;
   unsetenv("PELMO_MODULE_PATH");
-  EXPECT_EQ(win32::ModuleSearchPath().size(), 2u);
+  EXPECT_EQ(win32::ModuleSearchPath().size(), 3u);
   if (saved) setenv("PELMO_MODULE_PATH", keep.c_str(), 1);
 }
 

@@ -9,6 +9,7 @@
 
 #include "win32/errors.h"
 #include "win32/files.h"
+#include "win32/modules.h"
 #include "win32/root.h"
 
 namespace fs = std::filesystem;
@@ -38,7 +39,8 @@ TEST_F(Paths, MapsWindowsPathsOntoTheRoot) {
       {"C:", "drives/c"},
       {"\\rooted\\f", "drives/c/rooted/f"},
       {"\\\\?\\C:\\long", "drives/c/long"},
-      {"/tmp/abs/file", std::nullopt},
+      {"/tmp/abs/file", "drives/c/tmp/abs/file"},
+      {"/tmp\\..\\..\\etc/hostname", "drives/c/etc/hostname"},
       {"\\\\server\\share\\f", fs::path()},
       {"\\\\?\\UNC\\server\\share", fs::path()},
   };
@@ -52,10 +54,66 @@ TEST_F(Paths, MapsWindowsPathsOntoTheRoot) {
       EXPECT_EQ(mapped, root.path() / *c.host) << c.windows;
     }
   }
-  // A Windows-style name joined onto a host folder reaches the files below it.
-  EXPECT_EQ(win32::MapPath(std::string_view("/opt/setup/drivers\\x.mpd")), fs::path("/opt/setup/drivers/x.mpd"));
+  // The root's own host path names its files.
+  EXPECT_EQ(win32::MapPath(std::string_view((root.path() / "drives/c/x").string())), drive() / "x");
+  // A host path the user gave is taken as it stands, a Windows-style join onto it too.
+  EXPECT_EQ(win32::MapUserPath(std::string_view("/opt/setup/drivers\\x.mpd")), fs::path("/opt/setup/drivers/x.mpd"));
   // A relative path starts at the current directory, here the host's.
   EXPECT_EQ(win32::MapPath(std::string_view("rel\\f")), fs::current_path() / "rel" / "f");
+}
+
+TEST_F(Paths, HostFoldersAreReachedOnlyAsTheProgramsAndTheModulesFolders) {
+  const fs::path program = fs::read_symlink("/proc/self/exe").parent_path();
+  struct Case {
+    std::string path;
+    fs::path host;
+  };
+  const Case cases[] = {
+      // The program's own folder, as SETUP_DIR names it: '..' stops there.
+      {program.string() + "\\sub\\x.mpd", program / "sub" / "x.mpd"},
+      {program.string() + "/..\\..\\..\\x", program / "x"},
+      // A module folder.
+      {win32::ModuleSearchPath().front() + "/y.dll", fs::path(win32::ModuleSearchPath().front()) / "y.dll"},
+      // Beside the program's folder is elsewhere: the current drive.
+      {program.string() + "-other/x", drive() / program.relative_path() += "-other/x"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(win32::MapPath(std::string_view(c.path)).lexically_normal(), c.host.lexically_normal()) << c.path;
+}
+
+TEST_F(Paths, WritesAndDeletesOutsideTheRootAreRefused) {
+  // A host folder outside the root, reached through a link in the root.
+  const fs::path outside = root.path().string() + "-outside";
+  fs::create_directories(outside);
+  touch(outside / "x");
+  fs::create_directories(drive());
+  fs::create_directory_symlink(outside, drive() / "link");
+  EXPECT_FALSE(DeleteFileA("C:\\link\\x"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(CreateFileA("C:\\link\\new", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_FALSE(CopyFileA("C:\\link\\x", "C:\\link\\y", FALSE));
+  EXPECT_FALSE(CreateDirectoryA("C:\\link\\d", nullptr));
+  EXPECT_FALSE(SetFileAttributesA("C:\\link\\x", FILE_ATTRIBUTE_READONLY));
+  // Reading through it stays possible; a host path outside is a path of the root.
+  HANDLE read = CreateFileA("C:\\link\\x", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(read, INVALID_HANDLE_VALUE);
+  CloseHandle(read);
+  EXPECT_FALSE(DeleteFileA((outside / "x").string().c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  EXPECT_TRUE(fs::exists(outside / "x"));
+  EXPECT_FALSE(fs::exists(outside / "new"));
+  EXPECT_FALSE(fs::exists(outside / "y"));
+  EXPECT_FALSE(fs::exists(outside / "d"));
+  fs::remove_all(outside);
+}
+
+TEST_F(Paths, TheWindowsAndSystemFoldersComeWithTheStandardFolders) {
+  char folder[MAX_PATH];
+  ASSERT_GT(GetSystemDirectoryA(folder, MAX_PATH), 0u);
+  for (const char* standard :
+       {"Windows/System32/drivers", "Windows/Inf", "Windows/Fonts", "Program Files", "ProgramData"})
+    EXPECT_TRUE(fs::is_directory(drive() / standard)) << standard;
 }
 
 TEST_F(Paths, FindsExistingComponentsWithoutRegardToCase) {

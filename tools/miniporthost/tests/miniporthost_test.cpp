@@ -53,8 +53,9 @@ TEST(MiniportHost, FastScsiBoardsOfEveryKind) {
       {"fsisa", "adapter 0: bus 0, slot 0.0, I/O base 0x0330, IRQ 11, SCSI id 7", 1, 25},
       {"fsvl", "adapter 0: bus 0, slot 0.0, I/O base 0x0330, IRQ 11, SCSI id 7", 1, 25},
       {"fspnp", "adapter 0: bus 0, slot 0.0, I/O base 0x0330, IRQ 11, SCSI id 7", 1, 25},
-      {"fseisa", "adapter 0: bus 0, slot 1.0, I/O base 0x1C00, IRQ 11, SCSI id 7", 1, 25},
-      {"fseisa2", "adapter 1: bus 0, slot 1.0, I/O base 0x1C00, IRQ 11, SCSI id 7", 2, 25},
+      // An EISA board's channels run inside the slot's range, each at its own base.
+      {"fseisa", "adapter 0: bus 0, slot 1.0, I/O base 0x1C30, IRQ 11, SCSI id 7", 1, 25},
+      {"fseisa2", "adapter 1: bus 0, slot 1.0, I/O base 0x1C50, IRQ 11, SCSI id 7", 2, 25},
       {"fs1100", "adapter 0: bus 0, slot 3.0, I/O base 0xE000, IRQ 11, SCSI id 7", 1, 25},
       {"fs1200", "adapter 0: bus 0, slot 3.0, I/O base 0xE000, IRQ 11, SCSI id 7", 1, 25},
       {"fs1300", "adapter 0: bus 0, slot 3.0, I/O base 0xE000, IRQ 11, SCSI id 7", 1, 25},
@@ -78,6 +79,35 @@ TEST(MiniportHost, NoAdapterForTheMiniportIsExitOne) {
   const Session missing = RunWith({"--miniport", "NoSuchDriver", "--adapter", "uw2300"});
   EXPECT_EQ(missing.code, kNoAdapter);
   EXPECT_EQ(missing.out.find("adapter 0"), std::string::npos);
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--miniport", "NoSuchDriver", "--adapter", "uw2300"}, "NoSuchDriver.mpd cannot be loaded"},
+      {{"--miniport", "Sarnel", "--adapter", "fs1200", "--target", "0=disk"}, "Sarnel found no adapter of kind fs1200"},
+      {{"--miniport", "Tolvane", "--adapter", "uw2500"}, "Tolvane found no adapter of kind uw2500"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const Session s = RunWith(c.args);
+    EXPECT_EQ(s.code, kNoAdapter);
+    EXPECT_NE(s.err.find(c.message), std::string::npos) << s.err;
+  }
+}
+
+TEST(MiniportHost, WideTargetsAndTagsShowInTheReport) {
+  // A wide disk agrees on 16 bits with an Ultra-Wide adapter; a narrow one stays at 8.
+  Session s = RunWith({"--miniport", "Sarnel", "--adapter", "uw2500", "--target", "0=widedisk", "--target", "9=disk"});
+  EXPECT_EQ(s.code, kStarted) << s.err;
+  EXPECT_NE(s.out.find("target 0: disk PELMO EMULATED DISK, width 16 bits,"), std::string::npos) << s.out;
+  EXPECT_NE(s.out.find("target 9: disk PELMO EMULATED DISK, width 8 bits,"), std::string::npos) << s.out;
+  // A Fast SCSI bus is narrow; --tags enables the board's tagged queuing.
+  s = RunWith({"--miniport", "Tolvane", "--adapter", "fs1200", "--target", "0=widedisk", "--tags"});
+  EXPECT_EQ(s.code, kStarted) << s.err;
+  EXPECT_NE(s.out.find("target 0: disk PELMO EMULATED DISK, width 8 bits, sync period 25 offset 15, tags 16\n"),
+            std::string::npos)
+      << s.out;
 }
 
 TEST(MiniportHost, BadCommandLinesAreExitTwo) {
@@ -87,6 +117,9 @@ TEST(MiniportHost, BadCommandLinesAreExitTwo) {
       {"--adapter", "uw2500"},
       {"--miniport", "Sarnel", "--adapter", "uw9999"},
       {"--miniport", "Sarnel", "--adapter", "uw2500", "--target", "16=disk"},
+      {"--miniport", "Sarnel", "--adapter", "uw2500", "--target", "7=disk"},
+      {"--miniport", "Tolvane", "--adapter", "fs1200", "--target", "7=disk"},
+      {"--miniport", "Tolvane", "--adapter", "fseisa2", "--target", "8=disk"},
       {"--miniport", "Sarnel", "--adapter", "uw2500", "--target", "2=tape"},
       {"--miniport", "Sarnel", "--adapter", "uw2500", "--target", "x=disk"},
       {"--miniport", "Sarnel", "--adapter", "uw2500", "--target", "2=disk", "--target", "2=cdrom"},

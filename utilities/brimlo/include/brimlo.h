@@ -9,4 +9,9 @@ class CbrimloApp : public CWinApp {
   // Enables the hosting of controls, runs the main dialog modally and returns FALSE, so that the
   // program ends when the dialog closes.
   BOOL InitInstance() override;
+  // The program's exit code: 1 when the last flash of the run failed, else 0.
+  int ExitInstance() override;
+
+ private:
+  int m_nExitCode = 0;
 };

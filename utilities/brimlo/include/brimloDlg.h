@@ -126,6 +126,8 @@ class CbrimloDlg : public CDialog {
   CString m_strFirmwarePath;
   CString m_strFolder;
   bool m_bFileChosen = false;
+  // The last flash failed (the program then ends with exit code 1).
+  bool m_bFlashFailed = false;
   CUtilitySettings m_Settings;
   CQrn_FlashEventSink* m_pSink = nullptr;
   HICON m_hIcon = nullptr;

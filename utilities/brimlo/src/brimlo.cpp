@@ -10,5 +10,11 @@ BOOL CbrimloApp::InitInstance() {
   m_pMainWnd = &dlg;
   dlg.DoModal();
   m_pMainWnd = nullptr;
+  m_nExitCode = dlg.m_bFlashFailed ? 1 : 0;
   return FALSE;
+}
+
+int CbrimloApp::ExitInstance() {
+  CWinApp::ExitInstance();
+  return m_nExitCode;
 }

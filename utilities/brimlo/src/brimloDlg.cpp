@@ -283,6 +283,7 @@ LRESULT CbrimloDlg::OnFlashFinished(WPARAM wParam, LPARAM) {
   for (int id : {int{IDC_BROWSE}, int{IDC_FILE_PATH}, int{IDC_SELECT_SCANNER}, int{IDC_FLASH_FIRMWARE}, int{IDOK}})
     GetDlgItem(id)->EnableWindow(TRUE);
   const HRESULT hr = static_cast<HRESULT>(static_cast<uint32_t>(wParam));
+  m_bFlashFailed = FAILED(hr);
   if (FAILED(hr)) ShowError(hr);
   return 0;
 }

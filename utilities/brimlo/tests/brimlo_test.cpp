@@ -19,6 +19,7 @@
 #include "python_reader.h"
 #include "testsupport/tools.h"
 #include "tobrel_rig.h"
+#include "win32/registry.h"
 #include "win32/root.h"
 
 namespace {
@@ -197,6 +198,25 @@ TEST_F(Brimlo, ListsSelectsShowsVersionsAndFlashesEndToEnd) {
   // Selecting again lists the version the scanner now reports.
   SelectFirst();
   EXPECT_EQ(afx::sim::ListItems(Item(IDC_VERSION_LIST))[0], "Main Firmware: 3.10.0201");
+}
+
+TEST_F(Brimlo, AFileThatFlashIniNamesOutsideTheRootIsNotOpened) {
+  ASSERT_TRUE(rig.RegisterComponent());
+  auto scanner = rig.AddStandardScanner();
+  // A good firmware image, but a host file outside the root: "flash.ini" cannot reach it.
+  const std::filesystem::path outside = win32::SystemRoot().string() + "-outside.qxn";
+  tobrel::test::WriteFirmware(outside.string(), 0, "6.66.0666");
+  std::filesystem::create_directories(SettingsFile().parent_path());
+  std::ofstream(SettingsFile()) << "[Settings]\nFile=" << outside.string() << "\nFolder=/tmp\n";
+  Open();
+  EXPECT_EQ(Text(IDC_FILE_PATH), outside.string());
+  SelectFirst();
+  afx::sim::Click(Item(IDC_FLASH_FIRMWARE));
+  WaitForFlash();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], "Error opening Flash file.");
+  EXPECT_NE(scanner->DeviceStrings()[0], "6.66.0666");
+  std::filesystem::remove(outside);
 }
 
 TEST_F(Brimlo, StatusAndProgressFollowTheEvents) {
@@ -550,4 +570,27 @@ TEST(BrimloProgram, FlashesAFileFromAScript) {
   ASSERT_TRUE(ini.has_value());
   EXPECT_EQ(ini->at("Settings").at("file"), "C:\\fw\\new.qxn");
   EXPECT_EQ(ini->at("Settings").at("folder"), "C:\\fw");
+  // The emulated scanner keeps the flashed version in the root, for the programs that follow.
+  HKEY port = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Pelmo Platform\\Ports\\Usbscan0", 0, KEY_READ, &port),
+            ERROR_SUCCESS);
+  char version[64] = {};
+  DWORD size = sizeof version - 1, type = 0;
+  EXPECT_EQ(RegQueryValueExA(port, "FirmwareVersion0", nullptr, &type, reinterpret_cast<BYTE*>(version), &size),
+            ERROR_SUCCESS);
+  RegCloseKey(port);
+  EXPECT_STREQ(version, "3.20.0301");
+
+  // A file of random bytes is refused: its message, and the program ends with exit code 1.
+  std::string noise(5000, '\0');
+  uint32_t x = 12345;
+  for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  std::ofstream(firmware, std::ios::binary | std::ios::trunc) << noise;
+  std::ofstream(script, std::ios::trunc) << "choose 1000 0\nclick 1013\nfile C:\\fw\\new.qxn\nclick 1011\nclick 1014\n"
+                                            "wait 3000\nclick 1\n";
+  const pelmo::test::ToolRun noisy = pelmo::test::RunCommand(
+      rootArg + " PELMO_UI_SCRIPT=" + pelmo::test::ShellQuote(script.string()) + " " + BRIMLO_PATH + " 2>&1");
+  EXPECT_EQ(noisy.status, 1) << noisy.output;
+  EXPECT_EQ(noisy.output.find("Flash completed OK"), std::string::npos) << noisy.output;
+  EXPECT_NE(noisy.output.find("message: "), std::string::npos) << noisy.output;
 }

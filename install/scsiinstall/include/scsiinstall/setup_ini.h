@@ -7,8 +7,8 @@
 
 class CSetupIni {
  public:
-  // The program's folder up to and including the last separator of its module path, the
-  // Windows folder and the system folder, each followed by a backslash.
+  // The program's folder (ProgramFolderOf its module path), the Windows folder and the system
+  // folder, each followed by a backslash.
   void Init();
   // The same with the program's folder given (tests, where the program is the test runner).
   void Init(const std::string& programFolder);
@@ -33,6 +33,10 @@ class CSetupIni {
   std::string m_WindowsDir;
   std::string m_SystemDir;
 };
+
+// The folder of a module path up to its last separator ('\\' or '/', so also a host path),
+// followed by a backslash; empty when the path has no separator.
+std::string ProgramFolderOf(const std::string& modulePath);
 
 // The program's one description file.
 CSetupIni& SetupIni();

@@ -110,7 +110,7 @@ bool belongsTo(Item* item, const Device* device) {
 }
 
 std::vector<BYTE> readWholeFile(const std::u16string& path) {
-  std::ifstream in(win32::MapPath(path), std::ios::binary);
+  std::ifstream in(win32::MapUserPath(path), std::ios::binary);
   return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -242,7 +242,8 @@ HRESULT Device::Acquire(Item* item, const TransferOptions& options, TransferResu
       t.bClassDrvAllocBuf = TRUE;
     }
     if (SUCCEEDED(hr) && !callback) {
-      file = CreateFileW(options.file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      // The application's own file name: a host path it gives is taken as it stands.
+      file = win32::OpenHostPath(win32::MapUserPath(options.file), GENERIC_WRITE, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
       if (file == INVALID_HANDLE_VALUE) hr = HRESULT_FROM_WIN32(GetLastError());
       t.hFile = reinterpret_cast<LONG_PTR>(file);
     }

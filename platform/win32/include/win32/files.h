@@ -2,6 +2,7 @@
 // device I/O control for device ports, and the known folders.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -202,6 +203,10 @@ class DeviceFile : public KernelObject {
 using DeviceOpener = std::function<std::shared_ptr<DeviceFile>(const std::u16string& name, DWORD access, DWORD flags)>;
 int RegisterDeviceOpener(DeviceOpener opener);
 void UnregisterDeviceOpener(int id);
+
+// Opens a host file that the caller has already mapped (MapUserPath of a name the application
+// gave), with CreateFile's access, disposition, flags, checks and errors.
+HANDLE OpenHostPath(const std::filesystem::path& host, DWORD access, DWORD disposition, DWORD flags);
 
 // Marks an overlapped request pending (ERROR_IO_PENDING) or complete with a status and a count.
 void BeginOverlapped(LPOVERLAPPED overlapped);

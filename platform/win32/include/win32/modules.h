@@ -153,7 +153,8 @@ F ProcAs(FARPROC proc) {
 }
 
 // The folders searched by LoadLibrary: $PELMO_MODULE_PATH (colon-separated), then the folder of
-// the running program's modules in the build, then <root>/drives/c/Windows/System32. Only
+// the running program's modules in the build, then the modules of an installation (lib/pelmo/
+// modules beside the platform libraries), then <root>/drives/c/Windows/System32. Only
 // absolute folders count: an empty or relative entry (which would mean the current directory)
 // is skipped. SetModuleSearchPath replaces the list (tests); an empty list restores the default.
 std::vector<std::string> ModuleSearchPath();
