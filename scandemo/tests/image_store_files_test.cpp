@@ -176,6 +176,18 @@ TEST_F(StoreFiles, AGapAmongTheDemonstrationImagesLeavesNoGapInTheDocument) {
   EXPECT_TRUE(Messages().empty());
 }
 
+TEST_F(StoreFiles, ADemonstrationImageThatCannotBeCopiedLeavesNoGap) {
+  CopyDemonstrationImages();
+  // A read-only file in the way of the first image's copy.
+  WriteFile(std::string(kDocument) + "\\00000001.TIF", "in the way");
+  ASSERT_TRUE(SetFileAttributesA((std::string(kDocument) + "\\00000001.TIF").c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_TRUE(store_.LoadDefaultImages(owner_));
+  EXPECT_EQ(Extensions(store_), "JPG BMP");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Sunny field", "Colour chart"}));
+  EXPECT_EQ(ReadFile(std::string(kDocument) + "\\00000001.TIF"), "in the way");
+  EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(StoreFiles, TheDemonstrationImagesStopAtTheLimit) {
   EXPECT_TRUE(store_.LoadDefaultImages(owner_));  // no "Default" folder: nothing to load
   EXPECT_EQ(store_.GetCount(), 0);

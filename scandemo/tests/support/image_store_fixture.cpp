@@ -56,8 +56,6 @@ void ImageStoreTest::SetUp() {
   ASSERT_TRUE(fs::is_directory(Host(kImages)));
 }
 
-void ImageStoreTest::TearDown() { ScanDemoTest::TearDown(); }
-
 std::string ImageStoreTest::Numbered(const std::string& folder, int number, const std::string& extension) {
   char name[32];
   std::snprintf(name, sizeof name, "%08d.%s", number, extension.c_str());

@@ -37,7 +37,6 @@ class FolderLock {
 class ImageStoreTest : public ScanDemoTest {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // "<folder>\<number in eight digits>.<extension>".
   static std::string Numbered(const std::string& folder, int number, const std::string& extension);
