@@ -25,8 +25,10 @@ size_t CountKept(const fs::path& folder) {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(folder, error)) {
     const std::string name = entry.path().filename().string();
-    const bool result = name.size() == 12 && name[8] == '.' && name.find_first_not_of("0123456789") == 8 &&
-                        (name.substr(9) == "INI" || name.substr(9) == "ini" || name.substr(9) == "Ini");
+    std::string extension = name.size() == 12 ? name.substr(9) : "";
+    for (char& c : extension) c = static_cast<char>(c | 0x20);
+    const bool result =
+        name.size() == 12 && name[8] == '.' && name.find_first_not_of("0123456789") == 8 && extension == "ini";
     if (!result) ++n;
   }
   return n;
