@@ -6,8 +6,9 @@
 // an import and the Image Properties dialog write the image's name. Sections come in this order:
 // [Image], [Deskew], [Despeckle], [BlackBorder], [ImageFilter], [Streak], [Deshade], [Line],
 // [BarCodes], [PatchCode], [Forms]; a processing section is written only when its function is
-// available. Numbers are decimal ("%i"), the deskew angle and form confidences "%e". A write
-// that fails returns FALSE; a file that cannot be read gives the defaults.
+// available. Numbers are decimal ("%i"), the deskew angle and form confidences "%e"; texts end at
+// their first NUL and their line breaks are written as "\n". A write that fails returns FALSE; a
+// file that cannot be read gives the defaults.
 #pragma once
 
 #include <string>

@@ -21,10 +21,12 @@ class Section {
     va_end(args);
     AddText(key, value);
   }
+  // A text ends at its first NUL, and a line break in it would start a line of its own (a key or
+  // a section that the page never had): it is written as the two characters "\n".
   void AddText(const char* key, const std::string& value) {
     entries_ += key;
     entries_ += '=';
-    entries_ += value;
+    entries_ += EscapeLineBreaks(value.c_str());
     entries_ += '\0';
   }
   // The key of item i (1-based): the name followed by the number.
@@ -56,7 +58,7 @@ Section BarCodeSection(const ResultPage::BarCodes& b) {
   for (size_t i = 1; i <= b.codes.size(); ++i) {
     const ResultPage::BarCode& code = b.codes[i - 1];
     s.Add(Section::Indexed("Type", i).c_str(), "%i", BarCodeTypeNumber(code.type));
-    s.AddText(Section::Indexed("Value", i).c_str(), EscapeLineBreaks(code.value));
+    s.AddText(Section::Indexed("Value", i).c_str(), code.value);
     s.Add(Section::Indexed("Position", i).c_str(), "%i,%i", code.x, code.y);
   }
   return s;
@@ -203,7 +205,9 @@ BOOL WriteImageGeometry(LPCSTR file, LONG size, LONG width, LONG height, LONG co
          WriteSettingInt(kImage, "Height", height, file) && WriteSettingInt(kImage, "Compression", compression, file);
 }
 
-BOOL WriteImageName(LPCSTR file, LPCSTR name) { return WriteSettingString(kImage, "Name", name, file); }
+BOOL WriteImageName(LPCSTR file, LPCSTR name) {
+  return WriteSettingString(kImage, "Name", EscapeLineBreaks(name).c_str(), file);
+}
 
 void ReadImageName(LPCSTR file, LPSTR name) { ReadSettingString(kImage, "Name", "", name, 31, file); }
 

@@ -53,6 +53,7 @@ class ResultFile : public ScanDemoTest {
 };
 
 ResultPage FullPage() {
+  using namespace std::string_literals;
   ResultPage p;
   p.size = 123456;
   p.width = 2480;
@@ -76,62 +77,71 @@ ResultPage FullPage() {
   p.forms = {.available = true,
              .detectFront = 1,
              .detectBack = 0,
-             .forms = {{.confidence = 0.875, .name = "Invoice", .page = 2, .offset = 12.9}}};
+             .forms = {{.confidence = 0.875, .name = "Invoice", .page = 2, .offset = 12.9},
+                       {.confidence = 1e-7, .name = "x\r\n[Image]\nName=forged\0rest"s, .page = 0, .offset = -3.7}}};
   return p;
 }
 
 TEST_F(ResultFile, AScannedPageGivesEverySectionAndKeyInTheTablesOrder) {
   ASSERT_TRUE(WriteScanResults(kFile, FullPage()));
-  const std::vector<std::string> expected = {"[Image]",
-                                             "Size=123456",
-                                             "Width=2480",
-                                             "Height=3508",
-                                             "Hor. Res.=300",
-                                             "Ver. Res.=720",
-                                             "Compression=4",
-                                             "[Deskew]",
-                                             "Enable=1",
-                                             "Correct=1",
-                                             "Angle=-2.500000e-01",
-                                             "[Despeckle]",
-                                             "Enable=1",
-                                             "Removed=17",
-                                             "[BlackBorder]",
-                                             "Remove=1",
-                                             "[ImageFilter]",
-                                             "Enable=0",
-                                             "[Streak]",
-                                             "Remove=1",
-                                             "[Deshade]",
-                                             "Detect=1",
-                                             "Correct=0",
-                                             "Count=3",
-                                             "[Line]",
-                                             "Detect Vert.=1",
-                                             "HCount=4",
-                                             "Detect Horz.=0",
-                                             "VCount=2",
-                                             "[BarCodes]",
-                                             "Detect=1",
-                                             "Count=2",
-                                             "Type1=3",
-                                             "Value1=A\\nB",
-                                             "Position1=10,20",
-                                             "Type2=15",
-                                             "Value2=C\\nD\\nE",
-                                             "Position2=-1,0",
-                                             "[PatchCode]",
-                                             "Detect=1",
-                                             "Read=1",
-                                             "[Forms]",
-                                             "Detect Front=1",
-                                             "Detect Back=0",
-                                             "Count=1",
-                                             "Confidence1=8.750000e-01",
-                                             "Name1=Invoice",
-                                             "Page1=2",
-                                             "Offset1=12,12"};
-  EXPECT_EQ(ReadInOrder(Host(kFile)), expected);
+  // One line per key, in the file's order.
+  const std::string expected = R"([Image]
+Size=123456
+Width=2480
+Height=3508
+Hor. Res.=300
+Ver. Res.=720
+Compression=4
+[Deskew]
+Enable=1
+Correct=1
+Angle=-2.500000e-01
+[Despeckle]
+Enable=1
+Removed=17
+[BlackBorder]
+Remove=1
+[ImageFilter]
+Enable=0
+[Streak]
+Remove=1
+[Deshade]
+Detect=1
+Correct=0
+Count=3
+[Line]
+Detect Vert.=1
+HCount=4
+Detect Horz.=0
+VCount=2
+[BarCodes]
+Detect=1
+Count=2
+Type1=3
+Value1=A\nB
+Position1=10,20
+Type2=15
+Value2=C\nD\nE
+Position2=-1,0
+[PatchCode]
+Detect=1
+Read=1
+[Forms]
+Detect Front=1
+Detect Back=0
+Count=2
+Confidence1=8.750000e-01
+Name1=Invoice
+Page1=2
+Offset1=12,12
+Confidence2=1.000000e-07
+Name2=x\n[Image]\nName=forged
+Page2=0
+Offset2=-3,-3
+)";
+  std::string read;
+  for (const std::string& line : ReadInOrder(Host(kFile))) read += line + "\n";
+  EXPECT_EQ(read, expected);
 }
 
 TEST_F(ResultFile, UnavailableFunctionsLeaveTheirSectionsOutAndAnOldFileIsReplaced) {
@@ -197,15 +207,16 @@ TEST_F(ResultFile, ARotationRewritesTheGeometryAndANameIsAddedToTheImageSection)
   ASSERT_TRUE(WriteScanResults(kFile, FullPage()));
   ASSERT_TRUE(WriteImageGeometry(kFile, 99, 3508, 2480, 5));
   ASSERT_TRUE(WriteImageName(kFile, "A name longer than thirty characters"));
+  ASSERT_TRUE(WriteImageName(kFile, "A name\r\nlonger than thirty characters"));
   const std::vector<std::string> lines = ReadInOrder(Host(kFile));
   ASSERT_GE(lines.size(), 9u);
   EXPECT_EQ(
       std::vector<std::string>(lines.begin(), lines.begin() + 9),
       (std::vector<std::string>{"[Image]", "Size=99", "Width=3508", "Height=2480", "Hor. Res.=300", "Ver. Res.=720",
-                                "Compression=5", "Name=A name longer than thirty characters", "[Deskew]"}));
+                                "Compression=5", "Name=A name\\nlonger than thirty characters", "[Deskew]"}));
   char name[31];
   ReadImageName(kFile, name);
-  EXPECT_STREQ(name, "A name longer than thirty char");
+  EXPECT_STREQ(name, "A name\\nlonger than thirty cha");
   EXPECT_EQ(ReadImageSize(kFile), 99u);
   EXPECT_EQ(ReadImageSize("C:\\Orvit\\ZYX Demo\\none.INI"), 0u);
 }
