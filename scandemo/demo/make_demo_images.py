@@ -84,7 +84,7 @@ def palette_bmp(width, height):
 
 
 def result_file(size, width, height, dpi, compression, name):
-    # The scan control's resolution code of the dots per inch (the result file stores the dpi).
+    # The [Image] section as a scan writes it, with the name an import gives.
     return ("[Image]\r\nSize=%d\r\nWidth=%d\r\nHeight=%d\r\nHor. Res.=%d\r\nVer. Res.=%d\r\n"
             "Compression=%d\r\nName=%s\r\n" % (size, width, height, dpi, dpi, compression, name)).encode()
 
