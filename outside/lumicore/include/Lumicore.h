@@ -38,6 +38,7 @@
 #include "com/dispatch.h"
 #include "com/guid.h"
 #include "com/variant.h"
+#include "ZYXInfo.h"
 #include "win32/types.h"
 
 inline constexpr CLSID CLSID_LumicoreScan = com::Guid("{FACE0300-0008-11CF-AFBE-00AA006B77CB}");
@@ -51,8 +52,6 @@ inline constexpr IID DIID_LumicoreEvents = com::Guid("{FACE0301-0000-11CF-AFBE-0
 inline constexpr char16_t kLumicoreModule[] = u"Lumicore.dll";
 inline constexpr char16_t kLumicoreKey[] = u"SOFTWARE\\Pelmo Platform\\Lumicore";
 inline constexpr int kLumicoreMaxPages = 1000;
-// The info object keeps the File Import sources it created as subkeys of this key.
-inline constexpr char16_t kZyxInfoSourcesKey[] = u"SOFTWARE\\Pelmo Platform\\ZYXInfo\\Sources";
 
 namespace lumicore {
 

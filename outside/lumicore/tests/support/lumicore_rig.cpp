@@ -55,10 +55,21 @@ bool WriteScript(const std::string& content) {
 }
 
 bool RegisterSource(const std::u16string& name) {
-  HKEY key = nullptr;
-  if (!CreateKey(std::u16string(kZyxInfoSourcesKey) + u"\\" + name, &key)) return false;
-  RegCloseKey(key);
-  return true;
+  HMODULE module = LoadLibraryW(kZyxInfoModule);
+  if (module == nullptr) return false;
+  auto registerServer = win32::ProcAs<DllRegisterServerFunc>(GetProcAddress(module, "DllRegisterServer"));
+  const bool registered = registerServer != nullptr && registerServer() == S_OK;
+  FreeLibrary(module);
+  IZYXInfo* info = nullptr;
+  if (!registered || FAILED(CoCreateInstance(CLSID_ZYXInfo, nullptr, 7, IID_IZYXInfo, reinterpret_cast<void**>(&info))))
+    return false;
+  BSTR n = SysAllocString(name.c_str()), d = SysAllocString(u"test source"), t = SysAllocString(u"SWI32NIP");
+  const HRESULT hr = info->CreateSource(n, d, t);
+  SysFreeString(n);
+  SysFreeString(d);
+  SysFreeString(t);
+  info->Release();
+  return hr == S_OK;
 }
 
 std::vector<RecordedCall> Calls() {

@@ -13,7 +13,7 @@ namespace lumicore::test {
 bool RegisterControls();
 // Writes the script (an ini text) into the root and names it under kLumicoreKey.
 bool WriteScript(const std::string& content);
-// Makes the info object's record of a File Import source, as ZYXInfo::CreateSource does.
+// Registers the info object and creates a File Import source in it (COM initialised).
 bool RegisterSource(const std::u16string& name);
 // The calls recorded by the module since the last ClearCalls, and the files printed.
 std::vector<RecordedCall> Calls();
