@@ -14,6 +14,7 @@
 #include "WynPrnt.h"
 #include "WynUtil.h"
 #include "WynView.h"
+#include "afx/sim.h"
 #include "com/combase.h"
 #include "lumicore_rig.h"
 #include "scandemo_fixture.h"
@@ -456,9 +457,52 @@ TEST_F(ControlsTest, PrintAsksForTheFileInItsEvent) {
   host_->prnt.SetAction(1);
   EXPECT_EQ(host_->events, "2206:2 ");
   EXPECT_EQ(lumicore::test::Printed(), "C:\\Images\\00001.tif\n");
+  afx::sim::OnModal([](HWND dialog) { afx::sim::Click(GetDlgItem(dialog, IDOK)); });
   host_->prnt.SetSetupOption(1);
   host_->prnt.SetAction(4);
   EXPECT_EQ(host_->prnt.GetSetupResult(), 1);
+}
+
+// The settings dialogs are the controls' own: the scanner selection takes the chosen scanner, a
+// processing page its check boxes; Cancel leaves everything and reports a nonzero outcome.
+TEST_F(ControlsTest, SettingsDialogsChangeTheControlsSettings) {
+  ASSERT_TRUE(lumicore::test::WriteScript("[Scanners]\n1=Plexaris 4700\n2=Plexaris 4700 Duplex\n"));
+  CreateAll();
+  afx::sim::OnModal([](HWND dialog) {
+    EXPECT_EQ(afx::sim::Text(dialog), "Select Scanner");
+    afx::sim::ChooseListItem(GetDlgItem(dialog, 200), 1);
+    afx::sim::Click(GetDlgItem(dialog, IDOK));
+  });
+  host_->scan.SetSourceKind(0);
+  host_->scan.SetDialogPage(1);
+  host_->scan.SetAction(7);
+  EXPECT_EQ(host_->scan.GetDialogResult(), 0);
+  EXPECT_EQ(std::string(host_->scan.GetScannerName()), "Plexaris 4700 Duplex");
+
+  afx::sim::OnModal([](HWND dialog) { afx::sim::Click(GetDlgItem(dialog, IDCANCEL)); });
+  host_->scan.SetDialogPage(3);
+  host_->scan.SetAction(7);
+  EXPECT_NE(host_->scan.GetDialogResult(), 0);
+
+  afx::sim::OnModal([](HWND dialog) {
+    EXPECT_EQ(afx::sim::Text(dialog), "Deskew");
+    afx::sim::Click(GetDlgItem(dialog, 100));
+    afx::sim::Click(GetDlgItem(dialog, IDOK));
+  });
+  host_->imgp.SetDialogPage(5);
+  host_->imgp.SetAction(1);
+  EXPECT_EQ(host_->imgp.GetDialogResult(), 0);
+  EXPECT_TRUE(host_->imgp.GetDeskewEnable());
+  EXPECT_FALSE(host_->imgp.GetDeskewCorrect());
+
+  afx::sim::OnModal([](HWND dialog) {
+    afx::sim::Click(GetDlgItem(dialog, 101));
+    afx::sim::Click(GetDlgItem(dialog, IDOK));
+  });
+  host_->form.SetDialogPage(1);
+  host_->form.SetAction(5);
+  EXPECT_TRUE(host_->form.GetDetectBack());
+  EXPECT_FALSE(host_->form.GetDetectFront());
 }
 
 // A wrapper whose control was never created does nothing and reads 0, FALSE or an empty text.

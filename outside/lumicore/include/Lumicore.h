@@ -22,13 +22,13 @@
 //                 Event7Code, Event7Text: an error event raised when the page is ready
 //   [Features]    <dispid of an offered get of image processing>=0: the feature is not offered;
 //                 Forms=0: forms recognition is not offered; Masters=n with Master<j>=name
-//   [Dialog]      Result=n: what every settings dialog answers (default 0, confirmed);
-//                 Scanner=name: what the scanner selection picks
 //   [Faults]      <Control>.<dispid>=code: every call of that member fails with the code;
 //                 <Control>.Action<n>=code: action n fails with the code
 //                 (<Control> is Scan, Imgp, Form, Prnt or View)
 //   [Errors]      <code>=text: error texts besides the built-in ones
-// A stored page, and a printed one, is a record file (an ini file with a [Page] section) until the
+// The settings dialogs (scanner action 7, image processing action 1, forms action 5, print setup)
+// and the scanner selection are small modal dialogs of the controls' own, on the control's window:
+// check boxes, or a list, with OK and Cancel. A stored page, and a printed one, is a record file (an ini file with a [Page] section) until the
 // controls write images.
 #pragma once
 

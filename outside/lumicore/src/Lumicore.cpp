@@ -31,13 +31,13 @@ constexpr DISPID kAction = 3, kDialogPage = 5, kSourceKind = 8, kDialogResult = 
                  kScannerName = 112, kScannerList = 114, kXResolution = 164, kYResolution = 165;
 }  // namespace scan
 namespace imgp {
-constexpr DISPID kAction = 2, kDialogResult = 6, kIniFile = 7, kIniSection = 8, kErrorNumber = 83, kErrorText = 84,
+constexpr DISPID kAction = 2, kDialogPage = 3, kDialogResult = 6, kIniFile = 7, kIniSection = 8, kErrorNumber = 83, kErrorText = 84,
                  kDeskewAngle = 93, kDespeckle = 94, kPatch = 95, kBarCount = 97, kBarValue = 98, kBarY = 99,
                  kBarX = 100, kBarType = 101, kDeshade = 102, kHorz = 108, kVert = 113, kLink = 127;
 constexpr DISPID kOffered[] = {10, 27, 30, 35, 47, 51, 54, 57, 66, 75};
 }  // namespace imgp
 namespace form {
-constexpr DISPID kAction = 2, kDialogResult = 5, kAvailable = 7, kErrorNumber = 8, kErrorText = 9, kIniFile = 10,
+constexpr DISPID kAction = 2, kDialogPage = 3, kDialogResult = 5, kAvailable = 7, kErrorNumber = 8, kErrorText = 9, kIniFile = 10,
                  kIniSection = 11, kMasterFile = 12, kCount = 13, kConfidence = 14, kOffset = 15, kName = 17,
                  kMasterIndex = 26, kMasterCount = 27, kMasterSection = 30, kLink = 41, kPage = 43;
 }  // namespace form
@@ -63,6 +63,32 @@ struct Value {
   float real = 0.0f;
   std::u16string text;
 };
+
+// A settings page: its caption and the boolean properties it shows, with their texts.
+struct Page {
+  const char16_t* caption = nullptr;  // null: no such page
+  std::vector<std::pair<const char*, DISPID>> settings;
+};
+
+Page ImgpPage(LONG page) {
+  switch (page) {
+    case 1: return {u"Bar Code", {{"Read bar codes", 9}}};
+    case 4: return {u"Patch Code", {{"Read patch codes", 29}}};
+    case 5: return {u"Deskew", {{"Deskew", 36}, {"Correct the page", 34}}};
+    case 6: return {u"Black Border", {{"Remove the black border", 50}}};
+    case 7: return {u"Deshade", {{"Deshade", 56}, {"Correct the page", 58}}};
+    case 8: return {u"Despeckle", {{"Despeckle", 46}}};
+    case 9: return {u"Image Filter", {{"Filter the image", 26}}};
+    case 10: return {u"Lines", {{"Remove horizontal lines", 65}, {"Remove vertical lines", 74}}};
+    case 11: return {u"Streaks", {{"Remove streaks", 53}}};
+    default: return {};
+  }
+}
+
+Page FormPage(LONG page) {
+  if (page != 1) return {};
+  return {u"Forms Recognition", {{"Recognise forms on the front", 6}, {"Recognise forms on the back", 20}}};
+}
 
 class Control;
 // Controls by link value (handed from image processing and forms to the scanner).
@@ -169,10 +195,13 @@ class Control : public com::RefCounted<Control, IDispatch, IControlWindow, IConn
   void FormAction(LONG code);
   void PrntAction(LONG code);
   void CheckActionFault(LONG code) const;
+  bool ScannerDialog();
+  bool SettingsPage(const struct Page& page);
   void OpenSource();
   void RunPages(bool import);
   bool DeliverPage(const std::string& section, bool import);
   void LinkPage(const std::string& section);
+  bool Persistent(DISPID id, DISPID fileId, DISPID sectionId) const;
   void LoadSettings(DISPID fileId, DISPID sectionId);
   void SaveSettings(DISPID fileId, DISPID sectionId);
   void SaveMaster();
@@ -410,7 +439,7 @@ void Control::Get(const Member& member, const VARIANT* index, VARIANT* result) {
   switch (kind_) {
     case kScan:
       switch (id) {
-        case scan::kDuplex: return PutNumber(result, VT_BOOL, ScriptInt("Scan", "Duplex", 0));
+        case scan::kDuplex: return PutNumber(result, VT_BOOL, Number(scan::kDuplex, ScriptInt("Scan", "Duplex", 0)));
         case scan::kOpen: return PutNumber(result, VT_BOOL, open_ ? 1 : 0);
         case scan::kCompression: return PutNumber(result, VT_I4, PageInt("Compression"));
         case scan::kImageSize: return PutNumber(result, VT_I4, PageInt("Size"));
@@ -542,6 +571,48 @@ void Control::CheckActionFault(LONG code) const {
   if (fault != 0) throw Failure{fault};
 }
 
+// The scanner's settings dialog, page by dispid 5: 1 the scanner selection, 2 the scanner's
+// settings, 3 the output file format, 4 the advanced settings; another page is not shown.
+bool Control::ScannerDialog() {
+  switch (Number(scan::kDialogPage)) {
+    case 1: {
+      std::vector<std::string> names;
+      for (int i = 1; i <= kLumicoreMaxPages; ++i) {
+        std::string name = ScannerName(i);
+        if (name.empty()) break;
+        names.push_back(std::move(name));
+      }
+      std::string chosen = Text(scan::kScannerName);
+      if (!ShowChoice(hwnd_, u"Select Scanner", names, &chosen)) return false;
+      SetText(scan::kScannerName, chosen);
+      return true;
+    }
+    case 2: {
+      if (values_.count(scan::kDuplex) == 0) SetNumber(scan::kDuplex, VT_BOOL, ScriptInt("Scan", "Duplex", 0));
+      return SettingsPage(Page{u"Scanner Settings", {{"Scan both sides", scan::kDuplex}}});
+    }
+    case 3: {
+      std::vector<std::string> names;
+      for (const FileFormat& f : kFormats) names.emplace_back(f.name);
+      std::string chosen = Text(scan::kFileFormat);
+      if (!ShowChoice(hwnd_, u"Image File Format", names, &chosen)) return false;
+      SetText(scan::kFileFormat, chosen);
+      return true;
+    }
+    case 4: return SettingsPage(Page{u"Advanced Settings", {{"Settings for each side", 77}}});
+    default: return false;
+  }
+}
+
+bool Control::SettingsPage(const Page& page) {
+  if (page.caption == nullptr) return false;
+  std::vector<SettingCheck> checks;
+  for (const auto& [text, id] : page.settings) checks.push_back({text, Number(id) != 0});
+  if (!ShowSettingsPage(hwnd_, page.caption, &checks)) return false;
+  for (size_t i = 0; i < checks.size(); ++i) SetNumber(page.settings[i].second, VT_BOOL, checks[i].on ? 1 : 0);
+  return true;
+}
+
 void Control::Action(LONG code) {
   CheckActionFault(code);
   switch (kind_) {
@@ -567,11 +638,7 @@ void Control::ScanAction(LONG code) {
       if (inPageEvent_) refused_ = true;
       return;
     case 7:
-      if (Number(scan::kDialogPage) == 1) {
-        const std::string picked = ScriptText("Dialog", "Scanner");
-        if (!picked.empty()) SetText(scan::kScannerName, picked);
-      }
-      SetNumber(scan::kDialogResult, VT_I4, ScriptInt("Dialog", "Result", 0));
+      SetNumber(scan::kDialogResult, VT_I4, ScannerDialog() ? 0 : 1);
       return;
     case 8: return LoadSettings(scan::kIniFile, scan::kIniSection);
     case 9: return SaveSettings(scan::kIniFile, scan::kIniSection);
@@ -584,7 +651,7 @@ void Control::ScanAction(LONG code) {
 
 void Control::ImgpAction(LONG code) {
   switch (code) {
-    case 1: SetNumber(imgp::kDialogResult, VT_I4, ScriptInt("Dialog", "Result", 0)); return;
+    case 1: SetNumber(imgp::kDialogResult, VT_I4, SettingsPage(ImgpPage(Number(imgp::kDialogPage))) ? 0 : 1); return;
     case 2: return LoadSettings(imgp::kIniFile, imgp::kIniSection);
     case 3: return SaveSettings(imgp::kIniFile, imgp::kIniSection);
     default: return;
@@ -593,7 +660,7 @@ void Control::ImgpAction(LONG code) {
 
 void Control::FormAction(LONG code) {
   switch (code) {
-    case 5: SetNumber(form::kDialogResult, VT_I4, ScriptInt("Dialog", "Result", 0)); return;
+    case 5: SetNumber(form::kDialogResult, VT_I4, SettingsPage(FormPage(Number(form::kDialogPage))) ? 0 : 1); return;
     case 6: return LoadSettings(form::kIniFile, form::kIniSection);
     case 7: return SaveSettings(form::kIniFile, form::kIniSection);
     case 11: return SaveMaster();
@@ -603,7 +670,7 @@ void Control::FormAction(LONG code) {
 
 void Control::PrntAction(LONG code) {
   if (code == 4) {
-    SetNumber(prnt::kSetupResult, VT_I4, ScriptInt("Dialog", "Result", 0) == 0 ? 1 : 0);
+    SetNumber(prnt::kSetupResult, VT_I4, SettingsPage(Page{u"Print Setup", {}}) ? 1 : 0);
     return;
   }
   if (code != 1) return;
@@ -703,12 +770,28 @@ bool Control::DeliverPage(const std::string& section, bool import) {
 
 std::string Key(DISPID id) { return "Property" + std::to_string(id); }
 
+// Whether the property is a setting kept in the settings section: not the section's own names,
+// not an action, an error number or a dialog's outcome.
+bool Control::Persistent(DISPID id, DISPID fileId, DISPID sectionId) const {
+  if (id == fileId || id == sectionId || !HasDispid(table_, id)) return false;
+  switch (kind_) {
+    case kScan:
+      return id != scan::kAction && id != scan::kErrorNumber && id != scan::kDialogResult && id != scan::kPageSource &&
+             id != scan::kPageSourceReady && id != scan::kImageFile && id != scan::kScannerName;
+    case kImgp: return id != imgp::kAction && id != imgp::kErrorNumber && id != imgp::kDialogResult;
+    case kForm: return id != form::kAction && id != form::kErrorNumber && id != form::kDialogResult;
+    default: return true;
+  }
+}
+
 void Control::LoadSettings(DISPID fileId, DISPID sectionId) {
   const std::string file = Text(fileId), section = Text(sectionId);
   if (file.empty() || section.empty()) throw Failure{kErrorFile};
   for (size_t i = 0; i < table_.count; ++i) {
     const Member& m = table_.members[i];
-    if (m.kind != kPut || m.dispid == fileId || m.dispid == sectionId) continue;
+    if (!Persistent(m.dispid, fileId, sectionId) || FindMember(table_, m.dispid, m.kind) != &m ||
+        (m.kind != kPut && FindMember(table_, m.dispid, kPut) != nullptr))
+      continue;
     char buffer[1024] = {};
     if (GetPrivateProfileStringA(section.c_str(), Key(m.dispid).c_str(), "\x01", buffer, sizeof buffer, file.c_str()) ==
             0 ||
@@ -727,9 +810,7 @@ void Control::SaveSettings(DISPID fileId, DISPID sectionId) {
   if (file.empty() || section.empty()) throw Failure{kErrorFile};
   bool written = WritePrivateProfileStringA(section.c_str(), "IniFileName", file.c_str(), file.c_str());
   for (const auto& [id, v] : values_) {
-    if (id == fileId || id == sectionId || FindMember(table_, id, kPut) == nullptr) continue;
-    // Actions and error numbers are not settings.
-    if (Key(id) == Key(kind_ == kScan ? scan::kAction : imgp::kAction)) continue;
+    if (!Persistent(id, fileId, sectionId)) continue;
     const std::string text = v.vt == VT_BSTR ? Narrow(v.text)
                              : v.vt == VT_R4 ? std::to_string(v.real)
                                              : std::to_string(v.number);

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Lumicore.h"
+#include "afx/winuser.h"
 
 namespace lumicore {
 
@@ -30,5 +32,15 @@ void RecordPrint(const std::string& path);
 // Whether the info object holds a File Import source of this name (the scanner control opens
 // only those).
 bool SourceRegistered(const std::u16string& name);
+
+// The controls' dialogs. A settings page shows one check box per setting and answers true (the
+// new states taken) for OK; a choice shows the items in a list and answers true (the selected
+// item taken, when one is selected) for OK.
+struct SettingCheck {
+  std::string text;
+  bool on = false;
+};
+bool ShowSettingsPage(HWND owner, const char16_t* caption, std::vector<SettingCheck>* checks);
+bool ShowChoice(HWND owner, const char16_t* caption, const std::vector<std::string>& items, std::string* chosen);
 
 }  // namespace lumicore
