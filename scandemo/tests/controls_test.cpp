@@ -306,21 +306,30 @@ TEST_F(ControlsTest, PutOfAWrongTypeThrowsTheStatus) {
 // A scan of three pages: every event arrives inside the call that starts the scan.
 TEST_F(ControlsTest, ScanEventsArriveInsideTheActionCall) {
   ASSERT_TRUE(lumicore::test::WriteScript(
-      "[Scan]\nPages=3\n[Page1]\nWidth=2480\nHeight=3508\nXResolution=8\n[Page2]\nWidth=100\nHeight=200\n"
+      "[Scan]\nPages=3\n[Page1]\nWidth=2480\nHeight=3508\nXResolution=8\nBarCodes=1\nBarCode1Value=4711\n"
+      "BarCode1X=40\nForms=1\nForm1Name=Invoice\nForm1Confidence=0.75\n[Page2]\nWidth=100\nHeight=200\n"
       "Event7Code=20025\nEvent7Text=Paper jam in the feeder\n[Page3]\nWidth=300\nHeight=400\n"));
   CreateAll();
   const std::filesystem::path folder = Host(scandemo::test::kProgramFolder);
   int page = 0;
   std::vector<int> widths;
+  std::string results;
   host_->onPageReady = [&](CWynScan& scan) {
     ++page;
     widths.push_back(scan.GetImageWidth());
+    // The page's processing and forms results, read from the two linked controls.
+    for (short i = 1; i <= host_->imgp.GetBarCodeCount(); ++i)
+      results += std::string(host_->imgp.GetBarCodeValue(i)) + "@" + std::to_string(host_->imgp.GetBarCodeX(i)) + " ";
+    for (short i = 1; i <= host_->form.GetFormCount(); ++i)
+      results += std::string(host_->form.GetFormName(i)) + ":" + std::to_string(host_->form.GetFormConfidence(i)) + " ";
     scan.SetImageFileName((folder / ("page" + std::to_string(page) + ".rec")).string().c_str());
   };
   host_->scan.SetSourceKind(0);
   host_->scan.SetScannerName("");
   host_->scan.SetAction(1);
   ASSERT_TRUE(host_->scan.GetScannerOpen());
+  host_->scan.SetImgpLink(host_->imgp.GetLink());
+  host_->scan.SetFormLink(host_->form.GetLink());
   host_->scan.SetFrontDisplay(host_->view.GetDisplayHandle());
   host_->scan.SetBackDisplay(0);
   host_->scan.SetAllPages(1);
@@ -330,6 +339,10 @@ TEST_F(ControlsTest, ScanEventsArriveInsideTheActionCall) {
   host_->depth = 0;
   EXPECT_EQ(host_->events, "2200:1n 2200:3n 2200:4n 2200:3n 2200:4n 2200:7n 2200:3n 2200:4n 2200:2n ");
   EXPECT_EQ(widths, (std::vector<int>{2480, 100, 300}));
+  EXPECT_EQ(results, "4711@40 Invoice:0.750000 ");
+  // The front display shows the last page stored.
+  EXPECT_EQ(std::string(host_->view.GetImageFile()), (folder / "page3.rec").string());
+  EXPECT_EQ(host_->view.GetImageWidth(), 300);
   EXPECT_EQ(host_->errorCode, 20025);
   EXPECT_EQ(host_->errorText, u"Paper jam in the feeder");
   for (int i = 1; i <= 3; ++i) EXPECT_TRUE(std::filesystem::exists(folder / ("page" + std::to_string(i) + ".rec"))) << i;
@@ -354,9 +367,14 @@ TEST_F(ControlsTest, ScanEventsArriveInsideTheActionCall) {
   EXPECT_EQ(host_->events, "2200:1 2200:3 2200:4 2200:3 2200:3 2200:4 2200:2 ");
   EXPECT_TRUE(std::filesystem::exists(folder / "again1.rec"));
   EXPECT_FALSE(std::filesystem::exists(folder / "again2.rec"));
-  // Stopping outside a scan does nothing.
+  // Stopping outside a scan does nothing; inside it, no further page comes.
   host_->scan.SetAction(13);
   EXPECT_TRUE(host_->scan.GetScannerOpen());
+  host_->events.clear();
+  host_->onPageStart = nullptr;
+  host_->onPageReady = [](CWynScan& scan) { scan.SetAction(13); };
+  host_->scan.SetAction(5);
+  EXPECT_EQ(host_->events, "2200:1 2200:3 2200:4 2200:2 ");
 }
 
 // The File Import source: the file handed over in event 3 becomes the page stored in event 4.
@@ -374,11 +392,32 @@ TEST_F(ControlsTest, ImportTakesTheFileHandedOverInThePageStartEvent) {
   host_->import.SetSourceKind(1);
   host_->import.SetScannerName("ZYX File Import");
   host_->import.SetAction(1);
+  host_->import.SetFileFormat("TIFF");
+  host_->import.SetRotation(3);
+  host_->import.SetRegionEnable(TRUE);
+  host_->import.SetOption70(TRUE);
+  host_->import.SetRegionLeft(10.0f);
+  host_->import.SetRegionTop(20.0f);
+  host_->import.SetRegionWidth(30.0f);
+  host_->import.SetRegionHeight(40.0f);
   host_->import.SetAllPages(0);
   host_->import.SetOption60(0);
   host_->import.SetAction(4);
+  host_->import.SetRegionEnable(FALSE);
   EXPECT_EQ(host_->events, "2205:3 2205:4 ");
   EXPECT_EQ(GetPrivateProfileIntA("Page", "Width", 0, output.c_str()), 640u);
+  EXPECT_EQ(GetPrivateProfileIntA("Page", "Rotation", 0, output.c_str()), 3u);
+  char region[64] = {};
+  GetPrivateProfileStringA("Page", "Region", "", region, sizeof region, output.c_str());
+  EXPECT_STREQ(region, "10.000000,20.000000,30.000000,40.000000");
+  // An import whose file is refused in event 3 stores nothing.
+  host_->events.clear();
+  host_->onPageStart = [](CWynScan& source) {
+    source.SetPageSource("");
+    source.SetAction(6);
+  };
+  host_->import.SetAction(4);
+  EXPECT_EQ(host_->events, "2205:3 ");
 }
 
 // The error protocol: the low 16 bits of the status, written back, the text read and shown.
@@ -503,6 +542,36 @@ TEST_F(ControlsTest, SettingsDialogsChangeTheControlsSettings) {
   host_->form.SetAction(5);
   EXPECT_TRUE(host_->form.GetDetectBack());
   EXPECT_FALSE(host_->form.GetDetectFront());
+}
+
+// The view's overlay objects as the image windows make them: a rectangle added and placed, the
+// first one deleted.
+TEST_F(ControlsTest, ViewKeepsItsOverlayObjects) {
+  CreateAll();
+  CWynView& view = host_->view;
+  for (int i = 0; i < 2; ++i) {
+    view.SetObjectCommand(3);
+    view.SetObjectType(2);
+    view.SetObjectLeft(10.0f + static_cast<float>(i));
+    view.SetObjectTop(20.0f);
+    view.SetObjectWidth(30.0f);
+    view.SetObjectHeight(40.0f);
+    view.Refresh();
+  }
+  EXPECT_EQ(view.GetObjectCount(), 2);
+  view.SetCurrentObject(1);
+  EXPECT_EQ(view.GetObjectLeft(), 10.0f);
+  EXPECT_EQ(view.GetObjectHeight(), 40.0f);
+  view.SetObjectCommand(1);
+  EXPECT_EQ(view.GetObjectCount(), 1);
+  view.SetCurrentObject(1);
+  EXPECT_EQ(view.GetObjectLeft(), 11.0f);
+  view.SetCurrentObject(0);
+  EXPECT_EQ(view.GetObjectLeft(), 0.0f);
+  view.SetZoomNumerator(2);
+  view.SetZoomDenominator(1);
+  EXPECT_EQ(view.GetZoomNumerator(), 2);
+  EXPECT_EQ(view.GetDisplayWidth(), 0);  // no image shown
 }
 
 // A wrapper whose control was never created does nothing and reads 0, FALSE or an empty text.

@@ -28,7 +28,9 @@ constexpr DISPID kAction = 3, kDialogPage = 5, kSourceKind = 8, kDialogResult = 
                  kCompression = 53, kFileFormat = 55, kFormatName = 56, kFileType = 59, kOpen = 66, kImgpLink = 84,
                  kFormLink = 85, kErrorNumber = 86, kErrorText = 87, kPageSource = 88, kPageSourceReady = 91,
                  kImageFile = 96, kImageSize = 98, kWidth = 99, kHeight = 100, kIniFile = 79, kIniSection = 80,
-                 kScannerName = 112, kScannerList = 114, kXResolution = 164, kYResolution = 165;
+                 kScannerName = 112, kScannerList = 114, kXResolution = 164, kYResolution = 165, kRegionEnable = 69,
+                 kRegionTop = 71, kRegionLeft = 72, kRegionWidth = 73, kRegionHeight = 74, kRotation = 78,
+                 kFrontDisplay = 82;
 }  // namespace scan
 namespace imgp {
 constexpr DISPID kAction = 2, kDialogPage = 3, kDialogResult = 6, kIniFile = 7, kIniSection = 8, kErrorNumber = 83, kErrorText = 84,
@@ -200,6 +202,7 @@ class Control : public com::RefCounted<Control, IDispatch, IControlWindow, IConn
   void OpenSource();
   void RunPages(bool import);
   bool DeliverPage(const std::string& section, bool import);
+  bool StorePage(const std::string& target, const std::string& source, bool import);
   void LinkPage(const std::string& section);
   bool Persistent(DISPID id, DISPID fileId, DISPID sectionId) const;
   void LoadSettings(DISPID fileId, DISPID sectionId);
@@ -744,11 +747,7 @@ bool Control::DeliverPage(const std::string& section, bool import) {
   inPageEvent_ = false;
   const std::string target = Text(scan::kImageFile);
   if (!refused_ && !target.empty()) {
-    const char* keys[] = {"Width", "Height", "Size", "Compression", "XResolution", "YResolution"};
-    bool written = WritePrivateProfileStringA("Page", "Source", import ? source.c_str() : section.c_str(), target.c_str());
-    for (const char* key : keys)
-      written = written && WritePrivateProfileStringA("Page", key, std::to_string(PageInt(key)).c_str(), target.c_str());
-    if (!written && errorCode == 0) errorCode = kErrorFile;
+    if (!StorePage(target, import ? source : section, import) && errorCode == 0) errorCode = kErrorFile;
   }
   if (errorCode != 0) {
     // The error event's code and text are passed by reference: the handler may read and change them.
@@ -766,6 +765,30 @@ bool Control::DeliverPage(const std::string& section, bool import) {
     SysFreeString(bstr);
   }
   return !refused_;
+}
+
+// The page record: the page's values, for an import its rotation and region, written as the
+// [Page] section of `target`; the image window named as front display then shows it.
+bool Control::StorePage(const std::string& target, const std::string& source, bool import) {
+  bool written = WritePrivateProfileStringA("Page", "Source", source.c_str(), target.c_str());
+  for (const char* key : {"Width", "Height", "Size", "Compression", "XResolution", "YResolution"})
+    written = written && WritePrivateProfileStringA("Page", key, std::to_string(PageInt(key)).c_str(), target.c_str());
+  if (import) {
+    written = written && WritePrivateProfileStringA("Page", "Rotation", std::to_string(Number(scan::kRotation)).c_str(),
+                                                    target.c_str());
+    if (Number(scan::kRegionEnable) != 0) {
+      std::string region;
+      for (DISPID id : {scan::kRegionLeft, scan::kRegionTop, scan::kRegionWidth, scan::kRegionHeight}) {
+        auto found = values_.find(id);
+        region += (region.empty() ? "" : ",") + std::to_string(found != values_.end() ? found->second.real : 0.0f);
+      }
+      written = written && WritePrivateProfileStringA("Page", "Region", region.c_str(), target.c_str());
+    }
+  }
+  auto display = Links().find(Number(scan::kFrontDisplay));
+  if (written && display != Links().end() && display->second->kind_ == kView)
+    display->second->SetText(view::kImageFile, target);
+  return written;
 }
 
 std::string Key(DISPID id) { return "Property" + std::to_string(id); }
