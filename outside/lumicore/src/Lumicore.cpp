@@ -52,6 +52,17 @@ constexpr DISPID kImageFile = 31, kZoomDen = 39, kZoomNum = 40, kCurrent = 57, k
                  kImageHeight = 81, kDisplayWidth = 82, kDisplayHeight = 83, kDisplayHandle = 85;
 }  // namespace view
 
+// The member whose put runs an operation; none for the view.
+DISPID ActionDispid(ControlKind kind) {
+  switch (kind) {
+    case kScan: return scan::kAction;
+    case kImgp: return imgp::kAction;
+    case kForm: return form::kAction;
+    case kPrnt: return prnt::kAction;
+    default: return DISPID_UNKNOWN;
+  }
+}
+
 // The output file formats of the scanner control, by name, with their extensions.
 struct FileFormat {
   const char* name;
@@ -559,9 +570,7 @@ void Control::Put(const Member& member, const VARIANT& value) {
     if (member.dispid == view::kCommand) ViewCommand(value.lVal);
     return;
   }
-  const bool action = (kind_ == kScan && member.dispid == scan::kAction) ||
-                      (kind_ != kScan && member.dispid == imgp::kAction);
-  if (action) Action(value.lVal);
+  if (member.dispid == ActionDispid(kind_)) Action(value.lVal);
 }
 
 void Control::Method(const Member&) { ++refreshes_; }
