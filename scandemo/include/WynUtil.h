@@ -41,7 +41,8 @@ void ClearReadOnly(LPCSTR path);
 BOOL PointInRect(int x, int y, int left, int top, int right, int bottom);
 // The current directory without a trailing backslash.
 void GetCurrentDir(LPSTR buffer, DWORD size);
-// The 16-bit error code of a dispatch exception; 0 for any other exception.
+// The 16-bit error code of a dispatch exception (its own code, else the low 16 bits of its status
+// code); 0 for any other exception.
 WORD GetDispatchErrorCode(const CException* exception);
 // "%u.%u.%u" product and file versions and the "%u.%u" short product version from the file's fixed
 // version information; FALSE with all three empty when there is none. Each output holds 64 bytes.

@@ -105,7 +105,9 @@ void GetCurrentDir(LPSTR buffer, DWORD size) {
 
 WORD GetDispatchErrorCode(const CException* exception) {
   const auto* dispatch = dynamic_cast<const COleDispatchException*>(exception);
-  return dispatch != nullptr ? dispatch->m_wCode : 0;
+  if (dispatch == nullptr) return 0;
+  // A control reports its error number either as its own code or in the low 16 bits of a status.
+  return dispatch->m_wCode != 0 ? dispatch->m_wCode : static_cast<WORD>(dispatch->m_scError & 0xFFFF);
 }
 
 BOOL GetFileVersionStrings(LPCSTR file, LPSTR productVersion, LPSTR fileVersion, LPSTR shortProductVersion) {

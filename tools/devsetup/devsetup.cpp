@@ -12,7 +12,9 @@
 #include "sti/service.h"
 #include "usbscan/backend.h"
 #include "win32/errors.h"
+#include "win32/files.h"
 #include "win32/modules.h"
+#include "win32/profile.h"
 #include "win32/root.h"
 #include "win32/system.h"
 
@@ -25,6 +27,12 @@ constexpr char16_t kDriverClass[] = u"{7F9ED9BE-CB0E-4609-8D90-0EC6D8E3BB6B}";
 constexpr char16_t kDriverModule[] = u"Pelmo4700STIWIA.dll";
 // The firmware-update component that the flash tool creates.
 constexpr char16_t kFirmwareComponentModule[] = u"TobrelCtrlEx.dll";
+
+// The imaging toolkit: its two modules, its folder and its settings file.
+constexpr char16_t kToolkitControlsModule[] = u"Lumicore.dll";
+constexpr char16_t kToolkitInfoModule[] = u"ZYXInfo.dll";
+constexpr char kToolkitFolder[] = "\\Orvit\\Zyx";
+constexpr char kToolkitSettingsFile[] = "Orvit200.ini";
 
 constexpr long kMaxSheets = 300;
 
@@ -147,6 +155,8 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
       options->scsi = false;
     } else if (arg == "--scsi") {
       options->scsi = true;
+    } else if (arg == "--toolkit") {
+      options->toolkit = true;
     } else if (arg == "--daemon") {
       if (i + 1 >= argc || argv[i + 1][0] == '\0') {
         *error = "--daemon needs the daemon's socket";
@@ -174,6 +184,38 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
   return true;
 }
 
+// A known folder with the toolkit's folder below it, made with its parents.
+std::string ToolkitFolder(int knownFolder, std::string* message) {
+  char base[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathA(nullptr, knownFolder, nullptr, 0, base))) {
+    *message = "the known folder " + std::to_string(knownFolder) + " is not found";
+    return "";
+  }
+  std::string path = base;
+  for (const char* part : {"\\Orvit", kToolkitFolder}) {
+    path = base + std::string(part);
+    CreateDirectoryA(path.c_str(), nullptr);
+  }
+  return path;
+}
+
+HRESULT InstallToolkit(std::string* message) {
+  HRESULT hr = RegisterServer(kToolkitControlsModule, "imaging toolkit's controls", message);
+  if (SUCCEEDED(hr)) hr = RegisterServer(kToolkitInfoModule, "imaging toolkit's info object", message);
+  if (FAILED(hr)) return hr;
+  const std::string folder = ToolkitFolder(CSIDL_PROGRAM_FILES, message);
+  const std::string settings = ToolkitFolder(CSIDL_COMMON_APPDATA, message);
+  if (folder.empty() || settings.empty()) return E_FAIL;
+  const std::string bin = folder + "\\bin";
+  const std::string file = settings + "\\" + kToolkitSettingsFile;
+  if ((!CreateDirectoryA(bin.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) ||
+      !WritePrivateProfileStringA("Defaults", "InstallDirectory", folder.c_str(), file.c_str())) {
+    *message = "the toolkit's settings file " + file + " cannot be written";
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
 HRESULT Install(const Options& options, std::string* message) {
   // The machine's drive C as every installed system has it.
   if (DWORD error = win32::MakeStandardFolders()) {
@@ -182,6 +224,7 @@ HRESULT Install(const Options& options, std::string* message) {
     return HRESULT_FROM_WIN32(error);
   }
   HRESULT hr = RegisterServer(kDriverModule, "driver module", message);
+  if (SUCCEEDED(hr) && options.toolkit) hr = InstallToolkit(message);
   if (SUCCEEDED(hr)) hr = RegisterServer(kFirmwareComponentModule, "firmware-update component", message);
   if (FAILED(hr)) return hr;
   hr = RegisterStillImageService(message);

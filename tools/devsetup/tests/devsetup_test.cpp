@@ -8,11 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "com/combase.h"
+#include "ZYXInfo.h"
 #include "devsetup.h"
 #include "emulator/port_backend.h"
 #include "setup/services.h"
@@ -281,6 +284,28 @@ TEST(Devsetup, RestartsAtOnceOnOlderSystemsAndNeverFailsForTheRestart) {
   win32::SetOsVersion(win32::OsWindows10());
 }
 
+// The toolkit as its installer leaves it: both modules' classes, the folder with its "bin", and
+// the settings file naming the folder (read back with Python's configparser).
+TEST(Devsetup, InstallsTheImagingToolkit) {
+  win32::ScopedSystemRoot root;
+  ASSERT_EQ(RunDevsetup({"--toolkit"}, root.path()), 0);
+  EXPECT_EQ(com::InprocServerOf(CLSID_ZYXInfo), u"ZYXInfo.dll");
+  EXPECT_EQ(com::InprocServerOf(com::Guid("{FACE0300-0008-11CF-AFBE-00AA006B77CB}")), u"Lumicore.dll");
+  EXPECT_EQ(com::InprocServerOf(com::Guid("{FACE0300-0000-11CF-AFBE-00AA006B77CB}")), u"Lumicore.dll");
+  EXPECT_TRUE(std::filesystem::is_directory(win32::MapPath(std::string_view("C:\\Program Files\\Orvit\\Zyx\\bin"))));
+  const std::filesystem::path ini = win32::MapPath(std::string_view("C:\\ProgramData\\Orvit\\Zyx\\Orvit200.ini"));
+  const std::string command = "python3 -c \"import configparser,sys\nc=configparser.RawConfigParser()\nc.read(sys.argv[1])\n"
+                              "sys.exit(0 if c.get('Defaults','InstallDirectory')==sys.argv[2] else 1)\" '" +
+                              ini.string() + "' 'C:\\Program Files\\Orvit\\Zyx'";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  // The info object the demo creates is there.
+  ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+  IUnknown* info = nullptr;
+  EXPECT_EQ(CoCreateInstance(CLSID_ZYXInfo, nullptr, 7, IID_IZYXInfo, reinterpret_cast<void**>(&info)), S_OK);
+  if (info != nullptr) info->Release();
+  CoUninitialize();
+}
+
 TEST(Devsetup, OptionsAreChecked) {
   struct Case {
     std::vector<const char*> args;
@@ -288,6 +313,7 @@ TEST(Devsetup, OptionsAreChecked) {
     bool scsi;
     std::string socket;
     int sheets = -1;
+    bool toolkit = false;
   };
   const Case cases[] = {
       {{"devsetup"}, true, false, ""},
@@ -304,6 +330,7 @@ TEST(Devsetup, OptionsAreChecked) {
       {{"devsetup", "--sheets", "5x"}, false, false, ""},
       {{"devsetup", "--sheets"}, false, false, ""},
       {{"devsetup", "--sheets", "5", "--daemon", "/run/x.sock"}, false, false, ""},
+      {{"devsetup", "--toolkit"}, true, false, "", -1, true},
   };
   for (const Case& c : cases) {
     devsetup::Options o;
@@ -315,6 +342,7 @@ TEST(Devsetup, OptionsAreChecked) {
       EXPECT_EQ(o.scsi, c.scsi);
       EXPECT_EQ(o.daemonSocket, c.socket);
       EXPECT_EQ(o.sheets, c.sheets);
+      EXPECT_EQ(o.toolkit, c.toolkit);
     } else {
       EXPECT_FALSE(error.empty());
     }

@@ -24,3 +24,16 @@ class COleDispatchException : public CException {
 
 // Throws a new COleDispatchException; the catcher calls Delete.
 [[noreturn]] void AfxThrowOleDispatchException(WORD code, LPCTSTR description, UINT helpId = 0);
+
+// The class library's COM failure: a dispatch call that failed without an exception of the control
+// (no control member, a wrong type, a control that went away) carries its status code.
+class COleException : public CException {
+  DECLARE_DYNAMIC(COleException)
+
+ public:
+  explicit COleException(HRESULT sc) : m_sc(sc) {}
+  HRESULT m_sc;
+};
+
+// Throws a new COleException; the catcher calls Delete.
+[[noreturn]] void AfxThrowOleException(HRESULT sc);

@@ -17,6 +17,7 @@ class CDC;
 class CMenu;
 class CRgn;
 class CScrollBar;
+struct AFX_EVENTSINKMAP;
 
 // Run-time class information: the class name, the base, and a creator for dynamic creation.
 struct CRuntimeClass {
@@ -97,6 +98,11 @@ class CCmdTarget : public CObject {
   // Runs the first handler of the map chain for the call; false when none took it.
   bool DispatchMap(UINT message, UINT code, UINT id, AfxCall& call, AFX_CMDHANDLERINFO* handlerInfo = nullptr);
   friend class CWnd;
+
+ public:
+  // The events of hosted controls this target takes (afxocc.h); the base takes none.
+  static const AFX_EVENTSINKMAP* GetThisEventSinkMap();
+  virtual const AFX_EVENTSINKMAP* GetEventSinkMap() const;
 };
 
 #define MLF_NOIDLEMSG 0x0001u
@@ -147,6 +153,19 @@ class CWnd : public CCmdTarget {
                 UINT id, LPVOID param = nullptr);
   virtual BOOL DestroyWindow();
   virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
+
+  // Hosted controls (afxocc.h): creates the registered in-process class `clsid` and its window as
+  // a child of `parent` with this id, style and rectangle, and joins the control's events to the
+  // parent's event sink map. FALSE when the container is not enabled (AfxEnableControlContainer),
+  // the class does not load, or the control makes no window. The control goes with the window.
+  BOOL CreateControl(REFCLSID clsid, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  // Calls the hosted control's dispatch member `dispid` (DISPATCH_PROPERTYGET, DISPATCH_PROPERTYPUT
+  // or DISPATCH_METHOD), with the arguments that `paramInfo` lists as a VTS_ string, and stores
+  // the result of type `resultType` (VT_EMPTY: none) in `result`: VT_I2 short, VT_I4 LONG, VT_R4
+  // float, VT_BOOL BOOL, VT_BSTR CString. Throws COleDispatchException when the control reports
+  // an exception and COleException on any other failure. Without a control it does nothing and
+  // a result reads 0, FALSE or an empty text.
+  void InvokeHelper(LONG dispid, WORD flags, WORD resultType, void* result, const BYTE* paramInfo, ...);
 
   // Message handling.
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);

@@ -50,6 +50,10 @@ const AFX_MSGMAP* CCmdTarget::GetThisMessageMap() {
 
 const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
 
+const AFX_EVENTSINKMAP* CCmdTarget::GetThisEventSinkMap() { return nullptr; }
+
+const AFX_EVENTSINKMAP* CCmdTarget::GetEventSinkMap() const { return GetThisEventSinkMap(); }
+
 bool CCmdTarget::DispatchMap(UINT message, UINT code, UINT id, AfxCall& call, AFX_CMDHANDLERINFO* handlerInfo) {
   const bool routed = message == WM_COMMAND || message == WM_NOTIFY || message == WM_REFLECT_BASE + WM_COMMAND ||
                       message == WM_REFLECT_BASE + WM_NOTIFY;

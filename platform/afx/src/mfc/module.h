@@ -37,6 +37,8 @@ struct ModuleState {
   std::unordered_map<HMENU, CMenu*> permanentMenus;
 };
 ModuleState& Module();
+// Lets go of the control that `wnd` hosted (CreateControl), when it hosted one; its window is gone.
+void ReleaseControl(const CWnd* wnd);
 
 // The temporary wrapper of a handle: an object of type T whose member Field holds the handle,
 // made on first use and deleted at idle time without touching the handle.

@@ -22,3 +22,7 @@ BOOL COleDispatchException::GetErrorMessage(LPTSTR buffer, UINT size, PUINT help
 void AfxThrowOleDispatchException(WORD code, LPCTSTR description, UINT helpId) {
   throw new COleDispatchException(description, helpId, code);
 }
+
+IMPLEMENT_DYNAMIC(COleException, CObject)
+
+void AfxThrowOleException(HRESULT sc) { throw new COleException(sc); }

@@ -757,6 +757,7 @@ void CWnd::OnNcDestroy() {
   if (reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(m_hWnd, GWLP_WNDPROC)) == mine && m_pfnSuper != nullptr)
     ::SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
   Detach();
+  afx::mfc::ReleaseControl(this);
   PostNcDestroy();
 }
 
