@@ -9,6 +9,9 @@ int main(int argc, char** argv) {
   static CInstallApp app;
   win32::RegisterModuleResources(GetModuleHandleA(nullptr), &ScsiInstallResources());
   std::string line;
-  for (int i = 1; i < argc; ++i) line += (i > 1 ? " " : "") + std::string(argv[i]);
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    line += argv[i];
+  }
   return AfxWinMain(GetModuleHandleA(nullptr), nullptr, line.data(), SW_SHOWNORMAL);
 }

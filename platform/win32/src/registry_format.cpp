@@ -319,7 +319,9 @@ void FormatKey(std::string& out, const std::string& path, const RegKey& key) {
   out += "\n[" + path + "]\n";
   for (const RegValue& value : key.values) {
     out += value.name.empty() ? std::string("@") : Quote(value.name);
-    out += "=" + FormatData(value.type, value.data) + "\n";
+    out += '=';
+    out += FormatData(value.type, value.data);
+    out += '\n';
   }
   for (const auto& [folded, child] : key.children) {
     std::string name = PlainComponent(child->name) ? WideToUtf8(child->name) : Quote(child->name);

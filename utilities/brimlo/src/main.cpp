@@ -10,6 +10,9 @@ CbrimloApp theApp;
 int main(int argc, char** argv) {
   win32::RegisterModuleResources(GetModuleHandleA(nullptr), &BrimloResources());
   std::string commandLine;
-  for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandLine += ' ';
+    commandLine += argv[i];
+  }
   return AfxWinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWNORMAL);
 }
