@@ -23,17 +23,7 @@ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DPELMO_SANITIZE="${PELMO_S
 cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-# LeakSanitizer's tracer can crash at exit while it walks the thread storage of a module that was
-# unloaded (a fault of the sanitizer runtime, reported as "LeakSanitizer has encountered a fatal
-# error", not a leak). Only when that happened are the failed suites run once more, without the
-# leak check whose tracer crashed (the address and undefined-behaviour checks stay); any other
-# failure stands.
-if ! (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 300 "$@"); then
-  grep -q "LeakSanitizer has encountered a fatal error" "$build/Testing/Temporary/LastTest.log" || exit 1
-  echo "LeakSanitizer's tracer crashed at exit: the failed suites run once more without the leak check" >&2
-  (cd "$build" && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
-    ctest --output-on-failure -j "$jobs" --timeout 300 --rerun-failed)
-fi
+(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 300 "$@")
 
 fuzz_seconds=${PELMO_FUZZ_SECONDS:-5}
 if [ $# -eq 0 ] && [ "$fuzz_seconds" != 0 ] && command -v clang++ >/dev/null; then
