@@ -72,11 +72,14 @@ std::string Quote(std::u16string_view text) {
       ++i;
     } else if (IsHigh(c) || IsLow(c) || !Printable(c)) {
       out += Escape(c);
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);  // its own UTF-8 form; the hive is written out at every change
     } else {
       out += WideToUtf8(text.substr(i, 1));
     }
   }
-  return out + "\"";
+  out += '"';
+  return out;
 }
 
 bool PlainComponent(std::u16string_view name) {
