@@ -156,16 +156,14 @@ class SourceFixture : public ::testing::Test {
     return Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &identity);
   }
 
- private:
-  static void StartTrace() { DebugTraceInit("Pelmo4700.log", "Selbrin Pelmo\\Document Imaging", "DSLogFileName"); }
-
- protected:
-
   std::unique_ptr<ScannerRoot> root_;
   TraceLog trace_ = TraceLog::Off;
   pelmo::test::FakeDSM dsm_;
   std::unique_ptr<Source> source_;
   TW_IDENTITY app_{};
+
+ private:
+  static void StartTrace() { DebugTraceInit("Pelmo4700.log", "Selbrin Pelmo\\Document Imaging", "DSLogFileName"); }
 };
 
 }  // namespace quenta_test
