@@ -6,6 +6,7 @@
 #include "Pelmo4700DataSource.h"
 
 using PelmoCaps::TraceEntry;
+using PelmoCaps::TraceNumber;
 
 using Corvane::CTWAINContainer;
 using Corvane::CTWAINEnumeration;
@@ -194,12 +195,12 @@ float CPelmo4700DataSource::GetDefaultIXResolution() {
 }
 
 void CPelmo4700DataSource::SetIXResolution(float value) {
-  TraceEntry("CPelmo4700DataSource::SetIXResolution", static_cast<unsigned>(value));
+  TraceEntry("CPelmo4700DataSource::SetIXResolution", TraceNumber(value));
   SetIXResolutionDPI(::ConvertUnits(value, GetCurrentIUnits(), TWUN_INCHES, 1.0f), GetCurrentWndID());
 }
 
 void CPelmo4700DataSource::SetIXResolutionDPI(float value, TW_UINT32 window) {
-  TraceEntry("CPelmo4700DataSource::SetIXResolutionDPI", static_cast<unsigned>(value), window);
+  TraceEntry("CPelmo4700DataSource::SetIXResolutionDPI", TraceNumber(value), window);
   window = ResolutionWindow(window);
   FinishResolutionSet(window, PelmoCaps::SelectOne(m_CapIXResolution.Current(window), m_CapIXResolution.Default(window),
                                                    Corvane::CTWAINOneValue(value)));
