@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything (the benchmarks too, which are not run) with gcc, AddressSanitizer and
 # UndefinedBehaviorSanitizer, warnings as errors, and runs every test; then, when clang is there,
-# builds the programs and libraries again with clang and warnings as errors (not the tests) and
-# runs each libFuzzer target for a short while.
+# compiles the programs and libraries optimised as the README's Release build does (warnings as
+# errors, not the tests); then, when clang is there, builds the programs and libraries again with
+# clang and warnings as errors (not the tests) and runs each libFuzzer target for a short while.
 #   scripts/test.sh [ctest arguments...]     e.g. scripts/test.sh -R '^framework\.'
 # PELMO_SANITIZE=OFF builds without the sanitizers; PELMO_WERROR=OFF keeps warnings as warnings;
-# PELMO_FUZZ_SECONDS=0 skips the clang build and the fuzzers (PELMO_FUZZ_SECONDS=N runs each N
+# PELMO_RELEASE_CHECK=OFF skips the optimised build; PELMO_FUZZ_SECONDS=0 skips the clang build and the fuzzers (PELMO_FUZZ_SECONDS=N runs each N
 # seconds, 5 by default); PELMO_CLANG_TESTS=ON compiles the tests under clang too;
 # PELMO_BUILD_DIR chooses the build folder.
 set -euo pipefail
@@ -23,16 +24,15 @@ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DPELMO_SANITIZE="${PELMO_S
 cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-# LeakSanitizer's tracer can crash at exit while it walks the thread storage of a module that was
-# unloaded (a fault of the sanitizer runtime, reported as "LeakSanitizer has encountered a fatal
-# error", not a leak). Only when that happened are the failed suites run once more, without the
-# leak check whose tracer crashed (the address and undefined-behaviour checks stay); any other
-# failure stands.
-if ! (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 300 "$@"); then
-  grep -q "LeakSanitizer has encountered a fatal error" "$build/Testing/Temporary/LastTest.log" || exit 1
-  echo "LeakSanitizer's tracer crashed at exit: the failed suites run once more without the leak check" >&2
-  (cd "$build" && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
-    ctest --output-on-failure -j "$jobs" --timeout 300 --rerun-failed)
+(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 300 "$@")
+
+if [ $# -eq 0 ] && [ "${PELMO_RELEASE_CHECK:-ON}" != OFF ]; then
+  # Some of gcc's warnings (-Wrestrict, -Warray-bounds) come from its
+  # optimiser and fire only in an optimised build without the sanitizers, whose checks hide them:
+  # neither the build above at any optimisation level nor clang's below shows them.
+  release=${PELMO_RELEASE_BUILD_DIR:-$top/build/release-check}
+  cmake -S "$top" -B "$release" -DCMAKE_BUILD_TYPE=Release -DPELMO_TESTS=OFF -DPELMO_WERROR="$werror" >/dev/null
+  cmake --build "$release" -j "$jobs"
 fi
 
 fuzz_seconds=${PELMO_FUZZ_SECONDS:-5}

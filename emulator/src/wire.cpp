@@ -16,6 +16,15 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
+// A message of `op` with room for `more` bytes after the operation byte, so that appending them
+// never moves it.
+std::vector<uint8_t> Message(Op op, size_t more) {
+  std::vector<uint8_t> b;
+  b.reserve(1 + more);
+  b.push_back(static_cast<uint8_t>(op));
+  return b;
+}
+
 // A bounds-checked reader over a body.
 struct Reader {
   std::span<const uint8_t> body;
@@ -75,7 +84,7 @@ bool ReadAll(int fd, uint8_t* p, size_t n) {
 }  // namespace
 
 std::vector<uint8_t> EncodeUsbWrite(std::span<const uint8_t> data) {
-  std::vector<uint8_t> b{static_cast<uint8_t>(Op::UsbWrite)};
+  std::vector<uint8_t> b = Message(Op::UsbWrite, data.size());
   b.insert(b.end(), data.begin(), data.end());
   return b;
 }
@@ -88,8 +97,10 @@ std::vector<uint8_t> EncodeUsbRead(uint32_t size) {
 
 std::vector<uint8_t> EncodeScsi(std::span<const uint8_t> cdb, bool dataIn, bool autosense, uint32_t length,
                                 const uint8_t* dataOut) {
-  std::vector<uint8_t> b{static_cast<uint8_t>(Op::Scsi), static_cast<uint8_t>(dataIn),
-                         static_cast<uint8_t>(autosense), static_cast<uint8_t>(cdb.size())};
+  std::vector<uint8_t> b = Message(Op::Scsi, 3 + cdb.size() + 4 + (!dataIn && dataOut ? length : 0));
+  b.push_back(static_cast<uint8_t>(dataIn));
+  b.push_back(static_cast<uint8_t>(autosense));
+  b.push_back(static_cast<uint8_t>(cdb.size()));
   b.insert(b.end(), cdb.begin(), cdb.end());
   PutU32(b, length);
   if (!dataIn && dataOut) b.insert(b.end(), dataOut, dataOut + length);
@@ -97,7 +108,7 @@ std::vector<uint8_t> EncodeScsi(std::span<const uint8_t> cdb, bool dataIn, bool 
 }
 
 std::vector<uint8_t> EncodeControl(const std::string& text) {
-  std::vector<uint8_t> b{static_cast<uint8_t>(Op::Control)};
+  std::vector<uint8_t> b = Message(Op::Control, text.size());
   b.insert(b.end(), text.begin(), text.end());
   return b;
 }

@@ -1,6 +1,7 @@
 // The trace log: switched on by registry values, one file in the temporary folder, each line
-// appended under a lock with the file opened and closed around it, so the log is complete up to
-// its last line even when the process dies.
+// appended under a lock. The file stays open from the first line to the end of tracing; each line
+// goes to the system with one write of its own (no buffer in the process), so the log is complete
+// up to its last line even when the process dies.
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,7 @@ DWORD g_DebugTimingFlag = 0;
 DWORD g_StartTick = 0;
 char g_TracePath[292] = {};
 CRITICAL_SECTION g_TraceLock{};
+HANDLE g_TraceFile = INVALID_HANDLE_VALUE;  // opened by the first line
 
 DWORD ReadDword(HKEY key, const char* name) {
   DWORD type = 0, value = 0, size = sizeof(value);
@@ -76,6 +78,8 @@ void DebugTraceInit(const char* fileName, const char* keyName, const char* value
 
 void DebugTraceTerm() {
   if (g_DebugFlag != 0 || g_DebugTimingFlag != 0) {
+    if (g_TraceFile != INVALID_HANDLE_VALUE) CloseHandle(g_TraceFile);
+    g_TraceFile = INVALID_HANDLE_VALUE;
     DeleteCriticalSection(&g_TraceLock);
     g_DebugFlag = 0;
     g_DebugTimingFlag = 0;
@@ -108,14 +112,14 @@ void DebugTrace(const char* format, ...) {
 void DebugTraceWrite(const char* text) {
   if (g_DebugFlag == 0 && g_DebugTimingFlag == 0) return;
   EnterCriticalSection(&g_TraceLock);
-  HANDLE file = CreateFileA(g_TracePath, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-  if (file != INVALID_HANDLE_VALUE) {
-    SetFilePointer(file, 0, nullptr, FILE_END);
+  if (g_TraceFile == INVALID_HANDLE_VALUE)
+    g_TraceFile = CreateFileA(g_TracePath, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+  if (g_TraceFile != INVALID_HANDLE_VALUE) {
+    // At the end of what is there, also when another writer added lines meanwhile.
+    SetFilePointer(g_TraceFile, 0, nullptr, FILE_END);
     DWORD written = 0;
-    WriteFile(file, text, static_cast<DWORD>(std::strlen(text)), &written, nullptr);
-    FlushFileBuffers(file);
-    CloseHandle(file);
+    WriteFile(g_TraceFile, text, static_cast<DWORD>(std::strlen(text)), &written, nullptr);
   }
   LeaveCriticalSection(&g_TraceLock);
 }

@@ -9,7 +9,7 @@
 #include "Pelmo4700DataSource.h"
 
 using PelmoCaps::TraceEntry;
-using PelmoCaps::TraceValue;
+using PelmoCaps::TraceNumber;
 
 using Corvane::CTWAINArray;
 using Corvane::CTWAINContainer;
@@ -166,7 +166,7 @@ void CPelmo4700DataSource::SetPelmo_CamInverse(bool value, TW_UINT8 side) {
 }
 
 void CPelmo4700DataSource::SetPelmo_CamGamma(float value, TW_UINT8 side) {
-  TraceEntry("CPelmo4700DataSource::SetPelmo_CamGamma", TraceValue(value), side);
+  TraceEntry("CPelmo4700DataSource::SetPelmo_CamGamma", TraceNumber(value), side);
   RaiseSideOutcome(PelmoCaps::SetRangeValue(m_CapPelmo_CamGamma[CheckedSide(side)].Current, CTWAINOneValue(value)));
 }
 

@@ -6,6 +6,7 @@
 #include "Pelmo4700DataSource.h"
 
 using PelmoCaps::TraceEntry;
+using PelmoCaps::TraceNumber;
 
 using Corvane::CTWAINArray;
 using Corvane::CTWAINContainer;
@@ -222,17 +223,17 @@ TW_UINT16 CPelmo4700DataSource::ResetIOrientation() {
 // ---- brightness, contrast and gamma by window and pixel type ------------------------------------
 
 void CPelmo4700DataSource::SetIBrightness(float value, TW_UINT32 window, TW_UINT32 pixelType) {
-  TraceEntry("CPelmo4700DataSource::SetIBrightness", static_cast<unsigned>(static_cast<int>(value)), window, pixelType);
+  TraceEntry("CPelmo4700DataSource::SetIBrightness", TraceNumber(value), window, pixelType);
   SetIBrightness(value, window * 3 + pixelType);
 }
 
 void CPelmo4700DataSource::SetIContrast(float value, TW_UINT32 window, TW_UINT32 pixelType) {
-  TraceEntry("CPelmo4700DataSource::SetIContrast", static_cast<unsigned>(static_cast<int>(value)), window, pixelType);
+  TraceEntry("CPelmo4700DataSource::SetIContrast", TraceNumber(value), window, pixelType);
   SetIContrast(value, window * 3 + pixelType);
 }
 
 void CPelmo4700DataSource::SetIGamma(float value, TW_UINT32 window, TW_UINT32 pixelType) {
-  TraceEntry("CPelmo4700DataSource::SetIGamma", static_cast<unsigned>(static_cast<int>(value)), window, pixelType);
+  TraceEntry("CPelmo4700DataSource::SetIGamma", TraceNumber(value), window, pixelType);
   SetIGamma(value, window * 3 + pixelType);
 }
 

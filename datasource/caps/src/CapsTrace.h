@@ -2,17 +2,23 @@
 // The entry lines that the device's capability operations write to the trace: the operation's
 // qualified name and up to two parameters in hexadecimal.
 #include <cstdint>
+#include <type_traits>
 
 #include "Pelmo4700DataSource.h"
 
 namespace PelmoCaps {
 
-// A float parameter as the trace writes it: truncated toward zero, a negative value as its 32-bit
-// two's complement; 0 for a value no 32-bit number holds (NaN, infinities, huge values), whose
-// conversion would be undefined.
-inline unsigned TraceValue(float value) {
-  if (!(value > -2147483648.0f && value < 4294967296.0f)) return 0;
-  return value < 0 ? static_cast<unsigned>(static_cast<int32_t>(value)) : static_cast<unsigned>(value);
+// A parameter as the trace shows it, truncated to a 32-bit integer (a negative one in two's
+// complement); a float that no 32-bit integer holds, or not a number, shows as 0x80000000, as the
+// processor's own conversion gives, instead of converting out of range.
+template <class T>
+unsigned TraceNumber(T value) {
+  if constexpr (std::is_floating_point_v<T>) {
+    if (!(value >= -2147483648.0 && value < 2147483648.0)) return 0x80000000u;
+    return static_cast<unsigned>(static_cast<int32_t>(value));
+  } else {
+    return static_cast<unsigned>(value);
+  }
 }
 
 inline void TraceEntry(const char* name) {

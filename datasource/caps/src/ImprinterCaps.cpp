@@ -8,7 +8,7 @@ using Corvane::CTWAINEnumeration;
 using Corvane::CTWAINOneValue;
 
 using PelmoCaps::TraceEntry;
-using PelmoCaps::TraceValue;
+using PelmoCaps::TraceNumber;
 
 // A value of printer `printer`'s list pair: exact, the nearest member (check status), or one
 // the default list lends; anything else is refused.
@@ -26,7 +26,7 @@ void CPelmo4700DataSource::SetPrinterListValue(CTWAINEnumeration& current, const
 
 #define PELMO_DEFINE_PRINTER_LIST_SETTER(X, T)                                                \
   void CPelmo4700DataSource::Set##X(T value, TW_UINT8 printer) {                              \
-    TraceEntry("CPelmo4700DataSource::Set" #X, static_cast<unsigned>(value) & 0xFF, printer); \
+    TraceEntry("CPelmo4700DataSource::Set" #X, TraceNumber(value) & 0xFF, printer);           \
     auto& pair = m_Cap##X[CheckedPrinter(printer)];                                           \
     SetPrinterListValue(pair.Current, pair.Default, PelmoCaps::Item<T>::Make(value));         \
   }
@@ -64,7 +64,7 @@ void CPelmo4700DataSource::SetPrinterIndex(TW_UINT32 value, TW_UINT8 printer) {
 
 // The offset in the current units, converted to inches at window 0's resolution.
 void CPelmo4700DataSource::SetPelmo_PrnVoffset(float value, TW_UINT8 printer) {
-  TraceEntry("CPelmo4700DataSource::SetPelmo_PrnVoffset", TraceValue(value), printer);
+  TraceEntry("CPelmo4700DataSource::SetPelmo_PrnVoffset", TraceNumber(value), printer);
   const float inches = ::ConvertUnits(value, GetCurrentIUnits(), TWUN_INCHES, GetCurrentIXResolutionDPI(0));
   switch (
       PelmoCaps::SetRangeValue(m_CapPelmo_PrnVoffset_inches[CheckedPrinter(printer)].Current, CTWAINOneValue(inches))) {

@@ -6,7 +6,7 @@
 #include "Pelmo4700DataSource.h"
 
 using PelmoCaps::TraceEntry;
-using PelmoCaps::TraceValue;
+using PelmoCaps::TraceNumber;
 
 using Corvane::CTWAINContainer;
 using Corvane::CTWAINEnumeration;
@@ -193,12 +193,12 @@ float CPelmo4700DataSource::GetDefaultIXResolution() {
 }
 
 void CPelmo4700DataSource::SetIXResolution(float value) {
-  TraceEntry("CPelmo4700DataSource::SetIXResolution", TraceValue(value));
+  TraceEntry("CPelmo4700DataSource::SetIXResolution", TraceNumber(value));
   SetIXResolutionDPI(::ResolutionInDPI(value, GetCurrentIUnits()), GetCurrentWndID());
 }
 
 void CPelmo4700DataSource::SetIXResolutionDPI(float value, TW_UINT32 window) {
-  TraceEntry("CPelmo4700DataSource::SetIXResolutionDPI", TraceValue(value), window);
+  TraceEntry("CPelmo4700DataSource::SetIXResolutionDPI", TraceNumber(value), window);
   window = ResolutionWindow(window);
   FinishResolutionSet(window, PelmoCaps::SelectOne(m_CapIXResolution.Current(window), m_CapIXResolution.Default(window),
                                                    Corvane::CTWAINOneValue(value)));

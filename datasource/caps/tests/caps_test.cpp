@@ -499,7 +499,8 @@ TEST_F(Families, IndexesOutsideTheFamilyAreRefused) {
 }
 
 TEST_F(Families, TraceNamesTheWindowLookupsAndTheFailingFamily) {
-  auto trace = [] { return quenta_test::ReadFile(win32::MapPath(GetDebugTracePath())); };
+  TraceOn();
+  auto trace = [] { return quenta_test::ReadTrace(); };
   const std::string lookup = " CPelmo4700DataSource::GetCurrentWndID\r\n";
   const size_t before = quenta_test::Count(trace(), lookup);
   EXPECT_EQ(SetOne(ICAP_AUTOBRIGHT, Bool(false)), TWRC_SUCCESS);

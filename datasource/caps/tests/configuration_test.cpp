@@ -463,6 +463,7 @@ TEST_F(Configuration, RegistryHoldsTheCoreEntriesWithTheirTypes) {
 }
 
 TEST_F(Configuration, FirstOpenWithoutStoredConfiguration) {
+  TraceOn();
   Open();
   EXPECT_NE(root_->Trace().find("Error loading current configuration from registry.\n"), std::string::npos);
   EXPECT_EQ(LoadFromRegistry(*source_), "storage");

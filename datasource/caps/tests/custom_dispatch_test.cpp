@@ -151,6 +151,7 @@ CTWAINOneValue DefaultOf(const CTWAINContainer& c) {
 }
 
 TEST_F(CustomDispatch, MasterTableOverEveryMessage) {
+  TraceOn();
   Open();
   source_->OfferImprintOffset();
   ASSERT_EQ(HeldValues().size(), PelmoCustom::kCount);
@@ -237,6 +238,7 @@ TEST_F(CustomDispatch, BooleanListsAnswerTheirListOnlyInATwain2Session) {
 }
 
 TEST_F(CustomDispatch, ContainerKindsAClassDoesNotTake) {
+  TraceOn();
   Open();
   const CTWAINContainer range(CTWAINRange(0, 3, 1, 1, 1));
   CTWAINEnumeration list;
@@ -381,6 +383,7 @@ TEST_F(CustomDispatch, InchRangesInTheCurrentUnits) {
 }
 
 TEST_F(CustomDispatch, ResetAllResetsEveryCustomCapabilityButTheReadOnlyOne) {
+  TraceOn();
   Open();
   source_->SetPelmo_Inverse(true);
   source_->SetPelmo_DocMode(2);

@@ -602,6 +602,7 @@ TEST_F(InitFixture, CameraDependentCapabilitiesAreListed) {
 }
 
 TEST_F(InitFixture, InitialisationIsTraced) {
+  TraceOn();
   Open({});
   const std::string trace = root_->Trace();
   for (const char* name :

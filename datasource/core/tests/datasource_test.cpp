@@ -32,7 +32,7 @@ class DataSource : public quenta_test::SourceFixture<CPelmo4700DataSource> {
     TW_USERINTERFACE ui{0, 0, nullptr};
     return Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
   }
-  std::string Trace() { return quenta_test::ReadFile(win32::MapPath(GetDebugTracePath())); }
+  std::string Trace() { return quenta_test::ReadTrace(); }
   // The emulated scanner's letter paper as the page to scan.
   void ScanLetter() {
     TW_FRAME letter;
@@ -62,6 +62,7 @@ TEST_F(DataSource, IdentityComesFromTheStringTableAndTheVersionResource) {
 }
 
 TEST_F(DataSource, OpenReadsCapabilitiesOnceAndProfilesAndSettingsEveryTime) {
+  TraceOn();
   Make();
   ASSERT_EQ(OpenDS(), TWRC_SUCCESS);
   std::string trace = Trace();
@@ -96,6 +97,7 @@ TEST_F(DataSource, OpenReadsCapabilitiesOnceAndProfilesAndSettingsEveryTime) {
 }
 
 TEST_F(DataSource, WindowTableFollowsTheScannersWindowCounts) {
+  TraceOn();
   struct Case {
     bool duplex;
     uint8_t counts;  // upper four bits front, lower four bits back
@@ -189,6 +191,7 @@ TEST_F(DataSource, ScanButtonSavesTheConfigurationAndStartsTheScan) {
 }
 
 TEST_F(DataSource, ScannerThatIsGoneFailsTheOpenWithDeviceOffline) {
+  TraceOn();
   for (bool installed : {false, true}) {
     SCOPED_TRACE(installed ? "scanner disconnected" : "no scanner set up");
     Make({}, installed);

@@ -115,7 +115,7 @@ class Quenta : public ::testing::Test {
 };
 
 TEST_F(Quenta, ListedOpenedEnabledAndClosedThroughTheManager) {
-  ScannerRoot root;
+  ScannerRoot root({}, true, quenta_test::TraceLog::On);
   const fs::path file = InstallSource(root, false);
   Application app("Test Application");
   ASSERT_EQ(app.OpenDSM(), TWRC_SUCCESS);
@@ -244,7 +244,7 @@ TEST_F(Quenta, LanguageLibraryIsTakenOnlyForAShortLetterName) {
   const char* languageKey = "SOFTWARE\\Selbrin Pelmo DE\\Dokumente";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScannerRoot root({}, false);
+    ScannerRoot root({}, false, quenta_test::TraceLog::On);
     const fs::path file = InstallSource(root, false);
     if (c.library != nullptr) fs::copy_file(LANGUAGE_MODULE, file.parent_path() / c.library);
     quenta_test::SetDword(HKEY_CURRENT_USER, languageKey, "DEBUG", 1);
@@ -267,7 +267,7 @@ TEST_F(Quenta, LanguageLibraryIsTakenOnlyForAShortLetterName) {
 }
 
 TEST_F(Quenta, TraceLogStartsAnewAtEveryLoad) {
-  ScannerRoot root;
+  ScannerRoot root({}, true, quenta_test::TraceLog::On);
   InstallSource(root, false);
   char temp[MAX_PATH] = {};
   GetTempPathA(MAX_PATH, temp);

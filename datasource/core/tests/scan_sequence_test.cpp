@@ -219,7 +219,7 @@ class ScanSequence : public quenta_test::SourceFixture<FlavourSource> {
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
     return info.XResolution.Whole;
   }
-  std::string Trace() { return quenta_test::ReadFile(win32::MapPath(GetDebugTracePath())); }
+  std::string Trace() { return quenta_test::ReadTrace(); }
 };
 
 // The longer transfer tests, a suite of their own so that CTest runs them beside the others.
@@ -259,6 +259,7 @@ TEST_F(ScanSequence, ColourPageAt300DotsPerInchShowsTheChartsPatchesWhereTheyAre
 }
 
 TEST_F(ScanSequence, NativeDuplexJobDeliversEverySideUntilTheFeederIsEmpty) {
+  TraceOn();
   Start(2, true, TWPT_RGB, TWSX_NATIVE);
   ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
   EXPECT_EQ(source_->GetTwainState(), 6);
@@ -296,6 +297,7 @@ TEST_F(ScanSequence, NativeDuplexJobDeliversEverySideUntilTheFeederIsEmpty) {
 }
 
 TEST_F(ScanSequence, TransferCountCountsImagesNotSheets) {
+  TraceOn();
   struct Case {
     TW_INT16 count;
     int images;

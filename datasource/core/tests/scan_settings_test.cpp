@@ -336,6 +336,7 @@ TEST_F(ScanSettings, VeryLongDocumentsWithAdvancedFramesFollowWindowZerosFrames)
 }
 
 TEST_F(ScanSettings, FramesWithoutARecordAreLeftOutOfTheScan) {
+  TraceOn();
   emulator::ScannerConfig config;
   config.duplex = false;
   config.windowCounts = 0x10;
@@ -348,7 +349,7 @@ TEST_F(ScanSettings, FramesWithoutARecordAreLeftOutOfTheScan) {
   EXPECT_EQ(enabled_, (std::vector<BYTE>{1, 1}));
   EXPECT_EQ(order_, (std::vector<BYTE>{0, 1}));
   EXPECT_EQ(Escape::Load<int32_t>(source_->WindowRecord(1) + 10), 300);
-  EXPECT_NE(quenta_test::ReadFile(win32::MapPath(GetDebugTracePath())).find("frame 2 has no window (2 windows)"),
+  EXPECT_NE(quenta_test::ReadTrace().find("frame 2 has no window (2 windows)"),
             std::string::npos);
   // The dialog's conversion takes what fits as well.
   source_->TrnasferAPItoUImode();

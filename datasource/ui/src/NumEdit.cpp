@@ -109,7 +109,7 @@ void CNumEdit::SetIntValue(int value, bool commit) {
 
 int CNumEdit::GetIntValue() {
   std::string text = ShownText();
-  if (text.empty()) text = "0";
+  if (text.empty()) text += '0';
   int value = Clamped(ParseInt(text), m_fMin, m_fMax);
   SetIntValue(value, false);
   return value;
@@ -117,7 +117,7 @@ int CNumEdit::GetIntValue() {
 
 float CNumEdit::GetFloatValue() {
   std::string text = ShownText();
-  if (text.empty()) text = "0";
+  if (text.empty()) text += '0';
   char separator = GetDecimalSeparator();
   if (separator != '.') ReplaceAll(text, separator, '.');
   float value = Clamped(ParseFloat(text), m_fMin, m_fMax);

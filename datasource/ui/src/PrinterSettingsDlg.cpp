@@ -188,7 +188,7 @@ std::string Expand(const PrinterToken& token, bool counterOn, int digits, const 
       return text;
     case kLeadingZeros: return counterOn ? std::string(pad, '0') + "7" : token.token;
     case kLeadingSpaces: return counterOn ? std::string(pad, ' ') + "7" : token.token;
-    case kTrailingSpaces: return counterOn ? "7" + std::string(pad, ' ') : token.token;
+    case kTrailingSpaces: return counterOn ? std::string(1, '7').append(pad, ' ') : token.token;
     default: return std::string(token.example, std::min<size_t>(token.exampleLength, sizeof token.example));
   }
 }

@@ -20,6 +20,7 @@ constexpr TW_UINT16 kCamMode = 0x8816, kCamGamma = 0x8817, kCamInverse = 0x881C,
 
 class ImagePage : public ImagePagesSession {
  protected:
+  ImagePage() { trace_ = quenta_test::TraceLog::On; }
   HWND Open(bool back = false, int number = 0) {
     // A back window that uses the front window's settings (the "=" box) cannot be opened: its box
     // goes round to on (off, then on) first.

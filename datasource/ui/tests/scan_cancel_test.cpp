@@ -23,6 +23,7 @@ class ScanCancel : public SourceSession {
     win32::RegisterModuleResources(GetModuleHandleA(nullptr), &QuentaResources());
     emulator::ScannerConfig config;
     config.sheets = 3;
+    trace_ = quenta_test::TraceLog::On;
     OpenSource(config);
   }
   void TearDown() override { win32::RegisterModuleResources(GetModuleHandleA(nullptr), nullptr); }
@@ -47,15 +48,6 @@ class ScanCancel : public SourceSession {
     return nullptr;
   }
 
-  static std::string Trace() {
-    HKEY key = nullptr;
-    char path[1024] = {};
-    DWORD size = sizeof path - 1, type = 0;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, quenta_test::kTraceKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
-    RegQueryValueExA(key, "DSLogFileName", nullptr, &type, reinterpret_cast<BYTE*>(path), &size);
-    RegCloseKey(key);
-    return quenta_test::ReadFile(win32::MapPath(path));
-  }
 };
 
 TEST_F(ScanCancel, CancelInTheProgressDialogEndsTheTransferAndTheScan) {
@@ -74,7 +66,7 @@ TEST_F(ScanCancel, CancelInTheProgressDialogEndsTheTransferAndTheScan) {
     TW_FRAME letter;
     MakeFrame(letter, 0, 0, 8.5f, 11);
     SetOne(ICAP_FRAMES, TWTY_FRAME, &letter, sizeof letter);
-    const size_t endsBefore = quenta_test::Count(Trace(), " CSTIdevice::Scan Param1=0x4\r\n");
+    const size_t endsBefore = quenta_test::Count(TestRoot().Trace(), " CSTIdevice::Scan Param1=0x4\r\n");
     ASSERT_EQ(Enable(false), TWRC_SUCCESS) << SourceCondition();
     const HWND progress = ProgressDialog();
     ASSERT_NE(progress, nullptr) << "the indicators show while the scan runs";
@@ -97,7 +89,7 @@ TEST_F(ScanCancel, CancelInTheProgressDialogEndsTheTransferAndTheScan) {
     EXPECT_EQ(rc, TWRC_CANCEL);
     EXPECT_EQ(dib, nullptr) << "no page is handed over";
     EXPECT_FALSE(IsWindow(progress)) << "the progress dialog goes with the scan";
-    EXPECT_EQ(quenta_test::Count(Trace(), " CSTIdevice::Scan Param1=0x4\r\n"), endsBefore + 1)
+    EXPECT_EQ(quenta_test::Count(TestRoot().Trace(), " CSTIdevice::Scan Param1=0x4\r\n"), endsBefore + 1)
         << "the scanner hears that the scan has ended";
     TW_PENDINGXFERS pending{};
     EXPECT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);

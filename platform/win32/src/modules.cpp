@@ -236,7 +236,7 @@ HMODULE Load(const std::string& name) {
       }
   }
   // Not under the lock: the module's constructors may call back into the loader.
-  void* dl = dlopen(identity.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* dl = dlopen(identity.c_str(), RTLD_NOW | RTLD_LOCAL | win32::kDlopenKeep);
   if (dl) NoteLoadedFolder(t, file);
   if (!dl) {
     const char* why = dlerror();

@@ -72,11 +72,14 @@ std::string Quote(std::u16string_view text) {
       ++i;
     } else if (IsHigh(c) || IsLow(c) || !Printable(c)) {
       out += Escape(c);
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);  // its own UTF-8 form; the hive is written out at every change
     } else {
       out += WideToUtf8(text.substr(i, 1));
     }
   }
-  return out + "\"";
+  out += '"';
+  return out;
 }
 
 bool PlainComponent(std::u16string_view name) {
@@ -319,7 +322,9 @@ void FormatKey(std::string& out, const std::string& path, const RegKey& key) {
   out += "\n[" + path + "]\n";
   for (const RegValue& value : key.values) {
     out += value.name.empty() ? std::string("@") : Quote(value.name);
-    out += "=" + FormatData(value.type, value.data) + "\n";
+    out += '=';
+    out += FormatData(value.type, value.data);
+    out += '\n';
   }
   for (const auto& [folded, child] : key.children) {
     std::string name = PlainComponent(child->name) ? WideToUtf8(child->name) : Quote(child->name);

@@ -437,11 +437,7 @@ TEST_F(Host, ReadmeScanCommandScansTwoDuplexSheetsIntoTiffFiles) {
 // JPEG pages through quenta in colour and grey, as JFIF files and as the stream of memory strips,
 // whatever pixel type the root's stored configuration held before.
 TEST_F(Host, ProgramWritesJpegPagesInTheTypeAsked) {
-  // LeakSanitizer's tracer crashes at these runs' exit (signal 11 while it walks the threads'
-  // storage after the source was unloaded) before it reports anything, so these runs go without
-  // the leak check; the other runs of the program keep it.
-  const std::string env = "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 PELMO_SYSTEM_ROOT='" +
-                          (root_.path() / "fresh").string() + "' ";
+  const std::string env = "PELMO_SYSTEM_ROOT='" + (root_.path() / "fresh").string() + "' ";
   // Letter at 200 dpi: 1700 pixels grown to whole groups of eight colour or sixteen grey pixels, or
   // to whole 32-bit words of black and white.
   struct Case {

@@ -231,7 +231,9 @@ void CvanticDlg::OutputFinished(BOOL show, const std::string& text) {
   size_t start = 0;
   while (true) {
     const size_t end = text.find('\n', start);
-    const std::string line = " " + text.substr(start, end == std::string::npos ? std::string::npos : end - start) + " ";
+    std::string line(1, ' ');
+    line.append(text, start, end == std::string::npos ? std::string::npos : end - start);
+    line += ' ';
     ::SendMessageA(list, LB_INSERTSTRING, static_cast<WPARAM>(m_InsertPosition), reinterpret_cast<LPARAM>(line.c_str()));
     ++m_InsertPosition;
     if (end == std::string::npos) break;

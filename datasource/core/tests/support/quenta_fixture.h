@@ -1,6 +1,7 @@
 // Fixtures of the data source's tests: a fresh system root with the emulated scanner set up as
 // Plug and Play would (driver, device keys, a scanner of the test's configuration behind the
-// port), the trace log switched on, and helpers that read the trace and the registry.
+// port), the trace log switched on for the tests that read it, and helpers that read the trace and
+// the registry.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "DataSource/CorvaneDataSource.h"
+#include "DataSource/CorvaneTrace.h"
 #include "Pelmo4700DSApp.h"
 #include "devsetup.h"
 #include "emulator/port_backend.h"
@@ -53,17 +55,30 @@ inline std::string ReadFile(const std::filesystem::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The trace log of the data source in this process, found through the path it keeps; a test that
+// reads it without having switched it on fails here instead of finding nothing.
+inline std::string ReadTrace() {
+  const std::string path = GetDebugTracePath();
+  EXPECT_FALSE(path.empty()) << "the trace is off: the test switches it on before it reads it";
+  return path.empty() ? std::string() : ReadFile(win32::MapPath(path));
+}
+
 inline size_t Count(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
   return n;
 }
 
-// A fresh root with the emulated scanner of `config` set up, and the trace switched on.
+// Whether a root switches the data source's trace log on. Its lines cost time in every call, so
+// only tests that read the trace switch it on.
+enum class TraceLog { Off, On };
+
+// A fresh root with the emulated scanner of `config` set up, and the trace as asked.
 class ScannerRoot {
  public:
-  explicit ScannerRoot(const emulator::ScannerConfig& config = {}, bool installScanner = true) {
-    SetDword(HKEY_CURRENT_USER, kTraceKey, "DEBUG", 1);
+  explicit ScannerRoot(const emulator::ScannerConfig& config = {}, bool installScanner = true,
+                       TraceLog trace = TraceLog::Off) {
+    if (trace == TraceLog::On) SwitchTraceOn();
     if (!installScanner) return;
     std::string message;
     EXPECT_EQ(devsetup::Install(devsetup::Options{}, &message), S_OK) << message;
@@ -72,8 +87,14 @@ class ScannerRoot {
   }
   emulator::Scanner& scanner() { return port_->scanner(); }
   const std::filesystem::path& path() const { return root_.path(); }
+  // Sets the value that switches the trace on at the data source's next start.
+  void SwitchTraceOn() { SetDword(HKEY_CURRENT_USER, kTraceKey, "DEBUG", 1); }
   // The trace log that the data source wrote, found through the path it stored.
-  std::string Trace() const { return ReadFile(win32::MapPath(ReadText(HKEY_CURRENT_USER, kTraceKey, "DSLogFileName"))); }
+  std::string Trace() const {
+    const std::string path = ReadText(HKEY_CURRENT_USER, kTraceKey, "DSLogFileName");
+    EXPECT_FALSE(path.empty()) << "the trace is off: the test switches it on before it reads it";
+    return path.empty() ? std::string() : ReadFile(win32::MapPath(path));
+  }
 
  private:
   win32::ScopedSystemRoot root_;
@@ -98,9 +119,9 @@ class SourceFixture : public ::testing::Test {
     source_.reset();
     DebugTraceTerm();
     root_.reset();  // the roots nest: the old one goes before the new one comes
-    root_ = std::make_unique<ScannerRoot>(config, installScanner);
+    root_ = std::make_unique<ScannerRoot>(config, installScanner, trace_);
     win32::RegisterModuleResources(GetModuleHandleA(nullptr), &QuentaResources());
-    DebugTraceInit("Pelmo4700.log", "Selbrin Pelmo\\Document Imaging", "DSLogFileName");
+    StartTrace();
     source_ = std::make_unique<Source>();
     ASSERT_TRUE(source_->Initialize(GetModuleHandleA(nullptr)));
     app_.Id = 1;
@@ -108,6 +129,14 @@ class SourceFixture : public ::testing::Test {
     app_.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_APP2;
     TW_ENTRYPOINT entry = dsm_.EntryPoint();
     ASSERT_EQ(Call(DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &entry), TWRC_SUCCESS);
+  }
+  // Switches the trace log on for this test: for the next Make, and at once when a source is made.
+  void TraceOn() {
+    trace_ = TraceLog::On;
+    if (!root_) return;
+    root_->SwitchTraceOn();
+    DebugTraceTerm();
+    StartTrace();
   }
   TW_UINT16 Call(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
     return source_->DSEntry(&app_, dg, dat, msg, data);
@@ -128,9 +157,13 @@ class SourceFixture : public ::testing::Test {
   }
 
   std::unique_ptr<ScannerRoot> root_;
+  TraceLog trace_ = TraceLog::Off;
   pelmo::test::FakeDSM dsm_;
   std::unique_ptr<Source> source_;
   TW_IDENTITY app_{};
+
+ private:
+  static void StartTrace() { DebugTraceInit("Pelmo4700.log", "Selbrin Pelmo\\Document Imaging", "DSLogFileName"); }
 };
 
 }  // namespace quenta_test

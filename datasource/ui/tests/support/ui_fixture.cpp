@@ -40,7 +40,7 @@ SourceSession::~SourceSession() {
 }
 
 void SourceSession::OpenSource(const emulator::ScannerConfig& config) {
-  root_ = std::make_unique<quenta_test::ScannerRoot>(config);
+  root_ = std::make_unique<quenta_test::ScannerRoot>(config, true, trace_);
   fs::path folder = root_->path() / "twain" / "pelmo";
   fs::create_directories(folder);
   fs::copy_file(fs::path(QUENTA_DS_DIR) / "pelmo" / "quenta.ds", folder / "quenta.ds");

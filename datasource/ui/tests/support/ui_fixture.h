@@ -46,6 +46,8 @@ class SourceSession : public afxtest::UiTest {
 
   // The scanner's root: its emulated scanner (the commands it received) and the trace log.
   quenta_test::ScannerRoot& TestRoot() { return *root_; }
+  // Whether OpenSource switches the source's trace log on (for the tests that read it).
+  quenta_test::TraceLog trace_ = quenta_test::TraceLog::Off;
 
   HWND app_ = nullptr;  // the application's window
   std::vector<TW_UINT16> notices_;  // the manager's messages to the application, in order

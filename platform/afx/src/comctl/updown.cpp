@@ -54,9 +54,13 @@ void WriteBuddy(HWND hwnd, const UpDown* u) {
   if (u->base == 16) {
     std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(u->pos));
   } else {
-    std::string s = std::to_string(std::abs(static_cast<long long>(u->pos)));
-    if (!(w->style & UDS_NOTHOUSANDS))
-      for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(static_cast<size_t>(i), ",");
+    const std::string digits = std::to_string(std::abs(static_cast<long long>(u->pos)));
+    std::string s;
+    for (size_t i = 0; i < digits.size(); ++i) {
+      // A comma before each group of three digits counted from the right.
+      if (i > 0 && (digits.size() - i) % 3 == 0 && !(w->style & UDS_NOTHOUSANDS)) s += ',';
+      s += digits[i];
+    }
     std::snprintf(text, sizeof text, "%s%s", u->pos < 0 ? "-" : "", s.c_str());
   }
   SetWindowTextA(u->buddy, text);

@@ -62,8 +62,8 @@ int CWinThread::Run() {
 
 BOOL AfxIsIdleMessage(MSG* msg) {
   // Mouse moves that do not move and the caret's blink do not end an idle time.
-  static thread_local POINT last{-1, -1};
   if (msg->message == WM_MOUSEMOVE || msg->message == WM_NCMOUSEMOVE) {
+    POINT& last = afx::mfc::Thread().idlePoint;
     if (msg->pt.x == last.x && msg->pt.y == last.y) return FALSE;
     last = msg->pt;
     return TRUE;

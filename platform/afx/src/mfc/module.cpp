@@ -26,19 +26,17 @@ ModuleState& Module() {
   return *m;
 }
 
-// Each thread's data lives in the module state, not in thread-local storage with a destructor: a
-// thread-local object with a destructor pins its module until the thread ends, and a module that
-// a host loads and unloads again (a TWAIN data source) must go when it is unloaded.
+// Each thread's data lives in the module state, not in thread-local storage: a thread-local object
+// with a destructor pins its module until the thread ends, and a module that a host loads and
+// unloads again (a TWAIN data source) must go when it is unloaded; a module with thread-local
+// storage of its own leaves a block of it in each thread that LeakSanitizer's check at exit cannot
+// read once the module is gone.
 ThreadData& Thread() {
-  thread_local ThreadData* cached = nullptr;
-  if (cached == nullptr) {
-    ModuleState& m = Module();
-    std::lock_guard<std::recursive_mutex> hold(m.m);
-    auto& data = m.threads[std::this_thread::get_id()];
-    if (!data) data = std::make_unique<ThreadData>();
-    cached = data.get();
-  }
-  return *cached;
+  ModuleState& m = Module();
+  std::lock_guard<std::recursive_mutex> hold(m.m);
+  auto& data = m.threads[std::this_thread::get_id()];
+  if (!data) data = std::make_unique<ThreadData>();
+  return *data;
 }
 
 namespace {

@@ -66,6 +66,7 @@ struct ThreadData {
   HWND toolOwner = nullptr;
   INT_PTR lastHit = -1;
   TOOLINFO lastInfo{};
+  POINT idlePoint{-1, -1};  // where the last mouse move that ended an idle time was
 };
 ThreadData& Thread();
 

@@ -26,8 +26,12 @@ void DumpOne(std::string& out, HWND hwnd, int depth) {
   if (!w) return;
   out.append(static_cast<size_t>(depth) * 2, ' ');
   out += w->cls->name;
-  if (w->style & WS_CHILD) out += " #" + std::to_string(static_cast<int>(w->id));
-  out += " " + Quote(w->text);
+  if (w->style & WS_CHILD) {
+    out += " #";
+    out += std::to_string(static_cast<int>(w->id));
+  }
+  out += ' ';
+  out += Quote(w->text);
   char rect[96];
   std::snprintf(rect, sizeof rect, " (%d,%d %dx%d)", static_cast<int>(w->rect.left), static_cast<int>(w->rect.top),
                 static_cast<int>(w->rect.right - w->rect.left), static_cast<int>(w->rect.bottom - w->rect.top));

@@ -69,6 +69,12 @@ std::string StripMnemonic(std::string_view text) {
   return out;
 }
 
+std::string NumberedName(const void* id) {
+  std::string name(1, '#');
+  name += std::to_string(reinterpret_cast<uintptr_t>(id));
+  return name;
+}
+
 char MnemonicOf(std::string_view text) {
   for (size_t i = 0; i + 1 < text.size(); ++i) {
     if (text[i] != '&') continue;
@@ -180,7 +186,7 @@ HICON ShapeHandle(const std::string& name) {
 }
 
 std::string ResourceName(LPCSTR name) {
-  if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<uintptr_t>(name));
+  if (IS_INTRESOURCE(name)) return NumberedName(name);
   return name;
 }
 

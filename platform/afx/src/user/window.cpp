@@ -86,7 +86,7 @@ ATOM RegisterClassImpl(const WNDCLASSEXA& wc) {
   c->background = wc.hbrBackground;
   if (wc.lpszMenuName != nullptr)
     c->menuName = IS_INTRESOURCE(wc.lpszMenuName)
-                      ? "#" + std::to_string(reinterpret_cast<uintptr_t>(wc.lpszMenuName))
+                      ? NumberedName(wc.lpszMenuName)
                       : std::string(wc.lpszMenuName);
   c->extra.assign(static_cast<size_t>(wc.cbClsExtra), 0);
   // An application class of the same name as a system class hides it.
@@ -971,7 +971,7 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
 
 namespace {
 std::string PropKey(LPCSTR name) {
-  if (name != nullptr && IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<uintptr_t>(name));
+  if (name != nullptr && IS_INTRESOURCE(name)) return NumberedName(name);
   return ClassKey(name ? name : "");
 }
 }  // namespace
