@@ -57,15 +57,6 @@ ItemText SplitItemText(const char* text) {
   return t;
 }
 
-HBITMAP LoadCommandBitmap(int id, COLORREF background) {
-  COLORMAP map[4] = {{RGB(0x80, 0, 0), GetSysColor(COLOR_BTNHIGHLIGHT)},
-                     {RGB(0x80, 0x80, 0), background},
-                     {RGB(0, 0x80, 0x80), GetSysColor(COLOR_BTNSHADOW)},
-                     {RGB(0x80, 0, 0x80), GetSysColor(COLOR_3DDKSHADOW)}};
-  if (FindResourceA(Program(), MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(RT_BITMAP)) == nullptr) return nullptr;
-  return CreateMappedBitmap(Program(), id, 0, map, 4);
-}
-
 SIZE BitmapSize(HBITMAP bitmap) {
   BITMAP bm{};
   GetObjectA(bitmap, sizeof bm, &bm);
@@ -253,7 +244,7 @@ HBITMAP CWynLng::ItemPicture(const DRAWITEMSTRUCT& item, int iconColumnWidth, bo
       (item.itemState & ODS_SELECTED) && !(item.itemState & ODS_GRAYED) ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_MENU);
   for (int size = 1; size >= 0; --size)
     for (int depth = many ? 1 : 0; depth >= 0; --depth) {
-      HBITMAP strip = LoadCommandBitmap(CommandBitmapId(command, size, depth), background);
+      HBITMAP strip = scandemo::LoadCommandBitmap(CommandBitmapId(command, size, depth), background);
       if (strip == nullptr) continue;
       if (BitmapSize(strip).cy < iconColumnWidth - 1) return strip;
       DeleteObject(strip);
