@@ -123,6 +123,7 @@ class CWynScanBar : public CWynBar {
   void Layout(int cx, int cy) override;
 
  private:
-  void OnScroll(int code);
+  // `thumb`: where the thumb is dragged to (SB_THUMBTRACK, SB_THUMBPOSITION).
+  void OnScroll(int code, int thumb);
   HWND m_hScroll = nullptr;
 };

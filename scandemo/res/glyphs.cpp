@@ -124,16 +124,23 @@ bool Arrow(const Pen& p, double x1, double y1, double x2, double y2, double w = 
   return p.Tri(x2, y2, bx - uy * head * 0.8, by + ux * head * 0.8, bx + uy * head * 0.8, by - ux * head * 0.8);
 }
 
-// A curved arrow turning clockwise through `degrees` from the top.
+// A sheet turned by a curved arrow going clockwise through `degrees`, from the upper left.
 uint32_t Rotation(const Pen& p, double degrees) {
-  if (p.Arc(8, 8.5, 6, 1.8, 0, degrees - 25)) return p.Blue();
-  const double a = (degrees - 10) * 3.14159265358979 / 180;
-  const double tx = 8 + 5.1 * std::sin(a), ty = 8.5 - 5.1 * std::cos(a);
-  const double b = (degrees - 40) * 3.14159265358979 / 180;
-  const double bx = 8 + 5.1 * std::sin(b), by = 8.5 - 5.1 * std::cos(b);
-  const double nx = std::sin(b), ny = -std::cos(b);
-  if (p.Tri(tx, ty, bx + nx * 3, by + ny * 3, bx - nx * 3, by - ny * 3)) return p.Blue();
-  if (p.Box(6, 6.5, 10, 10.5)) return p.Frame(6, 6.5, 10, 10.5) ? p.Black() : p.Paper();
+  constexpr double kPi = 3.14159265358979, kStart = 300, kRadius = 6.3, kWidth = 1.8;
+  const double end = kStart + degrees - 18;  // where the head begins
+  if (p.Ring(8, 8, kRadius, kWidth)) {
+    double a = std::atan2(p.x - 8, 8 - p.y) * 180 / kPi;
+    a = a - kStart;
+    while (a < 0) a += 360;
+    if (a <= end - kStart) return p.Blue();
+  }
+  // The head: a triangle along the circle at the end of the arc.
+  const double e = end * kPi / 180, tip = (end + 22) * kPi / 180, r = kRadius - kWidth / 2;
+  const double bx = 8 + r * std::sin(e), by = 8 - r * std::cos(e);
+  const double nx = std::sin(e), ny = -std::cos(e);
+  if (p.Tri(8 + r * std::sin(tip), 8 - r * std::cos(tip), bx + nx * 2.6, by + ny * 2.6, bx - nx * 2.6, by - ny * 2.6))
+    return p.Blue();
+  if (p.Box(6, 5.5, 10, 10.5)) return p.Frame(6, 5.5, 10, 10.5) ? p.Black() : p.Paper();
   return kNone;
 }
 
@@ -222,6 +229,7 @@ uint32_t Draw(UINT command, const Pen& p) {
     case 189:  // print set-up
     case 268:  // print
       return Printer(p);
+    case 161:  // the display mode button (the view shows the mode's own picture on it)
     case 200:  // display modes: 1, 2, 4, 6 and 12 images, the property view
       return Picture(p, 2, 2, 14, 14);
     case 201:
@@ -251,6 +259,7 @@ uint32_t Draw(UINT command, const Pen& p) {
     case 215:  // fit vertically
       if (Arrow(p, 8, 8, 8, 15, 1.4) || Arrow(p, 8, 8, 8, 1, 1.4)) return p.Red();
       return Picture(p, 3, 3, 13, 13);
+    case 162:  // the fit mode button (the view shows the mode's own picture on it)
     case 216:  // fit the complete image
       if (p.Frame(0.5, 0.5, 15.5, 15.5)) return p.Red();
       return Picture(p, 2.5, 2.5, 13.5, 13.5);

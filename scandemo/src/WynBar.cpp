@@ -8,6 +8,7 @@
 #include "WynBar.h"
 #include "WynLng.h"
 #include "WynUtil.h"
+#include "draw_internal.h"
 #include "wynwnd_internal.h"
 
 CWynBar::~CWynBar() = default;
@@ -233,9 +234,7 @@ void CWynBar::OnPaint() {
     ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
     ExcludeClipRect(hdc, r.left, r.top, r.right, r.bottom);
   }
-  HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-  FillRect(hdc, &client, face);
-  DeleteObject(face);
+  scandemo::FillSolid(hdc, client, GetSysColor(COLOR_BTNFACE));
   ::EndPaint(m_hWnd, &ps);
 }
 

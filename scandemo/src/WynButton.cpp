@@ -130,9 +130,7 @@ HBITMAP CWynButton::CustomStrip(HBITMAP picture) const {
   ::ReleaseDC(nullptr, screen);
   HGDIOBJ old = SelectObject(hdc, strip);
   RECT all{0, 0, 4 * w + 19, h + 4};
-  HBRUSH face = CreateSolidBrush(Face());
-  FillRect(hdc, &all, face);
-  DeleteObject(face);
+  scandemo::FillSolid(hdc, all, Face());
   Blit(hdc, 2, 2, w, h, picture, 0, 0);
   Blit(hdc, w + 7, 2, w, h, picture, 0, 0);
   Blit(hdc, 2 * w + 14, 4, w, h, picture, 0, 0);
@@ -336,9 +334,7 @@ void CWynButton::OnPaint() {
   if (hdc == nullptr) return;
   RECT c;
   ::GetClientRect(m_hWnd, &c);
-  HBRUSH face = CreateSolidBrush(Face());
-  FillRect(hdc, &c, face);
-  DeleteObject(face);
+  scandemo::FillSolid(hdc, c, Face());
   const int w = c.right, h = c.bottom;
   if (m_nKind == kSeparator) {
     scandemo::DrawLine(hdc, 3, 0, 3, h, GetSysColor(COLOR_BTNSHADOW));

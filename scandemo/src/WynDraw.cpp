@@ -46,6 +46,12 @@ void DrawLine(HDC hdc, int x1, int y1, int x2, int y2, COLORREF color) {
   DeleteObject(pen);
 }
 
+void FillSolid(HDC hdc, const RECT& r, COLORREF color) {
+  HBRUSH brush = CreateSolidBrush(color);
+  FillRect(hdc, &r, brush);
+  DeleteObject(brush);
+}
+
 HBITMAP LoadCommandBitmap(int id, COLORREF background) {
   HINSTANCE program = GetModuleHandleA(nullptr);
   COLORMAP map[4] = {{RGB(0x80, 0, 0), GetSysColor(COLOR_BTNHIGHLIGHT)},

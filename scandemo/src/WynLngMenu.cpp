@@ -63,12 +63,6 @@ SIZE BitmapSize(HBITMAP bitmap) {
   return SIZE{bm.bmWidth, bm.bmHeight};
 }
 
-void FillSolid(HDC hdc, const RECT& r, COLORREF color) {
-  HBRUSH brush = CreateSolidBrush(color);
-  FillRect(hdc, &r, brush);
-  DeleteObject(brush);
-}
-
 // The 8 x 8 pattern of button highlight and button face of a marked item's picture.
 void FillDithered(HDC hdc, const RECT& r) {
   HDC screen = GetDC(nullptr);
@@ -90,6 +84,7 @@ void FillDithered(HDC hdc, const RECT& r) {
 }  // namespace
 
 using scandemo::DrawLine;
+using scandemo::FillSolid;
 
 void CWynLng::PrepareMenu(HWND window, HMENU menu, UINT firstPopupId) {
   m_hMenuWindow = window;

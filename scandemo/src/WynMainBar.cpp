@@ -248,7 +248,7 @@ void CWynScanBar::Layout(int cx, int cy) {
   SetTotalWidth(total - 2 * b);
 }
 
-void CWynScanBar::OnScroll(int code) {
+void CWynScanBar::OnScroll(int code, int thumb) {
   SCROLLINFO info{};
   info.cbSize = sizeof info;
   info.fMask = SIF_ALL;
@@ -269,7 +269,7 @@ void CWynScanBar::OnScroll(int code) {
       ::SendMessageA(parent, WM_COMMAND, 234, 0);
       break;
     case SB_THUMBTRACK:
-      ::SetScrollPos(m_hScroll, SB_CTL, info.nTrackPos, TRUE);
+      ::SetScrollPos(m_hScroll, SB_CTL, thumb, TRUE);
       break;
     case SB_LEFT:
       navigate(info.nMin);
@@ -289,7 +289,7 @@ LRESULT CWynScanBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_HSCROLL:
       if (reinterpret_cast<HWND>(lParam) != m_hScroll || m_hScroll == nullptr) break;
-      OnScroll(LOWORD(wParam));
+      OnScroll(LOWORD(wParam), HIWORD(wParam));
       return 0;
     case WM_SYSCOLORCHANGE: {
       const LRESULT r = CWynBar::WindowProc(message, wParam, lParam);

@@ -6,6 +6,7 @@
 #include "WynLng.h"
 #include "WynUtil.h"
 #include "WynWnd.h"
+#include "draw_internal.h"
 #include "wynwnd_internal.h"
 
 namespace scandemo {
@@ -142,9 +143,7 @@ void CWynPopupText::OnPaint() {
   if (hdc == nullptr) return;
   RECT client;
   ::GetClientRect(m_hWnd, &client);
-  HBRUSH back = CreateSolidBrush(m_BackColor);
-  FillRect(hdc, &client, back);
-  DeleteObject(back);
+  scandemo::FillSolid(hdc, client, m_BackColor);
   char text[512];
   const int length = ::GetWindowTextA(m_hWnd, text, sizeof text);
   if (length > 0) {
