@@ -402,6 +402,25 @@ TEST_F(Bars, ToolTipsComeFromTheTextsBehindTheBar) {
   ask({.id = 266, .byWindow = false, .answer = 0, .tip = ""});
 }
 
+TEST_F(Bars, TheClassLibrarysToolTipShowsTheTip) {
+  MakeMain();
+  HWND button = Button(main_, 265);
+  const POINT at = ScreenCentre(button);
+  SetCursorPos(at.x, at.y);
+  // What the program's message loop does with the mouse moves it takes from the queue.
+  MSG move{button, WM_MOUSEMOVE, 0, MAKELPARAM(4, 4), 0, at};
+  main_.PreTranslateMessage(&move);
+  afx::sim::AdvanceTime(2000);
+  HWND tip = nullptr;
+  for (HWND w : afx::sim::TopLevelWindows()) {
+    char name[64] = "";
+    GetClassNameA(w, name, sizeof name);
+    if (std::string(name) == TOOLTIPS_CLASSA && IsWindowVisible(w)) tip = w;
+  }
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(afx::sim::Text(tip), "Scroll (S)");
+}
+
 // ---------------------------------------------------------------------------------------------
 // The scan bar.
 
