@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "WynUtil.h"
 #include "WynWnd.h"
+#include "afx/render.h"
 #include "window_fixture.h"
 
 namespace scandemo::test {
@@ -158,6 +160,31 @@ TEST_F(Buttons, TheArrowGlyphsHaveTheirSizes) {
 TEST_F(Buttons, EveryKindIsDrawnInItsFourStatesWithSmallIcons) { PictureOfKinds(FALSE, "button_kinds.png"); }
 
 TEST_F(Buttons, EveryKindIsDrawnInItsFourStatesWithLargeIcons) { PictureOfKinds(TRUE, "button_kinds_large.png"); }
+
+TEST_F(Buttons, TheDisplayChoosesTheColourVariantAndAMissingStripLeavesNoImage) {
+  // This display has more than 256 colours: the high-colour strip of 267 is drawn, with its own red.
+  ASSERT_TRUE(HasManyColors());
+  HWND panel = Panel(40, 40);
+  CWynButton* b = Make(267, kPushButton, 0, FALSE, panel);
+  Place(b, 0, 0);
+  HBITMAP picture = afx::RenderWindow(b->m_hWnd);
+  int width = 0, height = 0;
+  std::vector<COLORREF> pixels;
+  ASSERT_TRUE(afx::ReadBitmapPixels(picture, &width, &height, &pixels));
+  DeleteObject(picture);
+  bool highColourRed = false, plainRed = false;
+  for (COLORREF c : pixels) {
+    highColourRed |= c == RGB(0xD2, 0x3C, 0x2D);
+    plainRed |= c == RGB(0xFF, 0, 0);
+  }
+  EXPECT_TRUE(highColourRed);
+  EXPECT_FALSE(plainRed);
+  b->SetBitmapBase(9999);
+  EXPECT_EQ(b->GetCellWidth(), 0);
+  EXPECT_EQ(b->GetPreferredHeight(), 0);
+  b->SetBitmapBase(200);
+  EXPECT_EQ(b->GetCellWidth(), 16);
+}
 
 TEST_F(Buttons, AReleaseInsideSendsTheCommandToTheParent) {
   CWynButton* push = Make(331, kPushButton);
