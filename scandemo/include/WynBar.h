@@ -24,6 +24,7 @@ class CWynBar : public CWynWnd {
   CWynBar() = default;
   ~CWynBar() override;
 
+  using CWynWnd::Create;
   // Zero when the bar or one of its buttons could not be made.
   BOOL Create(LPCSTR className, LPCSTR title, CWnd* parent, CWynLng* lng, LPCSTR menuName, HFONT font, UINT id,
               int textMode, BOOL largeIcons, BOOL vertical, const WynBarItem* items, int count);
@@ -68,7 +69,6 @@ class CWynBar : public CWynWnd {
   int m_nOpenDropDown = -1;
   int m_nTotalHeight = 0;
   int m_nTotalWidth = 0;
-  bool m_bLaidOut = false;
 };
 
 class CWynMainBar : public CWynBar {
@@ -76,6 +76,7 @@ class CWynMainBar : public CWynBar {
   static constexpr int kItemCount = 33;
   static constexpr UINT kFirstTool = 260;
 
+  using CWynBar::Create;
   BOOL Create(LPCSTR className, CWnd* parent, CWynLng* lng, HFONT font, UINT id, LPCSTR settingsPath, int textMode,
               BOOL largeIcons);
   int GetFullBarMenu() const { return m_nFullBarMenu; }
@@ -108,6 +109,7 @@ class CWynScanBar : public CWynBar {
   static constexpr UINT kScrollBarId = 2212;
   static constexpr UINT kFirstScanState = 314;
 
+  using CWynBar::Create;
   BOOL Create(LPCSTR className, CWnd* parent, CWynLng* lng, HFONT font, UINT id, int textMode, BOOL largeIcons);
   void SetScrollRange(int minimum, int maximum);
   void SetScrollPos(int position);

@@ -18,6 +18,7 @@ class CWynWnd : public CWnd {
   CWynWnd();
   ~CWynWnd() override;
 
+  using CWnd::Create;
   // Creates the window as a visible child with an empty rectangle; non-zero on success.
   BOOL Create(DWORD exStyle, LPCSTR className, LPCSTR title, CWnd* parent, CWynLng* lng, LPCSTR menuName, HFONT font,
               UINT id);
@@ -62,6 +63,7 @@ class CWynButton : public CWynWnd {
   CWynButton() = default;
   ~CWynButton() override;
 
+  using CWynWnd::Create;
   // The label is a drop-down button's language text before ';' or '|'; other buttons have none.
   BOOL Create(LPCSTR className, CWnd* parent, CWynLng* lng, HFONT font, UINT command, int kind, LPCSTR menuName,
               int textMode, BOOL largeIcons);
@@ -163,6 +165,7 @@ class CWynLabel : public CWynWnd {
   static constexpr int kHideTicks = 200;
 
   CWynLabel() = default;
+  using CWynWnd::Create;
   BOOL Create(LPCSTR className, CWnd* parent, CWynLng* lng, LPCSTR menuName, HFONT font, HFONT secondFont, UINT id,
               int delayMs, BOOL useFirstFont);
   // Hides the popup text when it is shown.
