@@ -67,74 +67,75 @@ uint32_t Flag(int x, int y, int width, int height, bool manyColors) {
   return stripe % 2 == 0 ? (manyColors ? 0xB22234 : 0xFF0000) : 0xFFFFFF;
 }
 
-// A glyph of `size` pixels square for the command; kNone where the background shows.
-uint32_t Glyph(UINT command, int x, int y, int size) {
-  const int s = size;
-  auto box = [&](int l, int t, int r, int b) { return x >= l && x < r && y >= t && y < b; };
-  auto frame = [&](int l, int t, int r, int b) { return box(l, t, r, b) && !box(l + 1, t + 1, r - 1, b - 1); };
-  switch (command) {
-    case 150:  // the menu: three lines
-      if (box(s / 4, s / 4, s * 3 / 4, s / 4 + 2) || box(s / 4, s / 2 - 1, s * 3 / 4, s / 2 + 1) ||
-          box(s / 4, s * 3 / 4 - 2, s * 3 / 4, s * 3 / 4))
-        return 0x000000;
-      return kNone;
-    case 180:  // exit: a door and an arrow
-      if (frame(2, 1, s / 2, s - 1)) return 0x000000;
-      if (box(3, 2, s / 2 - 1, s - 2)) return 0xC08040;
-      if (box(s / 2, s / 2 - 1, s - 3, s / 2 + 1) || (x == s - 4 && y >= s / 2 - 3 && y <= s / 2 + 2)) return 0xC00000;
-      return kNone;
-    case 182:  // properties: a sheet with lines
-      if (frame(2, 1, s - 3, s - 1)) return 0x000000;
-      if (box(3, 2, s - 4, s - 2)) return (y % 3 == 1 && x > 4 && x < s - 5) ? 0x000080 : 0xFFFFFF;
-      return kNone;
-    case 200:  // one image
-      if (frame(2, 2, s - 2, s - 2)) return 0x000000;
-      if (box(3, 3, s - 3, s - 3)) return y > s / 2 ? 0x008000 : 0x80C0FF;
-      return kNone;
-    case 201:  // two images
-      if (frame(1, 3, s / 2, s - 3) || frame(s / 2 + 1, 3, s - 1, s - 3)) return 0x000000;
-      if (box(2, 4, s / 2 - 1, s - 4) || box(s / 2 + 2, 4, s - 2, s - 4)) return y > s / 2 ? 0x008000 : 0x80C0FF;
-      return kNone;
-    default:  // the magnifier (212)
-      if ((x - s / 3) * (x - s / 3) + (y - s / 3) * (y - s / 3) <= (s / 4) * (s / 4)) {
-        const int d = (x - s / 3) * (x - s / 3) + (y - s / 3) * (y - s / 3);
-        return d >= (s / 4 - 1) * (s / 4 - 1) ? 0x000000 : 0xC0E0FF;
-      }
-      if (x == y && x > s / 2 && x < s - 1) return 0x804000;
-      if (x == y + 1 && x > s / 2 && x < s - 1) return 0x804000;
-      return kNone;
-  }
-}
-
 // One cell of a strip: 0 normal, 1 selected (raised), 2 marked (pressed, shifted), 3 disabled.
-uint32_t Cell(UINT command, int state, int x, int y, int size) {
+uint32_t Cell(UINT command, int state, int x, int y, int size, bool many) {
+  auto Glyph = [command, size, many](int gx, int gy) -> uint32_t {
+    const uint32_t g = scandemo::res::CommandGlyph(command, gx, gy, size, many);
+    return g == scandemo::res::kNoPixel ? kNone : g;
+  };
   const int last = size - 1;
   if (state == 1 && (x == 0 || y == 0)) return kHighlight;
   if (state == 1 && (x == last || y == last)) return kShadow;
   if (state == 2) {
     if (x == 0 || y == 0) return kDark;
-    const uint32_t g = Glyph(command, x - 1, y - 1, size);
+    const uint32_t g = Glyph(x - 1, y - 1);
     return g == kNone ? kBackground : g;
   }
-  const uint32_t g = Glyph(command, x, y, size);
+  const uint32_t g = Glyph(x, y);
   if (state == 3) {
     if (g != kNone) return kShadow;
-    return x > 0 && y > 0 && Glyph(command, x - 1, y - 1, size) != kNone ? kHighlight : kBackground;
+    return x > 0 && y > 0 && Glyph(x - 1, y - 1) != kNone ? kHighlight : kBackground;
   }
   return g == kNone ? kBackground : g;
 }
 
-std::vector<BYTE> Strip(UINT command, int size) {
-  return BmpFile(size * 4 + 3, size, [command, size](int x, int y) -> uint32_t {
+std::vector<BYTE> Strip(UINT command, int size, bool many) {
+  return BmpFile(size * 4 + 3, size, [command, size, many](int x, int y) -> uint32_t {
     const int cell = x / (size + 1), inCell = x % (size + 1);
     if (inCell == size) return kBackground;  // the pixel between cells
-    return Cell(command, cell, inCell, y, size);
+    return Cell(command, cell, inCell, y, size, many);
   });
+}
+
+// The cursors: 32 x 32, magenta where they are see-through, the hot spot at the top left.
+uint32_t HelpCursor(int x, int y) {
+  constexpr uint32_t kClear = 0xFF00FF;
+  // The arrow: a triangle with a short tail.
+  const bool arrow = x <= y && y < 17 && x < 12 && !(y > 11 && x > 17 - y);
+  const bool arrowInside = x < y && y < 16 && x > 0 && !(y > 10 && x > 16 - y);
+  if (arrowInside && x < 11) return 0xFFFFFF;
+  if (arrow) return 0x000000;
+  // A question mark beside it.
+  static const char* const kMark[] = {"0111110", "1100011", "0000011", "0001110", "0011000", "0011000", "0000000",
+                                      "0011000"};
+  const int mx = (x - 16) / 2, my = (y - 6) / 2;
+  if (x >= 16 && y >= 6 && mx < 7 && my < 8 && kMark[my][mx] == '1') return 0x000000;
+  return kClear;
+}
+
+uint32_t HandCursor(int x, int y) {
+  constexpr uint32_t kClear = 0xFF00FF;
+  auto in = [&](int l, int t, int r, int b) { return x >= l && x < r && y >= t && y < b; };
+  // The index finger up, three folded fingers and the palm.
+  const bool fill = in(6, 1, 10, 14) || in(10, 9, 14, 16) || in(14, 10, 18, 16) || in(18, 11, 21, 16) ||
+                    in(3, 12, 6, 17) || in(5, 14, 21, 24) || in(7, 24, 19, 28);
+  if (!fill) return kClear;
+  const bool inner = (in(7, 2, 9, 27) || in(11, 10, 13, 27) || in(15, 11, 17, 27) || in(19, 12, 20, 23) ||
+                      in(4, 13, 5, 16) || in(6, 15, 20, 23) || in(8, 24, 18, 27));
+  return inner ? 0xFFFFFF : 0x000000;
 }
 
 }  // namespace
 
 namespace scandemo::res {
+
+const std::vector<Cursor>& Cursors() {
+  static const std::vector<Cursor> cursors{
+      {"HELP", BmpFile(32, 32, HelpCursor)},
+      {"URL", BmpFile(32, 32, HandCursor)},
+  };
+  return cursors;
+}
 
 const std::vector<Bitmap>& Bitmaps() {
   static const std::vector<Bitmap> bitmaps = [] {
@@ -145,9 +146,11 @@ const std::vector<Bitmap>& Bitmaps() {
       const bool many = kind == 1 || kind == 3;
       out.push_back({IDB_FLAG_16SMALL + kind, BmpFile(w, h, [=](int x, int y) { return Flag(x, y, w, h, many); })});
     }
-    for (UINT command : {150u, 180u, 182u, 200u, 201u, 212u})
-      out.push_back({CommandBitmapId(command, 0, 0), Strip(command, kSmallIcon)});
-    out.push_back({CommandBitmapId(182, 1, 0), Strip(182, kLargeIcon)});
+    for (UINT command : PictureCommands())
+      for (int large = 0; large < 2; ++large)
+        for (int depth = 0; depth < 2; ++depth)
+          out.push_back({CommandBitmapId(command, large, depth),
+                         Strip(command, large ? kLargeIcon : kSmallIcon, depth == 1)});
     return out;
   }();
   return bitmaps;

@@ -1,6 +1,7 @@
 // The parts of the program's resource tables, put together in resources.cpp.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "ZYXResources.h"
@@ -13,6 +14,19 @@ struct Bitmap {
   std::vector<BYTE> file;  // a BMP file's bytes
 };
 const std::vector<Bitmap>& Bitmaps();
+// The cursors "HELP" and "URL": BMP files whose colour kCursorTransparent is see-through.
+struct Cursor {
+  const char* name;
+  std::vector<BYTE> file;
+};
+constexpr COLORREF kCursorTransparent = RGB(0xFF, 0, 0xFF);
+const std::vector<Cursor>& Cursors();
+
+// The command pictures (glyphs.cpp): the commands that have one, and the colour (0xRRGGBB) of a
+// pixel of the command's picture of `size` pixels square, kNoPixel where the background shows.
+constexpr uint32_t kNoPixel = 0xFFFFFFFF;
+const std::vector<UINT>& PictureCommands();
+uint32_t CommandGlyph(UINT command, int x, int y, int size, bool manyColors);
 const afx::DialogTemplate& PleaseWaitTemplate();
 struct NamedMenu {
   const char* name;

@@ -1,4 +1,4 @@
-// The program's resource set: strings, dialog 21, bitmaps and menus.
+// The program's resource set: strings, dialog 21, bitmaps, cursors and menus.
 #include "res_internal.h"
 
 const win32::ModuleResources& ScanDemoResources() {
@@ -12,6 +12,15 @@ const win32::ModuleResources& ScanDemoResources() {
     for (const scandemo::res::Bitmap& b : scandemo::res::Bitmaps()) {
       files.push_back(afx::BitmapResource{b.file.data(), b.file.size()});
       r.entries.push_back({RT_BITMAP, static_cast<uintptr_t>(b.id), &files.back(), sizeof(afx::BitmapResource)});
+    }
+    static std::vector<afx::BitmapResource> cursorFiles;
+    static std::vector<afx::IconResource> cursors;
+    cursorFiles.reserve(scandemo::res::Cursors().size());
+    cursors.reserve(scandemo::res::Cursors().size());
+    for (const scandemo::res::Cursor& c : scandemo::res::Cursors()) {
+      cursorFiles.push_back(afx::BitmapResource{c.file.data(), c.file.size()});
+      cursors.push_back(afx::IconResource{&cursorFiles.back(), scandemo::res::kCursorTransparent});
+      r.entries.push_back({RT_CURSOR, 0, &cursors.back(), sizeof(afx::IconResource), c.name});
     }
     for (const scandemo::res::NamedMenu& m : scandemo::res::Menus())
       r.entries.push_back({RT_MENU, 0, &m.menu, sizeof m.menu, m.name});

@@ -46,4 +46,20 @@ void DrawLine(HDC hdc, int x1, int y1, int x2, int y2, COLORREF color) {
   DeleteObject(pen);
 }
 
+void FillSolid(HDC hdc, const RECT& r, COLORREF color) {
+  HBRUSH brush = CreateSolidBrush(color);
+  FillRect(hdc, &r, brush);
+  DeleteObject(brush);
+}
+
+HBITMAP LoadCommandBitmap(int id, COLORREF background) {
+  HINSTANCE program = GetModuleHandleA(nullptr);
+  COLORMAP map[4] = {{RGB(0x80, 0, 0), GetSysColor(COLOR_BTNHIGHLIGHT)},
+                     {RGB(0x80, 0x80, 0), background},
+                     {RGB(0, 0x80, 0x80), GetSysColor(COLOR_BTNSHADOW)},
+                     {RGB(0x80, 0, 0x80), GetSysColor(COLOR_3DDKSHADOW)}};
+  if (FindResourceA(program, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(RT_BITMAP)) == nullptr) return nullptr;
+  return CreateMappedBitmap(program, id, 0, map, 4);
+}
+
 }  // namespace scandemo

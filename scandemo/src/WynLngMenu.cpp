@@ -57,25 +57,10 @@ ItemText SplitItemText(const char* text) {
   return t;
 }
 
-HBITMAP LoadCommandBitmap(int id, COLORREF background) {
-  COLORMAP map[4] = {{RGB(0x80, 0, 0), GetSysColor(COLOR_BTNHIGHLIGHT)},
-                     {RGB(0x80, 0x80, 0), background},
-                     {RGB(0, 0x80, 0x80), GetSysColor(COLOR_BTNSHADOW)},
-                     {RGB(0x80, 0, 0x80), GetSysColor(COLOR_3DDKSHADOW)}};
-  if (FindResourceA(Program(), MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(RT_BITMAP)) == nullptr) return nullptr;
-  return CreateMappedBitmap(Program(), id, 0, map, 4);
-}
-
 SIZE BitmapSize(HBITMAP bitmap) {
   BITMAP bm{};
   GetObjectA(bitmap, sizeof bm, &bm);
   return SIZE{bm.bmWidth, bm.bmHeight};
-}
-
-void FillSolid(HDC hdc, const RECT& r, COLORREF color) {
-  HBRUSH brush = CreateSolidBrush(color);
-  FillRect(hdc, &r, brush);
-  DeleteObject(brush);
 }
 
 // The 8 x 8 pattern of button highlight and button face of a marked item's picture.
@@ -99,6 +84,7 @@ void FillDithered(HDC hdc, const RECT& r) {
 }  // namespace
 
 using scandemo::DrawLine;
+using scandemo::FillSolid;
 
 void CWynLng::PrepareMenu(HWND window, HMENU menu, UINT firstPopupId) {
   m_hMenuWindow = window;
@@ -253,7 +239,7 @@ HBITMAP CWynLng::ItemPicture(const DRAWITEMSTRUCT& item, int iconColumnWidth, bo
       (item.itemState & ODS_SELECTED) && !(item.itemState & ODS_GRAYED) ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_MENU);
   for (int size = 1; size >= 0; --size)
     for (int depth = many ? 1 : 0; depth >= 0; --depth) {
-      HBITMAP strip = LoadCommandBitmap(CommandBitmapId(command, size, depth), background);
+      HBITMAP strip = scandemo::LoadCommandBitmap(CommandBitmapId(command, size, depth), background);
       if (strip == nullptr) continue;
       if (BitmapSize(strip).cy < iconColumnWidth - 1) return strip;
       DeleteObject(strip);

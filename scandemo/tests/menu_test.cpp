@@ -182,8 +182,8 @@ TEST_F(Menus, APreparedPopupDrawsItsItems) {
 }
 
 TEST_F(Menus, LargeIconsTakeTheLargePicturesThatFit) {
-  // The large picture of 182 is 24 high: the icon column grows to 26 and takes large pictures
-  // (182's own and the flags) where there are some, small ones elsewhere.
+  // The large picture of 182 is 24 high: the icon column grows to 26 and takes the large pictures
+  // of the commands and the flags.
   owner.referenceCommand = 182;
   owner.iconSize = 1;
   HMENU popup = SamplePopup();

@@ -111,9 +111,6 @@ class CCmdTarget : public CObject {
 #define WF_CONTINUEMODAL 0x0001u
 #define WF_MODALLOOP 0x0002u
 #define WF_TOOLTIPS 0x0004u
-#define MSGF_DIALOGBOX 0
-#define MSGF_MESSAGEBOX 1
-#define MSGF_MENU 2
 
 class CWnd : public CCmdTarget {
  public:

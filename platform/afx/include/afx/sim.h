@@ -59,6 +59,19 @@ void ClearMessageBoxes();
 void ChooseMenuCommand(UINT command);
 // Runs with the menu's window while it is shown (a test can take its picture) and returns the choice.
 void OnMenu(std::function<UINT(HWND menuWindow)> action);
+// What the user does while the menu is shown, for an OnMenu action. A menu that one of them ended
+// closes when the action returns, whatever the action answers.
+// The cursor moves to the screen point: the menu's owner gets WM_ENTERIDLE (MSGF_MENU, the menu's
+// window), and a mouse click then waiting in the queue for a window outside the menu (one the
+// owner posted, say) ends the menu. False when the menu has ended.
+bool MoveCursorInMenu(HWND menuWindow, POINT screen);
+// A click at the window's client point, outside the menu: it ends the menu and waits in the
+// queue, handled by that window once the menu has closed.
+void ClickOutsideMenu(HWND menuWindow, HWND target, POINT client);
+// A character typed in the menu: an item whose text has it as mnemonic letter, else the one the
+// owner names in its answer to WM_MENUCHAR with MNC_EXECUTE, is chosen (MNC_CLOSE closes the menu).
+// The command chosen; 0 when none (a popup item opens its submenu instead).
+UINT TypeInMenu(HWND menuWindow, char ch);
 size_t PendingMenuChoices();
 struct MenuItemRecord {
   UINT id = 0;

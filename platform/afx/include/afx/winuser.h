@@ -314,6 +314,10 @@ using LPPAINTSTRUCT = PAINTSTRUCT*;
 #define WM_MENUSELECT 0x011Fu
 #define WM_MENUCHAR 0x0120u
 #define WM_ENTERIDLE 0x0121u
+// WM_ENTERIDLE's wParam: the kind of modal loop that went idle.
+#define MSGF_DIALOGBOX 0
+#define MSGF_MESSAGEBOX 1
+#define MSGF_MENU 2
 #define WM_MENURBUTTONUP 0x0122u
 #define WM_UNINITMENUPOPUP 0x0125u
 #define WM_MENUCOMMAND 0x0126u

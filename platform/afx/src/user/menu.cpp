@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstring>
 
 #include "../render/painters.h"
@@ -257,6 +258,8 @@ class MenuWindow : public Control {
   HMENU menu = nullptr;
   HWND owner = nullptr;
   int selected = -1;
+  bool ended = false;  // a click outside ended the menu, or a typed letter closed it
+  UINT executed = 0;   // the command a typed letter chose
 };
 
 LRESULT MenuWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -369,6 +372,12 @@ void PaintMenuPopup(HMENU menu, HWND owner, HDC hdc, RECT client, int selected) 
                    ((it.state & MFS_CHECKED) ? ODS_CHECKED : 0);
       DRAWITEMSTRUCT dis{ODT_MENU, 0, it.id, ODA_DRAWENTIRE, state, reinterpret_cast<HWND>(menu), hdc, r, it.data};
       if (owner != nullptr) SendMessageA(owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+      // The system adds the arrow of a submenu after its owner's drawing.
+      if (it.submenu != nullptr) {
+        RECT arrow{r.right - kCheckWidth, r.top + (r.bottom - r.top - kCheckWidth) / 2, r.right, 0};
+        arrow.bottom = arrow.top + kCheckWidth;
+        DrawFrameControl(hdc, &arrow, DFC_MENU, DFCS_MENUARROW);
+      }
       continue;
     }
     if (isSelected) FillRect(hdc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
@@ -852,6 +861,10 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND hwnd, LPTPMPARA
   UINT command = 0;
   RunMenuScript(popup, &command);
   if (g_endMenu) command = 0;
+  if (auto* mw = ControlOf<MenuWindow>(popup)) {
+    if (mw->executed != 0) command = mw->executed;
+    else if (mw->ended) command = 0;
+  }
 
   UINT chosen = 0;
   if (command != 0) {
@@ -997,3 +1010,89 @@ int TranslateAcceleratorA(HWND hwnd, HACCEL table, LPMSG msg) {
   }
   return 0;
 }
+
+// ---------------------------------------------------------------------------------------------
+// What a user does while a popup menu is shown (inside a test's OnMenu action).
+
+namespace afx::detail {
+namespace {
+
+MenuWindow* ShownMenu(HWND menuWindow) {
+  auto* mw = afx::detail::ControlOf<MenuWindow>(menuWindow);
+  return mw != nullptr && !mw->ended ? mw : nullptr;
+}
+
+// The menu's loop looks at the mouse buttons waiting in the queue: one for a window outside the
+// menu ends the menu and stays in the queue, to be handled once the menu has closed.
+void EndOnOutsideClick(HWND menuWindow, MenuWindow* mw) {
+  MSG m;
+  if (PeekMessageA(&m, nullptr, WM_LBUTTONDOWN, WM_MBUTTONDBLCLK, PM_NOREMOVE) && m.hwnd != menuWindow) mw->ended = true;
+}
+
+}  // namespace
+}  // namespace afx::detail
+
+namespace afx::sim {
+
+bool MoveCursorInMenu(HWND menuWindow, POINT screen) {
+  auto* mw = afx::detail::ShownMenu(menuWindow);
+  if (mw == nullptr) return false;
+  SetCursorPos(screen.x, screen.y);
+  SendMessageA(mw->owner, WM_ENTERIDLE, MSGF_MENU, reinterpret_cast<LPARAM>(menuWindow));
+  afx::detail::EndOnOutsideClick(menuWindow, mw);
+  return !mw->ended;
+}
+
+void ClickOutsideMenu(HWND menuWindow, HWND target, POINT client) {
+  auto* mw = afx::detail::ShownMenu(menuWindow);
+  if (mw == nullptr) {
+    Fail("click outside a menu: no menu is shown");
+    return;
+  }
+  POINT screen = client;
+  ClientToScreen(target, &screen);
+  SetCursorPos(screen.x, screen.y);
+  using afx::detail::InputKind;
+  afx::detail::PostInput(MSG{nullptr, WM_LBUTTONDOWN, MK_LBUTTON, 0, 0, screen}, InputKind::Mouse);
+  afx::detail::PostInput(MSG{nullptr, WM_LBUTTONUP, 0, 0, 0, screen}, InputKind::Mouse);
+  afx::detail::EndOnOutsideClick(menuWindow, mw);
+}
+
+UINT TypeInMenu(HWND menuWindow, char ch) {
+  using namespace afx::detail;
+  auto* mw = ShownMenu(menuWindow);
+  if (mw == nullptr) return 0;
+  auto m = MenuOf(mw->menu);
+  if (!m) return 0;
+  const int typed = std::toupper(static_cast<unsigned char>(ch));
+  // An item's own text with that mnemonic letter is chosen without asking the owner.
+  int index = -1;
+  for (size_t i = 0; i < m->items.size() && index < 0; ++i) {
+    const MenuItem& it = m->items[i];
+    if (it.type & (MFT_SEPARATOR | MFT_OWNERDRAW | MFT_BITMAP)) continue;
+    const size_t amp = it.text.find('&');
+    if (amp != std::string::npos && amp + 1 < it.text.size() &&
+        std::toupper(static_cast<unsigned char>(it.text[amp + 1])) == typed)
+      index = static_cast<int>(i);
+  }
+  if (index < 0) {
+    const LRESULT answer = SendMessageA(mw->owner, WM_MENUCHAR, MAKEWPARAM(static_cast<BYTE>(ch), MF_POPUP),
+                                        reinterpret_cast<LPARAM>(mw->menu));
+    if (HIWORD(answer) == MNC_CLOSE) mw->ended = true;
+    if (HIWORD(answer) != MNC_EXECUTE) {
+      if (HIWORD(answer) == MNC_IGNORE) MessageBeep(0);
+      return 0;
+    }
+    index = LOWORD(answer);
+  }
+  m = MenuOf(mw->menu);
+  if (!m || static_cast<size_t>(index) >= m->items.size()) return 0;
+  const MenuItem& it = m->items[static_cast<size_t>(index)];
+  // A popup item opens its submenu; a greyed or separator item is not chosen.
+  if (it.submenu != nullptr || (it.type & MFT_SEPARATOR) || (it.state & MFS_GRAYED)) return 0;
+  mw->executed = it.id;
+  mw->ended = true;
+  return it.id;
+}
+
+}  // namespace afx::sim
