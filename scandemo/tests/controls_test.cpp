@@ -576,6 +576,7 @@ TEST_F(ControlsTest, ViewKeepsItsOverlayObjects) {
 
 // A wrapper whose control was never created does nothing and reads 0, FALSE or an empty text.
 TEST_F(ControlsTest, UncreatedControlReadsEmptyValues) {
+  lumicore::test::ClearCalls();  // what earlier tests' controls recorded
   CWynPrnt missing;
   missing.SetAction(1);
   EXPECT_EQ(missing.GetSetupResult(), 0);
