@@ -9,7 +9,8 @@
 //                      writing the same file
 // (goal: at most 1.25 each). A page's time runs from the transfer request to the end of its
 // MSG_ENDXFER (which reads the start of the next page), the median over a job; pages per minute
-// are printed.
+// are printed. Each page is followed by one run of its anchor, whose median is taken the same
+// way: both sides meet the same moments of a shared machine.
 // The allocator keeps freed memory for the process (both sides alike): otherwise a page's worth of
 // memory handed back to the system and taken again costs every page the first touch of 26 MB,
 // which on a virtual machine outweighs the work measured and swings with the machine's load.
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,7 +43,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kJobPages = 12;
-constexpr int kAnchorRuns = 7;
 // A4 in inches and in 1/1200 inch.
 constexpr float kA4Width = 210.0f / 25.4f, kA4Length = 297.0f / 25.4f;
 constexpr uint32_t kA4Width1200 = 9921, kA4Length1200 = 14031;
@@ -105,8 +106,8 @@ class Job {
   Job& operator=(const Job&) = delete;
 
   // Every page of the job: the seconds of each, from its transfer request to the end of its
-  // MSG_ENDXFER.
-  std::vector<double> Run() {
+  // MSG_ENDXFER; `afterPage` runs after each, untimed.
+  std::vector<double> Run(const std::function<void()>& afterPage) {
     std::vector<double> seconds;
     TW_PENDINGXFERS pending{1, 0};
     while (pending.Count != 0 && seconds.size() < 1000) {
@@ -129,6 +130,7 @@ class Job {
       }
       if (Call(&source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending) != TWRC_SUCCESS) Fail("no end of page");
       seconds.push_back(Seconds(start));
+      afterPage();
     }
     return seconds;
   }
@@ -233,68 +235,67 @@ struct JpegReader {
 // bitmap (header and rows in one block of the manager's memory, as a native transfer hands it
 // over), then freeing it as the application does.
 double AnchorDib(const std::string& jpeg) {
-  std::vector<double> t;
-  volatile BYTE sink = 0;
-  for (int run = 0; run < kAnchorRuns; ++run) {
-    const Clock::time_point start = Clock::now();
-    JpegReader reader(jpeg, JCS_EXT_BGR);
-    const size_t stride = (static_cast<size_t>(reader.width()) * 3 + 3) / 4 * 4;
-    const size_t size = 40 + stride * reader.height();
-    TW_HANDLE handle = twain::DSM_MemAllocate(static_cast<TW_UINT32>(size));
-    if (handle == nullptr) Fail("no memory for the bitmap");
-    auto* dib = static_cast<BYTE*>(twain::DSM_MemLock(handle));
-    while (reader.cinfo.output_scanline < reader.cinfo.output_height) {
-      JSAMPROW row = dib + 40 + stride * (reader.height() - 1 - reader.cinfo.output_scanline);
-      jpeg_read_scanlines(&reader.cinfo, &row, 1);
-    }
-    sink = static_cast<BYTE>(sink + dib[size / 2]);
-    twain::DSM_MemUnlock(handle);
-    twain::DSM_MemFree(handle);
-    t.push_back(Seconds(start));
+  static volatile BYTE sink = 0;
+  const Clock::time_point start = Clock::now();
+  JpegReader reader(jpeg, JCS_EXT_BGR);
+  const size_t stride = (static_cast<size_t>(reader.width()) * 3 + 3) / 4 * 4;
+  const size_t size = 40 + stride * reader.height();
+  TW_HANDLE handle = twain::DSM_MemAllocate(static_cast<TW_UINT32>(size));
+  if (handle == nullptr) Fail("no memory for the bitmap");
+  auto* dib = static_cast<BYTE*>(twain::DSM_MemLock(handle));
+  while (reader.cinfo.output_scanline < reader.cinfo.output_height) {
+    JSAMPROW row = dib + 40 + stride * (reader.height() - 1 - reader.cinfo.output_scanline);
+    jpeg_read_scanlines(&reader.cinfo, &row, 1);
   }
-  return Median(t);
+  sink = static_cast<BYTE>(sink + dib[size / 2]);
+  twain::DSM_MemUnlock(handle);
+  twain::DSM_MemFree(handle);
+  return Seconds(start);
 }
 
 // libjpeg-turbo decoding the page and libtiff writing it to the file a line at a time.
 double AnchorTiff(const std::string& jpeg, const fs::path& file) {
-  std::vector<double> t;
-  for (int run = 0; run < kAnchorRuns; ++run) {
-    const Clock::time_point start = Clock::now();
-    JpegReader reader(jpeg, JCS_RGB);
-    TIFF* tif = TIFFOpen(file.c_str(), "w");
-    if (tif == nullptr) Fail("libtiff cannot write");
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, reader.width());
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, reader.height());
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
-    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 300.0f);
-    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 300.0f);
-    std::vector<BYTE> row(static_cast<size_t>(reader.width()) * 3);
-    while (reader.cinfo.output_scanline < reader.cinfo.output_height) {
-      const uint32_t y = reader.cinfo.output_scanline;
-      JSAMPROW p = row.data();
-      jpeg_read_scanlines(&reader.cinfo, &p, 1);
-      TIFFWriteScanline(tif, row.data(), y, 0);
-    }
-    TIFFClose(tif);
-    t.push_back(Seconds(start));
+  const Clock::time_point start = Clock::now();
+  JpegReader reader(jpeg, JCS_RGB);
+  TIFF* tif = TIFFOpen(file.c_str(), "w");
+  if (tif == nullptr) Fail("libtiff cannot write");
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, reader.width());
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, reader.height());
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+  TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  TIFFSetField(tif, TIFFTAG_XRESOLUTION, 300.0f);
+  TIFFSetField(tif, TIFFTAG_YRESOLUTION, 300.0f);
+  std::vector<BYTE> row(static_cast<size_t>(reader.width()) * 3);
+  while (reader.cinfo.output_scanline < reader.cinfo.output_height) {
+    const uint32_t y = reader.cinfo.output_scanline;
+    JSAMPROW p = row.data();
+    jpeg_read_scanlines(&reader.cinfo, &p, 1);
+    TIFFWriteScanline(tif, row.data(), y, 0);
   }
-  fs::remove(file);
-  return Median(t);
+  TIFFClose(tif);
+  return Seconds(start);
 }
 
-// A job's pages after the first (the first page of a job also meets the scanner's set-up).
-double PageSeconds(Mode mode, const fs::path& folder) {
+// Median seconds per page of ours and of its anchor.
+struct PageTimes {
+  double ours, anchor;
+};
+
+// A job's pages after the first (the first page of a job also meets the scanner's set-up), and
+// the anchor run once after each of them.
+PageTimes PageSeconds(Mode mode, const fs::path& folder, const std::function<double()>& anchor) {
+  std::vector<double> anchors;
   Job job(mode, kJobPages, folder);
-  std::vector<double> pages = job.Run();
+  std::vector<double> pages = job.Run([&] { anchors.push_back(anchor()); });
   if (static_cast<int>(pages.size()) != kJobPages) Fail("the job does not bring every page");
   pages.erase(pages.begin());
-  return Median(pages);
+  anchors.erase(anchors.begin());
+  return {Median(pages), Median(anchors)};
 }
 
 }  // namespace
@@ -313,7 +314,7 @@ int main() {
   std::string jpeg;
   {
     Job strips(Mode::JpegStrips, 1, folder);
-    if (strips.Run().size() != 1) Fail("no JPEG page");
+    if (strips.Run([] {}).size() != 1) Fail("no JPEG page");
     jpeg = strips.Jpeg();
   }
   int width = 0, height = 0;
@@ -327,10 +328,8 @@ int main() {
       jpeg_read_scanlines(&reader.cinfo, &p, 1);
     }
   }
-  const double native = PageSeconds(Mode::Native, folder);
-  const double file = PageSeconds(Mode::File, folder);
-  const double anchorNative = AnchorDib(jpeg);
-  const double anchorFile = AnchorTiff(jpeg, folder / "anchor.tif");
+  const auto [native, anchorNative] = PageSeconds(Mode::Native, folder, [&] { return AnchorDib(jpeg); });
+  const auto [file, anchorFile] = PageSeconds(Mode::File, folder, [&] { return AnchorTiff(jpeg, folder / "anchor.tif"); });
   win32::SetSystemRoot({});
   fs::remove_all(folder);
 

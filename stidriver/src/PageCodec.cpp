@@ -1,6 +1,9 @@
-// The page codecs: the scanner's JPEG decoded to a DIB by the JPEG decode wrapper, and raw
-// bilevel rows encoded as CCITT group 4 by the GDI+ TIFF encoder, whose single strip (between
-// the TIFF header and the first directory) is the page the client gets.
+// The page codecs: the scanner's JPEG decoded by the JPEG decode wrapper, to a DIB or row by
+// row as its pieces go out, and raw bilevel rows encoded as CCITT group 4 by the GDI+ TIFF
+// encoder, whose single strip (between the TIFF header and the first directory) is the page the
+// client gets.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -118,18 +121,82 @@ HRESULT CPelmo4700_STIWIA_Driver::EncodeG4(const BYTE* bits, DWORD bitsSize, DWO
   return S_OK;
 }
 
-bool CPelmo4700_STIWIA_Driver::DecodeJpegPage(HGLOBAL jpeg, HGLOBAL* dib, char* errorText, bool colour) {
-  if (!dib) return false;
-  *dib = nullptr;
+JpegDecodeOptions CPelmo4700_STIWIA_Driver::DecodeOptions(bool colour) const {
   const BYTE flags = m_Settings.HasBlock() ? m_Settings.Head().flags : 0;
   JpegDecodeOptions options{};
   options.flags = JPEG_OPTION_COLOR_SPACE | JPEG_OPTION_ROW_ORDER;
   options.outColorSpace = colour ? JCS_RGB : JCS_GRAYSCALE;
   options.flipRows = (flags & kDecodeTopDown) ? 0 : 1;       // rows bottom-up unless bit 0 asks top-down
   options.exchangeRedBlue = (flags & kDecodeBlueGreenRed) ? 1 : 0;  // blue, green, red when bit 1 asks
+  return options;
+}
+
+bool CPelmo4700_STIWIA_Driver::DecodeJpegPage(HGLOBAL jpeg, HGLOBAL* dib, char* errorText, bool colour) {
+  if (!dib) return false;
+  *dib = nullptr;
+  const JpegDecodeOptions options = DecodeOptions(colour);
   char message[512] = {};
   if (DecodeJpegMemoryToDib(jpeg, dib, &options, nullptr, nullptr, message)) return true;
   if (errorText) std::memcpy(errorText, message, sizeof message);
   *dib = nullptr;
   return false;
+}
+
+HRESULT CPelmo4700_STIWIA_Driver::HoldJpegRows(HGLOBAL jpeg, bool colour, HRESULT hr) {
+  const JpegDecodeOptions options = DecodeOptions(colour);
+  JpegRowLayout layout{};
+  JpegRowReader* rows = OpenJpegRowReader(jpeg, &options, &layout, nullptr);
+  if (!rows) {
+    GlobalFree(jpeg);
+    return E_UNEXPECTED;
+  }
+  // The page's rows are counted in 32 bits, as a held bitmap's are.
+  const uint64_t bytes = uint64_t{layout.stride} * layout.height;
+  bool room = bytes <= UINT32_MAX && layout.stride > 0;
+  if (room) {
+    try {
+      m_CutRow.assign(layout.stride, 0);
+    } catch (const std::bad_alloc&) {
+      room = false;
+    }
+  }
+  if (!room) {
+    CloseJpegRowReader(rows);
+    GlobalFree(jpeg);
+    return E_OUTOFMEMORY;
+  }
+  DropHeldPage();
+  m_PageJpeg = jpeg;
+  m_PageRows = rows;
+  m_RowStride = layout.stride;
+  m_HeldLength = static_cast<DWORD>(bytes);
+  m_DeliveryPosition = 0;
+  // The header tells the client the size it gets.
+  m_ImageHeader.pixelsPerLine = m_ImageHeader.pixelsPerLine2 = static_cast<uint16_t>(layout.width);
+  m_ImageHeader.lines = m_ImageHeader.lines2 = static_cast<uint16_t>(layout.height);
+  return hr;
+}
+
+HRESULT CPelmo4700_STIWIA_Driver::DecodeHeldBytes(BYTE* to, DWORD n) {
+  // Whole rows are decoded straight into the client's buffer; a row cut by the piece's start or
+  // end is decoded once into the cut row and handed out from there.
+  const DWORD stride = m_RowStride;
+  DWORD position = m_DeliveryPosition;
+  while (n > 0) {
+    const DWORD offset = position % stride;
+    DWORD k = 0;
+    if (offset == 0 && n >= stride) {
+      const DWORD rows = n / stride;
+      if (!ReadJpegRows(m_PageRows, to, rows, nullptr)) return E_UNEXPECTED;
+      k = rows * stride;
+    } else {
+      if (offset == 0 && !ReadJpegRows(m_PageRows, m_CutRow.data(), 1, nullptr)) return E_UNEXPECTED;
+      k = std::min(n, stride - offset);
+      std::memcpy(to, m_CutRow.data() + offset, k);
+    }
+    to += k;
+    position += k;
+    n -= k;
+  }
+  return S_OK;
 }

@@ -5,11 +5,13 @@
 // interface), the settings block and the scan session. A scan session runs one job: it sends
 // the job's settings, starts the feeder, reads each sheet's pages window by window, turns each
 // page into the form the client asked for (streamed as it comes, the scanner's JPEG decoded to
-// a DIB, or raw bilevel rows encoded as CCITT group 4) and hands it out in pieces.
+// a DIB, whole or row by row as the pieces go out, or raw bilevel rows encoded as CCITT group 4)
+// and hands it out in pieces.
 #pragma once
 
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 #include "Escape/EscapeRecords.h"
 #include "EscapeDispatcher.h"
@@ -23,6 +25,9 @@
 #include "wia/minidrv.h"
 #include "win32/errors.h"
 #include "win32/types.h"
+
+struct JpegDecodeOptions;
+struct JpegRowReader;
 
 // {7F9ED9BE-CB0E-4609-8D90-0EC6D8E3BB6B}
 inline constexpr CLSID CLSID_Pelmo4700STIWIADriver = com::Guid("{7F9ED9BE-CB0E-4609-8D90-0EC6D8E3BB6B}");
@@ -215,7 +220,16 @@ class CPelmo4700_STIWIA_Driver : public INonDelegatingUnknown,
   HRESULT ScanSheet();
   HRESULT PreparePage(const Escape::ScanWindowRecord& window, BYTE* buffer, DWORD* size);
   HRESULT HoldDib(HGLOBAL dib, HRESULT hr);
+  // Takes the JPEG page to decode as it is handed out, top row first; `hr` on success.
+  HRESULT HoldJpegRows(HGLOBAL jpeg, bool colour, HRESULT hr);
+  // The options of the page's JPEG decoding: colour or grey, rows and channels in the order the
+  // settings ask for.
+  JpegDecodeOptions DecodeOptions(bool colour) const;
+  bool PageInHand() const { return m_HeldPage != nullptr || m_PageRows != nullptr; }
   HRESULT DeliverHeldPage(DWORD asked, BYTE* buffer, DWORD* size, HRESULT hr);
+  // The next `n` bytes of the page in hand into `to`, from the held block or decoded.
+  HRESULT CopyHeldBytes(BYTE* to, DWORD n);
+  HRESULT DecodeHeldBytes(BYTE* to, DWORD n);
   HRESULT DeliverStreamedPiece(const Escape::ScanWindowRecord& window, DWORD asked, BYTE* buffer, DWORD* size,
                                bool newPage);
   HRESULT SwitchPieceToG4(const Escape::ScanWindowRecord& window, const BYTE* piece, DWORD pieceSize, bool last,
@@ -264,6 +278,12 @@ class CPelmo4700_STIWIA_Driver : public INonDelegatingUnknown,
   Escape::ImageHeaderBlock m_ImageHeader{};
   BYTE m_CurrentWindow = kNoWindow;
   HGLOBAL m_HeldPage = nullptr;
+  // A JPEG page decoded as it is handed out, in place of a held page: the scanner's JPEG, its
+  // reader, the bytes of one decoded row and the row cut by a piece's end.
+  HGLOBAL m_PageJpeg = nullptr;
+  JpegRowReader* m_PageRows = nullptr;
+  DWORD m_RowStride = 0;
+  std::vector<BYTE> m_CutRow;
   DWORD m_HeldLength = 0;
   DWORD m_DeliveryPosition = 0;
   ScanSessionState m_SessionState = kSessionIdle;

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "DriverStatus.h"
+#include "JpegDecode.h"
 #include "Pelmo4700Driver.h"
 #include "kernels/pixel_kernels.h"
 #include "win32/memory.h"
@@ -110,7 +111,7 @@ HRESULT CPelmo4700_STIWIA_Driver::SendJobSettings() {
 HRESULT CPelmo4700_STIWIA_Driver::StopScan(BYTE mode) {
   HRESULT result = S_OK;
   if (m_SessionState == kSessionDelivering) {
-    if (m_HeldPage) {
+    if (PageInHand()) {
       DropHeldPage();
     } else {
       result = StatusToHResult(m_Device.TestUnitReady(), nullptr);
@@ -148,7 +149,7 @@ HRESULT CPelmo4700_STIWIA_Driver::GetImage(BYTE window, BYTE* buffer, DWORD* siz
       *size = 0;
       return kSessionActive;
     }
-    if (m_HeldPage) return DeliverHeldPage(asked, buffer, size, S_OK);
+    if (PageInHand()) return DeliverHeldPage(asked, buffer, size, S_OK);
     return DeliverStreamedPiece(w, asked, buffer, size, false);
   }
   m_CurrentWindow = window;
@@ -211,6 +212,16 @@ HRESULT CPelmo4700_STIWIA_Driver::PreparePage(const ScanWindowRecord& w, BYTE* b
         }
         break;
       }
+      if (m_Settings.HasBlock() && (m_Settings.Head().flags & kDecodeTopDown)) {
+        // Top row first, the order the JPEG holds: decoded as the pieces go out, so no whole
+        // bitmap of the page is held.
+        hr = HoldJpegRows(page, w.composition == 5, hr);
+        if (FAILED(hr)) {
+          *size = 0;
+          return hr;
+        }
+        break;
+      }
       HGLOBAL dib = nullptr;
       char text[512] = {};
       const bool decoded = DecodeJpegPage(page, &dib, text, w.composition == 5);
@@ -246,7 +257,7 @@ HRESULT CPelmo4700_STIWIA_Driver::PreparePage(const ScanWindowRecord& w, BYTE* b
       break;
   }
   m_SessionState = kSessionDelivering;
-  if (m_HeldPage) return DeliverHeldPage(asked, buffer, size, hr);
+  if (PageInHand()) return DeliverHeldPage(asked, buffer, size, hr);
   return DeliverStreamedPiece(w, asked, buffer, size, true);
 }
 
@@ -280,17 +291,13 @@ HRESULT CPelmo4700_STIWIA_Driver::DeliverHeldPage(DWORD asked, BYTE* buffer, DWO
   const DWORD left = m_HeldLength > m_DeliveryPosition ? m_HeldLength - m_DeliveryPosition : 0;
   const DWORD n = std::min(asked, left);
   if (n) {
-    // The page block is locked only for the copy.
-    auto* page = static_cast<const BYTE*>(GlobalLock(m_HeldPage));
-    if (!page) {
+    const HRESULT copied = m_PageRows ? DecodeHeldBytes(buffer, n) : CopyHeldBytes(buffer, n);
+    if (FAILED(copied)) {
       DropHeldPage();
       m_SessionState = kSessionPageDue;
       *size = 0;
-      return E_OUTOFMEMORY;
+      return copied;
     }
-    // A whole page is far larger than the caches and the driver never reads the client's copy.
-    kernels::CopyBypassingCache(buffer, page + m_DeliveryPosition, n);
-    GlobalUnlock(m_HeldPage);
     m_DeliveryPosition += n;
   }
   *size = n;
@@ -300,6 +307,16 @@ HRESULT CPelmo4700_STIWIA_Driver::DeliverHeldPage(DWORD asked, BYTE* buffer, DWO
     EndWindow();
   }
   return hr;
+}
+
+HRESULT CPelmo4700_STIWIA_Driver::CopyHeldBytes(BYTE* to, DWORD n) {
+  // The page block is locked only for the copy.
+  auto* page = static_cast<const BYTE*>(GlobalLock(m_HeldPage));
+  if (!page) return E_OUTOFMEMORY;
+  // A whole page is far larger than the caches and the driver never reads the client's copy.
+  kernels::CopyBypassingCache(to, page + m_DeliveryPosition, n);
+  GlobalUnlock(m_HeldPage);
+  return S_OK;
 }
 
 HRESULT CPelmo4700_STIWIA_Driver::DeliverStreamedPiece(const ScanWindowRecord& w, DWORD asked, BYTE* buffer,
@@ -422,6 +439,11 @@ void CPelmo4700_STIWIA_Driver::HoldPage(HGLOBAL page, DWORD length, DWORD positi
 void CPelmo4700_STIWIA_Driver::DropHeldPage() {
   if (m_HeldPage) GlobalFree(m_HeldPage);
   m_HeldPage = nullptr;
+  if (m_PageRows) CloseJpegRowReader(m_PageRows);
+  m_PageRows = nullptr;
+  if (m_PageJpeg) GlobalFree(m_PageJpeg);
+  m_PageJpeg = nullptr;
+  m_RowStride = 0;
   m_HeldLength = 0;
   m_DeliveryPosition = 0;
 }

@@ -193,24 +193,48 @@ TEST_P(JpegPages, DecodeAsDjpegDoes) {
 
 INSTANTIATE_TEST_SUITE_P(Orders, JpegPages,
                          ::testing::Values(JpegCase{"colour_bottom_up_rgb", 5, 0}, JpegCase{"colour_top_down_bgr", 5, 3},
-                                           JpegCase{"gray_bottom_up", 2, 0}, JpegCase{"gray_top_down", 2, 1}),
+                                           JpegCase{"colour_top_down_rgb", 5, 1}, JpegCase{"gray_bottom_up", 2, 0},
+                                           JpegCase{"gray_top_down", 2, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Pages, AHeldPageOfWholePiecesEndsWithAnEmptyPiece) {
-  // 200 by 100 colour pixels in rows of 600 bytes: ten pieces of 6000 bytes, then an empty one.
+  // 200 by 100 colour pixels in rows of 600 bytes: ten pieces of 6000 bytes, then an empty one;
+  // a page decoded whole (bottom-up) or as it goes out (top-down) alike.
+  for (BYTE flags : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "flags " << int{flags});
+    WindowSpec w = Decoded(5, 100);
+    w.length = 1200;
+    Start({w}, flags);
+    Bytes piece;
+    for (int i = 0; i < 10; ++i) {
+      ASSERT_EQ(f_.Piece(0, 6000, &piece), S_OK);
+      ASSERT_EQ(piece.size(), 6000u);
+      EXPECT_EQ(f_.driver().SessionState(), kSessionDelivering);
+    }
+    EXPECT_EQ(f_.Piece(0, 6000, &piece), S_OK);
+    EXPECT_TRUE(piece.empty());
+    EXPECT_EQ(f_.driver().SessionState(), kSessionIdle);
+    EXPECT_FALSE(DriverTestAccess::PageInHand(f_.driver()));
+  }
+}
+
+TEST_F(Pages, AStopDuringATopDownPageLetsItGo) {
+  // The page decoded as it goes out is dropped by a stop halfway; the next sheet's page comes
+  // whole.
   WindowSpec w = Decoded(5, 100);
   w.length = 1200;
-  Start({w});
-  Bytes piece;
-  for (int i = 0; i < 10; ++i) {
-    ASSERT_EQ(f_.Piece(0, 6000, &piece), S_OK);
-    ASSERT_EQ(piece.size(), 6000u);
-    EXPECT_EQ(f_.driver().SessionState(), kSessionDelivering);
-  }
-  EXPECT_EQ(f_.Piece(0, 6000, &piece), S_OK);
-  EXPECT_TRUE(piece.empty());
-  EXPECT_EQ(f_.driver().SessionState(), kSessionIdle);
-  EXPECT_EQ(DriverTestAccess::HeldPage(f_.driver()), nullptr);
+  Start({w}, 1, 2);
+  Bytes first;
+  ASSERT_EQ(f_.Piece(0, 6000, &first), S_OK);
+  EXPECT_TRUE(DriverTestAccess::PageInHand(f_.driver()));
+  EXPECT_EQ(f_.Scan(3), S_OK);
+  EXPECT_FALSE(DriverTestAccess::PageInHand(f_.driver()));
+  EXPECT_EQ(f_.driver().SessionState(), kSessionStarted);
+  HRESULT last = E_FAIL;
+  EXPECT_EQ(f_.ReadImage(0, 4096, &last).size(), 60000u);
+  EXPECT_EQ(last, S_OK);
+  EXPECT_FALSE(DriverTestAccess::PageInHand(f_.driver()));
+  EXPECT_EQ(f_.driver().SessionState(), kSessionStarted);  // the stopped sheet was not delivered
 }
 
 TEST_F(Pages, AJpegThatDoesNotDecodeFailsThePage) {

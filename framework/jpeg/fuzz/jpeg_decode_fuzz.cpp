@@ -1,8 +1,10 @@
 // Fuzz target of the JPEG decode wrapper: corrupt and truncated JPEGs from memory, with options.
 // The first two bytes of an input choose the options; the rest is the JPEG.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "JpegDecode.h"
 #include "win32/memory.h"
@@ -102,6 +104,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Free(out);
   Free(info.palette);
   Free(info.markers);
+  // The same data through the row reader, a few rows at a time, as the driver hands a page out.
+  JpegRowLayout layout{};
+  if (JpegRowReader* rows = OpenJpegRowReader(jpeg, &options, &layout, message)) {
+    const DWORD batch = layout.stride > 65536 ? 1 : 1 + extra % 17;
+    std::vector<uint8_t> buffer(size_t{layout.stride} * batch);
+    for (DWORD y = 0; y < layout.height; y += batch)
+      if (!ReadJpegRows(rows, buffer.data(), std::min(batch, layout.height - y), message)) break;
+    CloseJpegRowReader(rows);
+  }
   GlobalFree(jpeg);
   return 0;
 }

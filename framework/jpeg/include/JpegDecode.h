@@ -127,6 +127,29 @@ BOOL DecodeJpegFileToDib(LPCSTR jpegPath, HGLOBAL* dib, const JpegDecodeOptions*
 BOOL DecodeJpegMemoryToDib(HGLOBAL jpeg, HGLOBAL* dib, const JpegDecodeOptions* options,
                            JpegProgressCallback progress, JpegPassCallback pass, char* message);
 
+// The rows a JpegRowReader hands out.
+struct JpegRowLayout {
+  DWORD width;
+  DWORD height;
+  DWORD components;  // 3 for colour; 1 for grey, as palette indices
+  DWORD stride;      // bytes per row: width x components, padded to 32 bits
+};
+
+// A JPEG in a global memory block decoded a few rows at a time, top row first, each row as the
+// DIB of DecodeJpegMemoryToDib holds it (channel order, grey as indices of its grey palette,
+// zero padding); the options' row order is not used. For a caller that hands a page out in
+// pieces without holding its whole bitmap. The block stays with the caller until the reader is
+// closed.
+struct JpegRowReader;
+// Reads the header and starts the decoding; null on failure, with the message as DecodeJpeg
+// gives it.
+JpegRowReader* OpenJpegRowReader(HGLOBAL jpeg, const JpegDecodeOptions* options, JpegRowLayout* layout,
+                                 char* message);
+// Decodes the next `count` rows into `rows`, one stride apart. 0 with the message when the data
+// fail or fewer rows are left; a reader that failed only closes.
+BOOL ReadJpegRows(JpegRowReader* reader, BYTE* rows, DWORD count, char* message);
+void CloseJpegRowReader(JpegRowReader* reader);
+
 // libjpeg source manager over a global memory block: reads the block whose handle the variable
 // holds, 256 KiB at a time, and supplies an end-of-image marker when the data runs out. The
 // source is made once per decompressor; later calls switch it to another handle variable.

@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 #include "JpegDecode.h"
@@ -221,6 +222,20 @@ void SwapRedBlue(JSAMPROW row, JDIMENSION width) {
   for (JDIMENSION x = 0; x < width; ++x, row += 3) std::swap(row[0], row[2]);
 }
 
+// Decodes up to `count` rows (at most kRowsPerRead) into the places d->rows points at: colour
+// pixels exchanged when `swap`, each row's padding after its `rowBytes` cleared. Returns the
+// rows decoded, at least one.
+JDIMENSION ReadBatch(Decoder* d, JDIMENSION count, bool swap, size_t rowBytes, size_t padding) {
+  jpeg_decompress_struct& c = d->cinfo;
+  JDIMENSION got = jpeg_read_scanlines(&c, d->rows, count);
+  if (got == 0) Fail(d, kBadInputFile);
+  for (JDIMENSION i = 0; i < got; ++i) {
+    if (swap) SwapRedBlue(d->rows[i], c.output_width);
+    std::memset(d->rows[i] + rowBytes, 0, padding);
+  }
+  return got;
+}
+
 // Reads the pass's rows straight into their places in the output block.
 void ReadRows(Decoder* d, BYTE* pixels) {
   jpeg_decompress_struct& c = d->cinfo;
@@ -239,12 +254,7 @@ void ReadRows(Decoder* d, BYTE* pixels) {
       JDIMENSION y = flip ? height - 1 - (first + i) : first + i;
       d->rows[i] = pixels + static_cast<size_t>(y) * d->stride;
     }
-    JDIMENSION got = jpeg_read_scanlines(&c, d->rows, count);
-    if (got == 0) Fail(d, kBadInputFile);
-    for (JDIMENSION i = 0; i < got; ++i) {
-      if (swap) SwapRedBlue(d->rows[i], c.output_width);
-      std::memset(d->rows[i] + rowBytes, 0, padding);
-    }
+    ReadBatch(d, count, swap, rowBytes, padding);
   }
   if (bitmap) {
     // The rows are in bitmap order now; count them for the progress total. libjpeg's own
@@ -453,7 +463,9 @@ void ReadHeader(Decoder* d) {
   if (jpeg_read_header(&c, FALSE) != JPEG_HEADER_OK) Fail(d, kBadDataHeader);
 }
 
-void Decode(Decoder* d) {
+// Everything up to the first output pass: the decompressor, its source, the header, the options
+// and the output's sizes.
+void StartDecode(Decoder* d) {
   jpeg_decompress_struct& c = d->cinfo;
   c.err = jpeg_std_error(&d->err.pub);
   d->err.pub.error_exit = ErrorExit;
@@ -483,7 +495,11 @@ void Decode(Decoder* d) {
   jpeg_calc_output_dimensions(&c);
   ComputeSizes(d);
   if (!jpeg_start_decompress(&c)) Fail(d, kBadInputFile);
+}
 
+void Decode(Decoder* d) {
+  jpeg_decompress_struct& c = d->cinfo;
+  StartDecode(d);
   if (!d->buffered) {
     OutputPass(d);
   } else {
@@ -546,7 +562,106 @@ void CleanUp(Decoder* d, bool ok, char* message) {
   CopyMessage(message, d->err.text);
 }
 
+// The next `count` rows of the image, top row first, `stride` bytes apart from `at`, laid out as
+// ReadRows lays out a bitmap's rows.
+void ReadRowsDown(Decoder* d, BYTE* at, JDIMENSION count) {
+  jpeg_decompress_struct& c = d->cinfo;
+  if (count > c.output_height - c.output_scanline) Fail(d, kBadInputFile);
+  bool swap = d->exchange && !d->decoderSwaps && !c.quantize_colors && c.output_components == 3;
+  size_t rowBytes = static_cast<size_t>(c.output_width) * static_cast<size_t>(c.output_components);
+  size_t padding = static_cast<size_t>(d->stride) - rowBytes;
+  while (count > 0) {
+    JDIMENSION batch = std::min(kRowsPerRead, count);
+    for (JDIMENSION i = 0; i < batch; ++i) d->rows[i] = at + static_cast<size_t>(i) * d->stride;
+    JDIMENSION got = ReadBatch(d, batch, swap, rowBytes, padding);
+    at += static_cast<size_t>(got) * d->stride;
+    count -= got;
+  }
+}
+
+// The places that catch libjpeg's error exit for a row reader; true when the step ran through.
+bool RunStart(Decoder* d) {
+  if (setjmp(d->err.jump) != 0) return false;
+  StartDecode(d);
+  return true;
+}
+
+bool RunRowsDown(Decoder* d, BYTE* at, JDIMENSION count) {
+  if (setjmp(d->err.jump) != 0) return false;
+  ReadRowsDown(d, at, count);
+  return true;
+}
+
 }  // namespace
+
+struct JpegRowReader {
+  HGLOBAL source;  // the handle variable the source manager reads
+  JpegInput input;
+  Decoder decoder;
+  bool failed;
+};
+
+JpegRowReader* OpenJpegRowReader(HGLOBAL jpeg, const JpegDecodeOptions* options, JpegRowLayout* layout,
+                                 char* message) {
+  if (layout == nullptr) {
+    CopyMessage(message, kInvalidParameter);
+    return nullptr;
+  }
+  *layout = JpegRowLayout{};
+  static_assert(std::is_trivially_destructible_v<JpegRowReader>);
+  auto* r = new (std::nothrow) JpegRowReader{};
+  if (r == nullptr) {
+    CopyMessage(message, "Not enough free memory for operation");
+    return nullptr;
+  }
+  r->source = jpeg;
+  r->input = JpegInput{&r->source, nullptr};
+  if (const char* failure = CheckArguments(&r->input, JPEG_INPUT_MEMORY, &r->source, JPEG_OUTPUT_DIB, options, nullptr)) {
+    CopyMessage(message, failure);
+    delete r;
+    return nullptr;
+  }
+  Decoder* d = &r->decoder;
+  d->input = &r->input;
+  d->inputKind = JPEG_INPUT_MEMORY;
+  d->outputKind = JPEG_OUTPUT_DIB;  // rows as a bitmap holds them
+  d->options = options;
+  const bool started = RunStart(d);
+  d->options = nullptr;  // the caller's options served the start only
+  if (!started) {
+    CopyMessage(message, d->err.text);
+    CloseJpegRowReader(r);
+    return nullptr;
+  }
+  const jpeg_decompress_struct& c = d->cinfo;
+  layout->width = c.output_width;
+  layout->height = c.output_height;
+  layout->components = static_cast<DWORD>(c.output_components);
+  layout->stride = static_cast<DWORD>(d->stride);
+  return r;
+}
+
+BOOL ReadJpegRows(JpegRowReader* reader, BYTE* rows, DWORD count, char* message) {
+  if (reader == nullptr || rows == nullptr || reader->failed) {
+    CopyMessage(message, kInvalidParameter);
+    return FALSE;
+  }
+  Decoder* d = &reader->decoder;
+  if (!RunRowsDown(d, rows, count)) {
+    reader->failed = true;
+    CopyMessage(message, d->err.text);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void CloseJpegRowReader(JpegRowReader* reader) {
+  if (reader == nullptr) return;
+  Decoder* d = &reader->decoder;
+  if (d->created) jpeg_destroy_decompress(&d->cinfo);
+  if (d->palette != nullptr) GlobalFree(d->palette);
+  delete reader;
+}
 
 BOOL DecodeJpeg(const JpegInput* input, UINT inputKind, void* output, UINT outputKind,
                 const JpegDecodeOptions* options, JpegImageInfo* info, JpegProgressCallback progress,

@@ -1,6 +1,7 @@
 // Decoding known pages and comparing them with djpeg, pixel for pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -427,6 +428,72 @@ TEST_F(JpegDecode, ProgressiveWithPassCallbackShowsEveryScan) {
   ASSERT_TRUE(DecodeJpegFileToDib(FixturePath("color_420.jpg").c_str(), &dib, &o, nullptr, CountPass, message_));
   EXPECT_EQ(passes, 0);
   Free(dib);
+}
+
+TEST_F(JpegDecode, RowReaderHandsOutTheRowsOfTheBitmapTopDown) {
+  // The rows, read in batches of every size, are the bitmap's rows from the top, in each
+  // channel order and as grey palette indices.
+  struct Case {
+    const char* file;
+    bool exchange;
+    bool grey;
+  } cases[] = {{"color_420.jpg", false, false},
+               {"color_444.jpg", true, false},
+               {"progressive.jpg", false, false},
+               {"gray.jpg", false, true},
+               {"color_420.jpg", true, true}};
+  for (const Case& c : cases) {
+    JpegDecodeOptions o = RowOrder(true, c.exchange);  // the row order is not the reader's
+    if (c.grey) {
+      o.flags |= JPEG_OPTION_COLOR_SPACE;
+      o.outColorSpace = JCS_GRAYSCALE;
+    }
+    HGLOBAL jpeg = MakeGlobal(ReadFileBytes(FixturePath(c.file)));
+    HGLOBAL dib = nullptr;
+    ASSERT_TRUE(DecodeJpegMemoryToDib(jpeg, &dib, &o, nullptr, nullptr, message_)) << message_;
+    const Bitmap b = ParseDibHandle(dib);
+    for (DWORD batch : {1u, 7u, 16u, 17u, 157u}) {
+      SCOPED_TRACE(testing::Message() << c.file << " exchange " << c.exchange << " grey " << c.grey << " batch "
+                                      << batch);
+      JpegRowLayout layout{};
+      JpegRowReader* reader = OpenJpegRowReader(jpeg, &o, &layout, message_);
+      ASSERT_NE(reader, nullptr) << message_;
+      EXPECT_EQ(layout.width, 203u);
+      EXPECT_EQ(layout.height, 157u);
+      EXPECT_EQ(layout.components, c.grey ? 1u : 3u);
+      ASSERT_EQ(layout.stride, b.Stride());
+      Bytes rows(size_t{layout.stride} * layout.height, 0xAA);
+      for (DWORD y = 0; y < layout.height; y += batch) {
+        const DWORD n = std::min(batch, layout.height - y);
+        ASSERT_TRUE(ReadJpegRows(reader, rows.data() + size_t{y} * layout.stride, n, message_)) << message_;
+      }
+      for (DWORD y = 0; y < layout.height; ++y)
+        ASSERT_EQ(std::memcmp(&rows[size_t{y} * layout.stride], &b.pixels[size_t{layout.height - 1 - y} * layout.stride],
+                              layout.stride),
+                  0)
+            << "row " << y;
+      // The image has no more rows: asking for one fails, and the reader then only closes.
+      uint8_t past[1024];
+      EXPECT_FALSE(ReadJpegRows(reader, past, 1, message_));
+      EXPECT_FALSE(ReadJpegRows(reader, past, 0, message_));
+      CloseJpegRowReader(reader);
+    }
+    EXPECT_EQ(GlobalFlags(jpeg) & GMEM_LOCKCOUNT, 0u);
+    Free(dib);
+    Free(jpeg);
+  }
+}
+
+TEST_F(JpegDecode, RowReaderRefusesWhatIsNoJpeg) {
+  HGLOBAL junk = MakeGlobal(Bytes{0xFF, 0xD8, 0x00, 0x01, 0x02});
+  JpegRowLayout layout{1, 1, 1, 1};
+  EXPECT_EQ(OpenJpegRowReader(junk, nullptr, &layout, message_), nullptr);
+  EXPECT_NE(std::string(message_), "");
+  EXPECT_EQ(layout.height, 0u);
+  EXPECT_EQ(OpenJpegRowReader(junk, nullptr, nullptr, message_), nullptr);
+  EXPECT_FALSE(ReadJpegRows(nullptr, nullptr, 1, message_));
+  CloseJpegRowReader(nullptr);
+  Free(junk);
 }
 
 TEST_F(JpegDecode, ProgressReachesTheEnd) {

@@ -24,6 +24,7 @@ class DriverTestAccess {
   static ScannerIdentity& Identity(CPelmo4700_STIWIA_Driver& d) { return d.m_Identity; }
   static CScannerSettings& Settings(CPelmo4700_STIWIA_Driver& d) { return d.m_Settings; }
   static HGLOBAL HeldPage(CPelmo4700_STIWIA_Driver& d) { return d.m_HeldPage; }
+  static bool PageInHand(CPelmo4700_STIWIA_Driver& d) { return d.PageInHand(); }
   static void SetWia2(CPelmo4700_STIWIA_Driver& d, bool wia2) { d.m_Wia2 = wia2 ? 1 : 0; }
 };
 
