@@ -2,6 +2,7 @@
 // its events and the operations behind the action codes.
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <new>
 #include <string>
@@ -13,7 +14,9 @@
 #include "com/combase.h"
 #include "com/refcounted.h"
 #include "control_internal.h"
+#include "image.h"
 #include "win32/profile.h"
+#include "win32/root.h"
 
 namespace lumicore {
 
@@ -110,6 +113,43 @@ std::map<LONG, Control*>& Links() {
   return links;
 }
 LONG g_nextLink = 1;
+
+// The compression code of a page written in this output format: TIFF is G4 for a black and
+// white page and uncompressed otherwise.
+int CompressionOf(const std::string& format, int depth) {
+  if (format == "JPEG") return kCompressionJpeg;
+  if (format == "BMP") return kCompressionBmp;
+  return depth == 1 ? kCompressionG4 : kCompressionNone;
+}
+
+// A scripted page without a file of its own: white, with a black frame and a diagonal, so that
+// its turns and cuts show.
+Image ScriptedPicture(int width, int height, int depth) {
+  Image image = BlankImage(width, height, depth);
+  auto black = [&](int x, int y) {
+    std::fill_n(image.rgb.begin() + static_cast<ptrdiff_t>((static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3), 3, 0);
+  };
+  for (int x = 0; x < width; ++x) {
+    black(x, 0);
+    black(x, height - 1);
+  }
+  for (int y = 0; y < height; ++y) {
+    black(0, y);
+    black(width - 1, y);
+    black(static_cast<int>(static_cast<int64_t>(y) * (width - 1) / std::max(1, height - 1)), y);
+  }
+  return image;
+}
+
+// A page encoded between events 3 and 4: its values are known in event 4, its bytes are written
+// after it.
+struct PreparedPage {
+  bool ready = false;
+  int width = 0;
+  int height = 0;
+  int compression = 0;
+  std::vector<uint8_t> bytes;
+};
 
 struct Rectangle {
   float left = 0, top = 0, width = 0, height = 0;
@@ -213,14 +253,17 @@ class Control : public com::RefCounted<Control, IDispatch, IControlWindow, IConn
   void OpenSource();
   void RunPages(bool import);
   bool DeliverPage(const std::string& section, bool import);
-  bool StorePage(const std::string& target, const std::string& source, bool import);
+  bool PreparePage(const std::string& section, const std::string& source, bool import);
+  bool StorePage(const std::string& target);
   void LinkPage(const std::string& section);
+  void FireError(const std::string& section, int errorCode);
   bool Persistent(DISPID id, DISPID fileId, DISPID sectionId) const;
   void LoadSettings(DISPID fileId, DISPID sectionId);
   void SaveSettings(DISPID fileId, DISPID sectionId);
   void SaveMaster();
   void ViewCommand(LONG command);
   Rectangle* CurrentObject();
+  const Image& Shown();
 
   // Events.
   void Fire(DISPID event, VARIANT* arguments = nullptr, UINT count = 0);
@@ -241,8 +284,12 @@ class Control : public com::RefCounted<Control, IDispatch, IControlWindow, IConn
   bool refused_ = false;
   bool stopped_ = false;
   std::string page_;  // the script section of the page in hand
+  PreparedPage prepared_;  // the page in hand, encoded
   // View state.
   std::vector<Rectangle> objects_;
+  Image shown_;             // the picture of the view's file; empty when it cannot be read
+  std::string shownFile_;   // the file it was read from
+  std::filesystem::file_time_type shownTime_{};
   int refreshes_ = 0;
 };
 
@@ -455,10 +502,10 @@ void Control::Get(const Member& member, const VARIANT* index, VARIANT* result) {
       switch (id) {
         case scan::kDuplex: return PutNumber(result, VT_BOOL, Number(scan::kDuplex, ScriptInt("Scan", "Duplex", 0)));
         case scan::kOpen: return PutNumber(result, VT_BOOL, open_ ? 1 : 0);
-        case scan::kCompression: return PutNumber(result, VT_I4, PageInt("Compression"));
-        case scan::kImageSize: return PutNumber(result, VT_I4, PageInt("Size"));
-        case scan::kWidth: return PutNumber(result, VT_I2, PageInt("Width"));
-        case scan::kHeight: return PutNumber(result, VT_I2, PageInt("Height"));
+        case scan::kCompression: return PutNumber(result, VT_I4, prepared_.compression);
+        case scan::kImageSize: return PutNumber(result, VT_I4, static_cast<LONG>(prepared_.bytes.size()));
+        case scan::kWidth: return PutNumber(result, VT_I2, prepared_.width);
+        case scan::kHeight: return PutNumber(result, VT_I2, prepared_.height);
         case scan::kXResolution: return PutNumber(result, VT_I4, PageInt("XResolution"));
         case scan::kYResolution: return PutNumber(result, VT_I4, PageInt("YResolution"));
         case scan::kErrorText: return PutText(result, ErrorText(Number(scan::kErrorNumber)));
@@ -509,9 +556,8 @@ void Control::Get(const Member& member, const VARIANT* index, VARIANT* result) {
       }
       break;
     case kView: {
-      const std::string file = Text(view::kImageFile);
-      const int width = file.empty() ? 0 : static_cast<int>(GetPrivateProfileIntA("Page", "Width", 0, file.c_str()));
-      const int height = file.empty() ? 0 : static_cast<int>(GetPrivateProfileIntA("Page", "Height", 0, file.c_str()));
+      const Image& shown = Shown();
+      const int width = shown.width, height = shown.height;
       const LONG num = Number(view::kZoomNum, 1), den = std::max<LONG>(1, Number(view::kZoomDen, 1));
       switch (id) {
         case view::kImageWidth: return PutNumber(result, VT_I2, width);
@@ -751,14 +797,27 @@ bool Control::DeliverPage(const std::string& section, bool import) {
   if (refused_ || stopped_ || (import && (source.empty() || Number(scan::kPageSourceReady) != 1))) return false;
   LinkPage(section);
   int errorCode = PageInt("Event7Code");
+  if (!PreparePage(section, source, import)) {
+    // The page cannot be read: no page-ready event, the error event tells why.
+    prepared_ = PreparedPage{};
+    SetNumber(scan::kRegionEnable, VT_BOOL, 0);
+    FireError(section, errorCode != 0 ? errorCode : kErrorFile);
+    return false;
+  }
   inPageEvent_ = true;
   Fire(kEventPageReady);
   inPageEvent_ = false;
   const std::string target = Text(scan::kImageFile);
   if (!refused_ && !target.empty()) {
-    if (!StorePage(target, import ? source : section, import) && errorCode == 0) errorCode = kErrorFile;
+    if (!StorePage(target) && errorCode == 0) errorCode = kErrorFile;
   }
-  if (errorCode != 0) {
+  prepared_ = PreparedPage{};
+  if (errorCode != 0) FireError(section, errorCode);
+  return !refused_;
+}
+
+void Control::FireError(const std::string& section, int errorCode) {
+  {
     // The error event's code and text are passed by reference: the handler may read and change them.
     SHORT code = static_cast<SHORT>(errorCode);
     const std::u16string text = Wide(ScriptText(section, "Event7Text", ErrorText(errorCode)));
@@ -773,31 +832,57 @@ bool Control::DeliverPage(const std::string& section, bool import) {
     Fire(kEventError, arguments, 2);
     SysFreeString(bstr);
   }
-  return !refused_;
 }
 
-// The page record: the page's values, for an import its rotation and region, written as the
-// [Page] section of `target`; the image window named as front display then shows it.
-bool Control::StorePage(const std::string& target, const std::string& source, bool import) {
-  bool written = WritePrivateProfileStringA("Page", "Source", source.c_str(), target.c_str());
-  for (const char* key : {"Width", "Height", "Size", "Compression", "XResolution", "YResolution"})
-    written = written && WritePrivateProfileStringA("Page", key, std::to_string(PageInt(key)).c_str(), target.c_str());
-  if (import) {
-    written = written && WritePrivateProfileStringA("Page", "Rotation", std::to_string(Number(scan::kRotation)).c_str(),
-                                                    target.c_str());
-    if (Number(scan::kRegionEnable) != 0) {
-      std::string region;
-      for (DISPID id : {scan::kRegionLeft, scan::kRegionTop, scan::kRegionWidth, scan::kRegionHeight}) {
-        auto found = values_.find(id);
-        region += (region.empty() ? "" : ",") + std::to_string(found != values_.end() ? found->second.real : 0.0f);
-      }
-      written = written && WritePrivateProfileStringA("Page", "Region", region.c_str(), target.c_str());
-    }
+// The page of this delivery read (an import: the file handed over, turned by dispid 78 and cut
+// to the region when enabled; a scan: the script's file, or a page of the script's size), and
+// encoded in the chosen output format. The region is taken once: it is off again afterwards.
+bool Control::PreparePage(const std::string& section, const std::string& source, bool import) {
+  prepared_ = PreparedPage{};
+  Image image;
+  std::string error;
+  const std::string file = import ? source : ScriptText(section, "File");
+  if (!file.empty()) {
+    if (!ReadImageFile(win32::MapPath(std::string_view(file)).string(), &image, &error)) return false;
+  } else {
+    const int width = PageInt("Width", 850), height = PageInt("Height", 1100);
+    if (width <= 0 || height <= 0 || static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxImagePixels)
+      return false;
+    image = ScriptedPicture(width, height, PageInt("Depth", 1) == 1 ? 1 : 24);
   }
+  if (import) {
+    if (Number(scan::kRegionEnable) != 0) {
+      auto real = [this](DISPID id) {
+        auto found = values_.find(id);
+        return found != values_.end() ? static_cast<int>(found->second.real) : 0;
+      };
+      SetNumber(scan::kRegionEnable, VT_BOOL, 0);
+      Image part;
+      if (!Cut(image, real(scan::kRegionLeft), real(scan::kRegionTop), real(scan::kRegionWidth),
+               real(scan::kRegionHeight), &part))
+        return false;
+      image = std::move(part);
+    }
+    image = Rotate(image, Number(scan::kRotation));
+  }
+  const int compression = CompressionOf(Text(scan::kFileFormat), image.depth);
+  if (!EncodeImage(image, compression, &prepared_.bytes, &error)) return false;
+  prepared_.ready = true;
+  prepared_.width = image.width;
+  prepared_.height = image.height;
+  prepared_.compression = compression;
+  return true;
+}
+
+// The encoded page written where the handler named it; the image window named as front display
+// then shows it.
+bool Control::StorePage(const std::string& target) {
+  std::string error;
+  if (!prepared_.ready || !WriteEncodedFile(win32::MapPath(std::string_view(target)).string(), prepared_.bytes, &error))
+    return false;
   auto display = Links().find(Number(scan::kFrontDisplay));
-  if (written && display != Links().end() && display->second->kind_ == kView)
-    display->second->SetText(view::kImageFile, target);
-  return written;
+  if (display != Links().end() && display->second->kind_ == kView) display->second->SetText(view::kImageFile, target);
+  return true;
 }
 
 std::string Key(DISPID id) { return "Property" + std::to_string(id); }
@@ -860,6 +945,22 @@ void Control::SaveMaster() {
   if (!WritePrivateProfileStringA(section.c_str(), "Name", name.c_str(), file.c_str()) ||
       !WritePrivateProfileStringA(section.c_str(), "Index", std::to_string(index).c_str(), file.c_str()))
     throw Failure{kErrorFile};
+}
+
+// The view's file read again whenever its name or its time changes.
+const Image& Control::Shown() {
+  const std::string file = Text(view::kImageFile);
+  std::error_code code;
+  const std::filesystem::path path = file.empty() ? std::filesystem::path() : win32::MapPath(std::string_view(file));
+  const auto time = file.empty() ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(path, code);
+  if (file != shownFile_ || time != shownTime_) {
+    shownFile_ = file;
+    shownTime_ = time;
+    shown_ = Image{};
+    std::string error;
+    if (!file.empty() && !ReadImageFile(path.string(), &shown_, &error)) shown_ = Image{};
+  }
+  return shown_;
 }
 
 Rectangle* Control::CurrentObject() {

@@ -2,8 +2,8 @@
 // through libtiff and JPEG through libjpeg, both on memory; PCX in pcx.cpp.
 #include "image.h"
 
-#include <csetjmp>
 #include <algorithm>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -333,6 +333,44 @@ Image BlankImage(int width, int height, int depth) {
   return image;
 }
 
+Image Rotate(const Image& image, int quarterTurns) {
+  const int turns = ((quarterTurns % 4) + 4) % 4;
+  if (turns == 0) return image;
+  const bool across = turns % 2 == 1;
+  Image out = BlankImage(across ? image.height : image.width, across ? image.width : image.height, image.depth);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      int tx = x, ty = y;
+      if (turns == 1) {
+        tx = image.height - 1 - y;
+        ty = x;
+      } else if (turns == 2) {
+        tx = image.width - 1 - x;
+        ty = image.height - 1 - y;
+      } else {
+        tx = y;
+        ty = image.width - 1 - x;
+      }
+      std::memcpy(out.rgb.data() + (static_cast<size_t>(ty) * static_cast<size_t>(out.width) + static_cast<size_t>(tx)) * 3,
+                  image.rgb.data() + (static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 3, 3);
+    }
+  return out;
+}
+
+bool Cut(const Image& image, int left, int top, int width, int height, Image* out) {
+  const int64_t x0 = std::max<int64_t>(left, 0), y0 = std::max<int64_t>(top, 0);
+  const int64_t x1 = std::min<int64_t>(int64_t{left} + width, image.width);
+  const int64_t y1 = std::min<int64_t>(int64_t{top} + height, image.height);
+  if (x1 <= x0 || y1 <= y0) return false;
+  Image part = BlankImage(static_cast<int>(x1 - x0), static_cast<int>(y1 - y0), image.depth);
+  for (int64_t y = y0; y < y1; ++y)
+    std::memcpy(part.rgb.data() + static_cast<size_t>(y - y0) * static_cast<size_t>(part.width) * 3,
+                image.rgb.data() + (static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x0)) * 3,
+                static_cast<size_t>(part.width) * 3);
+  *out = std::move(part);
+  return true;
+}
+
 bool DecodeImage(const uint8_t* data, size_t size, Image* image, std::string* error) {
   if (size >= 2 && data[0] == 'B' && data[1] == 'M') return DecodeBmpImage(data, size, image, error);
   if (size >= 4 && ((data[0] == 'I' && data[1] == 'I' && data[2] == 42 && data[3] == 0) ||
@@ -370,7 +408,10 @@ bool EncodeImage(const Image& image, int compression, std::vector<uint8_t>* out,
 
 bool WriteImageFile(const std::string& path, const Image& image, int compression, std::string* error) {
   std::vector<uint8_t> bytes;
-  if (!EncodeImage(image, compression, &bytes, error)) return false;
+  return EncodeImage(image, compression, &bytes, error) && WriteEncodedFile(path, bytes, error);
+}
+
+bool WriteEncodedFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
   const std::string temporary = path + ".part";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

@@ -28,6 +28,12 @@ struct Image {
 // An image of this size and depth, all white.
 Image BlankImage(int width, int height, int depth);
 
+// The image turned clockwise by this many quarter turns (0 to 3; others taken modulo 4).
+Image Rotate(const Image& image, int quarterTurns);
+// The part of the image in the rectangle (pixels), clipped to the image; false when nothing of
+// the picture lies in it.
+bool Cut(const Image& image, int left, int top, int width, int height, Image* out);
+
 // Bytes of any supported kind made into an image; false with a message for anything else.
 bool DecodeImage(const uint8_t* data, size_t size, Image* image, std::string* error);
 bool DecodePcx(const uint8_t* data, size_t size, Image* image, std::string* error);
@@ -37,5 +43,6 @@ bool ReadImageFile(const std::string& path, Image* image, std::string* error);
 bool EncodeImage(const Image& image, int compression, std::vector<uint8_t>* out, std::string* error);
 // Written whole to a temporary file first and renamed, so a failure leaves no partial file.
 bool WriteImageFile(const std::string& path, const Image& image, int compression, std::string* error);
+bool WriteEncodedFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);
 
 }  // namespace lumicore
