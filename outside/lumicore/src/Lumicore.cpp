@@ -2,6 +2,8 @@
 // its events and the operations behind the action codes.
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <new>
@@ -15,6 +17,7 @@
 #include "com/refcounted.h"
 #include "control_internal.h"
 #include "image.h"
+#include "win32/memory.h"
 #include "win32/profile.h"
 #include "win32/root.h"
 
@@ -50,7 +53,8 @@ namespace prnt {
 constexpr DISPID kAction = 2, kSetupResult = 16, kPrintFile = 66, kPrintFileReady = 69;
 }  // namespace prnt
 namespace view {
-constexpr DISPID kImageFile = 31, kZoomDen = 39, kZoomNum = 40, kCurrent = 57, kCount = 58, kHeight = 68,
+constexpr DISPID kImageCommand = 17, kScrollX = 45, kScrollY = 47, kColor = 64, kColor2 = 66, kBackColor = -501,
+                 kImageFile = 31, kZoomDen = 39, kZoomNum = 40, kCurrent = 57, kCount = 58, kHeight = 68,
                  kWidth = 69, kTop = 70, kLeft = 71, kType = 73, kCommand = 77, kImageWidth = 80,
                  kImageHeight = 81, kDisplayWidth = 82, kDisplayHeight = 83, kDisplayHandle = 85;
 }  // namespace view
@@ -154,7 +158,57 @@ struct PreparedPage {
 struct Rectangle {
   float left = 0, top = 0, width = 0, height = 0;
   LONG type = 0;
+  COLORREF color = RGB(255, 0, 0);
 };
+
+// The part of the picture as a packed DIB (header and bottom-up 24-bit rows) in a movable block,
+// as the clipboard takes it; null when nothing of the picture is in the part.
+HGLOBAL MakeDib(const Image& image, int left, int top, int width, int height) {
+  Image part;
+  if (!Cut(image, left, top, width, height, &part)) return nullptr;
+  const size_t stride = (static_cast<size_t>(part.width) * 3 + 3) / 4 * 4;
+  const size_t size = sizeof(BITMAPINFOHEADER) + stride * static_cast<size_t>(part.height);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+  auto* bytes = block != nullptr ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
+  if (bytes == nullptr) {
+    if (block != nullptr) GlobalFree(block);
+    return nullptr;
+  }
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = part.width;
+  header.biHeight = part.height;
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  header.biCompression = BI_RGB;
+  header.biSizeImage = static_cast<DWORD>(stride * static_cast<size_t>(part.height));
+  std::memcpy(bytes, &header, sizeof header);
+  for (int y = 0; y < part.height; ++y) {
+    uint8_t* row = bytes + sizeof header + static_cast<size_t>(part.height - 1 - y) * stride;
+    const uint8_t* src = part.rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(part.width) * 3;
+    for (int x = 0; x < part.width; ++x) {
+      row[x * 3] = src[x * 3 + 2];
+      row[x * 3 + 1] = src[x * 3 + 1];
+      row[x * 3 + 2] = src[x * 3];
+    }
+  }
+  GlobalUnlock(block);
+  return block;
+}
+
+// The block put on the clipboard, which owns it from then on; false when the clipboard is busy.
+bool ToClipboard(HWND owner, HGLOBAL block) {
+  if (block == nullptr) return false;
+  if (!OpenClipboard(owner)) {
+    GlobalFree(block);
+    return false;
+  }
+  EmptyClipboard();
+  const bool put = SetClipboardData(CF_DIB, block) != nullptr;
+  if (!put) GlobalFree(block);
+  CloseClipboard();
+  return put;
+}
 
 class Control : public com::RefCounted<Control, IDispatch, IControlWindow, IConnectionPointContainer> {
  public:
@@ -215,6 +269,7 @@ class Control : public com::RefCounted<Control, IDispatch, IControlWindow, IConn
   HRESULT Advise(IUnknown* sink, DWORD* cookie);
   HRESULT Unadvise(DWORD cookie);
   void WindowGone() { hwnd_ = nullptr; }
+  void Paint(HDC dc);
 
  private:
   // Members.
@@ -325,6 +380,14 @@ class ConnectionPoint final : public com::RefCounted<ConnectionPoint, IConnectio
 };
 
 LRESULT ControlWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ERASEBKGND) return 1;  // the paint fills the whole window
+  if (message == WM_PAINT) {
+    PAINTSTRUCT paint;
+    HDC dc = ::BeginPaint(hwnd, &paint);
+    if (auto* control = reinterpret_cast<Control*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA))) control->Paint(dc);
+    ::EndPaint(hwnd, &paint);
+    return 0;
+  }
   if (message == WM_NCDESTROY) {
     if (auto* control = reinterpret_cast<Control*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA))) control->WindowGone();
     ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
@@ -612,14 +675,70 @@ void Control::Put(const Member& member, const VARIANT& value) {
       if (member.dispid == view::kWidth) r->width = value.fltVal;
       if (member.dispid == view::kHeight) r->height = value.fltVal;
       if (member.dispid == view::kType) r->type = value.lVal;
+      if (member.dispid == view::kColor) r->color = static_cast<COLORREF>(value.lVal);
     }
     if (member.dispid == view::kCommand) ViewCommand(value.lVal);
+    if (member.dispid == view::kImageCommand && value.lVal == 10) {
+      const Image& image = Shown();
+      ToClipboard(hwnd_, MakeDib(image, 0, 0, image.width, image.height));
+    }
+    if (hwnd_ != nullptr) ::InvalidateRect(hwnd_, nullptr, FALSE);
     return;
   }
   if (member.dispid == ActionDispid(kind_)) Action(value.lVal);
 }
 
-void Control::Method(const Member&) { ++refreshes_; }
+void Control::Method(const Member&) {
+  ++refreshes_;
+  if (hwnd_ != nullptr) ::InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+// The view: its back colour, the picture zoomed by dispid 40 / dispid 39 and scrolled by dispids
+// 45 and 47, and the rectangles over it in their colours. Other controls show nothing.
+void Control::Paint(HDC dc) {
+  if (kind_ != kView || hwnd_ == nullptr) return;
+  RECT client{};
+  ::GetClientRect(hwnd_, &client);
+  auto back = values_.find(view::kBackColor);
+  HBRUSH brush = ::CreateSolidBrush(back != values_.end() ? static_cast<COLORREF>(back->second.number)
+                                                          : ::GetSysColor(COLOR_BTNSHADOW));
+  ::FillRect(dc, &client, brush);
+  ::DeleteObject(brush);
+  const Image& image = Shown();
+  if (image.width <= 0) return;
+  const LONG num = std::max<LONG>(1, Number(view::kZoomNum, 1)), den = std::max<LONG>(1, Number(view::kZoomDen, 1));
+  const int scrollX = Number(view::kScrollX), scrollY = Number(view::kScrollY);
+  auto zoom = [&](double v) { return static_cast<int>(std::lround(v * num / den)); };
+  const size_t stride = (static_cast<size_t>(image.width) * 3 + 3) / 4 * 4;
+  std::vector<uint8_t> bits(stride * static_cast<size_t>(image.height));
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const uint8_t* src = image.rgb.data() + (static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 3;
+      uint8_t* dst = bits.data() + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 3;
+      dst[0] = src[2];
+      dst[1] = src[1];
+      dst[2] = src[0];
+    }
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = image.width;
+  info.bmiHeader.biHeight = -image.height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  ::StretchDIBits(dc, -scrollX, -scrollY, zoom(image.width), zoom(image.height), 0, 0, image.width, image.height,
+                  bits.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+  HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+  for (const Rectangle& r : objects_) {
+    HPEN pen = ::CreatePen(PS_SOLID, 1, r.color);
+    HGDIOBJ oldPen = ::SelectObject(dc, pen);
+    ::Rectangle(dc, zoom(r.left) - scrollX, zoom(r.top) - scrollY, zoom(r.left + r.width) - scrollX,
+                zoom(r.top + r.height) - scrollY);
+    ::SelectObject(dc, oldPen);
+    ::DeleteObject(pen);
+  }
+  ::SelectObject(dc, oldBrush);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Operations.
@@ -974,6 +1093,10 @@ void Control::ViewCommand(LONG command) {
   if (command == 3 && objects_.size() < kMaxObjects) {
     objects_.push_back(Rectangle{});
     SetNumber(view::kCurrent, VT_I2, static_cast<LONG>(objects_.size()));
+  } else if (command == 9) {
+    if (const Rectangle* r = CurrentObject())
+      ToClipboard(hwnd_, MakeDib(Shown(), static_cast<int>(r->left), static_cast<int>(r->top), static_cast<int>(r->width),
+                                 static_cast<int>(r->height)));
   } else if (command == 1) {
     if (CurrentObject() != nullptr) objects_.erase(objects_.begin() + (Number(view::kCurrent) - 1));
     SetNumber(view::kCurrent, VT_I2, 0);
