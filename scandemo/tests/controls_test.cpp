@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "WynPrnt.h"
 #include "WynUtil.h"
 #include "WynView.h"
+#include "afx/render.h"
 #include "afx/sim.h"
 #include "com/combase.h"
 #include "image.h"
@@ -522,8 +524,16 @@ TEST_F(ControlsTest, SettingsSectionsAreWrittenWhereTheProgramAsks) {
 
 TEST_F(ControlsTest, PrintAsksForTheFileInItsEvent) {
   CreateAll();
-  host_->onPrintWanted = [this] {
-    host_->prnt.SetPrintFile("C:\\Images\\00001.tif");
+  // The page printed: an asymmetric colour picture of 40 by 30 in a TIFF file.
+  lumicore::Image page = lumicore::BlankImage(40, 30, 24);
+  for (size_t i = 0; i < page.rgb.size(); ++i) page.rgb[i] = static_cast<uint8_t>((i * 29 + i / 120) % 253);
+  std::filesystem::create_directories(win32::MapPath(std::string_view("C:\\Images")));
+  std::string error;
+  ASSERT_TRUE(lumicore::WriteImageFile(win32::MapPath(std::string_view("C:\\Images\\00001.tif")).string(), page,
+                                       lumicore::kCompressionNone, &error)) << error;
+  std::string printFile = "C:\\Images\\00001.tif";
+  host_->onPrintWanted = [&] {
+    host_->prnt.SetPrintFile(printFile.c_str());
     host_->prnt.SetPrintFileReady(1);
   };
   host_->prnt.SetOption23(TRUE);
@@ -532,6 +542,29 @@ TEST_F(ControlsTest, PrintAsksForTheFileInItsEvent) {
   host_->prnt.SetJobTitle("Scan Demo");
   host_->prnt.SetAction(1);
   EXPECT_EQ(host_->events, "2206:2 ");
+  EXPECT_EQ(lumicore::test::Printed(), "C:\\Images\\00001.tif\n");
+  // The printer's spool folder holds the page as a PNG, pixel for pixel, and the job's title.
+  const std::filesystem::path spool = win32::SystemRoot() / "spool" / "Lumicore";
+  HBITMAP printed = afx::LoadPng((spool / "job1.png").string());
+  ASSERT_NE(printed, nullptr);
+  int width = 0, height = 0;
+  std::vector<COLORREF> pixels;
+  ASSERT_TRUE(afx::ReadBitmapPixels(printed, &width, &height, &pixels));
+  DeleteObject(printed);
+  ASSERT_EQ(width, 40);
+  ASSERT_EQ(height, 30);
+  for (size_t i = 0; i < pixels.size(); ++i)
+    ASSERT_EQ(pixels[i], RGB(page.rgb[i * 3], page.rgb[i * 3 + 1], page.rgb[i * 3 + 2])) << i;
+  char title[64] = {};
+  GetPrivateProfileStringA("Job", "Title", "", title, sizeof title, (spool / "job1.ini").string().c_str());
+  EXPECT_STREQ(title, "Scan Demo");
+  // A file that cannot be read is not printed: no job is left in the spool folder.
+  std::ofstream(win32::MapPath(std::string_view("C:\\Images\\broken.tif")), std::ios::binary) << "II*";
+  printFile = "C:\\Images\\broken.tif";
+  host_->prnt.SetAction(1);
+  EXPECT_FALSE(std::filesystem::exists(spool / "job2.png"));
+  EXPECT_FALSE(std::filesystem::exists(spool / "job2.png.part"));
+  EXPECT_FALSE(std::filesystem::exists(spool / "job2.ini"));
   EXPECT_EQ(lumicore::test::Printed(), "C:\\Images\\00001.tif\n");
   afx::sim::OnModal([](HWND dialog) { afx::sim::Click(GetDlgItem(dialog, IDOK)); });
   host_->prnt.SetSetupOption(1);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "afx/afxocc.h"
+#include "afx/render.h"
 #include "afx/winuser.h"
 #include "com/class_factory.h"
 #include "com/combase.h"
@@ -50,7 +51,7 @@ constexpr DISPID kAction = 2, kDialogPage = 3, kDialogResult = 5, kAvailable = 7
                  kMasterIndex = 26, kMasterCount = 27, kMasterSection = 30, kLink = 41, kPage = 43;
 }  // namespace form
 namespace prnt {
-constexpr DISPID kAction = 2, kSetupResult = 16, kPrintFile = 66, kPrintFileReady = 69;
+constexpr DISPID kAction = 2, kSetupResult = 16, kJobTitle = 18, kPrintFile = 66, kPrintFileReady = 69;
 }  // namespace prnt
 namespace view {
 constexpr DISPID kImageCommand = 17, kScrollX = 45, kScrollY = 47, kColor = 64, kColor2 = 66, kBackColor = -501,
@@ -143,6 +144,57 @@ Image ScriptedPicture(int width, int height, int depth) {
     black(static_cast<int>(static_cast<int64_t>(y) * (width - 1) / std::max(1, height - 1)), y);
   }
   return image;
+}
+
+// The printer's spool folder in the system root: each job is "job<n>.png", the page as printed,
+// with "job<n>.ini" naming its title and document.
+std::filesystem::path SpoolFolder() { return win32::SystemRoot() / "spool" / "Lumicore"; }
+
+// The page of the file rendered as the printer's PNG; false when the file cannot be read or the
+// job cannot be written (then nothing of the job is left).
+bool SpoolPage(const std::string& file, const std::string& title) {
+  Image image;
+  std::string error;
+  if (!ReadImageFile(win32::MapPath(std::string_view(file)).string(), &image, &error)) return false;
+  std::error_code code;
+  const std::filesystem::path folder = SpoolFolder();
+  std::filesystem::create_directories(folder, code);
+  int job = 1;
+  while (job < 100000 && std::filesystem::exists(folder / ("job" + std::to_string(job) + ".png"), code)) ++job;
+  const std::filesystem::path png = folder / ("job" + std::to_string(job) + ".png");
+  const std::filesystem::path record = folder / ("job" + std::to_string(job) + ".ini");
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = image.width;
+  info.bmiHeader.biHeight = -image.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap == nullptr || bits == nullptr) {
+    if (bitmap != nullptr) ::DeleteObject(bitmap);
+    return false;
+  }
+  auto* pixels = static_cast<uint8_t*>(bits);
+  for (size_t i = 0; i < image.rgb.size() / 3; ++i) {
+    pixels[i * 4] = image.rgb[i * 3 + 2];
+    pixels[i * 4 + 1] = image.rgb[i * 3 + 1];
+    pixels[i * 4 + 2] = image.rgb[i * 3];
+    pixels[i * 4 + 3] = 0;
+  }
+  const std::filesystem::path part = png.string() + ".part";
+  bool spooled = afx::SavePng(bitmap, part.string());
+  ::DeleteObject(bitmap);
+  spooled = spooled && WritePrivateProfileStringA("Job", "Title", title.c_str(), record.c_str()) &&
+            WritePrivateProfileStringA("Job", "Document", file.c_str(), record.c_str());
+  if (spooled) std::filesystem::rename(part, png, code);
+  if (!spooled || code) {
+    std::filesystem::remove(part, code);
+    std::filesystem::remove(record, code);
+    return false;
+  }
+  return true;
 }
 
 // A page encoded between events 3 and 4: its values are known in event 4, its bytes are written
@@ -854,7 +906,12 @@ void Control::PrntAction(LONG code) {
   SetNumber(prnt::kPrintFileReady, VT_I2, 0);
   Fire(kEventEnd);
   const std::string file = Text(prnt::kPrintFile);
-  if (Number(prnt::kPrintFileReady) == 1 && !file.empty()) RecordPrint(file);
+  if (Number(prnt::kPrintFileReady) != 1 || file.empty()) return;
+  if (!SpoolPage(file, Text(prnt::kJobTitle))) {
+    FireError("Print", kErrorFile);
+    return;
+  }
+  RecordPrint(file);
 }
 
 void Control::OpenSource() {
