@@ -54,7 +54,7 @@ namespace prnt {
 constexpr DISPID kAction = 2, kSetupResult = 16, kJobTitle = 18, kPrintFile = 66, kPrintFileReady = 69;
 }  // namespace prnt
 namespace view {
-constexpr DISPID kImageCommand = 17, kScrollX = 45, kScrollY = 47, kColor = 64, kColor2 = 66, kBackColor = -501,
+constexpr DISPID kImageCommand = 17, kScrollX = 45, kScrollY = 47, kColor = 64, kBackColor = -501,
                  kImageFile = 31, kZoomDen = 39, kZoomNum = 40, kCurrent = 57, kCount = 58, kHeight = 68,
                  kWidth = 69, kTop = 70, kLeft = 71, kType = 73, kCommand = 77, kImageWidth = 80,
                  kImageHeight = 81, kDisplayWidth = 82, kDisplayHeight = 83, kDisplayHandle = 85;
