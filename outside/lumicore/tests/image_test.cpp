@@ -287,6 +287,42 @@ TEST(LumicoreImage, DamagedFilesAreRefusedCleanly) {
   EXPECT_FALSE(lumicore::ReadImageFile("/nonexistent/page.tif", &image, &error));
 }
 
+// Turns clockwise of a picture of 3 by 2 whose pixels are numbered 1 to 6 (row by row), and a cut.
+TEST(LumicoreImage, TurnsAndCutsMovePixelsWhereTheyBelong) {
+  Image picture = lumicore::BlankImage(3, 2, 24);
+  for (size_t i = 0; i < 6; ++i) picture.rgb[i * 3] = static_cast<uint8_t>(i + 1);
+  auto numbers = [](const Image& image) {
+    std::vector<int> out;
+    for (size_t i = 0; i < image.rgb.size(); i += 3) out.push_back(image.rgb[i]);
+    return out;
+  };
+  struct Case {
+    int turns;
+    int width, height;
+    std::vector<int> pixels;
+  };
+  const Case cases[] = {
+      {.turns = 0, .width = 3, .height = 2, .pixels = {1, 2, 3, 4, 5, 6}},
+      {.turns = 1, .width = 2, .height = 3, .pixels = {4, 1, 5, 2, 6, 3}},
+      {.turns = 2, .width = 3, .height = 2, .pixels = {6, 5, 4, 3, 2, 1}},
+      {.turns = 3, .width = 2, .height = 3, .pixels = {3, 6, 2, 5, 1, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.turns);
+    const Image turned = lumicore::Rotate(picture, c.turns);
+    EXPECT_EQ(turned.width, c.width);
+    EXPECT_EQ(turned.height, c.height);
+    EXPECT_EQ(numbers(turned), c.pixels);
+  }
+  Image part;
+  ASSERT_TRUE(lumicore::Cut(picture, 1, 0, 5, 1, &part));  // clipped at the right edge
+  EXPECT_EQ(numbers(part), (std::vector<int>{2, 3}));
+  ASSERT_TRUE(lumicore::Cut(picture, -1, 1, 2, 4, &part));  // and at the left and the bottom
+  EXPECT_EQ(numbers(part), (std::vector<int>{4}));
+  EXPECT_FALSE(lumicore::Cut(picture, 3, 0, 2, 2, &part));
+  EXPECT_FALSE(lumicore::Cut(picture, 0, 0, 0, 2, &part));
+}
+
 TEST(LumicoreImage, UnknownCompressionIsRefused) {
   std::vector<uint8_t> out;
   std::string error;
