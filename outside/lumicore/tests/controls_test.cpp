@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "afx/afxocc.h"
 #include "afxtest/fixture.h"
 #include "com/combase.h"
+#include "com/refcounted.h"
 #include "image.h"
 #include "lumicore_rig.h"
 #include "win32/memory.h"
@@ -267,10 +269,11 @@ class LumicoreViewTest : public LumicoreTest {
     ASSERT_EQ(Put(view_, 68, R4(height)), S_OK);
   }
 
-  LONG GetNumber(DISPID id) {
+  LONG GetNumber(DISPID id) { return GetNumberOf(view_, id); }
+  static LONG GetNumberOf(IDispatch* control, DISPID id) {
     VARIANT result;
     VariantInit(&result);
-    EXPECT_EQ(Call(view_, id, DISPATCH_PROPERTYGET, nullptr, &result), S_OK);
+    EXPECT_EQ(Call(control, id, DISPATCH_PROPERTYGET, nullptr, &result), S_OK);
     return result.vt == VT_I2 ? result.iVal : result.lVal;
   }
 
@@ -356,6 +359,79 @@ TEST_F(LumicoreViewTest, UnreadableFileShowsAnEmptyView) {
   EXPECT_EQ(GetNumber(82), 0);
   ASSERT_EQ(Put(view_, 17, I4(10)), S_OK);
   afxtest::ExpectPicture(hwnd_, std::filesystem::path(LUMICORE_TEST_PICTURES) / "view_unreadable.png", "view_unreadable.png");
+}
+
+// The events a control raises, in order; a handler may answer each.
+class EventSink final : public com::RefCounted<EventSink, IDispatch> {
+ public:
+  std::string events;
+  std::function<void(DISPID)> onEvent;
+
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (object == nullptr) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IDispatch) {
+      *object = static_cast<IDispatch*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  HRESULT GetTypeInfoCount(UINT* count) override {
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+  HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    events += std::to_string(id) + " ";
+    if (onEvent) onEvent(id);
+    return S_OK;
+  }
+};
+
+// A scripted scan of two pages from image files of the script, with the view's display handle
+// as front display: event 4 knows each page's size, the page is written where it names, and the
+// view shows it at once, still inside the scan.
+TEST_F(LumicoreViewTest, ScannedPagesAreImageFilesShownThroughTheDisplayHandle) {
+  WriteScript("[Scan]\nPages=2\n[Page1]\nFile=C:\\page.bmp\n[Page2]\nWidth=30\nHeight=20\nDepth=24\n");
+  IDispatch* scan = Make(lumicore::kScan);
+  ASSERT_NE(scan, nullptr);
+  IConnectionPointContainer* container = nullptr;
+  ASSERT_EQ(scan->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)), S_OK);
+  IConnectionPoint* point = nullptr;
+  ASSERT_EQ(container->FindConnectionPoint(DIID_LumicoreEvents, &point), S_OK);
+  container->Release();
+  auto* sink = new EventSink;
+  DWORD cookie = 0;
+  ASSERT_EQ(point->Advise(static_cast<IDispatch*>(sink), &cookie), S_OK);
+  std::vector<std::string> seen;
+  int page = 0;
+  sink->onEvent = [&](DISPID id) {
+    if (id == 4) {
+      ++page;
+      seen.push_back(std::to_string(GetNumberOf(scan, 99)) + "x" + std::to_string(GetNumberOf(scan, 100)) + " c" +
+                     std::to_string(GetNumberOf(scan, 53)) + " " + (GetNumberOf(scan, 98) > 0 ? "sized" : "empty"));
+      EXPECT_EQ(Put(scan, 96, Text(page == 1 ? u"C:\\out1.jpg" : u"C:\\out2.jpg")), S_OK);
+    }
+    if (id == 3 && page == 1) seen.push_back("shown " + std::to_string(GetNumber(80)));
+  };
+  ASSERT_EQ(Put(scan, 55, Text(u"JPEG")), S_OK);
+  ASSERT_EQ(Put(scan, 82, I4(GetNumber(85))), S_OK);
+  ASSERT_EQ(Put(scan, 12, I4(1)), S_OK);
+  ASSERT_EQ(Put(scan, 3, I4(1)), S_OK);
+  ASSERT_EQ(Put(scan, 3, I4(5)), S_OK);
+  EXPECT_EQ(sink->events, "1 3 4 3 4 2 ");
+  EXPECT_EQ(seen, (std::vector<std::string>{"64x48 c8192 sized", "shown 64", "30x20 c8192 sized"}));
+  EXPECT_EQ(GetText(view_, 31), u"C:\\out2.jpg");
+  EXPECT_EQ(GetNumber(80), 30);
+  lumicore::Image first;
+  std::string error;
+  ASSERT_TRUE(lumicore::ReadImageFile(win32::MapPath(std::string_view("C:\\out1.jpg")).string(), &first, &error)) << error;
+  EXPECT_EQ(first.width, 64);
+  point->Unadvise(cookie);
+  point->Release();
+  sink->Release();
 }
 
 }  // namespace
