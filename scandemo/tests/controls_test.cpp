@@ -3,8 +3,10 @@
 // the error protocol, settings written where the program asks, printing, and a missing control.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,8 +16,10 @@
 #include "WynPrnt.h"
 #include "WynUtil.h"
 #include "WynView.h"
+#include "afx/render.h"
 #include "afx/sim.h"
 #include "com/combase.h"
+#include "image.h"
 #include "lumicore_rig.h"
 #include "scandemo_fixture.h"
 #include "win32/profile.h"
@@ -313,10 +317,13 @@ TEST_F(ControlsTest, ScanEventsArriveInsideTheActionCall) {
   const std::filesystem::path folder = Host(scandemo::test::kProgramFolder);
   int page = 0;
   std::vector<int> widths;
+  std::vector<long> compressions, sizes;
   std::string results;
   host_->onPageReady = [&](CWynScan& scan) {
     ++page;
     widths.push_back(scan.GetImageWidth());
+    compressions.push_back(scan.GetCompression());
+    sizes.push_back(scan.GetImageSize());
     // The page's processing and forms results, read from the two linked controls.
     for (short i = 1; i <= host_->imgp.GetBarCodeCount(); ++i)
       results += std::string(host_->imgp.GetBarCodeValue(i)) + "@" + std::to_string(host_->imgp.GetBarCodeX(i)) + " ";
@@ -346,6 +353,16 @@ TEST_F(ControlsTest, ScanEventsArriveInsideTheActionCall) {
   EXPECT_EQ(host_->errorCode, 20025);
   EXPECT_EQ(host_->errorText, u"Paper jam in the feeder");
   for (int i = 1; i <= 3; ++i) EXPECT_TRUE(std::filesystem::exists(folder / ("page" + std::to_string(i) + ".rec"))) << i;
+  // The pages are black and white image files: G4 TIFF by default, of the script's size, whose
+  // size in bytes event 4 already knew.
+  EXPECT_EQ(compressions, (std::vector<long>{lumicore::kCompressionG4, lumicore::kCompressionG4, lumicore::kCompressionG4}));
+  lumicore::Image stored;
+  std::string error;
+  ASSERT_TRUE(lumicore::ReadImageFile((folder / "page3.rec").string(), &stored, &error)) << error;
+  EXPECT_EQ(stored.width, 300);
+  EXPECT_EQ(stored.height, 400);
+  EXPECT_EQ(stored.depth, 1);
+  EXPECT_EQ(sizes.back(), static_cast<long>(std::filesystem::file_size(folder / "page3.rec")));
 
   // Refusing pages inside events 3 and 4 (action 6): the refused pages are not stored.
   host_->events.clear();
@@ -377,39 +394,61 @@ TEST_F(ControlsTest, ScanEventsArriveInsideTheActionCall) {
   EXPECT_EQ(host_->events, "2200:1 2200:3 2200:4 2200:2 ");
 }
 
-// The File Import source: the file handed over in event 3 becomes the page stored in event 4.
+// The File Import source: the file handed over in event 3 is cut to the region, turned, encoded
+// in the chosen format before event 4 (whose handler reads its values) and stored where it names.
 TEST_F(ControlsTest, ImportTakesTheFileHandedOverInThePageStartEvent) {
-  ASSERT_TRUE(lumicore::test::WriteScript("[Import]\nWidth=640\nHeight=480\n"));
   ASSERT_TRUE(lumicore::test::RegisterSource(u"ZYX File Import"));
   ASSERT_TRUE(host_->import.Create("Orvit Default", host_.get(), kImportId));
   const std::filesystem::path folder = Host(scandemo::test::kProgramFolder);
-  const std::string output = (folder / "import.rec").string();
+  const std::string output = (folder / "import.tif").string();
+  // An asymmetric colour picture of 64 by 48.
+  lumicore::Image input = lumicore::BlankImage(64, 48, 24);
+  for (size_t i = 0; i < input.rgb.size(); ++i) input.rgb[i] = static_cast<uint8_t>((i * 37 + i / 192) % 251);
+  std::string error;
+  ASSERT_TRUE(lumicore::WriteImageFile(win32::MapPath(std::string_view("C:\\input.bmp")).string(), input,
+                                       lumicore::kCompressionBmp, &error)) << error;
   host_->onPageStart = [](CWynScan& source) {
-    source.SetPageSource("C:\\input.tif");
+    source.SetPageSource("C:\\input.bmp");
     source.SetPageSourceReady(1);
   };
-  host_->onPageReady = [&](CWynScan& source) { source.SetImageFileName(output.c_str()); };
+  long width = 0, height = 0, compression = 0, size = 0;
+  host_->onPageReady = [&](CWynScan& source) {
+    width = source.GetImageWidth();
+    height = source.GetImageHeight();
+    compression = source.GetCompression();
+    size = source.GetImageSize();
+    source.SetImageFileName(output.c_str());
+  };
   host_->import.SetSourceKind(1);
   host_->import.SetScannerName("ZYX File Import");
   host_->import.SetAction(1);
   host_->import.SetFileFormat("TIFF");
+  EXPECT_EQ(std::string(host_->import.GetFileType()), "tif");
   host_->import.SetRotation(3);
   host_->import.SetRegionEnable(TRUE);
   host_->import.SetOption70(TRUE);
   host_->import.SetRegionLeft(10.0f);
   host_->import.SetRegionTop(20.0f);
   host_->import.SetRegionWidth(30.0f);
-  host_->import.SetRegionHeight(40.0f);
+  host_->import.SetRegionHeight(40.0f);  // reaches past the bottom: 28 lines are left
   host_->import.SetAllPages(0);
   host_->import.SetOption60(0);
   host_->import.SetAction(4);
   host_->import.SetRegionEnable(FALSE);
   EXPECT_EQ(host_->events, "2205:3 2205:4 ");
-  EXPECT_EQ(GetPrivateProfileIntA("Page", "Width", 0, output.c_str()), 640u);
-  EXPECT_EQ(GetPrivateProfileIntA("Page", "Rotation", 0, output.c_str()), 3u);
-  char region[64] = {};
-  GetPrivateProfileStringA("Page", "Region", "", region, sizeof region, output.c_str());
-  EXPECT_STREQ(region, "10.000000,20.000000,30.000000,40.000000");
+  EXPECT_EQ(width, 28);
+  EXPECT_EQ(height, 30);
+  EXPECT_EQ(compression, lumicore::kCompressionNone);
+  EXPECT_EQ(size, static_cast<long>(std::filesystem::file_size(output)));
+  lumicore::Image part, stored;
+  ASSERT_TRUE(lumicore::Cut(input, 10, 20, 30, 40, &part));
+  ASSERT_TRUE(lumicore::ReadImageFile(output, &stored, &error)) << error;
+  const lumicore::Image expected = lumicore::Rotate(part, 3);
+  ASSERT_EQ(stored.width, 28);
+  ASSERT_EQ(stored.height, 30);
+  EXPECT_TRUE(stored.rgb == expected.rgb);
+  // The corner pixels: the region's top right is the turned page's top left.
+  EXPECT_TRUE(std::equal(stored.rgb.begin(), stored.rgb.begin() + 3, input.rgb.begin() + (20 * 64 + 39) * 3));
   // An import whose file is refused in event 3 stores nothing.
   host_->events.clear();
   host_->onPageStart = [](CWynScan& source) {
@@ -485,8 +524,16 @@ TEST_F(ControlsTest, SettingsSectionsAreWrittenWhereTheProgramAsks) {
 
 TEST_F(ControlsTest, PrintAsksForTheFileInItsEvent) {
   CreateAll();
-  host_->onPrintWanted = [this] {
-    host_->prnt.SetPrintFile("C:\\Images\\00001.tif");
+  // The page printed: an asymmetric colour picture of 40 by 30 in a TIFF file.
+  lumicore::Image page = lumicore::BlankImage(40, 30, 24);
+  for (size_t i = 0; i < page.rgb.size(); ++i) page.rgb[i] = static_cast<uint8_t>((i * 29 + i / 120) % 253);
+  std::filesystem::create_directories(win32::MapPath(std::string_view("C:\\Images")));
+  std::string error;
+  ASSERT_TRUE(lumicore::WriteImageFile(win32::MapPath(std::string_view("C:\\Images\\00001.tif")).string(), page,
+                                       lumicore::kCompressionNone, &error)) << error;
+  std::string printFile = "C:\\Images\\00001.tif";
+  host_->onPrintWanted = [&] {
+    host_->prnt.SetPrintFile(printFile.c_str());
     host_->prnt.SetPrintFileReady(1);
   };
   host_->prnt.SetOption23(TRUE);
@@ -495,6 +542,29 @@ TEST_F(ControlsTest, PrintAsksForTheFileInItsEvent) {
   host_->prnt.SetJobTitle("Scan Demo");
   host_->prnt.SetAction(1);
   EXPECT_EQ(host_->events, "2206:2 ");
+  EXPECT_EQ(lumicore::test::Printed(), "C:\\Images\\00001.tif\n");
+  // The printer's spool folder holds the page as a PNG, pixel for pixel, and the job's title.
+  const std::filesystem::path spool = win32::SystemRoot() / "spool" / "Lumicore";
+  HBITMAP printed = afx::LoadPng((spool / "job1.png").string());
+  ASSERT_NE(printed, nullptr);
+  int width = 0, height = 0;
+  std::vector<COLORREF> pixels;
+  ASSERT_TRUE(afx::ReadBitmapPixels(printed, &width, &height, &pixels));
+  DeleteObject(printed);
+  ASSERT_EQ(width, 40);
+  ASSERT_EQ(height, 30);
+  for (size_t i = 0; i < pixels.size(); ++i)
+    ASSERT_EQ(pixels[i], RGB(page.rgb[i * 3], page.rgb[i * 3 + 1], page.rgb[i * 3 + 2])) << i;
+  char title[64] = {};
+  GetPrivateProfileStringA("Job", "Title", "", title, sizeof title, (spool / "job1.ini").string().c_str());
+  EXPECT_STREQ(title, "Scan Demo");
+  // A file that cannot be read is not printed: no job is left in the spool folder.
+  std::ofstream(win32::MapPath(std::string_view("C:\\Images\\broken.tif")), std::ios::binary) << "II*";
+  printFile = "C:\\Images\\broken.tif";
+  host_->prnt.SetAction(1);
+  EXPECT_FALSE(std::filesystem::exists(spool / "job2.png"));
+  EXPECT_FALSE(std::filesystem::exists(spool / "job2.png.part"));
+  EXPECT_FALSE(std::filesystem::exists(spool / "job2.ini"));
   EXPECT_EQ(lumicore::test::Printed(), "C:\\Images\\00001.tif\n");
   afx::sim::OnModal([](HWND dialog) { afx::sim::Click(GetDlgItem(dialog, IDOK)); });
   host_->prnt.SetSetupOption(1);
@@ -576,7 +646,7 @@ TEST_F(ControlsTest, ViewKeepsItsOverlayObjects) {
 
 // A wrapper whose control was never created does nothing and reads 0, FALSE or an empty text.
 TEST_F(ControlsTest, UncreatedControlReadsEmptyValues) {
-  lumicore::test::ClearCalls();  // what earlier tests' controls recorded
+  lumicore::test::ClearCalls();  // the module, loaded once per process, still holds earlier tests' calls
   CWynPrnt missing;
   missing.SetAction(1);
   EXPECT_EQ(missing.GetSetupResult(), 0);

@@ -14,8 +14,7 @@
 // under HKEY_LOCAL_MACHINE\kLumicoreKey (no script: one scanner "Plexaris 4700", one page).
 //   [Scanners]    1=name, 2=name ... (to the first missing number)
 //   [Scan]        Pages=n (at most kMaxPages), Duplex=0|1
-//   [Import]      Width, Height, Size, Compression, XResolution, YResolution: the imported page
-//   [Page<i>]     the same values for scanned page i, and its results:
+//   [Page<i>]     File, Width, Height, Depth, XResolution, YResolution of scanned page i, and its results:
 //                 DeskewAngle, DespeckleRemoved, PatchCode, DeshadeCount, HorzLines, VertLines,
 //                 BarCodes=n with BarCode<j>Value, BarCode<j>X, BarCode<j>Y, BarCode<j>Type,
 //                 Forms=n with Form<j>Name, Form<j>Confidence, Form<j>Offset, Form<j>Page,
@@ -28,8 +27,13 @@
 //   [Errors]      <code>=text: error texts besides the built-in ones
 // The settings dialogs (scanner action 7, image processing action 1, forms action 5, print setup)
 // and the scanner selection are small modal dialogs of the controls' own, on the control's window:
-// check boxes, or a list, with OK and Cancel. A stored page, and a printed one, is a record file (an ini file with a [Page] section) until the
-// controls write images.
+// check boxes, or a list, with OK and Cancel.
+// Pages are image files: read as BMP, TIFF, JPEG or PCX, written in the chosen output format (TIFF:
+// G4 for black and white, uncompressed otherwise; JPEG; BMP), encoded before event 4 so that its
+// handler reads the page's size and compression. A scanned page is the file named by File= in its
+// [Page<i>] section, else a page of its Width and Height (Depth=1 black and white, the default, or
+// 24). A printed page goes to the spool folder <root>/spool/Lumicore as job<n>.png, with
+// job<n>.ini naming its title and document.
 #pragma once
 
 #include <cstddef>

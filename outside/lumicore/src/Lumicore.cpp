@@ -2,18 +2,25 @@
 // its events and the operations behind the action codes.
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "afx/afxocc.h"
+#include "afx/render.h"
 #include "afx/winuser.h"
 #include "com/class_factory.h"
 #include "com/combase.h"
 #include "com/refcounted.h"
 #include "control_internal.h"
+#include "image.h"
+#include "win32/memory.h"
 #include "win32/profile.h"
+#include "win32/root.h"
 
 namespace lumicore {
 
@@ -44,10 +51,11 @@ constexpr DISPID kAction = 2, kDialogPage = 3, kDialogResult = 5, kAvailable = 7
                  kMasterIndex = 26, kMasterCount = 27, kMasterSection = 30, kLink = 41, kPage = 43;
 }  // namespace form
 namespace prnt {
-constexpr DISPID kAction = 2, kSetupResult = 16, kPrintFile = 66, kPrintFileReady = 69;
+constexpr DISPID kAction = 2, kSetupResult = 16, kJobTitle = 18, kPrintFile = 66, kPrintFileReady = 69;
 }  // namespace prnt
 namespace view {
-constexpr DISPID kImageFile = 31, kZoomDen = 39, kZoomNum = 40, kCurrent = 57, kCount = 58, kHeight = 68,
+constexpr DISPID kImageCommand = 17, kScrollX = 45, kScrollY = 47, kColor = 64, kBackColor = -501,
+                 kImageFile = 31, kZoomDen = 39, kZoomNum = 40, kCurrent = 57, kCount = 58, kHeight = 68,
                  kWidth = 69, kTop = 70, kLeft = 71, kType = 73, kCommand = 77, kImageWidth = 80,
                  kImageHeight = 81, kDisplayWidth = 82, kDisplayHeight = 83, kDisplayHandle = 85;
 }  // namespace view
@@ -111,10 +119,148 @@ std::map<LONG, Control*>& Links() {
 }
 LONG g_nextLink = 1;
 
+// The compression code of a page written in this output format: TIFF is G4 for a black and
+// white page and uncompressed otherwise.
+int CompressionOf(const std::string& format, int depth) {
+  if (format == "JPEG") return kCompressionJpeg;
+  if (format == "BMP") return kCompressionBmp;
+  return depth == 1 ? kCompressionG4 : kCompressionNone;
+}
+
+// A scripted page without a file of its own: white, with a black frame and a diagonal, so that
+// its turns and cuts show.
+Image ScriptedPicture(int width, int height, int depth) {
+  Image image = BlankImage(width, height, depth);
+  auto black = [&](int x, int y) {
+    std::fill_n(image.rgb.begin() + static_cast<ptrdiff_t>((static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3), 3, 0);
+  };
+  for (int x = 0; x < width; ++x) {
+    black(x, 0);
+    black(x, height - 1);
+  }
+  for (int y = 0; y < height; ++y) {
+    black(0, y);
+    black(width - 1, y);
+    black(static_cast<int>(static_cast<int64_t>(y) * (width - 1) / std::max(1, height - 1)), y);
+  }
+  return image;
+}
+
+// The printer's spool folder in the system root: each job is "job<n>.png", the page as printed,
+// with "job<n>.ini" naming its title and document.
+std::filesystem::path SpoolFolder() { return win32::SystemRoot() / "spool" / "Lumicore"; }
+
+// The page of the file rendered as the printer's PNG; false when the file cannot be read or the
+// job cannot be written (then nothing of the job is left).
+bool SpoolPage(const std::string& file, const std::string& title) {
+  Image image;
+  std::string error;
+  if (!ReadImageFile(win32::MapPath(std::string_view(file)).string(), &image, &error)) return false;
+  std::error_code code;
+  const std::filesystem::path folder = SpoolFolder();
+  std::filesystem::create_directories(folder, code);
+  int job = 1;
+  while (job < 100000 && std::filesystem::exists(folder / ("job" + std::to_string(job) + ".png"), code)) ++job;
+  const std::filesystem::path png = folder / ("job" + std::to_string(job) + ".png");
+  const std::filesystem::path record = folder / ("job" + std::to_string(job) + ".ini");
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = image.width;
+  info.bmiHeader.biHeight = -image.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap == nullptr || bits == nullptr) {
+    if (bitmap != nullptr) ::DeleteObject(bitmap);
+    return false;
+  }
+  auto* pixels = static_cast<uint8_t*>(bits);
+  for (size_t i = 0; i < image.rgb.size() / 3; ++i) {
+    pixels[i * 4] = image.rgb[i * 3 + 2];
+    pixels[i * 4 + 1] = image.rgb[i * 3 + 1];
+    pixels[i * 4 + 2] = image.rgb[i * 3];
+    pixels[i * 4 + 3] = 0;
+  }
+  const std::filesystem::path part = png.string() + ".part";
+  bool spooled = afx::SavePng(bitmap, part.string());
+  ::DeleteObject(bitmap);
+  spooled = spooled && WritePrivateProfileStringA("Job", "Title", title.c_str(), record.c_str()) &&
+            WritePrivateProfileStringA("Job", "Document", file.c_str(), record.c_str());
+  if (spooled) std::filesystem::rename(part, png, code);
+  if (!spooled || code) {
+    std::filesystem::remove(part, code);
+    std::filesystem::remove(record, code);
+    return false;
+  }
+  return true;
+}
+
+// A page encoded between events 3 and 4: its values are known in event 4, its bytes are written
+// after it.
+struct PreparedPage {
+  bool ready = false;
+  int width = 0;
+  int height = 0;
+  int compression = 0;
+  std::vector<uint8_t> bytes;
+};
+
 struct Rectangle {
   float left = 0, top = 0, width = 0, height = 0;
   LONG type = 0;
+  COLORREF color = RGB(255, 0, 0);
 };
+
+// The part of the picture as a packed DIB (header and bottom-up 24-bit rows) in a movable block,
+// as the clipboard takes it; null when nothing of the picture is in the part.
+HGLOBAL MakeDib(const Image& image, int left, int top, int width, int height) {
+  Image part;
+  if (!Cut(image, left, top, width, height, &part)) return nullptr;
+  const size_t stride = (static_cast<size_t>(part.width) * 3 + 3) / 4 * 4;
+  const size_t size = sizeof(BITMAPINFOHEADER) + stride * static_cast<size_t>(part.height);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+  auto* bytes = block != nullptr ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
+  if (bytes == nullptr) {
+    if (block != nullptr) GlobalFree(block);
+    return nullptr;
+  }
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = part.width;
+  header.biHeight = part.height;
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  header.biCompression = BI_RGB;
+  header.biSizeImage = static_cast<DWORD>(stride * static_cast<size_t>(part.height));
+  std::memcpy(bytes, &header, sizeof header);
+  for (int y = 0; y < part.height; ++y) {
+    uint8_t* row = bytes + sizeof header + static_cast<size_t>(part.height - 1 - y) * stride;
+    const uint8_t* src = part.rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(part.width) * 3;
+    for (int x = 0; x < part.width; ++x) {
+      row[x * 3] = src[x * 3 + 2];
+      row[x * 3 + 1] = src[x * 3 + 1];
+      row[x * 3 + 2] = src[x * 3];
+    }
+  }
+  GlobalUnlock(block);
+  return block;
+}
+
+// The block put on the clipboard, which owns it from then on; false when the clipboard is busy.
+bool ToClipboard(HWND owner, HGLOBAL block) {
+  if (block == nullptr) return false;
+  if (!OpenClipboard(owner)) {
+    GlobalFree(block);
+    return false;
+  }
+  EmptyClipboard();
+  const bool put = SetClipboardData(CF_DIB, block) != nullptr;
+  if (!put) GlobalFree(block);
+  CloseClipboard();
+  return put;
+}
 
 class Control : public com::RefCounted<Control, IDispatch, IControlWindow, IConnectionPointContainer> {
  public:
@@ -175,6 +321,7 @@ class Control : public com::RefCounted<Control, IDispatch, IControlWindow, IConn
   HRESULT Advise(IUnknown* sink, DWORD* cookie);
   HRESULT Unadvise(DWORD cookie);
   void WindowGone() { hwnd_ = nullptr; }
+  void Paint(HDC dc);
 
  private:
   // Members.
@@ -213,14 +360,17 @@ class Control : public com::RefCounted<Control, IDispatch, IControlWindow, IConn
   void OpenSource();
   void RunPages(bool import);
   bool DeliverPage(const std::string& section, bool import);
-  bool StorePage(const std::string& target, const std::string& source, bool import);
+  bool PreparePage(const std::string& section, const std::string& source, bool import);
+  bool StorePage(const std::string& target);
   void LinkPage(const std::string& section);
+  void FireError(const std::string& section, int errorCode);
   bool Persistent(DISPID id, DISPID fileId, DISPID sectionId) const;
   void LoadSettings(DISPID fileId, DISPID sectionId);
   void SaveSettings(DISPID fileId, DISPID sectionId);
   void SaveMaster();
   void ViewCommand(LONG command);
   Rectangle* CurrentObject();
+  const Image& Shown();
 
   // Events.
   void Fire(DISPID event, VARIANT* arguments = nullptr, UINT count = 0);
@@ -241,8 +391,12 @@ class Control : public com::RefCounted<Control, IDispatch, IControlWindow, IConn
   bool refused_ = false;
   bool stopped_ = false;
   std::string page_;  // the script section of the page in hand
+  PreparedPage prepared_;  // the page in hand, encoded
   // View state.
   std::vector<Rectangle> objects_;
+  Image shown_;             // the picture of the view's file; empty when it cannot be read
+  std::string shownFile_;   // the file it was read from
+  std::filesystem::file_time_type shownTime_{};
   int refreshes_ = 0;
 };
 
@@ -278,6 +432,14 @@ class ConnectionPoint final : public com::RefCounted<ConnectionPoint, IConnectio
 };
 
 LRESULT ControlWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ERASEBKGND) return 1;  // the paint fills the whole window
+  if (message == WM_PAINT) {
+    PAINTSTRUCT paint;
+    HDC dc = ::BeginPaint(hwnd, &paint);
+    if (auto* control = reinterpret_cast<Control*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA))) control->Paint(dc);
+    ::EndPaint(hwnd, &paint);
+    return 0;
+  }
   if (message == WM_NCDESTROY) {
     if (auto* control = reinterpret_cast<Control*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA))) control->WindowGone();
     ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
@@ -455,10 +617,10 @@ void Control::Get(const Member& member, const VARIANT* index, VARIANT* result) {
       switch (id) {
         case scan::kDuplex: return PutNumber(result, VT_BOOL, Number(scan::kDuplex, ScriptInt("Scan", "Duplex", 0)));
         case scan::kOpen: return PutNumber(result, VT_BOOL, open_ ? 1 : 0);
-        case scan::kCompression: return PutNumber(result, VT_I4, PageInt("Compression"));
-        case scan::kImageSize: return PutNumber(result, VT_I4, PageInt("Size"));
-        case scan::kWidth: return PutNumber(result, VT_I2, PageInt("Width"));
-        case scan::kHeight: return PutNumber(result, VT_I2, PageInt("Height"));
+        case scan::kCompression: return PutNumber(result, VT_I4, prepared_.compression);
+        case scan::kImageSize: return PutNumber(result, VT_I4, static_cast<LONG>(prepared_.bytes.size()));
+        case scan::kWidth: return PutNumber(result, VT_I2, prepared_.width);
+        case scan::kHeight: return PutNumber(result, VT_I2, prepared_.height);
         case scan::kXResolution: return PutNumber(result, VT_I4, PageInt("XResolution"));
         case scan::kYResolution: return PutNumber(result, VT_I4, PageInt("YResolution"));
         case scan::kErrorText: return PutText(result, ErrorText(Number(scan::kErrorNumber)));
@@ -509,9 +671,8 @@ void Control::Get(const Member& member, const VARIANT* index, VARIANT* result) {
       }
       break;
     case kView: {
-      const std::string file = Text(view::kImageFile);
-      const int width = file.empty() ? 0 : static_cast<int>(GetPrivateProfileIntA("Page", "Width", 0, file.c_str()));
-      const int height = file.empty() ? 0 : static_cast<int>(GetPrivateProfileIntA("Page", "Height", 0, file.c_str()));
+      const Image& shown = Shown();
+      const int width = shown.width, height = shown.height;
       const LONG num = Number(view::kZoomNum, 1), den = std::max<LONG>(1, Number(view::kZoomDen, 1));
       switch (id) {
         case view::kImageWidth: return PutNumber(result, VT_I2, width);
@@ -566,14 +727,70 @@ void Control::Put(const Member& member, const VARIANT& value) {
       if (member.dispid == view::kWidth) r->width = value.fltVal;
       if (member.dispid == view::kHeight) r->height = value.fltVal;
       if (member.dispid == view::kType) r->type = value.lVal;
+      if (member.dispid == view::kColor) r->color = static_cast<COLORREF>(value.lVal);
     }
     if (member.dispid == view::kCommand) ViewCommand(value.lVal);
+    if (member.dispid == view::kImageCommand && value.lVal == 10) {
+      const Image& image = Shown();
+      ToClipboard(hwnd_, MakeDib(image, 0, 0, image.width, image.height));
+    }
+    if (hwnd_ != nullptr) ::InvalidateRect(hwnd_, nullptr, FALSE);
     return;
   }
   if (member.dispid == ActionDispid(kind_)) Action(value.lVal);
 }
 
-void Control::Method(const Member&) { ++refreshes_; }
+void Control::Method(const Member&) {
+  ++refreshes_;
+  if (hwnd_ != nullptr) ::InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+// The view: its back colour, the picture zoomed by dispid 40 / dispid 39 and scrolled by dispids
+// 45 and 47, and the rectangles over it in their colours. Other controls show nothing.
+void Control::Paint(HDC dc) {
+  if (kind_ != kView || hwnd_ == nullptr) return;
+  RECT client{};
+  ::GetClientRect(hwnd_, &client);
+  auto back = values_.find(view::kBackColor);
+  HBRUSH brush = ::CreateSolidBrush(back != values_.end() ? static_cast<COLORREF>(back->second.number)
+                                                          : ::GetSysColor(COLOR_BTNSHADOW));
+  ::FillRect(dc, &client, brush);
+  ::DeleteObject(brush);
+  const Image& image = Shown();
+  if (image.width <= 0) return;
+  const LONG num = std::max<LONG>(1, Number(view::kZoomNum, 1)), den = std::max<LONG>(1, Number(view::kZoomDen, 1));
+  const int scrollX = Number(view::kScrollX), scrollY = Number(view::kScrollY);
+  auto zoom = [&](double v) { return static_cast<int>(std::lround(v * num / den)); };
+  const size_t stride = (static_cast<size_t>(image.width) * 3 + 3) / 4 * 4;
+  std::vector<uint8_t> bits(stride * static_cast<size_t>(image.height));
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const uint8_t* src = image.rgb.data() + (static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 3;
+      uint8_t* dst = bits.data() + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 3;
+      dst[0] = src[2];
+      dst[1] = src[1];
+      dst[2] = src[0];
+    }
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = image.width;
+  info.bmiHeader.biHeight = -image.height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  ::StretchDIBits(dc, -scrollX, -scrollY, zoom(image.width), zoom(image.height), 0, 0, image.width, image.height,
+                  bits.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+  HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+  for (const Rectangle& r : objects_) {
+    HPEN pen = ::CreatePen(PS_SOLID, 1, r.color);
+    HGDIOBJ oldPen = ::SelectObject(dc, pen);
+    ::Rectangle(dc, zoom(r.left) - scrollX, zoom(r.top) - scrollY, zoom(r.left + r.width) - scrollX,
+                zoom(r.top + r.height) - scrollY);
+    ::SelectObject(dc, oldPen);
+    ::DeleteObject(pen);
+  }
+  ::SelectObject(dc, oldBrush);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Operations.
@@ -689,7 +906,12 @@ void Control::PrntAction(LONG code) {
   SetNumber(prnt::kPrintFileReady, VT_I2, 0);
   Fire(kEventEnd);
   const std::string file = Text(prnt::kPrintFile);
-  if (Number(prnt::kPrintFileReady) == 1 && !file.empty()) RecordPrint(file);
+  if (Number(prnt::kPrintFileReady) != 1 || file.empty()) return;
+  if (!SpoolPage(file, Text(prnt::kJobTitle))) {
+    FireError("Print", kErrorFile);
+    return;
+  }
+  RecordPrint(file);
 }
 
 void Control::OpenSource() {
@@ -751,14 +973,27 @@ bool Control::DeliverPage(const std::string& section, bool import) {
   if (refused_ || stopped_ || (import && (source.empty() || Number(scan::kPageSourceReady) != 1))) return false;
   LinkPage(section);
   int errorCode = PageInt("Event7Code");
+  if (!PreparePage(section, source, import)) {
+    // The page cannot be read: no page-ready event, the error event tells why.
+    prepared_ = PreparedPage{};
+    SetNumber(scan::kRegionEnable, VT_BOOL, 0);
+    FireError(section, errorCode != 0 ? errorCode : kErrorFile);
+    return false;
+  }
   inPageEvent_ = true;
   Fire(kEventPageReady);
   inPageEvent_ = false;
   const std::string target = Text(scan::kImageFile);
   if (!refused_ && !target.empty()) {
-    if (!StorePage(target, import ? source : section, import) && errorCode == 0) errorCode = kErrorFile;
+    if (!StorePage(target) && errorCode == 0) errorCode = kErrorFile;
   }
-  if (errorCode != 0) {
+  prepared_ = PreparedPage{};
+  if (errorCode != 0) FireError(section, errorCode);
+  return !refused_;
+}
+
+void Control::FireError(const std::string& section, int errorCode) {
+  {
     // The error event's code and text are passed by reference: the handler may read and change them.
     SHORT code = static_cast<SHORT>(errorCode);
     const std::u16string text = Wide(ScriptText(section, "Event7Text", ErrorText(errorCode)));
@@ -773,31 +1008,57 @@ bool Control::DeliverPage(const std::string& section, bool import) {
     Fire(kEventError, arguments, 2);
     SysFreeString(bstr);
   }
-  return !refused_;
 }
 
-// The page record: the page's values, for an import its rotation and region, written as the
-// [Page] section of `target`; the image window named as front display then shows it.
-bool Control::StorePage(const std::string& target, const std::string& source, bool import) {
-  bool written = WritePrivateProfileStringA("Page", "Source", source.c_str(), target.c_str());
-  for (const char* key : {"Width", "Height", "Size", "Compression", "XResolution", "YResolution"})
-    written = written && WritePrivateProfileStringA("Page", key, std::to_string(PageInt(key)).c_str(), target.c_str());
-  if (import) {
-    written = written && WritePrivateProfileStringA("Page", "Rotation", std::to_string(Number(scan::kRotation)).c_str(),
-                                                    target.c_str());
-    if (Number(scan::kRegionEnable) != 0) {
-      std::string region;
-      for (DISPID id : {scan::kRegionLeft, scan::kRegionTop, scan::kRegionWidth, scan::kRegionHeight}) {
-        auto found = values_.find(id);
-        region += (region.empty() ? "" : ",") + std::to_string(found != values_.end() ? found->second.real : 0.0f);
-      }
-      written = written && WritePrivateProfileStringA("Page", "Region", region.c_str(), target.c_str());
-    }
+// The page of this delivery read (an import: the file handed over, turned by dispid 78 and cut
+// to the region when enabled; a scan: the script's file, or a page of the script's size), and
+// encoded in the chosen output format. The region is taken once: it is off again afterwards.
+bool Control::PreparePage(const std::string& section, const std::string& source, bool import) {
+  prepared_ = PreparedPage{};
+  Image image;
+  std::string error;
+  const std::string file = import ? source : ScriptText(section, "File");
+  if (!file.empty()) {
+    if (!ReadImageFile(win32::MapPath(std::string_view(file)).string(), &image, &error)) return false;
+  } else {
+    const int width = PageInt("Width", 850), height = PageInt("Height", 1100);
+    if (width <= 0 || height <= 0 || static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxImagePixels)
+      return false;
+    image = ScriptedPicture(width, height, PageInt("Depth", 1) == 1 ? 1 : 24);
   }
+  if (import) {
+    if (Number(scan::kRegionEnable) != 0) {
+      auto real = [this](DISPID id) {
+        auto found = values_.find(id);
+        return found != values_.end() ? static_cast<int>(found->second.real) : 0;
+      };
+      SetNumber(scan::kRegionEnable, VT_BOOL, 0);
+      Image part;
+      if (!Cut(image, real(scan::kRegionLeft), real(scan::kRegionTop), real(scan::kRegionWidth),
+               real(scan::kRegionHeight), &part))
+        return false;
+      image = std::move(part);
+    }
+    image = Rotate(image, Number(scan::kRotation));
+  }
+  const int compression = CompressionOf(Text(scan::kFileFormat), image.depth);
+  if (!EncodeImage(image, compression, &prepared_.bytes, &error)) return false;
+  prepared_.ready = true;
+  prepared_.width = image.width;
+  prepared_.height = image.height;
+  prepared_.compression = compression;
+  return true;
+}
+
+// The encoded page written where the handler named it; the image window named as front display
+// then shows it.
+bool Control::StorePage(const std::string& target) {
+  std::string error;
+  if (!prepared_.ready || !WriteEncodedFile(win32::MapPath(std::string_view(target)).string(), prepared_.bytes, &error))
+    return false;
   auto display = Links().find(Number(scan::kFrontDisplay));
-  if (written && display != Links().end() && display->second->kind_ == kView)
-    display->second->SetText(view::kImageFile, target);
-  return written;
+  if (display != Links().end() && display->second->kind_ == kView) display->second->SetText(view::kImageFile, target);
+  return true;
 }
 
 std::string Key(DISPID id) { return "Property" + std::to_string(id); }
@@ -862,6 +1123,22 @@ void Control::SaveMaster() {
     throw Failure{kErrorFile};
 }
 
+// The view's file read again whenever its name or its time changes.
+const Image& Control::Shown() {
+  const std::string file = Text(view::kImageFile);
+  std::error_code code;
+  const std::filesystem::path path = file.empty() ? std::filesystem::path() : win32::MapPath(std::string_view(file));
+  const auto time = file.empty() ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(path, code);
+  if (file != shownFile_ || time != shownTime_) {
+    shownFile_ = file;
+    shownTime_ = time;
+    shown_ = Image{};
+    std::string error;
+    if (!file.empty() && !ReadImageFile(path.string(), &shown_, &error)) shown_ = Image{};
+  }
+  return shown_;
+}
+
 Rectangle* Control::CurrentObject() {
   const LONG current = Number(view::kCurrent);
   return current >= 1 && current <= static_cast<LONG>(objects_.size()) ? &objects_[static_cast<size_t>(current - 1)]
@@ -873,6 +1150,10 @@ void Control::ViewCommand(LONG command) {
   if (command == 3 && objects_.size() < kMaxObjects) {
     objects_.push_back(Rectangle{});
     SetNumber(view::kCurrent, VT_I2, static_cast<LONG>(objects_.size()));
+  } else if (command == 9) {
+    if (const Rectangle* r = CurrentObject())
+      ToClipboard(hwnd_, MakeDib(Shown(), static_cast<int>(r->left), static_cast<int>(r->top), static_cast<int>(r->width),
+                                 static_cast<int>(r->height)));
   } else if (command == 1) {
     if (CurrentObject() != nullptr) objects_.erase(objects_.begin() + (Number(view::kCurrent) - 1));
     SetNumber(view::kCurrent, VT_I2, 0);

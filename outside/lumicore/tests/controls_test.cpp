@@ -2,13 +2,22 @@
 // the error protocol's exception, the scanner list, settings written where asked, and the window.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "Lumicore.h"
 #include "afx/afxocc.h"
 #include "afxtest/fixture.h"
 #include "com/combase.h"
+#include "com/refcounted.h"
+#include "image.h"
 #include "lumicore_rig.h"
+#include "win32/memory.h"
+#include "win32/root.h"
 
 namespace {
 
@@ -73,6 +82,16 @@ class LumicoreTest : public afxtest::UiTest {
     const HRESULT hr = Call(control, id, DISPATCH_PROPERTYPUT, &value, &unused, info);
     VariantClear(&value);
     return hr;
+  }
+  static VARIANT I2(SHORT n) {
+    VARIANT v = Sample(VT_I2);
+    v.iVal = n;
+    return v;
+  }
+  static VARIANT R4(float f) {
+    VARIANT v = Sample(VT_R4);
+    v.fltVal = f;
+    return v;
   }
   static VARIANT I4(LONG n) {
     VARIANT v = Sample(VT_I4);
@@ -207,6 +226,212 @@ TEST_F(LumicoreTest, ControlWindowGoesWithTheControl) {
   made_.clear();
   view->Release();
   EXPECT_FALSE(IsWindow(child));
+}
+
+// The view control over a picture of 64 by 48: colour gradients with a black block at the top
+// left, so that a turn, a cut or a wrong scroll shows.
+class LumicoreViewTest : public LumicoreTest {
+ protected:
+  void SetUp() override {
+    LumicoreTest::SetUp();
+    picture_ = lumicore::BlankImage(64, 48, 24);
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) {
+        uint8_t* p = picture_.rgb.data() + (static_cast<size_t>(y) * 64 + static_cast<size_t>(x)) * 3;
+        const bool block = x < 8 && y < 6;
+        p[0] = block ? 0 : static_cast<uint8_t>(x * 4);
+        p[1] = block ? 0 : static_cast<uint8_t>(y * 5);
+        p[2] = block ? 0 : 200;
+      }
+    std::string error;
+    std::filesystem::create_directories(win32::MapPath(std::string_view("C:\\")));
+    ASSERT_TRUE(lumicore::WriteImageFile(win32::MapPath(std::string_view("C:\\page.bmp")).string(), picture_,
+                                         lumicore::kCompressionBmp, &error))
+        << error;
+    view_ = Make(lumicore::kView);
+    ASSERT_NE(view_, nullptr);
+    hwnd_ = FindWindowExA(parent_, nullptr, "LumicoreControl", nullptr);
+    ASSERT_NE(hwnd_, nullptr);
+    MoveWindow(hwnd_, 0, 0, 120, 90, TRUE);
+    ShowWindow(hwnd_, SW_SHOW);
+    ASSERT_EQ(Put(view_, -501, I4(static_cast<LONG>(RGB(128, 128, 128)))), S_OK);
+    ASSERT_EQ(Put(view_, 31, Text(u"C:\\page.bmp")), S_OK);
+  }
+
+  // A green rectangle over the picture, as the image windows mark a bar code.
+  void AddRectangle(float left, float top, float width, float height) {
+    ASSERT_EQ(Put(view_, 77, I4(3)), S_OK);
+    ASSERT_EQ(Put(view_, 73, I4(2)), S_OK);
+    ASSERT_EQ(Put(view_, 71, R4(left)), S_OK);
+    ASSERT_EQ(Put(view_, 70, R4(top)), S_OK);
+    ASSERT_EQ(Put(view_, 64, I4(0x00FF00)), S_OK);
+    ASSERT_EQ(Put(view_, 69, R4(width)), S_OK);
+    ASSERT_EQ(Put(view_, 68, R4(height)), S_OK);
+  }
+
+  LONG GetNumber(DISPID id) { return GetNumberOf(view_, id); }
+  static LONG GetNumberOf(IDispatch* control, DISPID id) {
+    VARIANT result;
+    VariantInit(&result);
+    EXPECT_EQ(Call(control, id, DISPATCH_PROPERTYGET, nullptr, &result), S_OK);
+    return result.vt == VT_I2 ? result.iVal : result.lVal;
+  }
+
+  // The picture's pixels of the clipboard's DIB, top-down.
+  static lumicore::Image ClipboardPicture() {
+    lumicore::Image image;
+    if (!OpenClipboard(nullptr)) return image;
+    HANDLE block = GetClipboardData(CF_DIB);
+    const auto* bytes = block != nullptr ? static_cast<const uint8_t*>(GlobalLock(block)) : nullptr;
+    if (bytes != nullptr && GlobalSize(block) >= sizeof(BITMAPINFOHEADER)) {
+      BITMAPINFOHEADER header;
+      std::memcpy(&header, bytes, sizeof header);
+      const size_t stride = (static_cast<size_t>(header.biWidth) * 3 + 3) / 4 * 4;
+      if (header.biBitCount == 24 && header.biHeight > 0 &&
+          GlobalSize(block) >= sizeof header + stride * static_cast<size_t>(header.biHeight)) {
+        image = lumicore::BlankImage(header.biWidth, header.biHeight, 24);
+        for (int y = 0; y < header.biHeight; ++y)
+          for (int x = 0; x < header.biWidth; ++x) {
+            const uint8_t* p = bytes + sizeof header + static_cast<size_t>(header.biHeight - 1 - y) * stride + static_cast<size_t>(x) * 3;
+            uint8_t* q = image.rgb.data() + (static_cast<size_t>(y) * static_cast<size_t>(header.biWidth) + static_cast<size_t>(x)) * 3;
+            q[0] = p[2];
+            q[1] = p[1];
+            q[2] = p[0];
+          }
+      }
+    }
+    if (bytes != nullptr) GlobalUnlock(block);
+    CloseClipboard();
+    return image;
+  }
+
+  lumicore::Image picture_;
+  IDispatch* view_ = nullptr;
+  HWND hwnd_ = nullptr;
+};
+
+TEST_F(LumicoreViewTest, DrawsItsImageZoomedAndScrolledWithRectangles) {
+  struct Case {
+    const char* name;
+    SHORT num, den, scrollX, scrollY;
+    LONG displayWidth, displayHeight;
+  };
+  const Case cases[] = {
+      {.name = "view_253_254.png", .num = 253, .den = 254, .scrollX = 0, .scrollY = 0, .displayWidth = 63, .displayHeight = 47},
+      {.name = "view_126_253.png", .num = 126, .den = 253, .scrollX = 0, .scrollY = 0, .displayWidth = 31, .displayHeight = 23},
+      {.name = "view_2_1_scrolled.png", .num = 2, .den = 1, .scrollX = 10, .scrollY = 6, .displayWidth = 128, .displayHeight = 96},
+  };
+  AddRectangle(20.0f, 10.0f, 16.0f, 12.0f);
+  EXPECT_EQ(GetNumber(80), 64);
+  EXPECT_EQ(GetNumber(81), 48);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Put(view_, 40, I2(c.num)), S_OK);
+    ASSERT_EQ(Put(view_, 39, I2(c.den)), S_OK);
+    ASSERT_EQ(Put(view_, 45, I2(c.scrollX)), S_OK);
+    ASSERT_EQ(Put(view_, 47, I2(c.scrollY)), S_OK);
+    EXPECT_EQ(GetNumber(82), c.displayWidth);
+    EXPECT_EQ(GetNumber(83), c.displayHeight);
+    afxtest::ExpectPicture(hwnd_, std::filesystem::path(LUMICORE_TEST_PICTURES) / c.name, c.name);
+  }
+}
+
+TEST_F(LumicoreViewTest, CopiesTheImageOrTheRectanglesAreaAsDib) {
+  ASSERT_EQ(Put(view_, 17, I4(10)), S_OK);
+  lumicore::Image whole = ClipboardPicture();
+  EXPECT_EQ(whole.width, 64);
+  EXPECT_EQ(whole.height, 48);
+  EXPECT_TRUE(whole.rgb == picture_.rgb);
+  AddRectangle(5.0f, 3.0f, 20.0f, 10.0f);
+  ASSERT_EQ(Put(view_, 77, I4(9)), S_OK);
+  lumicore::Image area = ClipboardPicture(), expected;
+  ASSERT_TRUE(lumicore::Cut(picture_, 5, 3, 20, 10, &expected));
+  EXPECT_EQ(area.width, 20);
+  EXPECT_EQ(area.height, 10);
+  EXPECT_TRUE(area.rgb == expected.rgb);
+}
+
+// A file that cannot be read shows nothing and has no size.
+TEST_F(LumicoreViewTest, UnreadableFileShowsAnEmptyView) {
+  std::ofstream(win32::MapPath(std::string_view("C:\\broken.tif")), std::ios::binary) << "II*\0garbage";
+  ASSERT_EQ(Put(view_, 31, Text(u"C:\\broken.tif")), S_OK);
+  EXPECT_EQ(GetNumber(80), 0);
+  EXPECT_EQ(GetNumber(82), 0);
+  ASSERT_EQ(Put(view_, 17, I4(10)), S_OK);
+  afxtest::ExpectPicture(hwnd_, std::filesystem::path(LUMICORE_TEST_PICTURES) / "view_unreadable.png", "view_unreadable.png");
+}
+
+// The events a control raises, in order; a handler may answer each.
+class EventSink final : public com::RefCounted<EventSink, IDispatch> {
+ public:
+  std::string events;
+  std::function<void(DISPID)> onEvent;
+
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (object == nullptr) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IDispatch) {
+      *object = static_cast<IDispatch*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  HRESULT GetTypeInfoCount(UINT* count) override {
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+  HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    events += std::to_string(id) + " ";
+    if (onEvent) onEvent(id);
+    return S_OK;
+  }
+};
+
+// A scripted scan of two pages from image files of the script, with the view's display handle
+// as front display: event 4 knows each page's size, the page is written where it names, and the
+// view shows it at once, still inside the scan.
+TEST_F(LumicoreViewTest, ScannedPagesAreImageFilesShownThroughTheDisplayHandle) {
+  WriteScript("[Scan]\nPages=2\n[Page1]\nFile=C:\\page.bmp\n[Page2]\nWidth=30\nHeight=20\nDepth=24\n");
+  IDispatch* scan = Make(lumicore::kScan);
+  ASSERT_NE(scan, nullptr);
+  IConnectionPointContainer* container = nullptr;
+  ASSERT_EQ(scan->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)), S_OK);
+  IConnectionPoint* point = nullptr;
+  ASSERT_EQ(container->FindConnectionPoint(DIID_LumicoreEvents, &point), S_OK);
+  container->Release();
+  auto* sink = new EventSink;
+  DWORD cookie = 0;
+  ASSERT_EQ(point->Advise(static_cast<IDispatch*>(sink), &cookie), S_OK);
+  std::vector<std::string> seen;
+  int page = 0;
+  sink->onEvent = [&](DISPID id) {
+    if (id == 4) {
+      ++page;
+      seen.push_back(std::to_string(GetNumberOf(scan, 99)) + "x" + std::to_string(GetNumberOf(scan, 100)) + " c" +
+                     std::to_string(GetNumberOf(scan, 53)) + " " + (GetNumberOf(scan, 98) > 0 ? "sized" : "empty"));
+      EXPECT_EQ(Put(scan, 96, Text(page == 1 ? u"C:\\out1.jpg" : u"C:\\out2.jpg")), S_OK);
+    }
+    if (id == 3 && page == 1) seen.push_back("shown " + std::to_string(GetNumber(80)));
+  };
+  ASSERT_EQ(Put(scan, 55, Text(u"JPEG")), S_OK);
+  ASSERT_EQ(Put(scan, 82, I4(GetNumber(85))), S_OK);
+  ASSERT_EQ(Put(scan, 12, I4(1)), S_OK);
+  ASSERT_EQ(Put(scan, 3, I4(1)), S_OK);
+  ASSERT_EQ(Put(scan, 3, I4(5)), S_OK);
+  EXPECT_EQ(sink->events, "1 3 4 3 4 2 ");
+  EXPECT_EQ(seen, (std::vector<std::string>{"64x48 c8192 sized", "shown 64", "30x20 c8192 sized"}));
+  EXPECT_EQ(GetText(view_, 31), u"C:\\out2.jpg");
+  EXPECT_EQ(GetNumber(80), 30);
+  lumicore::Image first;
+  std::string error;
+  ASSERT_TRUE(lumicore::ReadImageFile(win32::MapPath(std::string_view("C:\\out1.jpg")).string(), &first, &error)) << error;
+  EXPECT_EQ(first.width, 64);
+  point->Unadvise(cookie);
+  point->Release();
+  sink->Release();
 }
 
 }  // namespace

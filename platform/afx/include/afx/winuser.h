@@ -1054,7 +1054,7 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
 BOOL DestroyIcon(HICON icon);
 HICON CopyIcon(HICON icon);
 
-// Clipboard (text only, process-wide).
+// Clipboard (text, and pictures as CF_DIB; process-wide).
 #define CF_TEXT 1
 #define CF_BITMAP 2
 #define CF_OEMTEXT 7

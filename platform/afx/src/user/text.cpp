@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "../gdi/gdi_internal.h"
 #include "internal.h"
@@ -103,6 +104,9 @@ struct Clipboard {
   std::string text;
   bool has = false;
   HGLOBAL handed = nullptr;  // the block GetClipboardData handed out, owned by the clipboard
+  std::vector<uint8_t> dib;  // a CF_DIB picture: header, colours and pixels
+  bool hasDib = false;
+  HGLOBAL handedDib = nullptr;
   DWORD openBy = 0;
   bool open = false;
 };
@@ -356,10 +360,51 @@ BOOL EmptyClipboard() {
   c.has = false;
   if (c.handed != nullptr) GlobalFree(c.handed);
   c.handed = nullptr;
+  c.dib.clear();
+  c.hasDib = false;
+  if (c.handedDib != nullptr) GlobalFree(c.handedDib);
+  c.handedDib = nullptr;
   return TRUE;
 }
 
+namespace {
+// The clipboard takes a CF_DIB block's bytes as they are; it owns the block from then on.
+HANDLE SetClipboardDib(HANDLE data) {
+  auto& c = Clip();
+  std::vector<uint8_t> bytes;
+  if (data != nullptr) {
+    auto* p = static_cast<const uint8_t*>(GlobalLock(data));
+    if (p == nullptr) return nullptr;
+    bytes.assign(p, p + GlobalSize(data));
+    GlobalUnlock(data);
+    GlobalFree(data);
+  }
+  std::lock_guard<std::mutex> g(c.m);
+  if (!c.open) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  c.dib = std::move(bytes);
+  c.hasDib = true;
+  return data;
+}
+
+HANDLE GetClipboardDib() {
+  auto& c = Clip();
+  std::lock_guard<std::mutex> g(c.m);
+  if (!c.open || !c.hasDib) return nullptr;
+  if (c.handedDib != nullptr) GlobalFree(c.handedDib);
+  c.handedDib = GlobalAlloc(GMEM_MOVEABLE, std::max<size_t>(c.dib.size(), 1));
+  if (c.handedDib == nullptr) return nullptr;
+  auto* p = static_cast<uint8_t*>(GlobalLock(c.handedDib));
+  if (!c.dib.empty()) std::memcpy(p, c.dib.data(), c.dib.size());
+  GlobalUnlock(c.handedDib);
+  return c.handedDib;
+}
+}  // namespace
+
 HANDLE SetClipboardData(UINT format, HANDLE data) {
+  if (format == CF_DIB) return SetClipboardDib(data);
   if (format != CF_TEXT && format != CF_OEMTEXT) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return nullptr;
@@ -385,6 +430,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
 }
 
 HANDLE GetClipboardData(UINT format) {
+  if (format == CF_DIB) return GetClipboardDib();
   auto& c = Clip();
   std::lock_guard<std::mutex> g(c.m);
   if (!c.open || !c.has || (format != CF_TEXT && format != CF_OEMTEXT)) return nullptr;
@@ -399,6 +445,7 @@ HANDLE GetClipboardData(UINT format) {
 
 BOOL IsClipboardFormatAvailable(UINT format) {
   std::lock_guard<std::mutex> g(Clip().m);
+  if (format == CF_DIB) return Clip().hasDib ? TRUE : FALSE;
   return Clip().has && (format == CF_TEXT || format == CF_OEMTEXT) ? TRUE : FALSE;
 }
 
