@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The first "```sh" block after the README's heading, without its build line.
+// The first "```sh" block after the README's heading, without its build lines.
 std::string Block(const std::string& heading) {
   std::ifstream in(fs::path(PELMO_SOURCE_DIR) / "README.md");
   std::string line, block;
@@ -29,7 +29,7 @@ std::string Block(const std::string& heading) {
       continue;
     }
     if (line == "```") return block;
-    if (line.rfind("cmake --build", 0) == 0) continue;
+    if (line.rfind("cmake ", 0) == 0) continue;
     block += line + "\n";
   }
   return {};
@@ -54,33 +54,35 @@ class ReadmeTest : public ::testing::Test {
     std::ofstream(script) << block;
     return pelmo::test::RunCommand("cd " + pelmo::test::ShellQuote(clone_.string()) + " && bash block.sh 2>&1");
   }
-  fs::path System32() const { return clone_ / "demo-root" / "drives" / "c" / "Windows" / "System32"; }
+  fs::path Windows(const std::string& example) const {
+    return clone_ / "try" / example / "root" / "drives" / "c" / "Windows";
+  }
 
   fs::path clone_;
 };
 
 TEST_F(ReadmeTest, TheScsiInstallToolsBlockInstallsTheSampleDisk) {
-  const std::string block = Block("## The SCSI adapter driver install tool");
+  const std::string block = Block("### XJQScsiInstall, the SCSI adapter driver install tool");
   ASSERT_NE(block.find("XJQScsiInstall /S"), std::string::npos) << block;
   const auto run = Run(block);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output, "0\n");
-  EXPECT_TRUE(fs::is_regular_file(System32() / "drivers" / "Sarnel.mpd")) << run.output;
-  EXPECT_TRUE(fs::is_regular_file(System32() / "drivers" / "Sarnel.inf")) << run.output;
+  EXPECT_TRUE(fs::is_regular_file(Windows("scsiinstall") / "System32" / "drivers" / "Sarnel.mpd")) << run.output;
+  EXPECT_TRUE(fs::is_regular_file(Windows("scsiinstall") / "System32" / "drivers" / "Sarnel.inf")) << run.output;
   // No adapter is present: the INF waits in the Windows folder's "Inf" for the one to come.
-  EXPECT_TRUE(fs::is_regular_file(clone_ / "demo-root" / "drives" / "c" / "Windows" / "Inf" / "oem0.inf"));
+  EXPECT_TRUE(fs::is_regular_file(Windows("scsiinstall") / "Inf" / "oem0.inf"));
 }
 
 TEST_F(ReadmeTest, TheAspiLayerToolsBlockInstallsAndRemoves) {
-  const std::string block = Block("## The ASPI layer install tool");
-  ASSERT_NE(block.find("aspi-disk/Fenmor remove"), std::string::npos) << block;
+  const std::string block = Block("### Fenmor, the ASPI layer install tool");
+  ASSERT_NE(block.find("try/fenmor/disk/Fenmor remove"), std::string::npos) << block;
   const auto run = Run(block);
   EXPECT_EQ(run.status, 0) << run.output;
   // Each run's lines end with its exit code: 0 for the install and for the removal.
   EXPECT_NE(run.output.find("CreateFile SUCCESS\n0\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("DeleteService SUCCESS\n0\n"), std::string::npos) << run.output;
-  EXPECT_FALSE(fs::exists(System32() / "drivers" / "DaZuze32.sys"));
-  EXPECT_TRUE(fs::is_directory(System32() / "drivers"));
+  EXPECT_FALSE(fs::exists(Windows("fenmor") / "System32" / "drivers" / "DaZuze32.sys"));
+  EXPECT_TRUE(fs::is_directory(Windows("fenmor") / "System32" / "drivers"));
 }
 
 }  // namespace
