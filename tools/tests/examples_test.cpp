@@ -163,4 +163,41 @@ TEST_F(Examples, EveryBlockRunsAsWrittenAndKeepsToItsFolder) {
   }
 }
 
+// A folder that holds pages of earlier jobs (or the user's files of the same names): each host
+// numbers its pages after the highest there and a multi-page file takes a free name, so that
+// nothing there is replaced and two jobs' pages never share a number.
+TEST_F(Examples, HostsNumberPagesAfterThoseAlreadyInTheFolder) {
+  struct Case {
+    const char* host;
+    const char* options;
+    std::vector<std::string> written;  // by the first run, then by the second
+  };
+  const std::vector<Case> cases = {
+      {.host = "twainhost", .options = "--xfer native", .written = {"page-008.bmp", "page-009.bmp"}},
+      {.host = "twainhost", .options = "--xfer file --format tiff", .written = {"page-008.tif", "page-009.tif"}},
+      {.host = "twainhost", .options = "--xfer file --format multitiff", .written = {"scan-2.tif", "scan-3.tif"}},
+      {.host = "wiahost", .options = "", .written = {"page-008.bmp", "page-009.bmp"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.host) + " " + c.options);
+    const fs::path folder = clone_ / "pages";
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    fs::create_directories(folder);
+    const std::vector<std::string> mine = {"page-001.bmp", "page-007.tif", "scan.tif", "page-x.bmp"};
+    for (const std::string& name : mine) std::ofstream(folder / name) << "the user's " << name;
+    const std::string command = "PELMO_SYSTEM_ROOT=" + pelmo::test::ShellQuote((clone_ / "root").string()) + " " +
+                                pelmo::test::ShellQuote((fs::path(PELMO_BINARY_DIR) / "bin" / c.host).string()) +
+                                " --sheets 1 " + c.options + " --out " + pelmo::test::ShellQuote(folder.string()) +
+                                " 2>&1";
+    for (const std::string& written : c.written) {
+      const auto run = pelmo::test::RunCommand(command);
+      EXPECT_EQ(run.status, 0) << run.output;
+      EXPECT_NE(run.output.find("-> " + (folder / written).string() + "\n"), std::string::npos) << run.output;
+      EXPECT_GT(fs::file_size(folder / written, ec), 100u) << written;
+    }
+    for (const std::string& name : mine) EXPECT_EQ(Read(folder / name), "the user's " + name);
+  }
+}
+
 }  // namespace
