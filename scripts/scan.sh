@@ -2,9 +2,9 @@
 # scripts/scan.sh [twainhost options]
 # From a fresh clone: installs what is missing, builds the TWAIN host with the data source and the
 # driver (Release, in build/release), and scans the emulated scanner through the TWAIN data source
-# into TIFF files: two duplex sheets into scans/ unless the options say otherwise (later options
-# win). The system root is $PELMO_SYSTEM_ROOT, else demo-root/ here; a root without a scanner gets
-# the emulated one. PELMO_JOBS sets the build's parallel jobs (default: every core).
+# into TIFF files: two duplex sheets into try/scan/pages/ unless the options say otherwise (later
+# options win). The system root is $PELMO_SYSTEM_ROOT, else try/scan/root/ here; a root without a
+# scanner gets the emulated one. PELMO_JOBS sets the build's parallel jobs (default: every core).
 # PELMO_BUILD_DIR names a build folder that is already configured (the tests' own, for one); the
 # host is brought up to date there instead.
 set -euo pipefail
@@ -16,5 +16,5 @@ if [ -z "$build" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPELMO_TESTS=OFF >/dev/null
 fi
 cmake --build "$build" -j"${PELMO_JOBS:-$(nproc)}" --target twainhost >/dev/null
-export PELMO_SYSTEM_ROOT="${PELMO_SYSTEM_ROOT:-$PWD/demo-root}"
-exec "$build/bin/twainhost" --out scans --xfer file --format tiff --duplex --sheets 2 "$@"
+export PELMO_SYSTEM_ROOT="${PELMO_SYSTEM_ROOT:-$PWD/try/scan/root}"
+exec "$build/bin/twainhost" --out try/scan/pages --xfer file --format tiff --duplex --sheets 2 "$@"

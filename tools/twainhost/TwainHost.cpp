@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "afx/script.h"
+#include "page_names.h"
 #include "afx/winuser.h"
 #include "twain/manager.h"
 
@@ -434,6 +435,9 @@ class Session {
     const int wanted = o.sheets > 0 ? o.sheets * (o.duplex ? 2 : 1) : kMaxPages;
     int pages = 0;
     uint64_t total = 0;
+    // The job's files follow what earlier jobs left in the folder, never replacing a file.
+    firstFile_ = pelmo::hosts::FirstFreePageNumber(o.outDir);
+    multiPageFile_ = pelmo::hosts::FreeFileName(o.outDir, "scan", ".tif");
     TW_PENDINGXFERS pending{1, 0};
     while (pending.Count != 0 && pages < wanted) {
       ++pages;
@@ -448,7 +452,7 @@ class Session {
     if (!endedBySource && Call(&source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending) != TWRC_SUCCESS)
       return Failed("the source cannot end the job");
     // A multi-page file is whole once the job has ended: its size is what the job wrote.
-    if (!pendingLines_.empty()) total = MultiPageLines(fs::path(o.outDir) / "scan.tif");
+    if (!pendingLines_.empty()) total = MultiPageLines(multiPageFile_);
     const int rc = Summary(pages, total, start);
     return endedBySource ? CheckLostPages(o, pages) : rc;
   }
@@ -464,7 +468,7 @@ class Session {
 
   fs::path PagePath(const Options& o, int page, const char* extension) {
     char name[32];
-    std::snprintf(name, sizeof name, "page-%03d.%s", page, extension);
+    std::snprintf(name, sizeof name, "page-%03d.%s", firstFile_ + page - 1, extension);
     return fs::path(o.outDir) / name;
   }
 
@@ -640,7 +644,7 @@ class Session {
   int TransferFile(const Options& o, int page, const TW_IMAGEINFO& info, uint64_t* bytes) {
     const bool multi = o.format == Format::MultiTiff;
     const char* extension = o.format == Format::Bmp ? "bmp" : o.format == Format::Jfif ? "jpg" : "tif";
-    const fs::path path = multi ? fs::path(o.outDir) / "scan.tif" : PagePath(o, page, extension);
+    const fs::path path = multi ? multiPageFile_ : PagePath(o, page, extension);
     // The source makes the file it is given (an empty one at once).
     std::error_code ec;
     const bool existed = fs::exists(path, ec);
@@ -711,6 +715,8 @@ class Session {
   bool sourceOpen_ = false;
   bool enabled_ = false;
   fs::path lostFile_;
+  int firstFile_ = 1;          // the number of the job's first page file
+  fs::path multiPageFile_;     // the job's multi-page file
   std::vector<TW_IMAGEINFO> pendingLines_;  // the pages of a multi-page file, until it is whole
   int feederLoaded_ = -1;  // not asked yet
   int sheetsAtStart_ = -1;  // in the feeder as the job started, when the host sees it

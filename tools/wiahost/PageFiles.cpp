@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "com/stream.h"
+#include "page_names.h"
 #include "win32/errors.h"
 
 namespace wiahost {
@@ -139,13 +140,13 @@ class FileStream final : public IStream {
 };
 
 PageFiles::PageFiles(std::filesystem::path dir, bool memoryBitmaps, std::ostream& out)
-    : dir_(std::move(dir)), memoryBitmaps_(memoryBitmaps), out_(out) {}
+    : dir_(std::move(dir)), memoryBitmaps_(memoryBitmaps), out_(out), firstFile_(pelmo::hosts::FirstFreePageNumber(dir_)) {}
 
 PageFiles::~PageFiles() { Discard(); }
 
 std::filesystem::path PageFiles::PagePath(int number) const {
   char name[32];
-  std::snprintf(name, sizeof name, "page-%03d.bmp", number);
+  std::snprintf(name, sizeof name, "page-%03d.bmp", firstFile_ + number - 1);
   return dir_ / name;
 }
 

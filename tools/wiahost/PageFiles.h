@@ -16,7 +16,7 @@ namespace wiahost {
 
 class PageFiles final : public wia::PageSink {
  public:
-  // Pages go to `dir`/page-001.bmp ...; `memoryBitmaps` for WIA 1.0 callback data (a bitmap
+  // Pages go to `dir`/page-001.bmp ..., numbered after the pages earlier jobs left there; `memoryBitmaps` for WIA 1.0 callback data (a bitmap
   // without its file header), else the driver writes whole BMP files (WIA 2.0). A line per page
   // goes to `out`.
   PageFiles(std::filesystem::path dir, bool memoryBitmaps, std::ostream& out);
@@ -36,11 +36,12 @@ class PageFiles final : public wia::PageSink {
  private:
   HRESULT Begin();
   void Discard();
-  std::filesystem::path PagePath(int number) const;
+  std::filesystem::path PagePath(int number) const;  // the job's page `number` (from 1)
 
   std::filesystem::path dir_;
   bool memoryBitmaps_;
   std::ostream& out_;
+  int firstFile_;  // the number of the job's first page file
   int fd_ = -1;          // the open page's temporary file
   class FileStream* stream_ = nullptr;  // WIA 2.0: the open page's stream
   uint64_t received_ = 0;  // WIA 1.0: bitmap bytes of the open page (its end offset)

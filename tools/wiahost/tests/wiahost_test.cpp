@@ -200,8 +200,8 @@ TEST_F(WiaHostScan, TheSummarySaysWhenTheFeederRanEmptyBeforeTheSheetsAskedFor) 
   EXPECT_EQ(out_.str().find("feeder"), std::string::npos) << out_.str();
 }
 
-// A page that fails while it is being read leaves no file behind, and an older file of its name
-// stays as it was; the pages before it are kept.
+// A page that fails while it is being read leaves no file behind, and an older page in the folder
+// stays as it was (the job's pages follow it); the pages before it are kept.
 TEST_F(WiaHostScan, APageCutShortLeavesNoFileAndKeepsAnOlderOne) {
   std::filesystem::create_directories(dir_);
   { std::ofstream(dir_ / "page-002.bmp") << "an older page"; }
@@ -211,7 +211,7 @@ TEST_F(WiaHostScan, APageCutShortLeavesNoFileAndKeepsAnOlderOne) {
   f_.scanner().AddFault(jam);
   options_.sheets = 3;
   EXPECT_EQ(Run(true), wiahost::kExitScanFailed);
-  EXPECT_EQ(Files(), (std::vector<std::string>{"page-001.bmp", "page-002.bmp"}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"page-002.bmp", "page-003.bmp"}));
   std::ifstream older(dir_ / "page-002.bmp");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(older), {}), "an older page");
   EXPECT_NE(err_.str().find("paper jam"), std::string::npos) << err_.str();
@@ -220,7 +220,7 @@ TEST_F(WiaHostScan, APageCutShortLeavesNoFileAndKeepsAnOlderOne) {
 
 // A page that cannot be written ends the job with its own message; the feeder is not blamed.
 TEST_F(WiaHostScan, AWriteFailureIsNotAnEmptyFeeder) {
-  std::filesystem::create_directories(dir_ / "page-002.bmp" / "in the way");
+  std::filesystem::create_directories(dir_ / "page-002.bmp.part" / "in the way");
   options_.sheets = 3;
   EXPECT_EQ(Run(true), wiahost::kExitWriteFailed);
   EXPECT_NE(err_.str().find("cannot write"), std::string::npos) << err_.str();
