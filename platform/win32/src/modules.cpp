@@ -21,6 +21,23 @@ namespace fs = std::filesystem;
 #define PELMO_DEFAULT_MODULE_DIR ""
 #endif
 
+// Flags added to every dlopen of a module. Built with AddressSanitizer, a module stays mapped after
+// its last dlclose (its destructors run at exit): LeakSanitizer's check at exit reads each thread's
+// storage, also the blocks of modules that were unloaded, and crashed there before it reported
+// anything. Elsewhere a module unloads as it does on Windows.
+#if defined(__SANITIZE_ADDRESS__)
+#define PELMO_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELMO_ASAN 1
+#endif
+#endif
+#ifdef PELMO_ASAN
+constexpr int kDlopenKeep = RTLD_NODELETE;
+#else
+constexpr int kDlopenKeep = 0;
+#endif
+
 namespace {
 
 struct Module {
@@ -236,7 +253,7 @@ HMODULE Load(const std::string& name) {
       }
   }
   // Not under the lock: the module's constructors may call back into the loader.
-  void* dl = dlopen(identity.c_str(), RTLD_NOW | RTLD_LOCAL | win32::kDlopenKeep);
+  void* dl = dlopen(identity.c_str(), RTLD_NOW | RTLD_LOCAL | kDlopenKeep);
   if (dl) NoteLoadedFolder(t, file);
   if (!dl) {
     const char* why = dlerror();

@@ -3,7 +3,6 @@
 // dlsym. Stand-in modules of the platform can be registered in-process under a name.
 #pragma once
 
-#include <dlfcn.h>
 
 #include <map>
 #include <string>
@@ -153,22 +152,6 @@ template <class F>
 F ProcAs(FARPROC proc) {
   return reinterpret_cast<F>(reinterpret_cast<void*>(proc));
 }
-
-// Flags added to every dlopen of a module. Built with AddressSanitizer, a module stays mapped after
-// its last dlclose (its destructors run at exit): LeakSanitizer's check at exit reads each thread's
-// storage, also the blocks of modules that were unloaded, and crashed there before it reported
-// anything. Elsewhere a module unloads as it does on Windows.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr int kDlopenKeep = RTLD_NODELETE;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr int kDlopenKeep = RTLD_NODELETE;
-#else
-inline constexpr int kDlopenKeep = 0;
-#endif
-#else
-inline constexpr int kDlopenKeep = 0;
-#endif
 
 // The folders searched by LoadLibrary: $PELMO_MODULE_PATH (colon-separated), then the folder of
 // the running program's modules in the build, then the modules of an installation (lib/pelmo/
