@@ -22,8 +22,9 @@ void Put32(std::vector<BYTE>& b, uint32_t v) {
   Put16(b, v >> 16);
 }
 
-// A 24-bit bottom-up BMP file; `paint` gives 0xRRGGBB with y counted from the top.
-std::vector<BYTE> BmpFile(int width, int height, const std::function<uint32_t(int, int)>& paint) {
+}  // namespace
+
+std::vector<BYTE> scandemo::res::BmpFile(int width, int height, const std::function<uint32_t(int, int)>& paint) {
   const uint32_t stride = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
   const uint32_t imageSize = stride * static_cast<uint32_t>(height);
   std::vector<BYTE> b;
@@ -55,6 +56,10 @@ std::vector<BYTE> BmpFile(int width, int height, const std::function<uint32_t(in
   }
   return b;
 }
+
+namespace {
+
+using scandemo::res::BmpFile;
 
 // Stripes of red and white with a blue field holding white dots: English (U.S.).
 uint32_t Flag(int x, int y, int width, int height, bool manyColors) {
@@ -151,6 +156,7 @@ const std::vector<Bitmap>& Bitmaps() {
         for (int depth = 0; depth < 2; ++depth)
           out.push_back({CommandBitmapId(command, large, depth),
                          Strip(command, large ? kLargeIcon : kSmallIcon, depth == 1)});
+    for (Bitmap& b : DialogBitmaps()) out.push_back(std::move(b));
     return out;
   }();
   return bitmaps;

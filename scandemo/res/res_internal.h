@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "ZYXResources.h"
@@ -14,6 +15,15 @@ struct Bitmap {
   std::vector<BYTE> file;  // a BMP file's bytes
 };
 const std::vector<Bitmap>& Bitmaps();
+// A 24-bit bottom-up BMP file; `paint` gives 0xRRGGBB with y counted from the top.
+std::vector<BYTE> BmpFile(int width, int height, const std::function<uint32_t(int, int)>& paint);
+// The dialogs' pictures (dialog_pictures.cpp) and templates (dialog_templates.cpp).
+std::vector<Bitmap> DialogBitmaps();
+struct NumberedDialog {
+  int id;
+  const afx::DialogTemplate* dialog;
+};
+const std::vector<NumberedDialog>& DialogTemplates();
 // The cursors "HELP" and "URL": BMP files whose colour kCursorTransparent is see-through.
 struct Cursor {
   const char* name;
