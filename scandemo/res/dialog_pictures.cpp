@@ -1,7 +1,8 @@
-// The dialogs' pictures, drawn by code: the About box's logo (a page under a scanning beam) on
-// light grey, and the magnifier's two lenses (round for the small corner, square for the large)
-// on olive; loading maps those backgrounds to the button face.
+// The dialogs' pictures, drawn by code as rows of pixels: the About box's logo (a page under a
+// scanning beam) on light grey, and the magnifier's two lenses (round for the small corner,
+// square for the large) on olive; loading maps those backgrounds to the button face.
 #include <cstdlib>
+#include <functional>
 
 #include "WynDialogIds.h"
 #include "res_internal.h"
@@ -41,12 +42,28 @@ uint32_t Lens(int x, int y, bool square) {
 
 namespace scandemo::res {
 
-std::vector<Bitmap> DialogBitmaps() {
-  return {
-      {static_cast<int>(IDB_ABOUT_LOGO), BmpFile(kLogoSize, kLogoSize, Logo)},
-      {static_cast<int>(IDB_MAGNIFIER_SMALL), BmpFile(kLensSize, kLensSize, [](int x, int y) { return Lens(x, y, false); })},
-      {static_cast<int>(IDB_MAGNIFIER_LARGE), BmpFile(kLensSize, kLensSize, [](int x, int y) { return Lens(x, y, true); })},
+namespace {
+
+Picture Paint(UINT id, int size, const std::function<uint32_t(int, int)>& paint) {
+  Picture p{static_cast<int>(id), size, size, {}};
+  p.pixels.reserve(static_cast<size_t>(size) * static_cast<size_t>(size));
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const uint32_t c = paint(x, y);
+      p.pixels.push_back(RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF));
+    }
+  return p;
+}
+
+}  // namespace
+
+const std::vector<Picture>& DialogPictures() {
+  static const std::vector<Picture> pictures{
+      Paint(IDB_ABOUT_LOGO, kLogoSize, Logo),
+      Paint(IDB_MAGNIFIER_SMALL, kLensSize, [](int x, int y) { return Lens(x, y, false); }),
+      Paint(IDB_MAGNIFIER_LARGE, kLensSize, [](int x, int y) { return Lens(x, y, true); }),
   };
+  return pictures;
 }
 
 }  // namespace scandemo::res

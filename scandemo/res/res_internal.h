@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "ZYXResources.h"
@@ -15,10 +14,15 @@ struct Bitmap {
   std::vector<BYTE> file;  // a BMP file's bytes
 };
 const std::vector<Bitmap>& Bitmaps();
-// A 24-bit bottom-up BMP file; `paint` gives 0xRRGGBB with y counted from the top.
-std::vector<BYTE> BmpFile(int width, int height, const std::function<uint32_t(int, int)>& paint);
-// The dialogs' pictures (dialog_pictures.cpp) and templates (dialog_templates.cpp).
-std::vector<Bitmap> DialogBitmaps();
+// The dialogs' pictures as rows of pixels, top-down (dialog_pictures.cpp), and their templates
+// (dialog_templates.cpp).
+struct Picture {
+  int id;
+  int width;
+  int height;
+  std::vector<COLORREF> pixels;
+};
+const std::vector<Picture>& DialogPictures();
 struct NumberedDialog {
   int id;
   const afx::DialogTemplate* dialog;

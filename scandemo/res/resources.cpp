@@ -1,18 +1,19 @@
-// The program's resource set: strings, version, dialogs, bitmaps, cursors and menus.
+// The program's resource set: strings, dialogs, bitmaps, cursors and menus.
 #include "res_internal.h"
 
 const win32::ModuleResources& ScanDemoResources() {
   static const win32::ModuleResources resources = [] {
     win32::ModuleResources r;
     r.strings = ScanDemoStrings();
-    // The program's version block, which the About box shows.
-    static const win32::VersionInfo version{0x0409, 1252, 0x00010000, 0x00000000, 0x00010000, 0x00000000,
-                                            {{u"ProductName", u"Orvit Scan Demo"}, {u"FileVersion", u"1.0.0.0"},
-                                             {u"ProductVersion", u"1.0.0.0"}}};
-    r.version = &version;
     r.entries.push_back({RT_DIALOG, IDD_PLEASE_WAIT, &scandemo::res::PleaseWaitTemplate(), sizeof(afx::DialogTemplate)});
     for (const scandemo::res::NumberedDialog& d : scandemo::res::DialogTemplates())
       r.entries.push_back({RT_DIALOG, static_cast<uintptr_t>(d.id), d.dialog, sizeof(afx::DialogTemplate)});
+    static std::vector<afx::BitmapResource> pictures;
+    pictures.reserve(scandemo::res::DialogPictures().size());
+    for (const scandemo::res::Picture& p : scandemo::res::DialogPictures()) {
+      pictures.push_back(afx::BitmapResource{nullptr, 0, p.width, p.height, p.pixels.data()});
+      r.entries.push_back({RT_BITMAP, static_cast<uintptr_t>(p.id), &pictures.back(), sizeof(afx::BitmapResource)});
+    }
     // The bitmaps' files, described where the window layer looks for them; never moved again.
     static std::vector<afx::BitmapResource> files;
     files.reserve(scandemo::res::Bitmaps().size());

@@ -1,6 +1,4 @@
 // The default window procedure.
-#include <algorithm>
-
 #include "../render/painters.h"
 #include "internal.h"
 
@@ -103,22 +101,6 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                                                                                            : SIZE_RESTORED;
         SendMessageA(hwnd, WM_SIZE, kind, MAKELPARAM(static_cast<WORD>(c.right), static_cast<WORD>(c.bottom)));
       }
-      return 0;
-    }
-    case WM_WINDOWPOSCHANGING: {
-      // A sizable top-level window is held to the tracking sizes it answers to WM_GETMINMAXINFO.
-      auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
-      if (child || !(w->style & WS_THICKFRAME) || pos == nullptr || (pos->flags & SWP_NOSIZE)) return 0;
-      MINMAXINFO limits{};
-      limits.ptMaxSize = POINT{GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
-      limits.ptMaxPosition = POINT{-4, -4};
-      limits.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-      limits.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXSCREEN) + 12, GetSystemMetrics(SM_CYSCREEN) + 12};
-      SendMessageA(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
-      pos->cx = std::clamp(pos->cx, static_cast<int>(limits.ptMinTrackSize.x),
-                           std::max(limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x));
-      pos->cy = std::clamp(pos->cy, static_cast<int>(limits.ptMinTrackSize.y),
-                           std::max(limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y));
       return 0;
     }
     case WM_CANCELMODE:
