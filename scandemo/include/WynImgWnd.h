@@ -71,7 +71,7 @@ class CWynMouse : public CWynWnd {
   void OnButtonUp();
   void OnCaptureChanged();
   void OnDoubleClick();
-  BOOL OnCommand(UINT command);
+  BOOL OnMenuCommand(UINT command);
 
   HCURSOR m_hCursors[kTools] = {};
   int m_nTool = 0;

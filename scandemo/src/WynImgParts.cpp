@@ -210,7 +210,7 @@ void CWynMouse::OnDoubleClick() {
   else ::PostMessageA(::GetParent(m_hWnd), WM_WYN_TOOLCLICK, static_cast<WPARAM>(m_nTool), ::GetDlgCtrlID(m_hWnd));
 }
 
-BOOL CWynMouse::OnCommand(UINT command) {
+BOOL CWynMouse::OnMenuCommand(UINT command) {
   UINT message = 0;
   if (command == 330) message = WM_WYN_IMAGEPROPS;
   else if (command == 245) message = WM_WYN_SAMEPOSITION;
@@ -240,7 +240,7 @@ LRESULT CWynMouse::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       OnCaptureChanged();
       return 0;
     case WM_COMMAND:
-      if (OnCommand(LOWORD(wParam))) return 0;
+      if (OnMenuCommand(LOWORD(wParam))) return 0;
       break;
     case WM_WYN_SETTING:
       if (m_bDragging && ::GetCapture() == m_hWnd) ::ReleaseCapture();
