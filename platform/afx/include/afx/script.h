@@ -2,7 +2,9 @@
 // (afx/sim.h), one action a line, each when the program next waits for input.
 //
 // A program starts its player with StartFromEnvironment (the class library's AfxWinMain does):
-// $PELMO_UI_SCRIPT names the script file; without it the script is empty. Lines, with numbers as
+// $PELMO_UI_SCRIPT names the script file; without it the script is empty, unless the windows are
+// shown on an X display: then no player runs and the user works the windows. A script plays on a
+// live display as it does headless. Lines, with numbers as
 // decimal or 0x hexadecimal numbers and ids of the controls of the active window (its own
 // descendants, pages of property sheets included):
 //

@@ -14,6 +14,7 @@
 #include <optional>
 #include <sstream>
 
+#include "../display/display.h"
 #include "afx/commctrl.h"
 #include "afx/render.h"
 #include "afx/sim.h"
@@ -625,6 +626,8 @@ void StartFromEnvironment() {
   const char* path = std::getenv("PELMO_UI_SCRIPT");
   if (path != nullptr && *path != '\0')
     PlayFile(path);
+  else if (afx::detail::DisplayLive())
+    Stop();  // the windows are on a screen: the user plays
   else
     Play({});
 }

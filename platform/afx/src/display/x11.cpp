@@ -1,0 +1,707 @@
+// The live display on an X server, through XCB and cairo's XCB surfaces.
+//
+// Each shown top-level window of the layer (dialogs, frames, menus, tool tips) is an X window at
+// the window's place and size, titled with its caption. What is on it is the layer's own picture
+// of the window (the painters of render.cpp through WM_NCPAINT, WM_ERASEBKGND and WM_PAINT), so the
+// screen shows exactly what a picture shows. A reader thread takes the server's events: input
+// becomes the layer's input events in the queue of the window's thread (resolved to their window
+// there, as the simulation's are), and exposure, moves, closing and activation are noted for the
+// window's thread and wake it. That thread applies them when its message loop has nothing to do
+// (DisplayIdle), with its windows' changes and the painting of what changed.
+#include <cairo-xcb.h>
+#include <cairo.h>
+#include <errno.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../gdi/gdi_internal.h"
+#include "../user/internal.h"
+#include "display.h"
+#include "win32/system.h"
+#include "win32/time.h"
+
+namespace afx::detail {
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+// How often a shown window is painted again and compared with what the screen has, to catch
+// changes no invalidation announced.
+constexpr auto kRefresh = std::chrono::milliseconds(250);
+// How long after the last look a peek at an empty queue looks at the display again.
+constexpr auto kPeekInterval = std::chrono::milliseconds(30);
+
+enum Atom {
+  kWmProtocols, kWmDeleteWindow, kNetWmName, kUtf8String, kNetWmPid, kNetWmWindowType, kTypeNormal, kTypeDialog,
+  kTypePopupMenu, kTypeTooltip, kTypeDropdown, kNetWmState, kStateModal, kAtomCount
+};
+constexpr const char* kAtomNames[kAtomCount] = {
+    "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID", "_NET_WM_WINDOW_TYPE",
+    "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+    "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "_NET_WM_STATE", "_NET_WM_STATE_MODAL"};
+
+// The X side of one top-level window.
+struct XWindow {
+  HWND hwnd = nullptr;
+  DWORD thread = 0;
+  xcb_window_t id = 0;
+  bool popup = false;  // placed by the program alone (menus, tool tips, lists): override-redirect
+  RECT rect{};         // the layer's window rectangle the X window has
+  std::string title;
+  bool mapped = false;    // asked to be shown
+  bool viewable = false;  // shown by the server
+  bool focusWhenShown = false;
+  cairo_surface_t* surface = nullptr;
+  std::vector<uint32_t> pixels;  // what the window shows
+  Steady::time_point painted{};
+  // Noted by the reader for the window's thread.
+  bool exposed = false;
+  bool configured = false;
+  bool placed = false;  // the configuration gives the place on the screen
+  RECT configuredRect{};
+  bool activate = false;
+};
+
+struct Display {
+  std::mutex m;
+  xcb_connection_t* c = nullptr;
+  xcb_screen_t* screen = nullptr;
+  xcb_visualtype_t* visual = nullptr;
+  xcb_atom_t atoms[kAtomCount] = {};
+  std::map<HWND, XWindow> windows;
+  // The keyboard mapping: keysyms per keycode.
+  uint8_t minKeycode = 8;
+  int symsPerCode = 0;
+  std::vector<xcb_keysym_t> keysyms;
+  // Double clicks.
+  uint8_t lastButton = 0;
+  xcb_timestamp_t lastPress = 0;
+  int lastX = -100, lastY = -100;
+  bool lastWasDouble = false;
+  // The window that holds the pointer grab for the layer's capture.
+  HWND grabbed = nullptr;
+  std::map<DWORD, HWND> activeShown;  // per thread: the active window the server was told of
+};
+
+Display* g_display = nullptr;
+
+XWindow* Find(Display& d, xcb_window_t id) {
+  for (auto& [h, xw] : d.windows)
+    if (xw.id == id) return &xw;
+  return nullptr;
+}
+
+xcb_visualtype_t* RootVisual(xcb_screen_t* screen) {
+  for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem; xcb_depth_next(&depths))
+    for (auto v = xcb_depth_visuals_iterator(depths.data); v.rem; xcb_visualtype_next(&v))
+      if (v.data->visual_id == screen->root_visual) return v.data;
+  return nullptr;
+}
+
+const char* ProgramName() { return program_invocation_short_name; }
+
+// The thread's queue is woken to look at the display (a notification under its lock, so a wait
+// that just tested its condition does not miss it).
+void Wake(DWORD thread) {
+  auto q = QueueOfThread(thread);
+  if (!q) return;
+  { std::lock_guard<std::mutex> g(q->m); }
+  q->cv.notify_all();
+}
+
+void PostToThread(DWORD thread, const MSG& msg, InputKind kind) {
+  auto q = QueueOfThread(thread);
+  if (!q) return;
+  {
+    std::lock_guard<std::mutex> g(q->m);
+    QueuedMessage qm{msg, kind};
+    qm.msg.time = static_cast<DWORD>(win32::GetClock().NowMs());
+    q->posted.push_back(qm);
+  }
+  q->cv.notify_all();
+}
+
+WPARAM MouseKeys(uint16_t state) {
+  WPARAM keys = 0;
+  if (state & XCB_MOD_MASK_SHIFT) keys |= MK_SHIFT;
+  if (state & XCB_MOD_MASK_CONTROL) keys |= MK_CONTROL;
+  if (state & XCB_BUTTON_MASK_1) keys |= MK_LBUTTON;
+  if (state & XCB_BUTTON_MASK_2) keys |= MK_MBUTTON;
+  if (state & XCB_BUTTON_MASK_3) keys |= MK_RBUTTON;
+  return keys;
+}
+
+WPARAM ButtonKey(uint8_t button) {
+  return button == 1 ? MK_LBUTTON : button == 2 ? MK_MBUTTON : button == 3 ? MK_RBUTTON : 0;
+}
+
+// Where an event at (x, y) of the X window lies on the layer's screen; false for a window the
+// layer does not know.
+bool Locate(Display& d, xcb_window_t id, int x, int y, HWND* hwnd, DWORD* thread, POINT* screen) {
+  std::lock_guard<std::mutex> g(d.m);
+  XWindow* xw = Find(d, id);
+  if (xw == nullptr) return false;
+  *hwnd = xw->hwnd;
+  *thread = xw->thread;
+  *screen = POINT{xw->rect.left + x, xw->rect.top + y};
+  return true;
+}
+
+void OnButton(Display& d, const xcb_button_press_event_t* e, bool press) {
+  HWND hwnd;
+  DWORD thread;
+  POINT screen;
+  if (!Locate(d, e->event, e->event_x, e->event_y, &hwnd, &thread, &screen)) return;
+  const WPARAM held = MouseKeys(e->state);
+  if (e->detail == 4 || e->detail == 5) {  // the wheel, a notch a press
+    if (!press) return;
+    const SHORT delta = e->detail == 4 ? WHEEL_DELTA : -WHEEL_DELTA;
+    PostToThread(thread,
+                 MSG{nullptr, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(held), static_cast<WORD>(delta)),
+                     MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)), 0, screen},
+                 InputKind::Key);
+    return;
+  }
+  UINT down = e->detail == 1 ? WM_LBUTTONDOWN : e->detail == 2 ? WM_MBUTTONDOWN : e->detail == 3 ? WM_RBUTTONDOWN : 0;
+  if (down == 0) return;
+  UINT message = press ? down : down + 1;
+  if (press) {
+    std::lock_guard<std::mutex> g(d.m);
+    const bool twice = !d.lastWasDouble && d.lastButton == e->detail && e->time - d.lastPress <= GetDoubleClickTime() &&
+                       std::abs(d.lastX - e->root_x) <= 4 && std::abs(d.lastY - e->root_y) <= 4;
+    if (twice) message = down + 2;
+    d.lastWasDouble = twice;
+    d.lastButton = e->detail;
+    d.lastPress = e->time;
+    d.lastX = e->root_x;
+    d.lastY = e->root_y;
+  }
+  const WPARAM keys = press ? (held | ButtonKey(e->detail)) : (held & ~ButtonKey(e->detail));
+  PostToThread(thread, MSG{nullptr, message, keys, 0, 0, screen}, InputKind::Mouse);
+}
+
+void OnMotion(Display& d, const xcb_motion_notify_event_t* e) {
+  HWND hwnd;
+  DWORD thread;
+  POINT screen;
+  if (!Locate(d, e->event, e->event_x, e->event_y, &hwnd, &thread, &screen)) return;
+  PostToThread(thread, MSG{nullptr, WM_MOUSEMOVE, MouseKeys(e->state), 0, 0, screen}, InputKind::Mouse);
+}
+
+xcb_keysym_t KeysymOf(Display& d, uint8_t keycode) {
+  std::lock_guard<std::mutex> g(d.m);
+  if (d.symsPerCode == 0 || keycode < d.minKeycode) return 0;
+  const size_t at = static_cast<size_t>(keycode - d.minKeycode) * static_cast<size_t>(d.symsPerCode);
+  return at < d.keysyms.size() ? d.keysyms[at] : 0;
+}
+
+// Keys as Windows gives them: with Alt held (and not Ctrl) a key is a system key; Alt's own
+// release after another key is a plain key-up.
+void OnKey(Display& d, const xcb_key_press_event_t* e, bool press) {
+  HWND hwnd;
+  DWORD thread;
+  POINT screen;
+  if (!Locate(d, e->event, e->event_x, e->event_y, &hwnd, &thread, &screen)) return;
+  BYTE ansi = 0;
+  const UINT vk = VirtualKeyOfKeysym(KeysymOf(d, e->detail), &ansi);
+  if (vk == 0) return;
+  const bool alt = (e->state & XCB_MOD_MASK_1) != 0 || (press && vk == VK_MENU);
+  const bool ctrl = (e->state & XCB_MOD_MASK_CONTROL) != 0;
+  const bool system = alt && !ctrl && !(vk == VK_MENU && !press);
+  constexpr LPARAM kDown = 1, kUp = static_cast<LPARAM>(0xC0000001u);
+  constexpr LPARAM kAlt = 1 << 29;
+  LPARAM lParam = press ? kDown : kUp;
+  if (system) lParam |= kAlt;
+  if (vk == VK_PACKET) lParam |= static_cast<LPARAM>(ansi) << 16;
+  const UINT message = press ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+  screen = POINT{e->root_x, e->root_y};
+  PostToThread(thread, MSG{nullptr, message, vk, lParam, 0, screen}, InputKind::Key);
+}
+
+// Notes what the window's thread must apply, and wakes it.
+template <typename Fn>
+void Note(Display& d, xcb_window_t id, Fn fn) {
+  DWORD thread = 0;
+  {
+    std::lock_guard<std::mutex> g(d.m);
+    XWindow* xw = Find(d, id);
+    if (xw == nullptr) return;
+    fn(*xw);
+    thread = xw->thread;
+  }
+  Wake(thread);
+}
+
+[[noreturn]] void ConnectionLost() {
+  std::fprintf(stderr, "%s: the connection to the X display was lost; the program ends\n", ProgramName());
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+void ReadEvents(Display* d) {
+  for (;;) {
+    xcb_generic_event_t* ev = xcb_wait_for_event(d->c);
+    if (ev == nullptr) ConnectionLost();
+    std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> hold(ev, &std::free);
+    switch (ev->response_type & 0x7F) {
+      case XCB_BUTTON_PRESS:
+      case XCB_BUTTON_RELEASE: {
+        auto* e = reinterpret_cast<xcb_button_press_event_t*>(ev);
+        OnButton(*d, e, (ev->response_type & 0x7F) == XCB_BUTTON_PRESS);
+        break;
+      }
+      case XCB_MOTION_NOTIFY: OnMotion(*d, reinterpret_cast<xcb_motion_notify_event_t*>(ev)); break;
+      case XCB_KEY_PRESS:
+      case XCB_KEY_RELEASE: {
+        auto* e = reinterpret_cast<xcb_key_press_event_t*>(ev);
+        OnKey(*d, e, (ev->response_type & 0x7F) == XCB_KEY_PRESS);
+        break;
+      }
+      case XCB_EXPOSE: {
+        auto* e = reinterpret_cast<xcb_expose_event_t*>(ev);
+        Note(*d, e->window, [](XWindow& xw) { xw.exposed = true; });
+        break;
+      }
+      case XCB_CONFIGURE_NOTIFY: {
+        auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(ev);
+        // A window manager's own notice gives the place on the screen; the server's gives it in
+        // the parent, the screen only while the window is not framed.
+        const bool onScreen = (ev->response_type & 0x80) != 0;
+        Note(*d, e->window, [&](XWindow& xw) {
+          xw.configured = true;
+          xw.placed = onScreen || xw.popup;
+          xw.configuredRect = RECT{e->x, e->y, e->x + e->width, e->y + e->height};
+        });
+        break;
+      }
+      case XCB_MAP_NOTIFY: {
+        auto* e = reinterpret_cast<xcb_map_notify_event_t*>(ev);
+        std::lock_guard<std::mutex> g(d->m);
+        if (XWindow* xw = Find(*d, e->window)) {
+          xw->viewable = true;
+          if (xw->focusWhenShown) {
+            xw->focusWhenShown = false;
+            xcb_set_input_focus(d->c, XCB_INPUT_FOCUS_PARENT, xw->id, XCB_CURRENT_TIME);
+            xcb_flush(d->c);
+          }
+        }
+        break;
+      }
+      case XCB_UNMAP_NOTIFY: {
+        auto* e = reinterpret_cast<xcb_unmap_notify_event_t*>(ev);
+        std::lock_guard<std::mutex> g(d->m);
+        if (XWindow* xw = Find(*d, e->window)) xw->viewable = false;
+        break;
+      }
+      case XCB_FOCUS_IN: {
+        auto* e = reinterpret_cast<xcb_focus_in_event_t*>(ev);
+        if (e->mode == XCB_NOTIFY_MODE_GRAB || e->mode == XCB_NOTIFY_MODE_UNGRAB) break;
+        if (e->detail == XCB_NOTIFY_DETAIL_INFERIOR || e->detail == XCB_NOTIFY_DETAIL_POINTER) break;
+        Note(*d, e->event, [](XWindow& xw) { xw.activate = true; });
+        break;
+      }
+      case XCB_CLIENT_MESSAGE: {
+        auto* e = reinterpret_cast<xcb_client_message_event_t*>(ev);
+        if (e->type != d->atoms[kWmProtocols] || e->data.data32[0] != d->atoms[kWmDeleteWindow]) break;
+        HWND hwnd = nullptr;
+        {
+          std::lock_guard<std::mutex> g(d->m);
+          if (XWindow* xw = Find(*d, e->window)) hwnd = xw->hwnd;
+        }
+        // The window manager's close button is the window's close box.
+        if (hwnd != nullptr) PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+      }
+      case XCB_MAPPING_NOTIFY: break;  // the keyboard mapping is read once
+      default: break;
+    }
+  }
+}
+
+void ReadKeyboardMapping(Display& d) {
+  const xcb_setup_t* setup = xcb_get_setup(d.c);
+  d.minKeycode = setup->min_keycode;
+  const uint8_t count = static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+  auto* reply = xcb_get_keyboard_mapping_reply(d.c, xcb_get_keyboard_mapping(d.c, setup->min_keycode, count), nullptr);
+  if (reply == nullptr) return;
+  const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+  const int n = xcb_get_keyboard_mapping_keysyms_length(reply);
+  d.symsPerCode = reply->keysyms_per_keycode;
+  d.keysyms.assign(syms, syms + n);
+  std::free(reply);
+}
+
+Display* Connect() {
+  const char* choice = std::getenv("PELMO_DISPLAY");
+  const std::string wanted = choice != nullptr ? choice : "";
+  if (wanted == "none") return nullptr;
+  const char* name = std::getenv("DISPLAY");
+  if (wanted != "x11" && (name == nullptr || *name == '\0')) return nullptr;
+  int screenNumber = 0;
+  xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+  if (xcb_connection_has_error(c)) {
+    xcb_disconnect(c);
+    std::fprintf(stderr, "%s: the X display %s cannot be opened; windows are not shown\n", ProgramName(),
+                 name != nullptr ? name : "(none)");
+    return nullptr;
+  }
+  auto* d = new Display;
+  d->c = c;
+  auto screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+  for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
+  d->screen = screens.data;
+  d->visual = RootVisual(d->screen);
+  xcb_intern_atom_cookie_t cookies[kAtomCount];
+  for (int i = 0; i < kAtomCount; ++i)
+    cookies[i] = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(kAtomNames[i])), kAtomNames[i]);
+  for (int i = 0; i < kAtomCount; ++i) {
+    if (auto* reply = xcb_intern_atom_reply(c, cookies[i], nullptr)) {
+      d->atoms[i] = reply->atom;
+      std::free(reply);
+    }
+  }
+  ReadKeyboardMapping(*d);
+  // The layer's screen is the server's.
+  const LONG w = d->screen->width_in_pixels, h = d->screen->height_in_pixels;
+  afx::SetScreen(SIZE{w, h}, RECT{0, 0, w, std::max<LONG>(h - 40, h / 2)});
+  std::thread(ReadEvents, d).detach();
+  return d;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window's thread: the layer's windows to the server.
+
+void SetProperty(Display& d, xcb_window_t id, xcb_atom_t property, xcb_atom_t type, uint8_t format, uint32_t count,
+                 const void* data) {
+  xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, id, property, type, format, count, data);
+}
+
+void SetTitle(Display& d, XWindow& xw, const std::string& ansi) {
+  const std::string utf8 = win32::AnsiToUtf8(ansi);
+  SetProperty(d, xw.id, d.atoms[kNetWmName], d.atoms[kUtf8String], 8, static_cast<uint32_t>(utf8.size()), utf8.data());
+  SetProperty(d, xw.id, XCB_ATOM_WM_NAME, d.atoms[kUtf8String], 8, static_cast<uint32_t>(utf8.size()), utf8.data());
+  xw.title = ansi;
+}
+
+// Where and how big the window manager should put the window: where the program put it, and at
+// its size unless its frame lets the user size it.
+void SetSizeHints(Display& d, const XWindow& xw, bool sizable) {
+  uint32_t hints[18] = {};
+  const uint32_t w = static_cast<uint32_t>(xw.rect.right - xw.rect.left);
+  const uint32_t h = static_cast<uint32_t>(xw.rect.bottom - xw.rect.top);
+  hints[0] = 1 | 2 | 4 | 8;  // USPosition, USSize, PPosition, PSize
+  hints[1] = static_cast<uint32_t>(xw.rect.left);
+  hints[2] = static_cast<uint32_t>(xw.rect.top);
+  hints[3] = w;
+  hints[4] = h;
+  if (!sizable) {
+    hints[0] |= 16 | 32;  // PMinSize, PMaxSize
+    hints[5] = hints[7] = w;
+    hints[6] = hints[8] = h;
+  }
+  SetProperty(d, xw.id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+}
+
+struct Shape {
+  HWND hwnd;
+  RECT rect;
+  std::string text, className;
+  DWORD style, exStyle;
+  HWND owner;
+  bool shown;
+};
+
+void Create(Display& d, XWindow& xw, const Shape& s, xcb_window_t owner) {
+  const bool menu = s.className == "#32768";
+  xw.popup = menu || ((s.style & WS_POPUP) && (s.style & WS_CAPTION) != WS_CAPTION);
+  xw.id = xcb_generate_id(d.c);
+  const uint32_t mask = XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK;
+  const uint32_t values[] = {
+      d.screen->white_pixel, xw.popup ? 1u : 0u,
+      XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_BUTTON_PRESS |
+          XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_KEY_PRESS |
+          XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE};
+  const int w = std::max<int>(1, s.rect.right - s.rect.left), h = std::max<int>(1, s.rect.bottom - s.rect.top);
+  xcb_create_window(d.c, XCB_COPY_FROM_PARENT, xw.id, d.screen->root, static_cast<int16_t>(s.rect.left),
+                    static_cast<int16_t>(s.rect.top), static_cast<uint16_t>(w), static_cast<uint16_t>(h), 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, d.screen->root_visual, mask, values);
+  xw.rect = s.rect;
+  SetTitle(d, xw, s.text);
+  SetProperty(d, xw.id, d.atoms[kWmProtocols], XCB_ATOM_ATOM, 32, 1, &d.atoms[kWmDeleteWindow]);
+  const uint32_t pid = static_cast<uint32_t>(getpid());
+  SetProperty(d, xw.id, d.atoms[kNetWmPid], XCB_ATOM_CARDINAL, 32, 1, &pid);
+  // WM_CLASS: the instance (the program) and the class (the window's class), each ending in NUL.
+  std::string wmClass = std::string(ProgramName()) + '\0' + s.className + '\0';
+  SetProperty(d, xw.id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, static_cast<uint32_t>(wmClass.size()), wmClass.data());
+  xcb_atom_t type = d.atoms[kTypeNormal];
+  if (menu) type = d.atoms[kTypePopupMenu];
+  else if (s.className == "tooltips_class32") type = d.atoms[kTypeTooltip];
+  else if (xw.popup) type = d.atoms[kTypeDropdown];
+  else if (s.owner != nullptr) type = d.atoms[kTypeDialog];
+  SetProperty(d, xw.id, d.atoms[kNetWmWindowType], XCB_ATOM_ATOM, 32, 1, &type);
+  if (owner != 0) SetProperty(d, xw.id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &owner);
+  // A dialog whose owner it disabled is modal.
+  if (s.owner != nullptr && !IsWindowEnabled(s.owner))
+    SetProperty(d, xw.id, d.atoms[kNetWmState], XCB_ATOM_ATOM, 32, 1, &d.atoms[kStateModal]);
+  SetSizeHints(d, xw, (s.style & WS_THICKFRAME) != 0);
+  xw.surface = cairo_xcb_surface_create(d.c, xw.id, d.visual, w, h);
+}
+
+void Destroy(Display& d, XWindow& xw) {
+  if (xw.surface != nullptr) cairo_surface_destroy(xw.surface);
+  xw.surface = nullptr;
+  if (d.grabbed == xw.hwnd) {
+    xcb_ungrab_pointer(d.c, XCB_CURRENT_TIME);
+    d.grabbed = nullptr;
+  }
+  xcb_destroy_window(d.c, xw.id);
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Whether a window of the tree asks to be painted; the marks are taken.
+bool TakeInvalid(HWND hwnd) {
+  auto w = GetQuiet(hwnd);
+  if (!w) return false;
+  std::vector<HWND> children;
+  bool invalid = false;
+  {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    invalid = w->invalid;
+    w->invalid = false;
+    children = w->children;
+  }
+  for (HWND child : children) invalid |= TakeInvalid(child);
+  return invalid;
+}
+
+// The window's picture onto the screen when it differs from what the screen shows (always after
+// an exposure).
+void Paint(Display& d, HWND hwnd, bool exposed) {
+  HBITMAP picture = RenderOwnWindow(hwnd);
+  if (picture == nullptr) return;
+  auto bits = BitmapOf(picture);
+  cairo_surface_flush(bits->surface);
+  std::vector<uint32_t> pixels;
+  pixels.reserve(static_cast<size_t>(bits->width) * static_cast<size_t>(bits->height));
+  for (int y = 0; y < bits->height; ++y) pixels.insert(pixels.end(), bits->Row(y), bits->Row(y) + bits->width);
+  {
+    std::lock_guard<std::mutex> g(d.m);
+    auto it = d.windows.find(hwnd);
+    if (it != d.windows.end() && it->second.surface != nullptr && (exposed || pixels != it->second.pixels)) {
+      XWindow& xw = it->second;
+      cairo_t* cr = cairo_create(xw.surface);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_set_source_surface(cr, bits->surface, 0, 0);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+      cairo_surface_flush(xw.surface);
+      xw.pixels = std::move(pixels);
+    }
+  }
+  DeleteObject(picture);
+}
+
+thread_local bool t_inIdle = false;
+thread_local Steady::time_point t_lastIdle{};
+
+void Idle() {
+  Display& d = *g_display;
+  const DWORD me = GetCurrentThreadId();
+  const auto now = Steady::now();
+  t_lastIdle = now;
+
+  // The thread's top-level windows as the layer has them.
+  std::vector<Shape> shapes;
+  for (HWND h : TopLevels()) {
+    auto w = GetQuiet(h);
+    if (!w || w->thread != me || w->state != 0 || !w->cls) continue;
+    shapes.push_back(Shape{h, WindowRectOnScreen(h), w->text, w->cls->name, w->style, w->exStyle, w->owner,
+                           (w->style & WS_VISIBLE) != 0 && !IsIconic(h)});
+  }
+
+  struct Applied {
+    HWND hwnd;
+    RECT rect;
+    bool placed;
+  };
+  std::vector<Applied> moves;
+  std::vector<HWND> activations, toPaint, exposedOnes;
+  {
+    std::lock_guard<std::mutex> g(d.m);
+    // Windows gone from the layer leave the screen.
+    for (auto it = d.windows.begin(); it != d.windows.end();) {
+      const bool alive = std::any_of(shapes.begin(), shapes.end(), [&](const Shape& s) { return s.hwnd == it->first; });
+      if (it->second.thread == me && !alive) {
+        Destroy(d, it->second);
+        it = d.windows.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    // Owners first, so that a pop-up finds its owner's X window.
+    for (auto s = shapes.rbegin(); s != shapes.rend(); ++s) {
+      auto it = d.windows.find(s->hwnd);
+      if (it == d.windows.end()) {
+        if (!s->shown) continue;
+        XWindow xw;
+        xw.hwnd = s->hwnd;
+        xw.thread = me;
+        xcb_window_t owner = 0;
+        if (s->owner != nullptr) {
+          auto o = d.windows.find(GetAncestor(s->owner, GA_ROOT));
+          if (o != d.windows.end()) owner = o->second.id;
+        }
+        Create(d, xw, *s, owner);
+        it = d.windows.emplace(s->hwnd, std::move(xw)).first;
+      }
+      XWindow& xw = it->second;
+      if (!SameRect(xw.rect, s->rect)) {
+        const uint32_t values[] = {static_cast<uint32_t>(s->rect.left), static_cast<uint32_t>(s->rect.top),
+                                   static_cast<uint32_t>(std::max<LONG>(1, s->rect.right - s->rect.left)),
+                                   static_cast<uint32_t>(std::max<LONG>(1, s->rect.bottom - s->rect.top))};
+        xcb_configure_window(d.c, xw.id,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             values);
+        cairo_xcb_surface_set_size(xw.surface, static_cast<int>(values[2]), static_cast<int>(values[3]));
+        xw.rect = s->rect;
+        xw.pixels.clear();
+      }
+      if (xw.title != s->text) SetTitle(d, xw, s->text);
+      if (s->shown && !xw.mapped) {
+        xcb_map_window(d.c, xw.id);
+        xw.mapped = true;
+        xw.pixels.clear();
+      } else if (!s->shown && xw.mapped) {
+        xcb_unmap_window(d.c, xw.id);
+        xw.mapped = false;
+        xw.viewable = false;
+      }
+      // What the server reported.
+      if (xw.configured) {
+        xw.configured = false;
+        moves.push_back(Applied{xw.hwnd, xw.configuredRect, xw.placed});
+      }
+      if (xw.activate) {
+        xw.activate = false;
+        activations.push_back(xw.hwnd);
+      }
+      if (xw.mapped) {
+        if (xw.exposed) exposedOnes.push_back(xw.hwnd);
+        xw.exposed = false;
+        toPaint.push_back(xw.hwnd);
+      }
+    }
+  }
+
+  // Moves and sizes the user made through the window manager.
+  for (const Applied& a : moves) {
+    RECT now = WindowRectOnScreen(a.hwnd);
+    RECT want = a.rect;
+    if (!a.placed) OffsetRect(&want, now.left - want.left, now.top - want.top);
+    if (SameRect(now, want)) continue;
+    SetWindowPos(a.hwnd, nullptr, want.left, want.top, want.right - want.left, want.bottom - want.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | (a.placed ? 0u : static_cast<UINT>(SWP_NOMOVE)));
+    std::lock_guard<std::mutex> g(d.m);
+    auto it = d.windows.find(a.hwnd);
+    if (it != d.windows.end()) it->second.rect = WindowRectOnScreen(a.hwnd);
+  }
+  // The server gave a window the keyboard: the layer activates it (a window behind a modal dialog
+  // stays inactive).
+  for (HWND h : activations)
+    if (IsWindow(h) && IsWindowEnabled(h) && GetActiveWindow() != h) SetActiveWindow(h);
+
+  // The layer's active window gets the keyboard of the server.
+  HWND active = GetActiveWindow();
+  HWND capture = GetCapture();
+  HWND captureTop = capture != nullptr ? GetAncestor(capture, GA_ROOT) : nullptr;
+  {
+    std::lock_guard<std::mutex> g(d.m);
+    HWND& told = d.activeShown[me];
+    if (active != told) {
+      auto it = d.windows.find(active);
+      if (it != d.windows.end() && it->second.mapped && !it->second.popup) {
+        told = active;
+        if (it->second.viewable)
+          xcb_set_input_focus(d.c, XCB_INPUT_FOCUS_PARENT, it->second.id, XCB_CURRENT_TIME);
+        else
+          it->second.focusWhenShown = true;
+      }
+    }
+    // The layer's capture holds the pointer: the mouse goes to the capturing window wherever it is.
+    auto grab = d.windows.find(captureTop);
+    HWND wantGrab = grab != d.windows.end() && grab->second.viewable ? captureTop : nullptr;
+    if (wantGrab != d.grabbed && (d.grabbed == nullptr || d.windows.count(d.grabbed) == 0 ||
+                                  d.windows[d.grabbed].thread == me)) {
+      if (d.grabbed != nullptr) xcb_ungrab_pointer(d.c, XCB_CURRENT_TIME);
+      d.grabbed = nullptr;
+      if (wantGrab != nullptr) {
+        xcb_grab_pointer(d.c, 1, grab->second.id,
+                         XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION,
+                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
+        d.grabbed = wantGrab;
+      }
+    }
+  }
+
+  // Painting: after an exposure, when the layer marked something invalid, and now and then.
+  for (HWND h : toPaint) {
+    const bool exposed = std::find(exposedOnes.begin(), exposedOnes.end(), h) != exposedOnes.end();
+    bool due = false, fresh = false;
+    {
+      std::lock_guard<std::mutex> g(d.m);
+      auto it = d.windows.find(h);
+      if (it == d.windows.end()) continue;
+      fresh = it->second.pixels.empty();
+      due = now - it->second.painted >= kRefresh;
+      if (due || fresh || exposed) it->second.painted = now;
+    }
+    const bool invalid = TakeInvalid(h);
+    if (exposed || fresh || invalid || due) Paint(d, h, exposed || fresh);
+  }
+  xcb_flush(d.c);
+}
+
+}  // namespace
+
+bool DisplayLive() {
+  static std::once_flag once;
+  std::call_once(once, [] { g_display = Connect(); });
+  return g_display != nullptr;
+}
+
+void DisplayIdle(bool waiting) {
+  if (t_inIdle || !DisplayLive()) return;
+  if (!waiting && Steady::now() - t_lastIdle < kPeekInterval) return;
+  t_inIdle = true;
+  Idle();
+  t_inIdle = false;
+}
+
+bool DisplayPending() {
+  if (!DisplayLive()) return false;
+  Display& d = *g_display;
+  const DWORD me = GetCurrentThreadId();
+  std::lock_guard<std::mutex> g(d.m);
+  for (const auto& [h, xw] : d.windows)
+    if (xw.thread == me && (xw.exposed || xw.configured || xw.activate)) return true;
+  return false;
+}
+
+}  // namespace afx::detail
