@@ -25,6 +25,9 @@
 //   file PATH          queued for the next file dialog: PATH chosen
 //   file cancel        queued for the next file dialog: cancelled
 //   render FILE.png    a picture of the active window
+//   layout FILE        where the active window's shown controls are, a line each:
+//                      "ID CLASS X Y WIDTH HEIGHT", the rectangle in the window's own coordinates
+//                      (its picture's, and its X window's on a live display)
 //   wait MS            lets MS milliseconds of real time pass while the program runs on
 //   close              closes the active window as by its close box
 //

@@ -11,6 +11,8 @@
 #include <cairo-xcb.h>
 #include <cairo.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -94,6 +96,8 @@ struct Display {
   // The window that holds the pointer grab for the layer's capture.
   HWND grabbed = nullptr;
   std::map<DWORD, HWND> activeShown;  // per thread: the active window the server was told of
+  std::thread reader;
+  int stop[2] = {-1, -1};
 };
 
 Display* g_display = nullptr;
@@ -251,84 +255,113 @@ void Note(Display& d, xcb_window_t id, Fn fn) {
   std::_Exit(1);
 }
 
-void ReadEvents(Display* d) {
-  for (;;) {
-    xcb_generic_event_t* ev = xcb_wait_for_event(d->c);
-    if (ev == nullptr) ConnectionLost();
-    std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> hold(ev, &std::free);
-    switch (ev->response_type & 0x7F) {
-      case XCB_BUTTON_PRESS:
-      case XCB_BUTTON_RELEASE: {
-        auto* e = reinterpret_cast<xcb_button_press_event_t*>(ev);
-        OnButton(*d, e, (ev->response_type & 0x7F) == XCB_BUTTON_PRESS);
-        break;
-      }
-      case XCB_MOTION_NOTIFY: OnMotion(*d, reinterpret_cast<xcb_motion_notify_event_t*>(ev)); break;
-      case XCB_KEY_PRESS:
-      case XCB_KEY_RELEASE: {
-        auto* e = reinterpret_cast<xcb_key_press_event_t*>(ev);
-        OnKey(*d, e, (ev->response_type & 0x7F) == XCB_KEY_PRESS);
-        break;
-      }
-      case XCB_EXPOSE: {
-        auto* e = reinterpret_cast<xcb_expose_event_t*>(ev);
-        Note(*d, e->window, [](XWindow& xw) { xw.exposed = true; });
-        break;
-      }
-      case XCB_CONFIGURE_NOTIFY: {
-        auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(ev);
-        // A window manager's own notice gives the place on the screen; the server's gives it in
-        // the parent, the screen only while the window is not framed.
-        const bool onScreen = (ev->response_type & 0x80) != 0;
-        Note(*d, e->window, [&](XWindow& xw) {
-          xw.configured = true;
-          xw.placed = onScreen || xw.popup;
-          xw.configuredRect = RECT{e->x, e->y, e->x + e->width, e->y + e->height};
-        });
-        break;
-      }
-      case XCB_MAP_NOTIFY: {
-        auto* e = reinterpret_cast<xcb_map_notify_event_t*>(ev);
-        std::lock_guard<std::mutex> g(d->m);
-        if (XWindow* xw = Find(*d, e->window)) {
-          xw->viewable = true;
-          if (xw->focusWhenShown) {
-            xw->focusWhenShown = false;
-            xcb_set_input_focus(d->c, XCB_INPUT_FOCUS_PARENT, xw->id, XCB_CURRENT_TIME);
-            xcb_flush(d->c);
-          }
-        }
-        break;
-      }
-      case XCB_UNMAP_NOTIFY: {
-        auto* e = reinterpret_cast<xcb_unmap_notify_event_t*>(ev);
-        std::lock_guard<std::mutex> g(d->m);
-        if (XWindow* xw = Find(*d, e->window)) xw->viewable = false;
-        break;
-      }
-      case XCB_FOCUS_IN: {
-        auto* e = reinterpret_cast<xcb_focus_in_event_t*>(ev);
-        if (e->mode == XCB_NOTIFY_MODE_GRAB || e->mode == XCB_NOTIFY_MODE_UNGRAB) break;
-        if (e->detail == XCB_NOTIFY_DETAIL_INFERIOR || e->detail == XCB_NOTIFY_DETAIL_POINTER) break;
-        Note(*d, e->event, [](XWindow& xw) { xw.activate = true; });
-        break;
-      }
-      case XCB_CLIENT_MESSAGE: {
-        auto* e = reinterpret_cast<xcb_client_message_event_t*>(ev);
-        if (e->type != d->atoms[kWmProtocols] || e->data.data32[0] != d->atoms[kWmDeleteWindow]) break;
-        HWND hwnd = nullptr;
-        {
-          std::lock_guard<std::mutex> g(d->m);
-          if (XWindow* xw = Find(*d, e->window)) hwnd = xw->hwnd;
-        }
-        // The window manager's close button is the window's close box.
-        if (hwnd != nullptr) PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-        break;
-      }
-      case XCB_MAPPING_NOTIFY: break;  // the keyboard mapping is read once
-      default: break;
+void Handle(Display* d, xcb_generic_event_t* ev) {
+  switch (ev->response_type & 0x7F) {
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE: {
+      auto* e = reinterpret_cast<xcb_button_press_event_t*>(ev);
+      OnButton(*d, e, (ev->response_type & 0x7F) == XCB_BUTTON_PRESS);
+      break;
     }
+    case XCB_MOTION_NOTIFY: OnMotion(*d, reinterpret_cast<xcb_motion_notify_event_t*>(ev)); break;
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE: {
+      auto* e = reinterpret_cast<xcb_key_press_event_t*>(ev);
+      OnKey(*d, e, (ev->response_type & 0x7F) == XCB_KEY_PRESS);
+      break;
+    }
+    case XCB_EXPOSE: {
+      auto* e = reinterpret_cast<xcb_expose_event_t*>(ev);
+      Note(*d, e->window, [](XWindow& xw) { xw.exposed = true; });
+      break;
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+      auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(ev);
+      // A window manager's own notice gives the place on the screen; the server's gives it in
+      // the parent, the screen only while the window is not framed.
+      const bool onScreen = (ev->response_type & 0x80) != 0;
+      Note(*d, e->window, [&](XWindow& xw) {
+        xw.configured = true;
+        xw.placed = onScreen || xw.popup;
+        xw.configuredRect = RECT{e->x, e->y, e->x + e->width, e->y + e->height};
+      });
+      break;
+    }
+    case XCB_MAP_NOTIFY: {
+      auto* e = reinterpret_cast<xcb_map_notify_event_t*>(ev);
+      std::lock_guard<std::mutex> g(d->m);
+      if (XWindow* xw = Find(*d, e->window)) {
+        xw->viewable = true;
+        if (xw->focusWhenShown) {
+          xw->focusWhenShown = false;
+          xcb_set_input_focus(d->c, XCB_INPUT_FOCUS_PARENT, xw->id, XCB_CURRENT_TIME);
+          xcb_flush(d->c);
+        }
+      }
+      break;
+    }
+    case XCB_UNMAP_NOTIFY: {
+      auto* e = reinterpret_cast<xcb_unmap_notify_event_t*>(ev);
+      std::lock_guard<std::mutex> g(d->m);
+      if (XWindow* xw = Find(*d, e->window)) xw->viewable = false;
+      break;
+    }
+    case XCB_FOCUS_IN: {
+      auto* e = reinterpret_cast<xcb_focus_in_event_t*>(ev);
+      if (e->mode == XCB_NOTIFY_MODE_GRAB || e->mode == XCB_NOTIFY_MODE_UNGRAB) break;
+      if (e->detail == XCB_NOTIFY_DETAIL_INFERIOR || e->detail == XCB_NOTIFY_DETAIL_POINTER) break;
+      Note(*d, e->event, [](XWindow& xw) { xw.activate = true; });
+      break;
+    }
+    case XCB_CLIENT_MESSAGE: {
+      auto* e = reinterpret_cast<xcb_client_message_event_t*>(ev);
+      if (e->type != d->atoms[kWmProtocols] || e->data.data32[0] != d->atoms[kWmDeleteWindow]) break;
+      HWND hwnd = nullptr;
+      {
+        std::lock_guard<std::mutex> g(d->m);
+        if (XWindow* xw = Find(*d, e->window)) hwnd = xw->hwnd;
+      }
+      // The window manager's close button is the window's close box.
+      if (hwnd != nullptr) PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      break;
+    }
+    case XCB_MAPPING_NOTIFY: break;  // the keyboard mapping is read once
+    default: break;
   }
+}
+
+// The reader: the server's events as they come, until the process ends (the stop pipe). Another
+// thread's request may take events off the connection into its queue while the reader waits, so
+// the wait is bounded.
+void ReadEvents(Display* d) {
+  const int fd = xcb_get_file_descriptor(d->c);
+  for (;;) {
+    while (xcb_generic_event_t* ev = xcb_poll_for_event(d->c)) {
+      Handle(d, ev);
+      std::free(ev);
+    }
+    if (xcb_connection_has_error(d->c)) ConnectionLost();
+    pollfd fds[2] = {{fd, POLLIN, 0}, {d->stop[0], POLLIN, 0}};
+    poll(fds, 2, 50);
+    if (fds[1].revents != 0) return;
+  }
+}
+
+// At the end of the process the reader stops and the connection closes, before the font
+// libraries let their caches go (which they do only in a process left with one thread).
+void Disconnect() {
+  Display* d = g_display;
+  if (d == nullptr) return;
+  if (write(d->stop[1], "x", 1) != 1) return;
+  d->reader.join();
+  std::lock_guard<std::mutex> g(d->m);
+  for (auto& [h, xw] : d->windows)
+    if (xw.surface != nullptr) {
+      cairo_surface_finish(xw.surface);
+      cairo_surface_destroy(xw.surface);
+      xw.surface = nullptr;
+    }
+  xcb_disconnect(d->c);
 }
 
 void ReadKeyboardMapping(Display& d) {
@@ -374,10 +407,18 @@ Display* Connect() {
     }
   }
   ReadKeyboardMapping(*d);
+  if (pipe2(d->stop, O_CLOEXEC) != 0) {
+    xcb_disconnect(c);
+    delete d;
+    return nullptr;
+  }
   // The layer's screen is the server's.
   const LONG w = d->screen->width_in_pixels, h = d->screen->height_in_pixels;
   afx::SetScreen(SIZE{w, h}, RECT{0, 0, w, std::max<LONG>(h - 40, h / 2)});
-  std::thread(ReadEvents, d).detach();
+  d->reader = std::thread(ReadEvents, d);
+  // The fonts are set up first, so that their libraries' end comes after the display's.
+  MeasureText(afx::DefaultGuiFont(), "x");
+  std::atexit(&Disconnect);
   return d;
 }
 
