@@ -66,6 +66,7 @@ struct XWindow {
   bool mapped = false;    // asked to be shown
   bool viewable = false;  // shown by the server
   bool focusWhenShown = false;
+  bool framed = false;  // a window manager put it into a frame of its own
   cairo_surface_t* surface = nullptr;
   std::vector<uint32_t> pixels;  // what the window shows
   Steady::time_point painted{};
@@ -279,12 +280,18 @@ void Handle(Display* d, xcb_generic_event_t* ev) {
       auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(ev);
       // A window manager's own notice gives the place on the screen; the server's gives it in
       // the parent, the screen only while the window is not framed.
-      const bool onScreen = (ev->response_type & 0x80) != 0;
+      const bool synthetic = (ev->response_type & 0x80) != 0;
       Note(*d, e->window, [&](XWindow& xw) {
         xw.configured = true;
-        xw.placed = onScreen || xw.popup;
+        xw.placed = synthetic || !xw.framed;
         xw.configuredRect = RECT{e->x, e->y, e->x + e->width, e->y + e->height};
       });
+      break;
+    }
+    case XCB_REPARENT_NOTIFY: {
+      auto* e = reinterpret_cast<xcb_reparent_notify_event_t*>(ev);
+      std::lock_guard<std::mutex> g(d->m);
+      if (XWindow* xw = Find(*d, e->window)) xw->framed = e->parent != d->screen->root;
       break;
     }
     case XCB_MAP_NOTIFY: {

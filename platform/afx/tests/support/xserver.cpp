@@ -160,9 +160,10 @@ bool XServer::HasWindow(unsigned long window) const {
   return Run("xwininfo -id " + std::to_string(window) + " >/dev/null") == 0;
 }
 
+// (Without --sync, which waits for ever for a pointer already there: the tool's motion is done on
+// the server before it exits, so a click that follows comes after it.)
 void XServer::MoveTo(unsigned long window, int x, int y) const {
-  Run("xdotool mousemove --sync --window " + std::to_string(window) + " " + std::to_string(x) + " " +
-      std::to_string(y));
+  Run("xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y));
 }
 
 void XServer::Click(unsigned long window, int x, int y, int button) const {
