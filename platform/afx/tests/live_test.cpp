@@ -88,4 +88,36 @@ TEST_F(LiveWindow, APopupMenuIsWorkedWithTheMouseAndTheKeyboard) {
   EXPECT_EQ(probe_->Output().find("command 101"), std::string::npos) << probe_->Output();
 }
 
+// The clipboard is the desktop's: another program (xclip) reads what the probe copied, text as
+// UTF-8 and a picture as a BMP file, and the probe pastes what xclip copied.
+TEST_F(LiveWindow, TheClipboardIsSharedWithTheDesktop) {
+  const std::string w = std::to_string(window_);
+  x_.MoveTo(window_, 60, 60);
+  x_.Key("ctrl+c");
+  ASSERT_TRUE(Said("copied")) << probe_->Output();
+  std::string text;
+  EXPECT_EQ(x_.Run("xclip -selection clipboard -o", &text), 0) << text;
+  EXPECT_EQ(text, "Probe \u00C4pfel");
+  std::string targets;
+  x_.Run("xclip -selection clipboard -o -t TARGETS", &targets);
+  EXPECT_EQ(targets.find("image/bmp"), std::string::npos) << targets;
+
+  x_.Key("ctrl+b");
+  EXPECT_TRUE(afxtest::WaitUntil(10s, [&] {
+    return probe_->Output().find("copied\ncopied\n") != std::string::npos;
+  })) << probe_->Output();
+  const std::string bmp = (root_.path() / "clip.bmp").string();
+  EXPECT_EQ(x_.Run("xclip -selection clipboard -o -t image/bmp > " + ShellQuote(bmp)), 0);
+  const std::string pixel = pelmo::test::RunCommand("convert " + ShellQuote(bmp) + " -format '%w %h %[pixel:p{1,1}]' info:").output;
+  EXPECT_EQ(pixel, "2 2 srgb(255,0,0)") << pixel;
+
+  // xclip keeps serving what it copied in the background (with its output closed) until another
+  // program copies, or the server ends.
+  x_.Run("sh -c 'printf \"from the desktop\" | xclip -selection clipboard -i >/dev/null 2>&1'");
+  x_.Key("ctrl+v");
+  EXPECT_TRUE(Said("paste from the desktop")) << probe_->Output();
+  ASSERT_TRUE(x_.Close(window_));
+  EXPECT_EQ(probe_->Wait(20s), 0) << probe_->Output();
+}
+
 }  // namespace

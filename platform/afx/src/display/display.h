@@ -24,6 +24,12 @@ void DisplayIdle(bool waiting);
 // the thread's queue locked.
 bool DisplayPending();
 
+// The clipboard on a live display (the X selection CLIPBOARD): the program offers what it copied
+// (text and CF_DIB pictures) once the clipboard closes, and takes the text another program of the
+// desktop copied when it opens the clipboard (waiting a moment at most). Nothing headless.
+void DisplayClipboardChanged();
+void DisplayClipboardFetch();
+
 // The window's picture with its descendants and dropped lists, without its owned pop-ups: what
 // its own X window shows (render.cpp).
 HBITMAP RenderOwnWindow(HWND hwnd);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,12 +49,14 @@ constexpr auto kPeekInterval = std::chrono::milliseconds(30);
 
 enum Atom {
   kWmProtocols, kWmDeleteWindow, kNetWmName, kUtf8String, kNetWmPid, kNetWmWindowType, kTypeNormal, kTypeDialog,
-  kTypePopupMenu, kTypeTooltip, kTypeDropdown, kNetWmState, kStateModal, kAtomCount
+  kTypePopupMenu, kTypeTooltip, kTypeDropdown, kNetWmState, kStateModal, kClipboard, kTargets, kText, kImageBmp,
+  kTransfer, kAtomCount
 };
 constexpr const char* kAtomNames[kAtomCount] = {
     "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID", "_NET_WM_WINDOW_TYPE",
     "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_POPUP_MENU",
-    "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "_NET_WM_STATE", "_NET_WM_STATE_MODAL"};
+    "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "_NET_WM_STATE", "_NET_WM_STATE_MODAL",
+    "CLIPBOARD", "TARGETS", "TEXT", "image/bmp", "PELMO_CLIPBOARD"};
 
 // The X side of one top-level window.
 struct XWindow {
@@ -99,6 +102,12 @@ struct Display {
   std::map<DWORD, HWND> activeShown;  // per thread: the active window the server was told of
   std::thread reader;
   int stop[2] = {-1, -1};
+  // The clipboard: the window that owns the selection and receives what others hand over.
+  xcb_window_t clipWindow = 0;
+  bool owning = false;
+  std::condition_variable handed;
+  bool handedOver = false;   // a SelectionNotify answered the request
+  bool handedSomething = false;
 };
 
 Display* g_display = nullptr;
@@ -256,6 +265,68 @@ void Note(Display& d, xcb_window_t id, Fn fn) {
   std::_Exit(1);
 }
 
+// Another program asks for what this one copied: the text (as UTF-8, Latin-1 or the system's
+// code page) or the picture as a BMP file, written to the property it named. What does not fit in
+// one request is refused.
+void Serve(Display& d, const xcb_selection_request_event_t* e) {
+  xcb_atom_t property = e->property != XCB_NONE ? e->property : e->target;
+  std::string bytes;
+  xcb_atom_t type = e->target;
+  uint8_t format = 8;
+  std::vector<xcb_atom_t> targets;
+  const std::string text = ClipboardText();
+  std::vector<uint8_t> dib;
+  const bool picture = ClipboardDib(&dib) && dib.size() >= sizeof(BITMAPINFOHEADER);
+  if (e->selection != d.atoms[kClipboard]) {
+    property = XCB_NONE;
+  } else if (e->target == d.atoms[kTargets]) {
+    targets = {d.atoms[kTargets], d.atoms[kUtf8String], XCB_ATOM_STRING, d.atoms[kText]};
+    if (picture) targets.push_back(d.atoms[kImageBmp]);
+    type = XCB_ATOM_ATOM;
+    format = 32;
+  } else if (e->target == d.atoms[kUtf8String] || e->target == d.atoms[kText]) {
+    bytes = win32::AnsiToUtf8(text);
+    type = d.atoms[kUtf8String];
+  } else if (e->target == XCB_ATOM_STRING) {
+    bytes = text;
+  } else if (e->target == d.atoms[kImageBmp] && picture) {
+    // The file header before the packed picture: its size, and where the pixels start.
+    BITMAPINFOHEADER info;
+    std::memcpy(&info, dib.data(), sizeof info);
+    uint32_t colours = info.biClrUsed != 0 ? info.biClrUsed : (info.biBitCount <= 8 ? 1u << info.biBitCount : 0);
+    if (info.biCompression == BI_BITFIELDS) colours = 3;
+    const uint32_t offset = 14 + info.biSize + colours * 4;
+    const uint32_t size = static_cast<uint32_t>(14 + dib.size());
+    const uint8_t header[14] = {'B', 'M', static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
+                                static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24), 0, 0, 0, 0,
+                                static_cast<uint8_t>(offset), static_cast<uint8_t>(offset >> 8),
+                                static_cast<uint8_t>(offset >> 16), static_cast<uint8_t>(offset >> 24)};
+    bytes.assign(reinterpret_cast<const char*>(header), sizeof header);
+    bytes.append(reinterpret_cast<const char*>(dib.data()), dib.size());
+  } else {
+    property = XCB_NONE;
+  }
+  const size_t limit = static_cast<size_t>(xcb_get_maximum_request_length(d.c)) * 4 - 64;
+  if (property != XCB_NONE && bytes.size() > limit) property = XCB_NONE;
+  if (property != XCB_NONE) {
+    if (format == 32)
+      xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, e->requestor, property, type, 32,
+                          static_cast<uint32_t>(targets.size()), targets.data());
+    else
+      xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, e->requestor, property, type, 8,
+                          static_cast<uint32_t>(bytes.size()), bytes.data());
+  }
+  xcb_selection_notify_event_t notify{};
+  notify.response_type = XCB_SELECTION_NOTIFY;
+  notify.time = e->time;
+  notify.requestor = e->requestor;
+  notify.selection = e->selection;
+  notify.target = e->target;
+  notify.property = property;
+  xcb_send_event(d.c, 0, e->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+  xcb_flush(d.c);
+}
+
 void Handle(Display* d, xcb_generic_event_t* ev) {
   switch (ev->response_type & 0x7F) {
     case XCB_BUTTON_PRESS:
@@ -330,6 +401,22 @@ void Handle(Display* d, xcb_generic_event_t* ev) {
       }
       // The window manager's close button is the window's close box.
       if (hwnd != nullptr) PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      break;
+    }
+    case XCB_SELECTION_REQUEST: Serve(*d, reinterpret_cast<xcb_selection_request_event_t*>(ev)); break;
+    case XCB_SELECTION_CLEAR: {
+      std::lock_guard<std::mutex> g(d->m);
+      d->owning = false;
+      break;
+    }
+    case XCB_SELECTION_NOTIFY: {
+      auto* e = reinterpret_cast<xcb_selection_notify_event_t*>(ev);
+      {
+        std::lock_guard<std::mutex> g(d->m);
+        d->handedOver = true;
+        d->handedSomething = e->property != XCB_NONE;
+      }
+      d->handed.notify_all();
       break;
     }
     case XCB_MAPPING_NOTIFY: break;  // the keyboard mapping is read once
@@ -414,6 +501,10 @@ Display* Connect() {
     }
   }
   ReadKeyboardMapping(*d);
+  d->clipWindow = xcb_generate_id(c);
+  const uint32_t clipEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  xcb_create_window(c, 0, d->clipWindow, d->screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                    XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &clipEvents);
   if (pipe2(d->stop, O_CLOEXEC) != 0) {
     xcb_disconnect(c);
     delete d;
@@ -740,6 +831,47 @@ void DisplayIdle(bool waiting) {
   t_inIdle = true;
   Idle();
   t_inIdle = false;
+}
+
+void DisplayClipboardChanged() {
+  if (!DisplayLive()) return;
+  Display& d = *g_display;
+  std::lock_guard<std::mutex> g(d.m);
+  xcb_set_selection_owner(d.c, d.clipWindow, d.atoms[kClipboard], XCB_CURRENT_TIME);
+  xcb_flush(d.c);
+  d.owning = true;
+}
+
+void DisplayClipboardFetch() {
+  if (!DisplayLive()) return;
+  Display& d = *g_display;
+  {
+    std::lock_guard<std::mutex> g(d.m);
+    if (d.owning) return;  // what the clipboard holds is this program's own
+    d.handedOver = false;
+  }
+  xcb_delete_property(d.c, d.clipWindow, d.atoms[kTransfer]);
+  xcb_convert_selection(d.c, d.clipWindow, d.atoms[kClipboard], d.atoms[kUtf8String], d.atoms[kTransfer],
+                        XCB_CURRENT_TIME);
+  xcb_flush(d.c);
+  bool something = false;
+  {
+    // The owner answers at once, or the server does for a selection without one; a program that
+    // does not answer is not waited for long.
+    std::unique_lock<std::mutex> lk(d.m);
+    if (!d.handed.wait_for(lk, std::chrono::milliseconds(500), [&] { return d.handedOver; })) return;
+    something = d.handedSomething;
+  }
+  if (!something) return;
+  auto* reply = xcb_get_property_reply(
+      d.c, xcb_get_property(d.c, 1, d.clipWindow, d.atoms[kTransfer], XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 22), nullptr);
+  if (reply == nullptr) return;
+  if (reply->format == 8 && reply->type != XCB_NONE) {
+    const std::string bytes(static_cast<const char*>(xcb_get_property_value(reply)),
+                            static_cast<size_t>(xcb_get_property_value_length(reply)));
+    TakeDisplayClipboardText(reply->type == d.atoms[kUtf8String] ? win32::Utf8ToAnsi(bytes) : bytes);
+  }
+  std::free(reply);
 }
 
 bool DisplayPending() {
