@@ -61,9 +61,13 @@ TEST_F(LiveDialog, TheUserChoosesColourAt300DotsPerInchAndScans) {
   auto program = Start("--ui --xfer file --format tiff --sheets 1");
   const unsigned long window = Dialog(*program);
   ASSERT_NE(window, 0u);
-  // The list opens under the mouse; "c" picks its first item with that letter, Enter closes it.
+  // The list opens under the mouse, as a window of its own; "c" picks its first item with that
+  // letter, Enter closes it.
   Click(window, kColorMode);
+  auto listShown = [&] { return x_.Run("xdotool search --onlyvisible --class '^ComboLBox$' >/dev/null") == 0; };
+  EXPECT_TRUE(afxtest::WaitUntil(10s, listShown));
   x_.Key("c Return");
+  EXPECT_TRUE(afxtest::WaitUntil(10s, [&] { return !listShown(); }));
   Click(window, kResolution);
   x_.Type("300");
   x_.Key("Return");

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "../gdi/gdi_internal.h"
+#include "../render/painters.h"
 #include "../user/internal.h"
 #include "display.h"
 #include "win32/system.h"
@@ -42,8 +43,10 @@ namespace {
 using Steady = std::chrono::steady_clock;
 
 // How often a shown window is painted again and compared with what the screen has, to catch
-// changes no invalidation announced.
-constexpr auto kRefresh = std::chrono::milliseconds(250);
+// changes no invalidation announced. Seldom: a painting draws the whole window.
+constexpr auto kRefresh = std::chrono::milliseconds(5000);
+// How soon after a painting a window marked invalid is painted again.
+constexpr auto kInvalidInterval = std::chrono::milliseconds(150);
 // How long after the last look a peek at an empty queue looks at the display again.
 constexpr auto kPeekInterval = std::chrono::milliseconds(30);
 
@@ -81,6 +84,17 @@ struct XWindow {
   bool activate = false;
 };
 
+// The list a combo box drops: an X window of its own over everything, so that the part below its
+// dialog's edge shows too. It takes no input: the combo box holds the mouse while its list is
+// down, and the pointer grab hands every event to the dialog's window.
+struct DroppedList {
+  DWORD thread = 0;
+  xcb_window_t id = 0;
+  RECT rect{};  // on the screen
+  cairo_surface_t* surface = nullptr;
+  std::vector<uint32_t> pixels;
+};
+
 struct Display {
   std::mutex m;
   xcb_connection_t* c = nullptr;
@@ -100,6 +114,7 @@ struct Display {
   // The window that holds the pointer grab for the layer's capture.
   HWND grabbed = nullptr;
   std::map<DWORD, HWND> activeShown;  // per thread: the active window the server was told of
+  std::map<HWND, DroppedList> lists;  // by combo box
   std::thread reader;
   int stop[2] = {-1, -1};
   // The clipboard: the window that owns the selection and receives what others hand over.
@@ -345,6 +360,16 @@ void Handle(Display* d, xcb_generic_event_t* ev) {
     case XCB_EXPOSE: {
       auto* e = reinterpret_cast<xcb_expose_event_t*>(ev);
       Note(*d, e->window, [](XWindow& xw) { xw.exposed = true; });
+      DWORD thread = 0;
+      {
+        std::lock_guard<std::mutex> g(d->m);
+        for (auto& [combo, list] : d->lists)
+          if (list.id == e->window) {
+            list.pixels.clear();  // painted again at the thread's next look
+            thread = list.thread;
+          }
+      }
+      if (thread != 0) Wake(thread);
       break;
     }
     case XCB_CONFIGURE_NOTIFY: {
@@ -613,8 +638,8 @@ bool SameRect(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-// Whether a window of the tree asks to be painted; the marks are taken.
-bool TakeInvalid(HWND hwnd) {
+// Whether a window of the tree asks to be painted; with `take` the marks are taken.
+bool Invalid(HWND hwnd, bool take) {
   auto w = GetQuiet(hwnd);
   if (!w) return false;
   std::vector<HWND> children;
@@ -622,10 +647,13 @@ bool TakeInvalid(HWND hwnd) {
   {
     std::lock_guard<std::recursive_mutex> g(Lock());
     invalid = w->invalid;
-    w->invalid = false;
+    if (take) w->invalid = false;
     children = w->children;
   }
-  for (HWND child : children) invalid |= TakeInvalid(child);
+  for (HWND child : children) {
+    invalid |= Invalid(child, take);
+    if (invalid && !take) break;
+  }
   return invalid;
 }
 
@@ -654,6 +682,102 @@ void Paint(Display& d, HWND hwnd, bool exposed) {
     }
   }
   DeleteObject(picture);
+}
+
+// The dropped combo boxes of the tree, with their lists' rectangles on the screen.
+void FindDroppedLists(HWND hwnd, std::vector<std::pair<HWND, RECT>>* out) {
+  auto w = GetQuiet(hwnd);
+  if (!w || !(w->style & WS_VISIBLE)) return;
+  std::vector<HWND> children;
+  {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    children = w->children;
+  }
+  for (HWND child : children) FindDroppedLists(child, out);
+  std::vector<std::string> texts;
+  int cursel, hot, fieldHeight, itemHeight;
+  bool dropped = false, focused;
+  if (!ComboPaintState(hwnd, &texts, &cursel, &hot, &dropped, &fieldHeight, &itemHeight, &focused) || !dropped) return;
+  const RECT wr = WindowRectOnScreen(hwnd);
+  const RECT client = ClientRectOf(hwnd);
+  const int width = std::max<int>(client.right, static_cast<int>(SendMessageA(hwnd, CB_GETDROPPEDWIDTH, 0, 0)));
+  const int height = std::max(1, static_cast<int>(texts.size())) * itemHeight + 2;
+  out->emplace_back(hwnd, RECT{wr.left, wr.top + fieldHeight, wr.left + width, wr.top + fieldHeight + height});
+}
+
+// The thread's dropped lists made, moved, painted and taken away as their combo boxes go.
+void ShowDroppedLists(Display& d, const std::vector<HWND>& tops, DWORD me) {
+  std::vector<std::pair<HWND, RECT>> dropped;
+  for (HWND top : tops) FindDroppedLists(top, &dropped);
+  std::vector<std::pair<HWND, std::shared_ptr<BitmapData>>> pictures;
+  for (const auto& [combo, rect] : dropped) {
+    // The list as the combo box paints it below its field: the picture starts at the list's top.
+    auto target = std::make_shared<BitmapData>(rect.right - rect.left, rect.bottom - rect.top, 32);
+    const RECT wr = WindowRectOnScreen(combo);
+    HDC hdc = MakeDC(OBJ_DC, combo, target, POINT{0, wr.top - rect.top},
+                     RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top});
+    PaintComboDropList(combo, hdc);
+    DeleteDC(hdc);
+    pictures.emplace_back(combo, std::move(target));
+  }
+  std::lock_guard<std::mutex> g(d.m);
+  for (auto it = d.lists.begin(); it != d.lists.end();) {
+    const bool down = std::any_of(dropped.begin(), dropped.end(), [&](const auto& x) { return x.first == it->first; });
+    if (it->second.thread == me && !down) {
+      cairo_surface_destroy(it->second.surface);
+      xcb_destroy_window(d.c, it->second.id);
+      it = d.lists.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (size_t i = 0; i < dropped.size(); ++i) {
+    const auto& [combo, rect] = dropped[i];
+    const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    auto it = d.lists.find(combo);
+    if (it == d.lists.end()) {
+      DroppedList list;
+      list.thread = me;
+      list.id = xcb_generate_id(d.c);
+      const uint32_t values[] = {1u, XCB_EVENT_MASK_EXPOSURE};
+      xcb_create_window(d.c, XCB_COPY_FROM_PARENT, list.id, d.screen->root, static_cast<int16_t>(rect.left),
+                        static_cast<int16_t>(rect.top), static_cast<uint16_t>(w), static_cast<uint16_t>(h), 0,
+                        XCB_WINDOW_CLASS_INPUT_OUTPUT, d.screen->root_visual,
+                        XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+      static const char kClass[] = "ComboLBox\0ComboLBox";
+      xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, list.id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof kClass,
+                          kClass);
+      const xcb_atom_t type = d.atoms[kTypeDropdown];
+      xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, list.id, d.atoms[kNetWmWindowType], XCB_ATOM_ATOM, 32, 1, &type);
+      xcb_map_window(d.c, list.id);
+      list.surface = cairo_xcb_surface_create(d.c, list.id, d.visual, w, h);
+      list.rect = rect;
+      it = d.lists.emplace(combo, std::move(list)).first;
+    }
+    DroppedList& list = it->second;
+    if (!SameRect(list.rect, rect)) {
+      const uint32_t values[] = {static_cast<uint32_t>(rect.left), static_cast<uint32_t>(rect.top),
+                                 static_cast<uint32_t>(w), static_cast<uint32_t>(h)};
+      xcb_configure_window(d.c, list.id,
+                           XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                           values);
+      cairo_xcb_surface_set_size(list.surface, w, h);
+      list.rect = rect;
+      list.pixels.clear();
+    }
+    BitmapData& bits = *pictures[i].second;
+    cairo_surface_flush(bits.surface);
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < bits.height; ++y) pixels.insert(pixels.end(), bits.Row(y), bits.Row(y) + bits.width);
+    if (pixels == list.pixels) continue;
+    cairo_t* cr = cairo_create(list.surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, bits.surface, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(list.surface);
+    list.pixels = std::move(pixels);
+  }
 }
 
 thread_local bool t_inIdle = false;
@@ -799,20 +923,40 @@ void Idle() {
     }
   }
 
+  {
+    std::vector<HWND> mine;
+    for (const Shape& shape : shapes)
+      if (shape.shown) mine.push_back(shape.hwnd);
+    ShowDroppedLists(d, mine, me);
+  }
+
   // Painting: after an exposure, when the layer marked something invalid, and now and then.
   for (HWND h : toPaint) {
     const bool exposed = std::find(exposedOnes.begin(), exposedOnes.end(), h) != exposedOnes.end();
-    bool due = false, fresh = false;
+    Steady::time_point painted;
+    bool fresh = false;
     {
       std::lock_guard<std::mutex> g(d.m);
       auto it = d.windows.find(h);
       if (it == d.windows.end()) continue;
       fresh = it->second.pixels.empty();
-      due = now - it->second.painted >= kRefresh;
-      if (due || fresh || exposed) it->second.painted = now;
+      painted = it->second.painted;
     }
-    const bool invalid = TakeInvalid(h);
-    if (exposed || fresh || invalid || due) Paint(d, h, exposed || fresh);
+    // A window that keeps being marked (a timer that sets a text again and again) is painted a
+    // few times a second at most: each painting draws the whole window.
+    const bool due = now - painted >= kRefresh;
+    const bool invalid = now - painted >= kInvalidInterval && Invalid(h, false);
+    if (!exposed && !fresh && !due && !invalid) continue;
+    {
+      std::lock_guard<std::mutex> g(d.m);
+      auto it = d.windows.find(h);
+      if (it != d.windows.end()) it->second.painted = now;
+    }
+    Invalid(h, true);
+    Paint(d, h, exposed || fresh);
+    // What the painting itself marked invalid (a control that invalidates as it paints) is not a
+    // change to show: otherwise such a window would be painted at every look.
+    Invalid(h, true);
   }
   xcb_flush(d.c);
 }
