@@ -579,12 +579,15 @@ void SetSizeHints(Display& d, const XWindow& xw, bool sizable) {
   SetProperty(d, xw.id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
 }
 
+// A top-level window as the layer has it, read before the display's lock is taken (the layer's
+// own lock is never taken inside it).
 struct Shape {
   HWND hwnd;
   RECT rect;
   std::string text, className;
   DWORD style, exStyle;
-  HWND owner;
+  HWND owner;      // its owner's top-level window
+  bool ownerEnabled;
   bool shown;
 };
 
@@ -618,7 +621,7 @@ void Create(Display& d, XWindow& xw, const Shape& s, xcb_window_t owner) {
   SetProperty(d, xw.id, d.atoms[kNetWmWindowType], XCB_ATOM_ATOM, 32, 1, &type);
   if (owner != 0) SetProperty(d, xw.id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &owner);
   // A dialog whose owner it disabled is modal.
-  if (s.owner != nullptr && !IsWindowEnabled(s.owner))
+  if (s.owner != nullptr && !s.ownerEnabled)
     SetProperty(d, xw.id, d.atoms[kNetWmState], XCB_ATOM_ATOM, 32, 1, &d.atoms[kStateModal]);
   SetSizeHints(d, xw, (s.style & WS_THICKFRAME) != 0);
   xw.surface = cairo_xcb_surface_create(d.c, xw.id, d.visual, w, h);
@@ -794,7 +797,9 @@ void Idle() {
   for (HWND h : TopLevels()) {
     auto w = GetQuiet(h);
     if (!w || w->thread != me || w->state != 0 || !w->cls) continue;
-    shapes.push_back(Shape{h, WindowRectOnScreen(h), w->text, w->cls->name, w->style, w->exStyle, w->owner,
+    HWND owner = w->owner != nullptr ? GetAncestor(w->owner, GA_ROOT) : nullptr;
+    shapes.push_back(Shape{h, WindowRectOnScreen(h), w->text, w->cls->name, w->style, w->exStyle, owner,
+                           owner != nullptr && IsWindowEnabled(owner) != FALSE,
                            (w->style & WS_VISIBLE) != 0 && !IsIconic(h)});
   }
 
@@ -827,7 +832,7 @@ void Idle() {
         xw.thread = me;
         xcb_window_t owner = 0;
         if (s->owner != nullptr) {
-          auto o = d.windows.find(GetAncestor(s->owner, GA_ROOT));
+          auto o = d.windows.find(s->owner);
           if (o != d.windows.end()) owner = o->second.id;
         }
         Create(d, xw, *s, owner);
@@ -881,9 +886,10 @@ void Idle() {
     if (SameRect(now, want)) continue;
     SetWindowPos(a.hwnd, nullptr, want.left, want.top, want.right - want.left, want.bottom - want.top,
                  SWP_NOZORDER | SWP_NOACTIVATE | (a.placed ? 0u : static_cast<UINT>(SWP_NOMOVE)));
+    const RECT placed = WindowRectOnScreen(a.hwnd);
     std::lock_guard<std::mutex> g(d.m);
     auto it = d.windows.find(a.hwnd);
-    if (it != d.windows.end()) it->second.rect = WindowRectOnScreen(a.hwnd);
+    if (it != d.windows.end()) it->second.rect = placed;
   }
   // The server gave a window the keyboard: the layer activates it (a window behind a modal dialog
   // stays inactive).
