@@ -2,7 +2,8 @@
 # file that runs each suite in one process ("<prefix><Suite>", filter "<Suite>.*"). Starting a
 # sanitized test program costs more than most of its tests, so a process per test would spend
 # most of CI starting programs. Expects PELMO_EXE, PELMO_LIST, PELMO_PREFIX, PELMO_WORKDIR and
-# PELMO_ENV (one "NAME=value").
+# PELMO_ENV (a list of "NAME=value": the module path, and no X display, so that the tests run
+# headless wherever CTest is started; the live display's tests start X servers of their own).
 execute_process(COMMAND "${PELMO_EXE}" --gtest_list_tests
   WORKING_DIRECTORY "${PELMO_WORKDIR}" OUTPUT_VARIABLE listing RESULT_VARIABLE rc TIMEOUT 120)
 if(NOT rc EQUAL 0)

@@ -9,6 +9,7 @@ packages=(
   libjpeg62-turbo-dev libtiff-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core
   libtiff-tools libjpeg-turbo-progs imagemagick python3
   clang libclang-rt-14-dev
+  libxcb1-dev xvfb xdotool x11-utils xclip
 )
 
 missing=()

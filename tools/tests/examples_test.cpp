@@ -5,13 +5,18 @@
 // own build made the programs. What each prints and leaves is what the README says.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <iostream>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "afxtest/xserver.h"
 #include "testsupport/tools.h"
 
 namespace {
@@ -39,6 +44,7 @@ struct Example {
   std::vector<std::string> prints = {};  // lines or parts of lines the README shows it printing
   std::vector<std::string> leaves = {};  // files below the clone that the run leaves
   std::vector<std::string> gone = {};    // files below the clone that the run takes away again
+  bool desktop = false;  // its windows go to a display, where a user works them
 };
 
 const std::vector<Example>& AllExamples() {
@@ -87,6 +93,11 @@ const std::vector<Example>& AllExamples() {
       {.name = "toolkit",
        .prints = {"Plexaris 4700 (USB path) and the imaging toolkit registered in "},
        .leaves = {"try/toolkit/root/drives/c/ProgramData/Orvit/Zyx/Orvit200.ini"}},
+      {.name = "desktop",
+       .prints = {"Plexaris 4700 (USB path) registered in ",
+                  "page 1: 1728 x 2200 pixels, 1 bits, 475530 bytes -> try/desktop/pages/page-001.tif\n"},
+       .leaves = {"try/desktop/pages/page-001.tif"},
+       .desktop = true},
       {.name = "imagestore",
        .prints = {"00000001.INI\n00000001.TIF\n00000002.INI\n00000002.JPG\n00000003.BMP\n00000003.INI\n"},
        .leaves = {"try/imagestore/root/drives/c/Orvit/ZYX Demo/Images/Default/00000001.TIF"}},
@@ -105,8 +116,9 @@ class Examples : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(clone_, ec);
   }
-  // Runs the example in its own fresh clone folder; standard error joins the output.
-  pelmo::test::ToolRun Run(const std::string& name, const std::string& script) {
+  // Runs the example in its own fresh clone folder; standard error joins the output. `prefix`
+  // comes before the shell (a display for the windows, a bound on the run).
+  pelmo::test::ToolRun Run(const std::string& name, const std::string& script, const std::string& prefix = {}) {
     const fs::path folder = clone_ / name;
     fs::create_directories(folder / "build");
     fs::create_directory_symlink(PELMO_BINARY_DIR, folder / "build" / "release");
@@ -116,7 +128,7 @@ class Examples : public ::testing::Test {
     const std::string build = pelmo::test::ShellQuote((folder / "build" / "release").string());
     return pelmo::test::RunCommand("cd " + pelmo::test::ShellQuote(folder.string()) +
                                    " && env -u PELMO_SYSTEM_ROOT HOME=\"$PWD\" PELMO_BUILD_DIR=" + build +
-                                   " PELMO_JOBS=1 bash -e example.sh 2>&1");
+                                   " PELMO_JOBS=1 " + prefix + "bash -e example.sh 2>&1");
   }
 
   fs::path clone_;
@@ -146,7 +158,30 @@ TEST_F(Examples, EveryBlockRunsAsWrittenAndKeepsToItsFolder) {
     const std::string script =
         WithoutBuildLines(Read(fs::path(PELMO_SOURCE_DIR) / "scripts" / "examples" / (std::string(example.name) + ".sh")));
     ASSERT_FALSE(script.empty());
-    const auto run = Run(example.name, script);
+    std::string prefix;
+    std::unique_ptr<afxtest::XServer> x;
+    std::thread user;
+    if (example.desktop) {
+      // A screen of its own, and a user who presses Scan in the settings dialog and closes the
+      // tools' windows from the window manager's side.
+      x = std::make_unique<afxtest::XServer>();
+      if (!x->Running()) {
+        std::cout << "[  SKIPPED ] the " << example.name << " block: no X server can start here: " << x->Why() << "\n";
+        continue;
+      }
+      prefix = x->Environment() + "timeout 300 ";
+      user = std::thread([&x] {
+        using namespace std::chrono_literals;
+        if (const unsigned long dialog = x->WaitForWindow("PELMO Plexaris Scanner Settings", 120s)) {
+          x->MoveTo(dialog, 5, 5);
+          x->Key("Return");
+        }
+        for (const char* title : {"Orvit QLT Utility", "Orvit brimlo"})
+          if (const unsigned long window = x->WaitForWindow(title, 120s)) x->Close(window);
+      });
+    }
+    const auto run = Run(example.name, script, prefix);
+    if (user.joinable()) user.join();
     EXPECT_EQ(run.status, 0) << run.output;
     for (const std::string& text : example.prints) EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
     const fs::path folder = clone_ / example.name;

@@ -16,6 +16,8 @@
 //   "RefuseInterfaces"  bit 0: ICoFlashableScanners is not offered; bit 1: ICoComponentVersions
 //   "FailCount"         an HRESULT that ICoFlashableScanners::GetCount returns
 //   "FailSelect"        an HRESULT that ITobrelCtrlEx::SelectScanner returns
+//   "BlockDelay"        milliseconds (at most 1000) the download waits after each image block, as a
+//                       slow scanner would: the flash takes long enough to watch its progress
 #pragma once
 
 #include "com/bstr.h"

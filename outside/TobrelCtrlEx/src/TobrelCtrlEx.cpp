@@ -20,6 +20,7 @@
 #include "win32/registry.h"
 #include "win32/root.h"
 #include "win32/system.h"
+#include "win32/time.h"
 
 namespace tobrel {
 
@@ -31,6 +32,8 @@ constexpr DWORD kMaxTextBytes = 1024;
 constexpr size_t kBlockSize = 32768;
 constexpr LONG kPercentPrepared = 20;
 constexpr LONG kPercentWritten = 90;
+// The longest pause after a block that the "BlockDelay" fault asks for.
+constexpr DWORD kMaxBlockDelay = 1000;
 
 std::atomic<long> g_liveObjects{0};
 
@@ -447,10 +450,12 @@ HRESULT Component::Flash(const std::u16string& path, LONG* percent) {
   Fire(kFlashPreparing, *percent, 0);
 
   WORD number = 1;
+  const DWORD pause = std::min<DWORD>(RegistryFault(u"BlockDelay"), kMaxBlockDelay);
   for (size_t at = 0; at < image.payload.size(); at += kBlockSize, ++number) {
     const size_t n = std::min(kBlockSize, image.payload.size() - at);
     hr = CommandFailure(link.SendFirmwareBlock(number, std::span<const BYTE>(image.payload).subspan(at, n)));
     if (FAILED(hr)) return hr;
+    if (pause != 0) Sleep(pause);
     *percent =
         kPercentPrepared + static_cast<LONG>((kPercentWritten - kPercentPrepared) * (at + n) / image.payload.size());
     Fire(kFlashWriting, *percent, 0);

@@ -566,6 +566,22 @@ TEST_F(ClassLibrary, TheApplicationRunsItsDialogAndEnds) {
   EXPECT_EQ(m.message, WM_QUIT);
 }
 
+// A dialog-based program that was told nothing ends with 0, however its dialog was closed (the
+// system command of a close box or a window manager carries SC_CLOSE as its parameter).
+TEST_F(ClassLibrary, ADialogBasedProgramEndsWithZero) {
+  class CDialogApp : public CWinApp {
+   public:
+    BOOL InitInstance() override {
+      CPageDlg dlg;
+      dlg.DoModal();
+      return FALSE;
+    }
+  } app;
+  // The dialog's own loop takes the command, as it takes a window manager's.
+  afx::sim::OnModal([](HWND h) { PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0); });
+  EXPECT_EQ(AfxWinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL), 0);
+}
+
 TEST_F(ClassLibrary, WaitCursorShowsAndRestores) {
   CTestApp app;
   SetCursor(LoadCursorA(nullptr, IDC_ARROW));

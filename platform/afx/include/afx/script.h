@@ -2,7 +2,9 @@
 // (afx/sim.h), one action a line, each when the program next waits for input.
 //
 // A program starts its player with StartFromEnvironment (the class library's AfxWinMain does):
-// $PELMO_UI_SCRIPT names the script file; without it the script is empty. Lines, with numbers as
+// $PELMO_UI_SCRIPT names the script file; without it the script is empty, unless the windows are
+// shown on an X display: then no player runs and the user works the windows. A script plays on a
+// live display as it does headless. Lines, with numbers as
 // decimal or 0x hexadecimal numbers and ids of the controls of the active window (its own
 // descendants, pages of property sheets included):
 //
@@ -23,6 +25,9 @@
 //   file PATH          queued for the next file dialog: PATH chosen
 //   file cancel        queued for the next file dialog: cancelled
 //   render FILE.png    a picture of the active window
+//   layout FILE        where the active window's shown controls are, a line each:
+//                      "ID CLASS X Y WIDTH HEIGHT", the rectangle in the window's own coordinates
+//                      (its picture's, and its X window's on a live display)
 //   wait MS            lets MS milliseconds of real time pass while the program runs on
 //   close              closes the active window as by its close box
 //

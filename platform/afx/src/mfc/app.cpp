@@ -10,7 +10,14 @@ CWinThread::~CWinThread() {
 }
 
 BOOL CWinThread::InitInstance() { return FALSE; }
-int CWinThread::ExitInstance() { return static_cast<int>(m_msgCur.wParam); }
+namespace {
+// The exit code is the one the thread was told to quit with. A thread that never ran its loop (a
+// dialog-based program whose InitInstance ran the dialog) was told nothing: 0, not the parameter
+// of whatever message its dialog took last.
+int QuitCode(const MSG& last) { return last.message == WM_QUIT ? static_cast<int>(last.wParam) : 0; }
+}  // namespace
+
+int CWinThread::ExitInstance() { return QuitCode(m_msgCur); }
 CWnd* CWinThread::GetMainWnd() { return m_pMainWnd; }
 
 BOOL CWinThread::PumpMessage() {
@@ -106,7 +113,7 @@ CWinApp::~CWinApp() {
 
 BOOL CWinApp::InitApplication() { return TRUE; }
 BOOL CWinApp::InitInstance() { return TRUE; }
-int CWinApp::ExitInstance() { return static_cast<int>(m_msgCur.wParam); }
+int CWinApp::ExitInstance() { return QuitCode(m_msgCur); }
 
 int CWinApp::Run() {
   if (m_pMainWnd == nullptr) AfxPostQuitMessage(0);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "../display/display.h"
 #include "../gdi/gdi_internal.h"
 #include "../user/internal.h"
 #include "painters.h"
@@ -108,13 +109,10 @@ const PaintTarget* CurrentPaintTarget(HWND hwnd) {
   return nullptr;
 }
 
-}  // namespace afx::detail
+namespace {
 
-using namespace afx::detail;
-
-namespace afx {
-
-HBITMAP RenderWindow(HWND hwnd) {
+// The window with its descendants and dropped lists; its owned pop-ups are added by the caller.
+std::shared_ptr<BitmapData> PaintOwnWindow(HWND hwnd) {
   if (!Get(hwnd)) return nullptr;
   RECT wr = WindowRectOnScreen(hwnd);
   int width = wr.right - wr.left, height = wr.bottom - wr.top;
@@ -125,6 +123,28 @@ HBITMAP RenderWindow(HWND hwnd) {
   RECT all{0, 0, width, height};
   PaintTree(hwnd, target, offset, all, true);
   PaintDroppedLists(hwnd, target, offset, all);
+  return target;
+}
+
+}  // namespace
+
+HBITMAP RenderOwnWindow(HWND hwnd) {
+  auto target = PaintOwnWindow(hwnd);
+  return target ? MakeBitmap(std::move(target)) : nullptr;
+}
+
+}  // namespace afx::detail
+
+using namespace afx::detail;
+
+namespace afx {
+
+HBITMAP RenderWindow(HWND hwnd) {
+  auto target = PaintOwnWindow(hwnd);
+  if (!target) return nullptr;
+  RECT wr = WindowRectOnScreen(hwnd);
+  POINT offset{-wr.left, -wr.top};
+  RECT all{0, 0, target->width, target->height};
   HWND root = GetAncestor(hwnd, GA_ROOT);
   std::vector<HWND> tops = TopLevels();
   for (auto it = tops.rbegin(); it != tops.rend(); ++it)

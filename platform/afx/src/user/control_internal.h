@@ -15,6 +15,11 @@ namespace afx::detail {
 // Clipboard text (edit controls).
 std::string ClipboardText();
 void SetClipboardText(const std::string& text);
+// The CF_DIB picture on the clipboard; false when it holds none.
+bool ClipboardDib(std::vector<uint8_t>* dib);
+// Text another program of the desktop copied: the clipboard's text from now on, in place of
+// what it held.
+void TakeDisplayClipboardText(const std::string& text);
 
 // The controls' state as their painters and the simulation read it.
 UINT ButtonPaintState(HWND hwnd);

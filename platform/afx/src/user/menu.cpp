@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "../display/display.h"
 #include "../render/painters.h"
 #include "afx/sim.h"
 #include "internal.h"
@@ -328,6 +329,91 @@ bool PathTo(HMENU menu, UINT command, std::vector<std::pair<HMENU, int>>* path, 
     path->pop_back();
   }
   return false;
+}
+
+// The items a user can choose: not separators, greyed items or submenus.
+bool Choosable(const MenuItem& it) {
+  return !(it.type & MFT_SEPARATOR) && !(it.state & MFS_GRAYED) && it.submenu == nullptr;
+}
+
+// A menu shown on a live display waits for its user: the pointer highlights the item under it, a
+// click on an item chooses it, a click elsewhere, Escape or Alt closes the menu, Up and Down move
+// the highlight over the items that can be chosen and Enter chooses it, a letter chooses the item
+// of that mnemonic. The menu holds the mouse meanwhile. A message that ends the program ends the
+// menu and stays for the program's loop.
+void TrackOnDisplay(HWND popup) {
+  auto* mw = ControlOf<MenuWindow>(popup);
+  if (mw == nullptr) return;
+  HDC measure = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldFont = SelectObject(measure, afx::DefaultGuiFont());
+  SIZE size{0, 0};
+  const std::vector<ItemBox> boxes = LayoutPopup(mw->menu, mw->owner, measure, &size);
+  SelectObject(measure, oldFont);
+  DeleteDC(measure);
+  auto select = [&](int index) {
+    if (index == mw->selected) return;
+    mw->selected = index;
+    InvalidateRect(popup, nullptr, FALSE);
+  };
+  auto choose = [&](int index) {
+    auto m = MenuOf(mw->menu);
+    if (!m || index < 0 || static_cast<size_t>(index) >= m->items.size() || !Choosable(m->items[index])) return;
+    mw->executed = m->items[static_cast<size_t>(index)].id;
+    mw->ended = true;
+  };
+  auto itemAt = [&](POINT p) {
+    for (const ItemBox& b : boxes)
+      if (PtInRect(&b.r, p)) return static_cast<int>(b.index);
+    return -1;
+  };
+  // The next item that can be chosen, from the highlight in the direction, round the menu.
+  auto step = [&](int direction) {
+    auto m = MenuOf(mw->menu);
+    if (!m || m->items.empty()) return;
+    const int n = static_cast<int>(m->items.size());
+    int at = mw->selected;
+    for (int i = 0; i < n; ++i) {
+      at = at < 0 ? (direction > 0 ? 0 : n - 1) : (at + direction + n) % n;
+      if (Choosable(m->items[static_cast<size_t>(at)])) {
+        select(at);
+        return;
+      }
+    }
+  };
+  SetCapture(popup);
+  while (IsWindow(popup) && !mw->ended && !g_endMenu) {
+    MSG m;
+    if (!PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) WaitMessage();
+    if (!PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) continue;
+    if (m.message == WM_QUIT) break;
+    PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);
+    if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST && m.hwnd == popup) {
+      POINT p{static_cast<SHORT>(LOWORD(m.lParam)), static_cast<SHORT>(HIWORD(m.lParam))};
+      const int item = itemAt(p);
+      if (m.message == WM_MOUSEMOVE) select(item);
+      else if (m.message == WM_LBUTTONUP || m.message == WM_RBUTTONUP) choose(item);
+      else if (item < 0 && m.message != WM_MOUSEWHEEL) mw->ended = true;  // a press outside the menu
+      continue;
+    }
+    if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
+      switch (m.wParam) {
+        case VK_ESCAPE:
+        case VK_MENU: mw->ended = true; break;
+        case VK_UP: step(-1); break;
+        case VK_DOWN: step(1); break;
+        case VK_RETURN: choose(mw->selected); break;
+        default: TranslateMessage(&m); break;
+      }
+      continue;
+    }
+    if (m.message == WM_CHAR || m.message == WM_SYSCHAR) {
+      afx::sim::TypeInMenu(popup, static_cast<char>(m.wParam));
+      continue;
+    }
+    if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP) continue;
+    DispatchMessageA(&m);
+  }
+  if (GetCapture() == popup) ReleaseCapture();
 }
 
 }  // namespace
@@ -859,7 +945,7 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND hwnd, LPTPMPARA
   record.position = POINT{x, y};
   CollectRecord(menu, 0, &record.items);
   UINT command = 0;
-  RunMenuScript(popup, &command);
+  if (!RunMenuScript(popup, &command) && DisplayLive()) TrackOnDisplay(popup);
   if (g_endMenu) command = 0;
   if (auto* mw = ControlOf<MenuWindow>(popup)) {
     if (mw->executed != 0) command = mw->executed;

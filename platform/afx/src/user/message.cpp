@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "../display/display.h"
 #include "internal.h"
 #include "win32/sync.h"
 #include "win32/system.h"
@@ -267,6 +268,7 @@ enum class Idle { Retry, ScriptRan };
 
 Idle WaitForWork(ThreadState& ts) {
   PublishWindowsOnIdle();
+  DisplayIdle(true);
   if (RunIdleScript()) {
     t_idleAdvance = 0;
     return Idle::ScriptRan;
@@ -306,7 +308,9 @@ Idle WaitForWork(ThreadState& ts) {
     return Idle::Retry;
   }
   std::unique_lock<std::mutex> lk(ts.queue->m);
-  auto hasWork = [&] { return !ts.queue->posted.empty() || !ts.queue->sent.empty() || ts.queue->quit; };
+  auto hasWork = [&] {
+    return !ts.queue->posted.empty() || !ts.queue->sent.empty() || ts.queue->quit || DisplayPending();
+  };
   if (hasWork()) return Idle::Retry;
   if (SessionActive()) {
     // Other threads may still post; then nothing will ever come.
@@ -353,6 +357,7 @@ BOOL Retrieve(MSG* out, HWND filter, UINT min, UINT max, UINT flags, bool wait) 
         return TRUE;
       }
     }
+    DisplayIdle(wait);
     if (TakeTimer(ts, out, filter, min, max, remove)) {
       if (remove) ts.last = *out;
       t_peekedEmpty = false;

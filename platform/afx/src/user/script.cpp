@@ -14,6 +14,7 @@
 #include <optional>
 #include <sstream>
 
+#include "../display/display.h"
 #include "afx/commctrl.h"
 #include "afx/render.h"
 #include "afx/sim.h"
@@ -24,7 +25,7 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-enum class Kind { Click, Check, Type, Choose, Select, Key, SysCommand, Answer, File, Render, Wait, Close };
+enum class Kind { Click, Check, Type, Choose, Select, Key, SysCommand, Answer, File, Render, Layout, Wait, Close };
 
 struct Action {
   Kind kind = Kind::Close;
@@ -234,8 +235,8 @@ bool ParseLine(const std::string& line, Action* a, std::string* why) {
     *why = "an answer is ok, cancel, yes, no or retry";
     return false;
   }
-  if (verb == "file" || verb == "render") {
-    a->kind = verb == "file" ? Kind::File : Kind::Render;
+  if (verb == "file" || verb == "render" || verb == "layout") {
+    a->kind = verb == "file" ? Kind::File : verb == "render" ? Kind::Render : Kind::Layout;
     if (words.empty()) return count(1);
     // A path may hold blanks: the rest of the line.
     a->text = Trim(line.substr(line.find(verb) + verb.size()));
@@ -402,6 +403,34 @@ void SelectItem(const Action& a, HWND control) {
     afx::sim::ChooseListItem(control, static_cast<int>(at));
 }
 
+// The shown descendants of `window`, a line each: "ID CLASS X Y WIDTH HEIGHT" with the rectangle
+// in the window's own coordinates (those of its picture, and of its X window on a live display).
+void LayoutLines(HWND parent, const RECT& origin, std::string* out) {
+  for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child)) continue;
+    RECT r;
+    GetWindowRect(child, &r);
+    char cls[64] = {};
+    GetClassNameA(child, cls, sizeof cls);
+    char line[160];
+    std::snprintf(line, sizeof line, "%d %s %d %d %d %d\n", GetDlgCtrlID(child), cls,
+                  static_cast<int>(r.left - origin.left), static_cast<int>(r.top - origin.top),
+                  static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top));
+    *out += line;
+    LayoutLines(child, origin, out);
+  }
+}
+
+bool WriteLayout(HWND window, const std::string& path) {
+  RECT origin;
+  GetWindowRect(window, &origin);
+  std::string text;
+  LayoutLines(window, origin, &text);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  return static_cast<bool>(out);
+}
+
 void Run(const Action& a) {
   HWND window = ActiveTarget();
   switch (a.kind) {
@@ -470,6 +499,12 @@ void Run(const Action& a) {
         FailRun(&a, "no window is active");
       else if (!afx::RenderWindowToPng(window, a.text))
         FailRun(&a, "the picture cannot be written");
+      break;
+    case Kind::Layout:
+      if (window == nullptr)
+        FailRun(&a, "no window is active");
+      else if (!WriteLayout(window, a.text))
+        FailRun(&a, "the layout cannot be written");
       break;
     case Kind::Wait: {
       std::lock_guard<std::mutex> g(P().m);
@@ -625,6 +660,8 @@ void StartFromEnvironment() {
   const char* path = std::getenv("PELMO_UI_SCRIPT");
   if (path != nullptr && *path != '\0')
     PlayFile(path);
+  else if (afx::detail::DisplayLive())
+    Stop();  // the windows are on a screen: the user plays
   else
     Play({});
 }

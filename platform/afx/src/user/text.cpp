@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "../display/display.h"
 #include "../gdi/gdi_internal.h"
 #include "internal.h"
 #include "win32/memory.h"
@@ -109,6 +110,7 @@ struct Clipboard {
   HGLOBAL handedDib = nullptr;
   DWORD openBy = 0;
   bool open = false;
+  bool changed = false;  // emptied or given data since it was opened
 };
 Clipboard& Clip() {
   static Clipboard* c = new Clipboard;
@@ -125,6 +127,21 @@ void SetClipboardText(const std::string& text) {
   std::lock_guard<std::mutex> g(Clip().m);
   Clip().text = text;
   Clip().has = true;
+}
+
+bool ClipboardDib(std::vector<uint8_t>* dib) {
+  std::lock_guard<std::mutex> g(Clip().m);
+  if (!Clip().hasDib) return false;
+  *dib = Clip().dib;
+  return true;
+}
+
+void TakeDisplayClipboardText(const std::string& text) {
+  std::lock_guard<std::mutex> g(Clip().m);
+  Clip().text = text;
+  Clip().has = true;
+  Clip().dib.clear();
+  Clip().hasDib = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -330,6 +347,8 @@ void MessageBeep(UINT) { RecordBeep(); }
 // ---------------------------------------------------------------------------------------------
 
 BOOL OpenClipboard(HWND) {
+  // On a live display the clipboard is the desktop's: what another program copied comes first.
+  DisplayClipboardFetch();
   auto& c = Clip();
   std::lock_guard<std::mutex> g(c.m);
   if (c.open && c.openBy != GetCurrentThreadId()) {
@@ -338,14 +357,21 @@ BOOL OpenClipboard(HWND) {
   }
   c.open = true;
   c.openBy = GetCurrentThreadId();
+  c.changed = false;
   return TRUE;
 }
 
 BOOL CloseClipboard() {
   auto& c = Clip();
-  std::lock_guard<std::mutex> g(c.m);
-  if (!c.open) return FALSE;
-  c.open = false;
+  bool changed = false;
+  {
+    std::lock_guard<std::mutex> g(c.m);
+    if (!c.open) return FALSE;
+    c.open = false;
+    changed = c.changed;
+  }
+  // What this program copied is offered to the desktop's other programs.
+  if (changed) DisplayClipboardChanged();
   return TRUE;
 }
 
@@ -358,6 +384,7 @@ BOOL EmptyClipboard() {
   }
   c.text.clear();
   c.has = false;
+  c.changed = true;
   if (c.handed != nullptr) GlobalFree(c.handed);
   c.handed = nullptr;
   c.dib.clear();
@@ -386,6 +413,7 @@ HANDLE SetClipboardDib(HANDLE data) {
   }
   c.dib = std::move(bytes);
   c.hasDib = true;
+  c.changed = true;
   return data;
 }
 
@@ -426,6 +454,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
   }
   c.text = text;
   c.has = true;
+  c.changed = true;
   return data;
 }
 

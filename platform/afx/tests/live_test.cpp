@@ -1,0 +1,123 @@
+// The window layer on a live X display, through a small program of its own (tests/live/probe.cpp)
+// on the test's X server: moves and sizes made on the server come back as WM_MOVE and WM_SIZE, a
+// double click and the wheel arrive as such, and a popup menu is worked with the mouse and with
+// its mnemonic letters.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "afxtest/xserver.h"
+#include "testsupport/tools.h"
+#include "win32/root.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using pelmo::test::ShellQuote;
+
+class LiveWindow : public afxtest::LiveTest {
+ protected:
+  void SetUp() override {
+    afxtest::LiveTest::SetUp();
+    if (IsSkipped()) return;
+    probe_ = std::make_unique<afxtest::Program>(
+        "exec env " + x_.Environment() + "PELMO_SYSTEM_ROOT=" + ShellQuote(root_.path().string()) + " " +
+            AFX_LIVE_PROBE,
+        root_.path() / "output.txt");
+    window_ = x_.WaitForWindow("Live Probe", 20s);
+    ASSERT_NE(window_, 0u) << probe_->Output();
+  }
+  // Whether the probe wrote the line (at most a few seconds after now).
+  bool Said(const std::string& line) {
+    return afxtest::WaitUntil(10s, [&] { return probe_->Output().find(line + "\n") != std::string::npos; });
+  }
+  // The popup menu's X window, once it is shown.
+  unsigned long Menu() {
+    unsigned long menu = 0;
+    afxtest::WaitUntil(10s, [&] {
+      std::string out;
+      if (x_.Run("xdotool search --onlyvisible --class '^#32768$'", &out) != 0) return false;
+      menu = std::strtoul(out.c_str(), nullptr, 10);
+      return menu != 0;
+    });
+    return menu;
+  }
+
+  win32::ScopedSystemRoot root_;
+  std::unique_ptr<afxtest::Program> probe_;
+  unsigned long window_ = 0;
+};
+
+TEST_F(LiveWindow, MovesSizesClicksAndTheWheelReachTheWindow) {
+  // The frame is 4 pixels wide with a caption that ends 27 pixels down: the client area moves and
+  // sizes with the window.
+  x_.Run("xdotool windowmove " + std::to_string(window_) + " 200 150");
+  EXPECT_TRUE(Said("move 204 177")) << probe_->Output();
+  x_.Run("xdotool windowsize " + std::to_string(window_) + " 400 300");
+  EXPECT_TRUE(Said("size 392 269")) << probe_->Output();
+  x_.MoveTo(window_, 60, 60);
+  x_.Run("xdotool click --repeat 2 --delay 80 1");
+  EXPECT_TRUE(Said("double click 56 33")) << probe_->Output();
+  x_.Run("xdotool click 5");
+  EXPECT_TRUE(Said("wheel -120")) << probe_->Output();
+  ASSERT_TRUE(x_.Close(window_));
+  EXPECT_TRUE(Said("close"));
+  EXPECT_EQ(probe_->Wait(20s), 0) << probe_->Output();
+}
+
+TEST_F(LiveWindow, APopupMenuIsWorkedWithTheMouseAndTheKeyboard) {
+  // A right click shows the menu where the pointer is; a click on its second item chooses it.
+  x_.Click(window_, 60, 60, 3);
+  unsigned long menu = Menu();
+  ASSERT_NE(menu, 0u) << probe_->Output();
+  x_.Click(menu, 30, 2 + 19 + 9);
+  EXPECT_TRUE(Said("command 102")) << probe_->Output();
+  EXPECT_TRUE(afxtest::WaitUntil(10s, [&] { return !x_.HasWindow(menu); }));
+  // Escape closes it without a command; a mnemonic letter chooses.
+  x_.Click(window_, 60, 60, 3);
+  ASSERT_NE(menu = Menu(), 0u);
+  x_.Key("Escape");
+  EXPECT_TRUE(afxtest::WaitUntil(10s, [&] { return !x_.HasWindow(menu); }));
+  x_.Click(window_, 60, 60, 3);
+  ASSERT_NE(Menu(), 0u);
+  x_.Key("x");
+  EXPECT_TRUE(Said("command 103")) << probe_->Output();
+  EXPECT_EQ(probe_->Wait(20s), 0) << probe_->Output();
+  EXPECT_EQ(probe_->Output().find("command 101"), std::string::npos) << probe_->Output();
+}
+
+// The clipboard is the desktop's: another program (xclip) reads what the probe copied, text as
+// UTF-8 and a picture as a BMP file, and the probe pastes what xclip copied.
+TEST_F(LiveWindow, TheClipboardIsSharedWithTheDesktop) {
+  const std::string w = std::to_string(window_);
+  x_.MoveTo(window_, 60, 60);
+  x_.Key("ctrl+c");
+  ASSERT_TRUE(Said("copied")) << probe_->Output();
+  std::string text;
+  EXPECT_EQ(x_.Run("xclip -selection clipboard -o", &text), 0) << text;
+  EXPECT_EQ(text, "Probe \u00C4pfel");
+  std::string targets;
+  x_.Run("xclip -selection clipboard -o -t TARGETS", &targets);
+  EXPECT_EQ(targets.find("image/bmp"), std::string::npos) << targets;
+
+  x_.Key("ctrl+b");
+  EXPECT_TRUE(afxtest::WaitUntil(10s, [&] {
+    return probe_->Output().find("copied\ncopied\n") != std::string::npos;
+  })) << probe_->Output();
+  const std::string bmp = (root_.path() / "clip.bmp").string();
+  EXPECT_EQ(x_.Run("xclip -selection clipboard -o -t image/bmp > " + ShellQuote(bmp)), 0);
+  const std::string pixel = pelmo::test::RunCommand("convert " + ShellQuote(bmp) + " -format '%w %h %[pixel:p{1,1}]' info:").output;
+  EXPECT_EQ(pixel, "2 2 srgb(255,0,0)") << pixel;
+
+  // xclip keeps serving what it copied in the background (with its output closed) until another
+  // program copies, or the server ends.
+  x_.Run("sh -c 'printf \"from the desktop\" | xclip -selection clipboard -i >/dev/null 2>&1'");
+  x_.Key("ctrl+v");
+  EXPECT_TRUE(Said("paste from the desktop")) << probe_->Output();
+  ASSERT_TRUE(x_.Close(window_));
+  EXPECT_EQ(probe_->Wait(20s), 0) << probe_->Output();
+}
+
+}  // namespace
