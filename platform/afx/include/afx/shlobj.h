@@ -55,8 +55,9 @@ using LPBROWSEINFO = BROWSEINFOA*;
 PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA info);
 BOOL SHGetPathFromIDListA(PCIDLIST_ABSOLUTE list, LPSTR path);
 namespace afx {
-// The item id list that stands for a file system path (at most MAX_PATH - 1 characters), in task
-// memory that the caller frees with CoTaskMemFree; null when the path does not fit or memory runs out.
+// The item id list that stands for a file system path, in task memory that the caller frees with
+// CoTaskMemFree; null when the path does not fit an item or memory runs out. SHGetPathFromIDListA
+// gives back only a path of 1 to MAX_PATH - 1 characters.
 PIDLIST_ABSOLUTE MakePathItemList(const std::string& path);
 }  // namespace afx
 

@@ -246,8 +246,8 @@ PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA info) {
 }
 
 PIDLIST_ABSOLUTE afx::MakePathItemList(const std::string& path) {
-  if (path.empty() || path.size() >= MAX_PATH) return nullptr;
   const size_t itemSize = sizeof(WORD) + 1 + path.size() + 1;
+  if (itemSize > 0xFFFF) return nullptr;
   auto* block = static_cast<BYTE*>(CoTaskMemAlloc(itemSize + sizeof(WORD)));
   if (block == nullptr) return nullptr;
   const WORD cb = static_cast<WORD>(itemSize);
