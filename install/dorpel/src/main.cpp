@@ -3,6 +3,16 @@
 #include "afx/afxwin.h"
 #include "dorpel/dorpel_app.h"
 #include "dorpel/resources.h"
+#include "win32/modules.h"
+
+PELMO_PROGRAM_VERSION(
+    "PELMOVER 1\n"
+    "Language 0409\n"
+    "CodePage 04B0\n"
+    "FileVersion 2.0.1.0\n"
+    "ProductVersion 2.0.1.0\n"
+    "String FileDescription=Orvit Scan Demo Uninstall\n"
+    "String ProductName=Orvit Scan Demo\n");
 
 int main() {
   static CDorpelApp app;

@@ -1,5 +1,5 @@
 // The remover's resources: dialog 102, the string table, the icon (a bin with the demo's page,
-// drawn here as pixels) and the version block.
+// drawn here as pixels); the version is the program's own section (main.cpp).
 #include "dorpel/resources.h"
 
 #include <vector>
@@ -46,12 +46,6 @@ struct Resources {
   std::vector<COLORREF> pixels = IconPixels();
   afx::BitmapResource bitmap{nullptr, 0, kIconSize, kIconSize, pixels.data()};
   afx::IconResource icon{&bitmap, kClear};
-  win32::VersionInfo version{0x0409, 1252, 0x00020000, 0, 0x00020000, 0,
-                             {{u"CompanyName", u"Orvit"},
-                              {u"FileDescription", u"Orvit Scan Demo Uninstall"},
-                              {u"FileVersion", u"2.0.0"},
-                              {u"ProductName", u"Orvit Scan Demo"},
-                              {u"ProductVersion", u"2.0.0"}}};
   win32::ModuleResources table{
       {
           {IDS_TITLE, u"Orvit Scan Demo Uninstall"},
@@ -68,7 +62,7 @@ struct Resources {
           {RT_DIALOG, IDD_DORPEL, &dialog, sizeof dialog},
           {RT_ICON, IDI_DORPEL, &icon, sizeof icon},
       },
-      &version};
+      nullptr};
 };
 
 }  // namespace
