@@ -19,8 +19,17 @@
 #include "afxtest/fixture.h"
 #include "dorpel/dorpel_dlg.h"
 #include "dorpel/resources.h"
+#include "setup/shell_link.h"
 #include "testsupport/tools.h"
 #include "win32/windows.h"
+
+// The test program stands in for the remover's own program file, whose version the title shows.
+PELMO_PROGRAM_VERSION(
+    "PELMOVER 1\n"
+    "Language 0409\n"
+    "CodePage 04B0\n"
+    "FileVersion 2.0.1.0\n"
+    "ProductVersion 2.0.1.0\n");
 
 namespace {
 
@@ -354,6 +363,109 @@ TEST_F(DorpelTest, TheInstalledProgramRunsAsAProcessAndIsRemovedAfterItEnds) {
   ASSERT_TRUE(WaitForBatch());
   EXPECT_FALSE(Exists(kFolder));
   EXPECT_FALSE(Exists(kIni));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Setup, then Dorpel, both run as processes from the built medium.
+
+// The lines of the registry's hives: every key and every value, as the root keeps them.
+std::set<std::string> Registry(const fs::path& root) {
+  std::set<std::string> lines;
+  std::error_code ec;
+  for (const auto& hive : fs::directory_iterator(root / "registry", ec)) {
+    std::ifstream in(hive.path());
+    std::string line, key;
+    while (std::getline(in, line)) {
+      if (line.empty()) continue;
+      if (line[0] == '[') key = line;
+      lines.insert(line[0] == '[' ? line : key + " " + line);
+    }
+  }
+  return lines;
+}
+
+std::vector<std::string> Difference(const std::set<std::string>& a, const std::set<std::string>& b) {
+  std::vector<std::string> out;
+  for (const std::string& x : a)
+    if (!b.count(x)) out.push_back(x);
+  return out;
+}
+
+class SetupThenDorpelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The machine as its set-up (devsetup --toolkit) leaves it.
+    ASSERT_EQ(win32::MakeStandardFolders(), 0u);
+    ASSERT_TRUE(setup::RegisterShell());
+    WriteFile("C:\\ProgramData\\Orvit\\Zyx\\Orvit200.ini", "[Defaults]\r\nInstallDirectory=C:\\Program Files\\Orvit\\Zyx\r\n");
+    MakeFolder(kBin);
+    GetTempPathA(0, nullptr);
+    medium_ = root_.path().parent_path() / (root_.path().filename().string() + "-medium");
+    fs::copy(SETUP_MEDIUM, medium_, fs::copy_options::recursive);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(medium_, ec);
+  }
+  pelmo::test::ToolRun RunIn(const fs::path& folder, const std::string& command) const {
+    return pelmo::test::RunCommand("cd " + pelmo::test::ShellQuote(folder.string()) + " && PELMO_SYSTEM_ROOT=" +
+                                   pelmo::test::ShellQuote(root_.path().string()) + " " + command + " 2>&1");
+  }
+  pelmo::test::ToolRun RunDorpel(const std::string& script) const {
+    // The script lies outside the root, with the medium.
+    std::ofstream(medium_ / "script.txt") << script;
+    return RunIn(Host(kBin), "PELMO_UI_SCRIPT=" + pelmo::test::ShellQuote((medium_ / "script.txt").string()) +
+                                 " ./Dorpel.exe");
+  }
+
+  static constexpr const char* kBin = "C:\\Program Files\\Orvit\\Zyx\\bin";
+  win32::ScopedSystemRoot root_;
+  fs::path medium_;
+};
+
+TEST_F(SetupThenDorpelTest, TheRootEqualsTheOneBeforeTheInstallButForWhatThePartsLeave) {
+  const std::set<std::string> filesBefore = Tree(root_.path());
+  const std::set<std::string> keysBefore = Registry(root_.path());
+  const auto setupRun = RunIn(medium_, "./Setup /S");
+  ASSERT_EQ(setupRun.status, 0) << setupRun.output;
+  ASSERT_TRUE(Exists(std::string(kBin) + "\\Dorpel.exe"));
+
+  const auto dorpelRun = RunDorpel("click 1\n");
+  EXPECT_EQ(dorpelRun.status, 0) << dorpelRun.output;
+  EXPECT_NE(dorpelRun.output.find("message: Orvit Scan Demo Uninstall: Uninstall complete"), std::string::npos)
+      << dorpelRun.output;
+  ASSERT_TRUE(WaitForBatch());
+  EXPECT_FALSE(Exists(kBin));
+
+  // Left, as the Parts have it: the settings file's folder, the quick launch folder that Setup
+  // made for its shortcut, and the parent keys under which the demo's keys were deleted.
+  const std::set<std::string> filesAfter = Tree(root_.path());
+  EXPECT_EQ(Difference(filesBefore, filesAfter), std::vector<std::string>{"drives/c/Program Files/Orvit/Zyx/bin/"});
+  std::vector<std::string> added = Difference(filesAfter, filesBefore);
+  ASSERT_EQ(added.size(), 4u);
+  EXPECT_EQ(added[0], "drives/c/ProgramData/Orvit/ScanDemo/");
+  const std::string quick[] = {"/AppData/Roaming/Microsoft/", "/AppData/Roaming/Microsoft/Internet Explorer/",
+                               "/AppData/Roaming/Microsoft/Internet Explorer/Quick Launch/"};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(added[i + 1].rfind("drives/c/Users/", 0), 0u) << added[i + 1];
+    EXPECT_TRUE(added[i + 1].ends_with(quick[i])) << added[i + 1];
+  }
+  const std::set<std::string> keysAfter = Registry(root_.path());
+  EXPECT_EQ(Difference(keysBefore, keysAfter), std::vector<std::string>{});
+  EXPECT_EQ(Difference(keysAfter, keysBefore),
+            (std::vector<std::string>{"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths]",
+                                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall]",
+                                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvit]"}));
+}
+
+TEST_F(SetupThenDorpelTest, CancelLeavesTheInstallationAndEndsWithOne) {
+  ASSERT_EQ(RunIn(medium_, "./Setup /S").status, 0);
+  const auto run = RunDorpel("click 2\n");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_TRUE(Exists(std::string(kBin) + "\\ZYXDemo.exe"));
+  EXPECT_TRUE(Exists(std::string(kBin) + "\\Dorpel.exe"));
+  EXPECT_TRUE(Exists("C:\\ProgramData\\Orvit\\ScanDemo\\ZYXDemo.ini"));
+  EXPECT_FALSE(Exists(BatchPath()));
 }
 
 }  // namespace
