@@ -143,6 +143,21 @@ TEST_F(BatchTest, AGivenUpWaitGoesOnAfterItsLoop) {
   EXPECT_NE(report.find("line 3: gave up"), std::string::npos) << report;
 }
 
+TEST_F(BatchTest, AFileHeldWithoutDeleteSharingKeepsTheLoopWaitingUntilItIsFree) {
+  Make({"C:\\Demo"}, {"C:\\Demo\\Dorpel.exe"});
+  const std::string batch = ":delexe\r\ndel \"C:\\Demo\\Dorpel.exe\"\r\nif exist \"C:\\Demo\\Dorpel.exe\" goto delexe\r\n";
+  HANDLE held = CreateFileA("C:\\Demo\\Dorpel.exe", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::string report;
+  EXPECT_EQ(RunText(batch, &report), setup::batch::kGaveUp);
+  EXPECT_NE(report.find("line 2: cannot delete C:\\Demo\\Dorpel.exe, error 32"), std::string::npos) << report;
+  EXPECT_TRUE(fs::exists(Host("C:\\Demo\\Dorpel.exe")));
+  CloseHandle(held);
+  EXPECT_EQ(RunText(batch, &report), setup::batch::kDone);
+  EXPECT_EQ(report, "");
+  EXPECT_FALSE(fs::exists(Host("C:\\Demo\\Dorpel.exe")));
+}
+
 TEST_F(BatchTest, AFileWithAnyOtherLineIsRefusedWholeBeforeAnythingRuns) {
   Make({"C:\\A"}, {"C:\\A\\one.txt"});
   const std::string first = "del \"C:\\A\\one.txt\"\r\n";
