@@ -213,8 +213,8 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
     if (!fs::is_directory(folder)) return Fail(ERROR_DIRECTORY);
   } else {
     char current[MAX_PATH * 4] = {};
-    if (GetCurrentDirectoryA(sizeof current, current) > 0 && GetCurrentDirectoryA(sizeof current, current) < sizeof current)
-      folder = win32::MapPath(std::string_view(current)).string();
+    const DWORD n = GetCurrentDirectoryA(sizeof current, current);
+    if (n > 0 && n < sizeof current) folder = win32::MapPath(std::string_view(current)).string();
     if (!fs::is_directory(folder)) folder.clear();
   }
 
