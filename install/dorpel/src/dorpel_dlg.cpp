@@ -21,7 +21,6 @@ constexpr const char* kDefaultTxt1 = "Orvit Scan Demo";
 constexpr const char* kDefaultTxt2 = "Orvit Scan Demo Uninstall";
 constexpr const char* kBatchName = "ZYXDemoU.BAT";
 constexpr DWORD kLanguageVersion = 0x10000;
-constexpr UINT kRetryCancel = MB_RETRYCANCEL | MB_ICONEXCLAMATION;
 
 // A value of a shell folder key, empty when the key or the value cannot be read (260 bytes).
 std::string ReadShellFolder(HKEY root, const char* key, const char* value) {
