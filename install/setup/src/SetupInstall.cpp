@@ -360,16 +360,7 @@ bool CSetupDlg::CopyFolder(const std::string& source, const std::string& destina
 bool CSetupDlg::CopyFolderTree(const std::string& source, const std::string& destination, HWND status, int depth) {
   // A tree deeper than any medium holds is a loop of links: it is not followed further.
   if (depth > kMaxCopyDepth) return false;
-  std::vector<WIN32_FIND_DATAA> entries;
-  WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA((source + "\\*.*").c_str(), &entry);
-  if (find != INVALID_HANDLE_VALUE) {
-    do entries.push_back(entry);
-    while (FindNextFileA(find, &entry));
-    FindClose(find);
-  }
-  for (const WIN32_FIND_DATAA& e : entries) {
-    if (std::strcmp(e.cFileName, ".") == 0 || std::strcmp(e.cFileName, "..") == 0) continue;
+  for (const WIN32_FIND_DATAA& e : setupdemo::FolderEntries(source)) {
     const std::string from = source + "\\" + e.cFileName;
     std::string to;
     if (!JoinPath(destination, e.cFileName, &to)) {

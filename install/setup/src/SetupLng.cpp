@@ -129,18 +129,8 @@ BOOL CWynLng::RemoveFolder(LPCSTR path, BOOL silent) const {
 
 BOOL CWynLng::DeleteFolderTree(LPCSTR folder, BOOL removeFolder, BOOL removeSubfolders) const {
   if (IsLink(GetFileAttributesA(folder))) return removeFolder && removeSubfolders ? DeleteFile(folder) : TRUE;
-  const std::string pattern = std::string(folder) + "\\*.*";
   // The entries are taken first, so that deleting them does not disturb the listing.
-  std::vector<WIN32_FIND_DATAA> entries;
-  WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA(pattern.c_str(), &entry);
-  if (find != INVALID_HANDLE_VALUE) {
-    do entries.push_back(entry);
-    while (FindNextFileA(find, &entry));
-    FindClose(find);
-  }
-  for (const WIN32_FIND_DATAA& e : entries) {
-    if (std::strcmp(e.cFileName, ".") == 0 || std::strcmp(e.cFileName, "..") == 0) continue;
+  for (const WIN32_FIND_DATAA& e : FolderEntries(folder)) {
     const std::string path = std::string(folder) + "\\" + e.cFileName;
     const bool folderEntry = (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     BOOL ok = TRUE;

@@ -102,6 +102,18 @@ BOOL IsFileLocked(LPCSTR path) {
   return GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
+std::vector<WIN32_FIND_DATAA> FolderEntries(const std::string& folder) {
+  std::vector<WIN32_FIND_DATAA> entries;
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA((folder + "\\*.*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return entries;
+  do {
+    if (std::strcmp(entry.cFileName, ".") != 0 && std::strcmp(entry.cFileName, "..") != 0) entries.push_back(entry);
+  } while (FindNextFileA(find, &entry));
+  FindClose(find);
+  return entries;
+}
+
 void ClearProtection(LPCSTR path) {
   const DWORD a = GetFileAttributesA(path);
   if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_REPARSE_POINT)) return;

@@ -85,6 +85,8 @@ TEST_F(InstallTest, SilentInstallCopiesTheMediumAndRegistersTheDemo) {
   ASSERT_EQ(Run("/S"), 0);
   EXPECT_TRUE(MessageTexts().empty());
   ExpectInstalledIn(kToolkitBin);
+  // "Setup.INI" had no section for the language: it holds an empty one now.
+  EXPECT_NE(ReadText("C:\\Medium\\Setup.INI").find("[English_02_00]"), std::string::npos);
   const std::string folder = kToolkitBin;
 
   // The settings file, as an outside reader sees it.

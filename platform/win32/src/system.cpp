@@ -170,9 +170,12 @@ namespace {
 // Windows limits a command line to 32767 characters; a longer one is cut there.
 constexpr size_t kMaxCommandLine = 32767;
 
-std::string QuoteWord(const std::string& word) {
-  if (!word.empty() && word.find_first_of(" \t") == std::string::npos) return word;
-  return "\"" + word + "\"";
+// Appends the word, in double quotes when it holds a blank or a tab or is empty.
+void AppendWord(std::string* line, const std::string& word) {
+  const bool quoted = word.empty() || word.find_first_of(" \t") != std::string::npos;
+  if (quoted) line->push_back('"');
+  line->append(word);
+  if (quoted) line->push_back('"');
 }
 
 // The words of /proc/self/cmdline, each ended by a NUL.
@@ -188,7 +191,8 @@ std::string ReadCommandLine() {
       word += static_cast<char>(c);
       continue;
     }
-    line += (first ? "" : " ") + QuoteWord(word);
+    if (!first) line.push_back(' ');
+    AppendWord(&line, word);
     first = false;
     word.clear();
   }

@@ -29,6 +29,8 @@ class CWynLng {
   CWynLng& operator=(const CWynLng&) = delete;
 
   void SetOwner(HWND owner) { m_hOwner = owner; }
+  // The language version: major in the high 16 bits, minor in the low 16 bits.
+  DWORD Version() const { return m_dwVersion; }
   // Whether texts were loaded from "Setup.INI".
   bool HasTexts() const { return m_pTexts != nullptr; }
   // The text's length; 0 with an empty text when there is none (with texts loaded, an id that

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "afx/windows.h"
 
@@ -37,6 +38,9 @@ BOOL GetVersionText(LPCSTR file, LPSTR fileVersion, LPSTR productVersion, DWORD*
 // True only when opening the file for writing with no sharing fails with a sharing violation:
 // another open (a running program's own file, for one) holds it.
 BOOL IsFileLocked(LPCSTR path);
+
+// The entries of "<folder>\*.*" but "." and "..", listed whole before the caller changes any.
+std::vector<WIN32_FIND_DATAA> FolderEntries(const std::string& folder);
 
 // Clears the hidden and read-only attributes, which keep Windows from replacing or deleting an
 // entry; a link's own attributes are left alone, since changing them would change what it points to.
