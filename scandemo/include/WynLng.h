@@ -29,6 +29,10 @@ class CWynLngText {
   std::string m_Text;
 };
 
+// Whether a translated text may serve as a format in place of the built-in one: its conversions
+// ("%s", "%lu", "%*d" ...) are those of the built-in text, in the same order.
+bool SameConversions(const char* text, const char* builtIn);
+
 class CWynLng {
  public:
   static constexpr int kMaxLanguages = 30;

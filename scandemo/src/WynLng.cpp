@@ -249,7 +249,7 @@ int CWynLng::GetFormat(UINT id, LPSTR buffer, int size) {
   if (m_pTexts == nullptr || buffer == nullptr || size <= 0) return n;
   char english[1024] = {};
   LoadStringA(Program(), id, english, sizeof english);
-  if (Conversions(buffer) == Conversions(english)) return n;
+  if (SameConversions(buffer, english)) return n;
   return CopyText(buffer, size, english);
 }
 

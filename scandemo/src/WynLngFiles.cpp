@@ -1,10 +1,11 @@
-// The language manager's file and folder deletion: failures ask Retry or Cancel in the current
-// language; the remover's own file "Dorpel.exe" always stays; links are entries of their own.
+// The file and folder deletion: failures ask Retry or Cancel through the caller's message; the
+// remover's own file "Dorpel.exe" always stays; links are entries of their own.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "WynFiles.h"
 #include "WynLng.h"
 #include "WynUtil.h"
 #include "wynlng_internal.h"
@@ -22,41 +23,43 @@ void ClearOwnReadOnly(LPCSTR path) {
 
 }  // namespace
 
-BOOL CWynLng::DeleteFile(HWND owner, LPCSTR path, BOOL reportMissing) {
+namespace wynfiles {
+
+BOOL DeleteFile(const Ask& ask, LPCSTR path, BOOL reportMissing) {
   const DWORD a = GetFileAttributesA(path);
   const bool link = a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
   if (!link && !FileExists(path)) {
     if (!reportMissing) return TRUE;
-    MessageBox(owner, 802, kNotFound, path);
+    ask(802, kNotFound, path, 0);
     return FALSE;
   }
   ClearOwnReadOnly(path);
   // A link to a folder goes as a folder does, a link to a file as a file.
   auto remove = [&] { return (a & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryA(path) : DeleteFileA(path); };
   while (!remove())
-    if (MessageBox(owner, 806, kRetryCancel, path, static_cast<int>(GetLastError())) != IDRETRY) return FALSE;
+    if (ask(806, kRetryCancel, path, static_cast<int>(GetLastError())) != IDRETRY) return FALSE;
   return TRUE;
 }
 
-BOOL CWynLng::RemoveFolder(HWND owner, LPCSTR path, BOOL reportMissing, BOOL silent) {
+BOOL RemoveFolder(const Ask& ask, LPCSTR path, BOOL reportMissing, BOOL silent) {
   if (!FolderExists(path)) {
     if (!reportMissing || silent) return TRUE;
-    MessageBox(owner, 803, kNotFound, path);
+    ask(803, kNotFound, path, 0);
     return FALSE;
   }
   ClearOwnReadOnly(path);
   while (!RemoveDirectoryA(path)) {
     if (silent) return FALSE;
-    if (MessageBox(owner, 807, kRetryCancel, path, static_cast<int>(GetLastError())) != IDRETRY) return FALSE;
+    if (ask(807, kRetryCancel, path, static_cast<int>(GetLastError())) != IDRETRY) return FALSE;
   }
   return TRUE;
 }
 
-BOOL CWynLng::DeleteFolderTree(HWND owner, LPCSTR folder, BOOL removeFolder, BOOL removeSubfolders) {
+BOOL DeleteFolderTree(const Ask& ask, LPCSTR folder, BOOL removeFolder, BOOL removeSubfolders) {
   // A folder that is a link is never walked: at most the link itself goes.
   const DWORD attributes = GetFileAttributesA(folder);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-    return removeFolder && removeSubfolders ? DeleteFile(owner, folder, FALSE) : TRUE;
+    return removeFolder && removeSubfolders ? DeleteFile(ask, folder, FALSE) : TRUE;
   char pattern[1024];
   std::snprintf(pattern, sizeof pattern, "%s\\*.*", folder);
   // The entries are taken first, so that deleting them does not disturb the listing.
@@ -74,15 +77,37 @@ BOOL CWynLng::DeleteFolderTree(HWND owner, LPCSTR folder, BOOL removeFolder, BOO
     const std::string path = std::string(folder) + "\\" + e.cFileName;
     const bool isLink = (e.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     if ((e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !isLink) {
-      result = DeleteFolderTree(owner, path.c_str(), removeSubfolders, removeSubfolders);
+      result = DeleteFolderTree(ask, path.c_str(), removeSubfolders, removeSubfolders);
     } else if (isLink && (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
       // A link to a folder is never followed: it goes as an empty sub-folder would.
-      if (removeSubfolders) result = DeleteFile(owner, path.c_str(), FALSE);
+      if (removeSubfolders) result = DeleteFile(ask, path.c_str(), FALSE);
     } else if (wynlng::CompareNoCase(e.cFileName, "Dorpel.exe") != 0) {
-      result = DeleteFile(owner, path.c_str(), FALSE);
+      result = DeleteFile(ask, path.c_str(), FALSE);
     }
     if (!result) return FALSE;
   }
-  if (removeFolder && removeSubfolders) result = RemoveFolder(owner, folder, FALSE, FALSE);
+  if (removeFolder && removeSubfolders) result = RemoveFolder(ask, folder, FALSE, FALSE);
   return result;
+}
+
+}  // namespace wynfiles
+
+namespace {
+
+wynfiles::Ask AskWith(CWynLng* lng, HWND owner) {
+  return [lng, owner](UINT id, UINT type, LPCSTR path, int error) { return lng->MessageBox(owner, id, type, path, error); };
+}
+
+}  // namespace
+
+BOOL CWynLng::DeleteFile(HWND owner, LPCSTR path, BOOL reportMissing) {
+  return wynfiles::DeleteFile(AskWith(this, owner), path, reportMissing);
+}
+
+BOOL CWynLng::RemoveFolder(HWND owner, LPCSTR path, BOOL reportMissing, BOOL silent) {
+  return wynfiles::RemoveFolder(AskWith(this, owner), path, reportMissing, silent);
+}
+
+BOOL CWynLng::DeleteFolderTree(HWND owner, LPCSTR folder, BOOL removeFolder, BOOL removeSubfolders) {
+  return wynfiles::DeleteFolderTree(AskWith(this, owner), folder, removeFolder, removeSubfolders);
 }

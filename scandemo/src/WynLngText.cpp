@@ -23,6 +23,10 @@ std::string CWynLngText::Unescape(const char* text) {
   return out;
 }
 
+bool SameConversions(const char* text, const char* builtIn) {
+  return wynlng::Conversions(text) == wynlng::Conversions(builtIn);
+}
+
 namespace wynlng {
 
 int ShortcutRow(UINT id) {

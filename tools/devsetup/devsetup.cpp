@@ -8,6 +8,7 @@
 #include "com/combase.h"
 #include "setup/devinfo.h"
 #include "setup/machine.h"
+#include "setup/shell_link.h"
 #include "setup/winsvc.h"
 #include "sti/service.h"
 #include "usbscan/backend.h"
@@ -222,6 +223,11 @@ HRESULT Install(const Options& options, std::string* message) {
     *message =
         "the folders of drive C cannot be made in " + win32::SystemRoot().string() + ": error " + std::to_string(error);
     return HRESULT_FROM_WIN32(error);
+  }
+  // The shell's folders and its link class, as every installed system has them.
+  if (!setup::RegisterShell()) {
+    *message = "the shell's registry values cannot be written in " + win32::SystemRoot().string();
+    return E_FAIL;
   }
   HRESULT hr = RegisterServer(kDriverModule, "driver module", message);
   if (SUCCEEDED(hr) && options.toolkit) hr = InstallToolkit(message);

@@ -1,6 +1,6 @@
-// The device set-up command: what Plug and Play does when the scanner is plugged in. It
-// registers the driver's class (through the driver module's own DllRegisterServer), the
-// firmware-update component's class (the same way, for the flash tool), and the scanner's two
+// The device set-up command: what Plug and Play does when the scanner is plugged in. It writes
+// the shell's folder values and link class as an installed system has them, registers the
+// driver's class (through the driver module's own DllRegisterServer), the firmware-update component's class (the same way, for the flash tool), and the scanner's two
 // device interfaces, scan and diagnostic, under the still-image device class key, each on a port
 // of the USB or the SCSI scanner class driver whose backend is the in-process scanner emulator or
 // the emulator daemon. It registers the still-image service "stisvc" and runs it, puts each

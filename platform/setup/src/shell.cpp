@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "process_internal.h"
 #include "setup/machine.h"
 #include "setup/security.h"
 #include "setup/shell.h"
@@ -25,28 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path ShutdownLog() { return win32::SystemRoot() / "setup" / "shutdown.log"; }
-
-// Blanks part the words; double quotes keep blanks inside a word.
-std::vector<std::string> SplitParameters(const std::string& text) {
-  std::vector<std::string> words;
-  std::string word;
-  bool quoted = false, any = false;
-  for (char c : text) {
-    if (c == '"') {
-      quoted = !quoted;
-      any = true;
-    } else if ((c == ' ' || c == '\t') && !quoted) {
-      if (any) words.push_back(word);
-      word.clear();
-      any = false;
-    } else {
-      word += c;
-      any = true;
-    }
-  }
-  if (any) words.push_back(word);
-  return words;
-}
 
 HINSTANCE Result(int code) { return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(code)); }
 
@@ -91,7 +70,7 @@ HINSTANCE StartProgram(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR
   struct stat st {};
   if (stat(program.c_str(), &st) != 0) return Result(errno == ENOTDIR ? SE_ERR_PNF : SE_ERR_FNF);
   if (S_ISDIR(st.st_mode) || access(program.c_str(), X_OK) != 0) return Result(SE_ERR_NOASSOC);
-  std::vector<std::string> words = SplitParameters(parameters != nullptr ? parameters : "");
+  std::vector<std::string> words = setup::SplitParameters(parameters != nullptr ? parameters : "");
   std::vector<char*> argv;
   std::string name = program.string();
   argv.push_back(name.data());

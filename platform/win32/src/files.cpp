@@ -1,5 +1,6 @@
 // Files of the system root: open, read, write, seek, copy, move, delete, folders, attributes.
-// Files are host files; share modes are not enforced (the host has no mandatory locks).
+// Files are host files; share modes hold between every open of the machine's processes
+// (sharing.cpp), also for copying onto a file and deleting it.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,12 +25,15 @@ namespace {
 constexpr DWORD kErrorNotSameDevice = 17;
 constexpr DWORD kErrorNegativeSeek = 131;
 constexpr DWORD kErrorFilenameTooLong = 206;
-constexpr DWORD kFileReadData = 0x1;
-constexpr DWORD kFileWriteData = 0x2;
-constexpr DWORD kFileAppendData = 0x4;
+using win32::detail::kFileAppendData;
+using win32::detail::kFileReadData;
+using win32::detail::kFileWriteData;
 // The attributes the host cannot hold in its permission bits.
 constexpr DWORD kStoredAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY;
+// A folder's read-only attribute has no permission bit behind it (Windows' shell reads it as "this
+// folder has settings of its own"): it is kept with the others.
+constexpr DWORD kStoredFolderAttributes = kStoredAttributes | FILE_ATTRIBUTE_READONLY;
 constexpr const char* kAttributeName = "user.pelmo.attributes";
 
 bool Resolve(std::u16string_view name, fs::path* out) {
@@ -48,8 +52,8 @@ bool ResolveForChange(std::u16string_view name, fs::path* out) {
   return false;
 }
 
-BOOL StoreAttributes(const fs::path& path, DWORD attributes) {
-  DWORD bits = attributes & kStoredAttributes;
+BOOL StoreAttributes(const fs::path& path, DWORD attributes, bool folder = false) {
+  DWORD bits = attributes & (folder ? kStoredFolderAttributes : kStoredAttributes);
   if (bits == 0) {
     if (removexattr(path.c_str(), kAttributeName) != 0 && errno != ENODATA && errno != ENOTSUP)
       return FailErrno(errno, path);
@@ -64,7 +68,7 @@ BOOL StoreAttributes(const fs::path& path, DWORD attributes) {
 
 bool IsReadOnly(const struct stat& st) { return !S_ISDIR(st.st_mode) && !(st.st_mode & S_IWUSR); }
 
-HANDLE OpenResolved(const fs::path& path, DWORD access, DWORD disposition, DWORD flags) {
+HANDLE OpenResolved(const fs::path& path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
   const bool canRead = access & (GENERIC_READ | GENERIC_ALL | kFileReadData);
   const bool canWrite = access & (GENERIC_WRITE | GENERIC_ALL | kFileWriteData | kFileAppendData);
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING || (disposition == TRUNCATE_EXISTING && !canWrite)) {
@@ -84,6 +88,10 @@ HANDLE OpenResolved(const fs::path& path, DWORD access, DWORD disposition, DWORD
   } else if (!exists && (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING)) {
     error = win32::detail::ErrorFromErrno(ENOENT, path);
   }
+  // An existing file is checked against the other opens before anything changes it.
+  int shareFd = -1;
+  const DWORD kinds = win32::detail::AccessKinds(access);
+  if (!error && exists && kinds != 0) shareFd = win32::detail::TakeShare(path, kinds, share, &error);
   if (error) {
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
@@ -95,24 +103,26 @@ HANDLE OpenResolved(const fs::path& path, DWORD access, DWORD disposition, DWORD
   if (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) oflags |= O_CREAT;
   const mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   int fd = open(path.c_str(), oflags, mode);
+  if (fd >= 0 && !exists && kinds != 0) shareFd = win32::detail::TakeShare(path, kinds, share, &error);
   if (fd < 0) {
+    if (shareFd >= 0) close(shareFd);
     SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : win32::detail::ErrorFromErrno(errno, path));
     return INVALID_HANDLE_VALUE;
   }
   if (!exists && (flags & kStoredAttributes)) StoreAttributes(path, flags);
-  HANDLE handle = win32::InsertHandle(std::make_shared<HostFile>(fd, canRead, canWrite, flags & FILE_FLAG_OVERLAPPED));
+  HANDLE handle = win32::InsertHandle(std::make_shared<HostFile>(fd, canRead, canWrite, flags & FILE_FLAG_OVERLAPPED, shareFd));
   SetLastError(exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
                                                                                        : ERROR_SUCCESS);
   return handle;
 }
 
-HANDLE CreateFileImpl(std::u16string_view name, DWORD access, DWORD disposition, DWORD flags) {
+HANDLE CreateFileImpl(std::u16string_view name, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
   if (name.substr(0, 4) == u"\\\\.\\") return win32::detail::OpenDevice(std::u16string(name), access, flags);
   const bool changes =
       (access & (GENERIC_WRITE | GENERIC_ALL | kFileWriteData | kFileAppendData)) || disposition != OPEN_EXISTING;
   fs::path path;
   if (!(changes ? ResolveForChange(name, &path) : Resolve(name, &path))) return INVALID_HANDLE_VALUE;
-  return OpenResolved(path, access, disposition, flags);
+  return OpenResolved(path, access, share, disposition, flags);
 }
 
 std::shared_ptr<HostFile> LookupFile(HANDLE handle) {
@@ -169,7 +179,9 @@ HostFile::~HostFile() { OnClose(); }
 
 void HostFile::OnClose() {
   if (fd_ >= 0) close(fd_);
+  if (shareFd_ >= 0) close(shareFd_);
   fd_ = -1;
+  shareFd_ = -1;
 }
 
 DWORD ErrorFromErrno(int error, const fs::path& path) {
@@ -242,32 +254,36 @@ DWORD AttributesOf(const fs::path& path, DWORD* error) {
   if (IsReadOnly(st)) attributes |= FILE_ATTRIBUTE_READONLY;
   char text[16] = {};
   ssize_t n = getxattr(path.c_str(), kAttributeName, text, sizeof text - 1);
-  if (n > 0) attributes |= static_cast<DWORD>(std::strtoul(text, nullptr, 10)) & kStoredAttributes;
+  if (n > 0)
+    attributes |= static_cast<DWORD>(std::strtoul(text, nullptr, 10)) &
+                  (S_ISDIR(st.st_mode) ? kStoredFolderAttributes : kStoredAttributes);
   return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
 }  // namespace win32::detail
 
-HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD flags, HANDLE) {
+HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD flags,
+                   HANDLE) {
   if (!name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  return CreateFileImpl(win32::AnsiToWide(name), access, disposition, flags);
+  return CreateFileImpl(win32::AnsiToWide(name), access, share, disposition, flags);
 }
 
-HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD flags, HANDLE) {
+HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD flags,
+                   HANDLE) {
   if (!name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  return CreateFileImpl(name, access, disposition, flags);
+  return CreateFileImpl(name, access, share, disposition, flags);
 }
 
 namespace win32 {
 
 HANDLE OpenHostPath(const fs::path& host, DWORD access, DWORD disposition, DWORD flags) {
-  return OpenResolved(host, access, disposition, flags);
+  return OpenResolved(host, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, disposition, flags);
 }
 
 }  // namespace win32
@@ -388,6 +404,8 @@ BOOL DeleteFileImpl(std::u16string_view name) {
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) return FailErrno(errno, path);
   if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && IsReadOnly(st))) return Fail(ERROR_ACCESS_DENIED);
+  if (S_ISREG(st.st_mode) && win32::detail::ShareDenies(path, win32::detail::kShareDelete))
+    return Fail(ERROR_SHARING_VIOLATION);
   if (unlink(path.c_str()) != 0) return FailErrno(errno, path);
   return TRUE;
 }
@@ -410,6 +428,7 @@ BOOL CopyHostFile(const fs::path& from, const fs::path& to, bool failIfExists) {
     // Copying a file onto itself would truncate the only copy of its bytes.
     if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) return fail(ERROR_SHARING_VIOLATION);
     if (S_ISDIR(dst.st_mode) || IsReadOnly(dst)) return fail(ERROR_ACCESS_DENIED);
+    if (win32::detail::ShareDenies(to, win32::detail::kShareWrite)) return fail(ERROR_SHARING_VIOLATION);
   }
   int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0), 0600);
   if (out < 0) return fail(errno == EEXIST ? ERROR_FILE_EXISTS : win32::detail::ErrorFromErrno(errno, to));
@@ -525,7 +544,7 @@ BOOL SetAttributesImpl(std::u16string_view name, DWORD attributes) {
   if (!ResolveForChange(name, &path)) return FALSE;
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return FailErrno(errno, path);
-  if (!StoreAttributes(path, attributes)) return FALSE;
+  if (!StoreAttributes(path, attributes, S_ISDIR(st.st_mode))) return FALSE;
   if (S_ISDIR(st.st_mode)) return TRUE;
   mode_t mode = st.st_mode & 07777;
   mode = (attributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~0222) : (mode | S_IWUSR);

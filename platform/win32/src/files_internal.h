@@ -17,8 +17,9 @@ namespace win32::detail {
 // An open host file. The descriptor closes with the last handle.
 class HostFile : public KernelObject {
  public:
-  HostFile(int fd, bool canRead, bool canWrite, bool overlapped)
-      : fd_(fd), canRead_(canRead), canWrite_(canWrite), overlapped_(overlapped) {}
+  // `shareFd` holds the open's share markers (-1: none); it closes with the file.
+  HostFile(int fd, bool canRead, bool canWrite, bool overlapped, int shareFd = -1)
+      : fd_(fd), shareFd_(shareFd), canRead_(canRead), canWrite_(canWrite), overlapped_(overlapped) {}
   ~HostFile() override;
   void OnClose() override;
   int fd() const { return fd_; }
@@ -28,8 +29,28 @@ class HostFile : public KernelObject {
 
  private:
   int fd_;
+  int shareFd_;
   bool canRead_, canWrite_, overlapped_;
 };
+
+// Access rights of CreateFile beyond the generic ones.
+constexpr DWORD kFileReadData = 0x1;
+constexpr DWORD kFileWriteData = 0x2;
+constexpr DWORD kFileAppendData = 0x4;
+constexpr DWORD kDeleteAccess = 0x00010000;
+// The kinds of access that share modes govern, as the FILE_SHARE_ bits name them.
+constexpr DWORD kShareRead = 0x1;
+constexpr DWORD kShareWrite = 0x2;
+constexpr DWORD kShareDelete = 0x4;
+
+// Share modes across the processes of the machine (sharing.cpp). AccessKinds turns access rights
+// into share kinds. TakeShare checks an open of `kinds` with `share` against every other open of
+// the file and records it: the descriptor that holds the record (close it to end the open), or
+// -1 with ERROR_SHARING_VIOLATION in `error` on a conflict (ERROR_SUCCESS when the file could not
+// take a record, which leaves it unchecked). ShareDenies tells whether an open denies a kind.
+DWORD AccessKinds(DWORD access);
+int TakeShare(const std::filesystem::path& path, DWORD kinds, DWORD share, DWORD* error);
+bool ShareDenies(const std::filesystem::path& path, DWORD kind);
 
 // The Windows error for an errno of a call on `path` (ENOENT becomes ERROR_PATH_NOT_FOUND when
 // the folder above is missing too).

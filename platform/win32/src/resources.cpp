@@ -1,4 +1,8 @@
 // Module resources: string tables, typed entries, and the version-information block.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -8,8 +12,11 @@
 #include <vector>
 
 #include "modules_internal.h"
+#include "root_internal.h"
 #include "win32/errors.h"
 #include "win32/system.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -153,7 +160,31 @@ std::vector<BYTE> BuildVersionBlock(const win32::VersionInfo& v) {
   return block;
 }
 
+// The version section of a program file named by a path; false when the file has none.
+bool SectionVersionOf(const std::string& file, win32::VersionInfo* version) {
+  if (file.find_first_of("\\/") == std::string::npos) return false;
+  fs::path host;
+  DWORD error = ERROR_SUCCESS;
+  if (!win32::detail::ResolvePath(win32::Utf8ToWide(file), &host, &error)) return false;
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  std::string text;
+  const bool found = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                     win32::ReadElfSection(
+                         [fd](uint64_t offset, void* out, size_t size) {
+                           return pread(fd, out, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+                         },
+                         static_cast<uint64_t>(st.st_size), PELMO_VERSION_SECTION, win32::kMaxVersionText, &text);
+  close(fd);
+  return found && win32::ParseVersionText(text, version);
+}
+
 bool VersionBlockOf(const std::string& file, std::vector<BYTE>* block) {
+  if (win32::VersionInfo section; SectionVersionOf(file, &section)) {
+    *block = BuildVersionBlock(section);
+    return true;
+  }
   DWORD error = ERROR_SUCCESS;
   bool found = false;
   if (!win32::detail::WithFileResources(

@@ -2,7 +2,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "win32/errors.h"
 #include "win32/system.h"
@@ -161,3 +164,76 @@ void OutputDebugStringA(LPCSTR text) {
 void OutputDebugStringW(LPCWSTR text) {
   if (text) DebugOutput(win32::WideToUtf8(text));
 }
+
+namespace {
+
+// Windows limits a command line to 32767 characters; a longer one is cut there.
+constexpr size_t kMaxCommandLine = 32767;
+
+// Appends the word, in double quotes when it holds a blank or a tab or is empty.
+void AppendWord(std::string* line, const std::string& word) {
+  const bool quoted = word.empty() || word.find_first_of(" \t") != std::string::npos;
+  if (quoted) line->push_back('"');
+  line->append(word);
+  if (quoted) line->push_back('"');
+}
+
+// The words of /proc/self/cmdline, each ended by a NUL.
+std::string ReadCommandLine() {
+  std::string line;
+  std::FILE* in = std::fopen("/proc/self/cmdline", "rb");
+  if (in == nullptr) return line;
+  std::string word;
+  int c;
+  bool first = true;
+  while ((c = std::fgetc(in)) != EOF && line.size() < kMaxCommandLine) {
+    if (c != 0) {
+      word += static_cast<char>(c);
+      continue;
+    }
+    if (!first) line.push_back(' ');
+    AppendWord(&line, word);
+    first = false;
+    word.clear();
+  }
+  std::fclose(in);
+  if (line.size() > kMaxCommandLine) line.resize(kMaxCommandLine);
+  return line;
+}
+
+struct CommandLine {
+  std::mutex lock;
+  bool read = false;
+  std::string text;
+  // Each text handed out stays alive: callers keep the pointer for the whole run.
+  std::vector<std::unique_ptr<std::string>> shown;
+};
+
+CommandLine& TheCommandLine() {
+  static CommandLine* c = new CommandLine;
+  return *c;
+}
+
+}  // namespace
+
+LPSTR GetCommandLineA() {
+  CommandLine& c = TheCommandLine();
+  std::lock_guard<std::mutex> g(c.lock);
+  if (!c.read) {
+    c.text = ReadCommandLine();
+    c.read = true;
+  }
+  if (c.shown.empty() || *c.shown.back() != c.text) c.shown.push_back(std::make_unique<std::string>(c.text));
+  return c.shown.back()->data();
+}
+
+namespace win32 {
+
+void SetCommandLine(const std::string& line) {
+  CommandLine& c = TheCommandLine();
+  std::lock_guard<std::mutex> g(c.lock);
+  c.text = line.substr(0, kMaxCommandLine);
+  c.read = true;
+}
+
+}  // namespace win32

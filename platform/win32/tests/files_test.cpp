@@ -150,8 +150,10 @@ TEST_F(Files, ErrorsOfOpeningAndHandles) {
 
   char buffer[8];
   DWORD n = 0;
-  HANDLE readOnly = open("C:\\dir\\file.txt", GENERIC_READ, OPEN_EXISTING);
-  HANDLE writeOnly = open("C:\\dir\\file.txt", GENERIC_WRITE, OPEN_EXISTING);
+  // Both opens share reading and writing, so that they may stand side by side.
+  const DWORD shareBoth = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE readOnly = CreateFileA("C:\\dir\\file.txt", GENERIC_READ, shareBoth, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE writeOnly = CreateFileA("C:\\dir\\file.txt", GENERIC_WRITE, shareBoth, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(readOnly, INVALID_HANDLE_VALUE);
   ASSERT_NE(writeOnly, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(WriteFile(readOnly, "x", 1, &n, nullptr));

@@ -51,6 +51,10 @@ class CDialog : public CWnd {
   const afx::DialogTemplate* FindTemplate() const;
 };
 
+// What a dialog program's OnPaint does while minimised: paints the icon centred in the client area
+// and returns TRUE; FALSE (nothing painted) while the window is not minimised.
+BOOL AfxPaintMinimizedIcon(CWnd* window, HICON icon);
+
 class CDataExchange {
  public:
   BOOL m_bSaveAndValidate;

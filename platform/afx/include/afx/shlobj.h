@@ -3,6 +3,8 @@
 // the caller frees with CoTaskMemFree.
 #pragma once
 
+#include <string>
+
 #include "afx/winuser.h"
 
 struct SHITEMID {
@@ -52,5 +54,12 @@ using LPBROWSEINFO = BROWSEINFOA*;
 // BFFM_INITIALIZED and BFFM_SELCHANGED for a window that takes BFFM_SETSELECTION.
 PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA info);
 BOOL SHGetPathFromIDListA(PCIDLIST_ABSOLUTE list, LPSTR path);
+namespace afx {
+// The item id list that stands for a file system path, in task memory that the caller frees with
+// CoTaskMemFree; null when the path does not fit an item or memory runs out. SHGetPathFromIDListA
+// gives back only a path of 1 to MAX_PATH - 1 characters.
+PIDLIST_ABSOLUTE MakePathItemList(const std::string& path);
+}  // namespace afx
+
 inline PIDLIST_ABSOLUTE SHBrowseForFolder(LPBROWSEINFOA i) { return SHBrowseForFolderA(i); }
 inline BOOL SHGetPathFromIDList(PCIDLIST_ABSOLUTE l, LPSTR p) { return SHGetPathFromIDListA(l, p); }

@@ -242,6 +242,10 @@ PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA info) {
     size_t slash = path.find_last_of("\\/");
     CopyText(slash == std::string::npos ? path : path.substr(slash + 1), info->pszDisplayName, MAX_PATH);
   }
+  return afx::MakePathItemList(path);
+}
+
+PIDLIST_ABSOLUTE afx::MakePathItemList(const std::string& path) {
   const size_t itemSize = sizeof(WORD) + 1 + path.size() + 1;
   if (itemSize > 0xFFFF) return nullptr;
   auto* block = static_cast<BYTE*>(CoTaskMemAlloc(itemSize + sizeof(WORD)));

@@ -167,3 +167,14 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
   }
   return PreTranslateInput(msg);
 }
+
+BOOL AfxPaintMinimizedIcon(CWnd* window, HICON icon) {
+  if (!window->IsIconic()) return FALSE;
+  CPaintDC dc(window);
+  CRect rect;
+  window->GetClientRect(&rect);
+  const int x = (rect.Width() - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
+  const int y = (rect.Height() - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
+  dc.DrawIcon(x, y, icon);
+  return TRUE;
+}

@@ -34,6 +34,7 @@
 #define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
 #define FILE_FLAG_OVERLAPPED 0x40000000u
 #define FILE_FLAG_WRITE_THROUGH 0x80000000u
+#define FILE_FLAG_SEQUENTIAL_SCAN 0x08000000u
 #define FILE_BEGIN 0u
 #define FILE_CURRENT 1u
 #define FILE_END 2u
@@ -76,6 +77,11 @@ struct WIN32_FIND_DATAW {
 using LPWIN32_FIND_DATAA = WIN32_FIND_DATAA*;
 using LPWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
 
+// The share mode holds between all opens of the file in every process of the machine: an open
+// that asks for an access another open does not share, or does not share an access another open
+// has, fails with ERROR_SHARING_VIOLATION; so do DeleteFile of a file opened without
+// FILE_SHARE_DELETE and CopyFile onto a file opened without FILE_SHARE_WRITE. A running program
+// holds its own program file as Windows' loader does (read, sharing read only).
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
                    DWORD flags, HANDLE templateFile);
 HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
@@ -205,7 +211,7 @@ int RegisterDeviceOpener(DeviceOpener opener);
 void UnregisterDeviceOpener(int id);
 
 // Opens a host file that the caller has already mapped (MapUserPath of a name the application
-// gave), with CreateFile's access, disposition, flags, checks and errors.
+// gave), with CreateFile's access, disposition, flags, checks and errors; it shares everything.
 HANDLE OpenHostPath(const std::filesystem::path& host, DWORD access, DWORD disposition, DWORD flags);
 
 // Marks an overlapped request pending (ERROR_IO_PENDING) or complete with a status and a count.

@@ -3,9 +3,11 @@
 // dlsym. Stand-in modules of the platform can be registered in-process under a name.
 #pragma once
 
-
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "win32/types.h"
@@ -84,8 +86,10 @@ struct VS_FIXEDFILEINFO {
   DWORD dwFileDateLS;
 };
 static_assert(sizeof(VS_FIXEDFILEINFO) == 52);
-// The file is a module name or path as LoadLibrary takes it, or the path GetModuleFileName gave;
-// a loaded module answers from its resources, another file is opened just to read them. The block
+// The file is a module name or path as LoadLibrary takes it, or the path GetModuleFileName gave.
+// A file that carries a version section (PELMO_PROGRAM_VERSION, below) answers from it without
+// being loaded, running or not; otherwise a loaded module answers from its resources, and another
+// module file is loaded just to read them. The block
 // is self-contained: VerQueryValue works on any copy of it.
 DWORD GetFileVersionInfoSizeA(LPCSTR file, LPDWORD handle);
 DWORD GetFileVersionInfoSizeW(LPCWSTR file, LPDWORD handle);
@@ -131,6 +135,30 @@ using ModuleResourcesFunction = const ModuleResources* (*)();
 // module handle can carry them, the program's (GetModuleHandle(nullptr)) included.
 void RegisterModuleResources(HMODULE module, const ModuleResources* resources);
 const ModuleResources* GetModuleResources(HMODULE module);
+
+// A program's version block, carried in a section of its own program file so that it can be read
+// without running the program. The text is lines "<Field> <value>":
+//   PELMOVER 1                      (first line, always)
+//   Language 0409                   (hexadecimal; CodePage the same, e.g. 04B0)
+//   FileVersion 2.0.1.0             (four decimal numbers of 16 bits; ProductVersion the same)
+//   String ProductName=Scan Demo    (any number, UTF-8)
+// A program states it once, at namespace scope of one of its sources:
+//   PELMO_PROGRAM_VERSION("PELMOVER 1\nLanguage 0409\n...");
+#define PELMO_VERSION_SECTION ".pelmo.version"
+#define PELMO_PROGRAM_VERSION(text)                                                                    \
+  extern "C" __attribute__((section(PELMO_VERSION_SECTION), used)) const char pelmo_program_version[] = \
+      text
+// At most this many bytes of version text are read.
+constexpr size_t kMaxVersionText = 16384;
+// Reads the named section of an ELF file through `read` (offset, buffer, count; false when it
+// cannot give all the bytes), of a file of `fileSize` bytes; false when the file is no ELF file of
+// this machine's kind, lacks the section, or the section is larger than `maxSize`. Every offset and
+// count is checked against the file size, so a damaged file gives false, never a wild read.
+bool ReadElfSection(const std::function<bool(uint64_t, void*, size_t)>& read, uint64_t fileSize,
+                    const char* name, size_t maxSize, std::string* bytes);
+// Parses the version text; false when it is not one (wrong first line, a bad number, an unknown
+// field). The text may end with NULs.
+bool ParseVersionText(std::string_view text, VersionInfo* version);
 
 // An in-process stand-in module: LoadLibrary of its name returns it, GetProcAddress finds its
 // functions. The name is compared case-insensitively, with or without ".dll".

@@ -110,6 +110,10 @@ LANGID GetSystemDefaultUILanguage();
 DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
 DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
 void OutputDebugStringA(LPCSTR text);
+// The program's command line as Windows shows it: the program's name and its arguments joined by
+// blanks, a word that holds a blank or a tab (or is empty) in double quotes. The text stays the
+// process's for its whole run.
+LPSTR GetCommandLineA();
 void OutputDebugStringW(LPCWSTR text);
 
 namespace win32 {
@@ -119,6 +123,8 @@ struct OsVersion {
   std::string servicePack;  // e.g. "Service Pack 2"
 };
 // Default: Windows 10 (10.0.19045, NT). Named presets for tests.
+// Replaces the command line that GetCommandLineA shows (a program started in-process by a test).
+void SetCommandLine(const std::string& line);
 OsVersion GetOsVersion();
 void SetOsVersion(const OsVersion& version);
 OsVersion OsWindows98();

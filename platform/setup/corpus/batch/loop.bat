@@ -1,0 +1,3 @@
+:a
+goto :A
+del "100% & more | x"

@@ -1,0 +1,3 @@
+del C:\x
+echo on
+if exist "x" goto nowhere
