@@ -28,6 +28,7 @@ using Corvane::CTWAINEnumeration;
 using Corvane::CTWAINOneValue;
 using Corvane::CTWAINRange;
 using PelmoCaps::Outcome;
+namespace Caps = Escape::Caps;
 
 CTWAINOneValue U16(TW_UINT16 v) { return CTWAINOneValue(v, TWTY_UINT16); }
 CTWAINOneValue Bool(bool v) { return CTWAINOneValue(v ? 1u : 0u, TWTY_BOOL); }
@@ -173,8 +174,8 @@ class TestSource : public CPelmo4700DataSource {
   const Corvane::CTWAINEnumeration& DefaultResolutions(TW_UINT32 window) { return m_CapIXResolution.Default(window); }
   // Every resolution bit set, and the lists built anew from them.
   void ScannerResolutions() {
-    m_ScannerCaps[106] = 0x0F;
-    m_ScannerCaps[107] = 0xFF;
+    m_ScannerCaps[Caps::kResolutionsHigh] = 0x0F;
+    m_ScannerCaps[Caps::kResolutionsLow] = 0xFF;
     InitIXResolution();
   }
   // Gives one camera side's filter arrays a value of their own.
@@ -213,8 +214,8 @@ class TestSource : public CPelmo4700DataSource {
   // A colour scanner with JPEG: the pixel-type and compression lists built anew, and JFIF files
   // among the file formats.
   void OfferColourAndJpeg() {
-    m_ScannerCaps[18] |= 0x80;
-    m_ScannerCaps[19] |= 0x20;
+    m_ScannerCaps[Caps::kColour] |= 0x80;
+    m_ScannerCaps[Caps::kJpeg] |= 0x20;
     InitIPixelType();
     InitICompression();
     const CTWAINOneValue jfif(TWFF_JFIF, TWTY_UINT16);
@@ -551,7 +552,7 @@ TEST(CustomItems, ValuesAreReadInTheirWidth) {
 
 TEST_F(Families, PerPrinterListsKeepEachPrinter) {
   source_->OfferPrintersAndUnits();
-  source_->SetScannerCap(128, 3);
+  source_->SetScannerCap(Caps::kImprinterFonts, 3);
   source_->InitPelmo_PrnFont();
   EXPECT_EQ(source_->GetCurrentPelmo_PrnFont(), 1);
   // CAP_PRINTER is chosen as the custom dispatch will find it.
@@ -565,7 +566,7 @@ TEST_F(Families, PerPrinterListsKeepEachPrinter) {
   EXPECT_EQ(source_->GetCurrentPelmo_PrnFont(), 3);
 
   // The rotation holds 270 in its 16 bits; the default moves to 90 when the scanner turns.
-  source_->SetScannerCap(127, 0x0E);
+  source_->SetScannerCap(Caps::kImprintRotations, 0x0E);
   source_->InitPelmo_PrnRot();
   EXPECT_EQ(source_->GetDefaultPelmo_PrnRot(), 90);
   source_->SetPelmo_PrnRot(270);
@@ -576,7 +577,7 @@ TEST_F(Families, PerPrinterListsKeepEachPrinter) {
 }
 
 TEST_F(Families, PerSideListsOnADirectCall) {
-  source_->SetScannerCap(94, 0x01);
+  source_->SetScannerCap(Caps::kCameraOptions, 0x01);
   source_->InitPelmo_CamInverse();
   // TWCS_BOTH is current: a direct call reaches element 0 alone.
   ASSERT_EQ(Current(CAP_CAMERASIDE), TWCS_BOTH);
@@ -626,7 +627,7 @@ TEST_F(Families, OutOfPaperPairFollowsScannerErrorHandling) {
 TEST_F(Families, PerWindowCustomFamiliesActOnTheCurrentWindow) {
   ASSERT_GE(windows_, 3u);
   ASSERT_FALSE(source_->GetCurrentPelmo_EnableAdvancedFrames());
-  const TW_UINT8 third = static_cast<TW_UINT8>(source_->GetWindowTable()[kSettingsHeaderSize + 2 * kScanWindowSize]);
+  const TW_UINT8 third = source_->Window(2).number;
   source_->SetPelmo_AdvWndID(third);
   EXPECT_EQ(source_->GetCurrentPelmo_AdvWndID(), third);
   EXPECT_EQ(CTWAINContainer(source_->GetAvailablePelmo_AdvWndID()).GetEnumeration().GetCurrentIndex(), 2u);
@@ -750,63 +751,73 @@ TEST_F(Families, InitialValuesFollowTheScannerBlock) {
     std::function<std::vector<int64_t>(TestSource&)> read;
     std::vector<int64_t> expected;
   } cases[] = {
-      {"step counter up to 10 starts on 5", {{140, 10}, {141, 0}},
+      {"step counter up to 10 starts on 5",
+       {{Caps::kCounterSteps, 10}, {Caps::kCounterSteps + 1, 0}},
        [](TestSource& s) {
          s.InitPelmo_PrnCntStep();
          return std::vector<int64_t>{s.GetDefaultPelmo_PrnCntStep(), s.GetCurrentPelmo_PrnCntStep(),
                                      static_cast<int64_t>(s.GetAvailablePelmo_PrnCntStep().GetEnumeration().GetSize())};
        },
        {5, 5, 10}},
-      {"step counter up to 3 starts on 1", {{140, 3}, {141, 0}},
+      {"step counter up to 3 starts on 1",
+       {{Caps::kCounterSteps, 3}, {Caps::kCounterSteps + 1, 0}},
        [](TestSource& s) {
          s.InitPelmo_PrnCntStep();
          return std::vector<int64_t>{s.GetDefaultPelmo_PrnCntStep(), s.GetCurrentPelmo_PrnCntStep()};
        },
        {1, 1}},
-      {"digits from 4 to 6", {{134, 4}, {135, 6}},
+      {"digits from 4 to 6",
+       {{Caps::kCounterDigitsMin, 4}, {Caps::kCounterDigitsMax, 6}},
        [](TestSource& s) {
          s.InitPelmo_PrnCntMaxDig();
          return Values(s.GetAvailablePelmo_PrnCntMaxDig().GetEnumeration());
        },
        {4, 5, 6}},
-      {"three multifeed sensors", {{76, 0x30}}, sensors, {0, 1, 2, 3}},
-      {"one multifeed sensor", {{76, 0x10}}, sensors, {1, 3}},
-      {"no multifeed sensor", {{76, 0x00}}, sensors, {1, 1}},
-      {"hole of half an inch", {{94, 0x02}, {96, 5}},
+      {"three multifeed sensors", {{Caps::kMultifeedSensors, 0x30}}, sensors, {0, 1, 2, 3}},
+      {"one multifeed sensor", {{Caps::kMultifeedSensors, 0x10}}, sensors, {1, 3}},
+      {"no multifeed sensor", {{Caps::kMultifeedSensors, 0x00}}, sensors, {1, 1}},
+      {"hole of half an inch",
+       {{Caps::kCameraOptions, 0x02}, {Caps::kLargestHole, 5}},
        [range](TestSource& s) {
          s.InitPelmo_DocIgnoreHole();
          s.ResetPelmo_DocIgnoreHole_inches();
          return range(s.GetAvailablePelmo_DocIgnoreHole_inches());
        },
        {0, 32765, 6553, 0}},
-      {"imprinter reaching one inch", {{184, 0x80}, {186, 0xB0}, {187, 0x04}},
+      {"imprinter reaching one inch",
+       {{Caps::kImprintOffset, 0x80}, {Caps::kImprintOffsetMax, 0xB0}, {Caps::kImprintOffsetMax + 1, 0x04}},
        [range](TestSource& s) {
          s.InitPelmo_PrnVoffset();
          return range(s.GetAvailablePelmo_PrnVoffset_inches());
        },
        {0, 65502, 54, 32778}},
-      {"gamma bounds on the default's grid", {},
+      {"gamma bounds on the default's grid",
+       {},
        [range](TestSource& s) {
          s.InitPelmo_CamGamma();
          return range(s.GetAvailablePelmo_CamGamma());
        },
        {65536, 163831, 6553, 85195}},
-      {"digits from a block that gives none", {{134, 8}, {135, 0}},
+      {"digits from a block that gives none",
+       {{Caps::kCounterDigitsMin, 8}, {Caps::kCounterDigitsMax, 0}},
        [](TestSource& s) {
          s.InitPelmo_PrnCntMaxDig();
          return Values(s.GetAvailablePelmo_PrnCntMaxDig().GetEnumeration());
        },
        {8}},
-      {"no font at all keeps font 1", {{128, 0}},
+      {"no font at all keeps font 1",
+       {{Caps::kImprinterFonts, 0}},
        [](TestSource& s) {
          s.InitPelmo_PrnFont();
          return Values(s.GetAvailablePelmo_PrnFont().GetEnumeration());
        },
        {1}},
-      {"multifeed size in inches", {},
+      {"multifeed size in inches",
+       {},
        [range](TestSource& s) { return range(s.GetAvailablePelmo_MFDignoreBySize_inches()); },
        {65536, 25 * 65536 + 0x7FCE, 54, 65536}},
-      {"sub-sampling 4:2:2 when offered", {{20, 0x80}},
+      {"sub-sampling 4:2:2 when offered",
+       {{Caps::kProfileOptions, 0x80}},
        [](TestSource& s) {
          s.InitPelmo_JpegSubSampling();
          const auto offered = s.GetAvailablePelmo_JpegSubSampling().GetEnumeration().GetSize();
@@ -826,9 +837,7 @@ TEST_F(Families, InitialValuesFollowTheScannerBlock) {
 
 class Windows : public Families {
  protected:
-  TW_UINT8 WindowId(TW_UINT32 window) {
-    return static_cast<TW_UINT8>(source_->GetWindowTable()[kSettingsHeaderSize + window * kScanWindowSize]);
-  }
+  TW_UINT8 WindowId(TW_UINT32 window) { return source_->Window(window).number; }
   TW_UINT32 AdvWndIndex() {
     return CTWAINContainer(source_->GetAvailablePelmo_AdvWndID()).GetEnumeration().GetCurrentIndex();
   }
@@ -867,14 +876,14 @@ TEST_F(Windows, MaximumFramesFollowTheWindowCountsAndTheSwitch) {
       {0x31, false, 2}, {0x31, true, 1}, {0x13, false, 2}, {0x00, false, 1}, {0x77, false, 8}, {0x77, true, 1},
   };
   for (const auto& c : cases) {
-    source_->SetScannerCap(32, c.counts);
+    source_->SetScannerCap(Caps::kWindowCounts, c.counts);
     source_->SetPelmo_EnableAdvancedFrames(c.advanced);
     EXPECT_EQ(Default(ICAP_MAXFRAMES), c.frames) << int(c.counts) << " " << c.advanced;
     EXPECT_EQ(Ask(MSG_RESET, ICAP_MAXFRAMES).GetOneValue().GetInteger(), c.frames) << int(c.counts);
     EXPECT_EQ(Current(ICAP_MAXFRAMES), c.frames) << int(c.counts);
   }
   // Each change of the switch sets the count to its new default.
-  source_->SetScannerCap(32, 0x31);
+  source_->SetScannerCap(Caps::kWindowCounts, 0x31);
   source_->SetPelmo_EnableAdvancedFrames(false);
   EXPECT_EQ(Current(ICAP_MAXFRAMES), 2);
   source_->SetPelmo_EnableAdvancedFrames(true);
@@ -910,8 +919,8 @@ TEST_F(Windows, OnlyAChangeOfTheSwitchHasConsequences) {
 
 TEST_F(Windows, SwitchingOffDisablesTheSubWindows) {
   for (bool duplex : {true, false}) {
-    source_->SetScannerCap(70, duplex ? 0x40 : 0x00);  // with and without a back camera
-    source_->SetScannerCap(32, 0x31);
+    source_->SetScannerCap(Caps::kDuplex, duplex ? 0x40 : 0x00);  // with and without a back camera
+    source_->SetScannerCap(Caps::kWindowCounts, 0x31);
     source_->SetPelmo_EnableAdvancedFrames(true);
     for (TW_UINT32 window = 0; window < windows_; ++window) source_->SetPelmo_AdvWndEnable(true, window);
     source_->SetPelmo_AdvWndID(WindowId(windows_ - 1));
@@ -931,7 +940,7 @@ TEST_F(Windows, SwitchingOffDisablesTheSubWindows) {
 }
 
 TEST_F(Windows, ASwitchListTakenInPartStillHasItsConsequences) {
-  source_->SetScannerCap(32, 0x31);
+  source_->SetScannerCap(Caps::kWindowCounts, 0x31);
   ASSERT_EQ(Ask(MSG_RESET, ICAP_MAXFRAMES).GetOneValue().GetInteger(), 2);
   const int refreshes = source_->refreshes;
   // A refused list changes nothing.
@@ -999,7 +1008,7 @@ TEST_F(Resolutions, WindowZeroReachesItsBackSideAndTheSubWindows) {
   EXPECT_EQ(Dpi(1), Values(source_->DefaultResolutions(1)));
   EXPECT_EQ(Dpi(2).front(), kFix(100));
   // On a scanner without duplex window 1 is a sub-window of its own.
-  source_->SetScannerCap(70, 0);
+  source_->SetScannerCap(Caps::kDuplex, 0);
   source_->SetIXResolutionDPI(75, 1);
   source_->SetIXResolutionDPI(600, 0);
   EXPECT_EQ(Dpi(1).front(), kFix(300));
@@ -1102,7 +1111,7 @@ TEST_F(Resolutions, PaperSizesAsFramesInInches) {
 }
 
 TEST_F(Families, FilterKeepsOneAvailableFilterPerSide) {
-  source_->SetScannerCap(23, 0xC0);  // red and green dropout
+  source_->SetScannerCap(Caps::kDropoutColours, 0xC0);  // red and green dropout
   source_->InitIFilter();
   const auto filters = [&] { return Values(Ask(MSG_GETCURRENT, ICAP_FILTER).GetArray()); };
   const auto arrayOf = [](std::initializer_list<TW_UINT16> items) {
@@ -1148,8 +1157,8 @@ TEST_F(Families, FilterKeepsOneAvailableFilterPerSide) {
 
 TEST_F(Resolutions, NativeResolutionIsTheHighestInDotsPerInch) {
   // 75 to 600 dots per inch.
-  source_->SetScannerCap(106, 0x03);
-  source_->SetScannerCap(107, 0xFF);
+  source_->SetScannerCap(Caps::kResolutionsHigh, 0x03);
+  source_->SetScannerCap(Caps::kResolutionsLow, 0xFF);
   source_->InitIXResolution();
   source_->OfferPrintersAndUnits();
   ASSERT_EQ(Values(source_->DefaultResolutions(0)).back(), kFix(600));
@@ -1255,7 +1264,7 @@ TEST_F(PixelTypes, BackSideFollowsWindowZero) {
   EXPECT_EQ(source_->GetCurrentIPixelType(1), TWPT_BW);
   EXPECT_EQ(Default(ICAP_PIXELTYPE), TWPT_BW);
   // On a scanner without duplex window 1 is a window of its own.
-  source_->SetScannerCap(70, 0);
+  source_->SetScannerCap(Caps::kDuplex, 0);
   source_->SetIPixelType(TWPT_GRAY, 1);
   EXPECT_EQ(source_->GetCurrentIPixelType(1), TWPT_GRAY);
   EXPECT_EQ(source_->GetCurrentIPixelType(0), TWPT_BW);
@@ -1428,7 +1437,7 @@ TEST_F(Frames, EachWindowKeepsItsFramesInInches) {
 }
 
 TEST_F(Frames, ListsAreCutToTheMaximumAndClampedToTheScanner) {
-  source_->SetScannerCap(32, 0x31);
+  source_->SetScannerCap(Caps::kWindowCounts, 0x31);
   ASSERT_EQ(Ask(MSG_RESET, ICAP_MAXFRAMES).GetOneValue().GetInteger(), 2);
   const float width = PhysicalWidth();
   ASSERT_GT(width, 6.0f);
@@ -1482,7 +1491,7 @@ TEST_F(Frames, BackSideIsWrittenThroughWindowZero) {
   EXPECT_THAT(CurrentInches(2), EdgesNear(std::vector<double>{1, 2, 4, 6}));
   EXPECT_THAT(source_->GetCurrentIFrame(2u), EdgesNear(std::vector<double>{25.4, 50.8, 101.6, 152.4}));
   // On a scanner without duplex window 1 is a window of its own.
-  source_->SetScannerCap(70, 0);
+  source_->SetScannerCap(Caps::kDuplex, 0);
   source_->SetIFrames(FrameOf(0, 0, 50.8f, 76.2f), 1);
   EXPECT_THAT(CurrentInches(1), EdgesNear(std::vector<double>{0, 0, 2, 3}));
   EXPECT_THAT(CurrentInches(0), EdgesNear(std::vector<double>{1, 2, 4, 6}));
@@ -1658,13 +1667,13 @@ TEST_F(PixelTypes, SubWindowsOfferBlackAndWhiteAndWindowZerosType) {
 
 TEST_F(Families, TheScannersStateAndAbilities) {
   EXPECT_EQ(Current(CAP_DUPLEX), PelmoCaps::TWDX_1PASSDUPLEX);
-  source_->SetScannerCap(70, 0);
+  source_->SetScannerCap(Caps::kDuplex, 0);
   EXPECT_EQ(Current(CAP_DUPLEX), TWDX_NONE);
   EXPECT_EQ(Current(CAP_PAPERDETECTABLE), 1);
   EXPECT_EQ(Ask(MSG_QUERYSUPPORT, CAP_PAPERDETECTABLE).GetOneValue().GetValue(), 13u);
   EXPECT_EQ(Ask(MSG_QUERYSUPPORT, CAP_FEEDERLOADED).GetOneValue().GetValue(), 13u);
-  source_->SetScannerCap(182, 0x34);
-  source_->SetScannerCap(183, 0x12);
+  source_->SetScannerCap(Caps::kImprintTimeDate, 0x34);
+  source_->SetScannerCap(Caps::kImprintTimeDate + 1, 0x12);
   EXPECT_EQ(source_->GetPelmo_PrnTimeDate(), 0x1234);
 
   // With paper, and out of paper.
@@ -1861,8 +1870,8 @@ TEST_F(Families, PrinterSettersReachTheirPrinterOnly) {
   source_->OfferPrinterSwitches();
   ASSERT_EQ(source_->GetCurrentPrinter(), TWPR_IMPRINTERTOPBEFORE);
   // Printer 3 gets every setting; printer 0, the current one, keeps its own.
-  source_->SetScannerCap(128, 3);
-  source_->SetScannerCap(132, 0x80);
+  source_->SetScannerCap(Caps::kImprinterFonts, 3);
+  source_->SetScannerCap(Caps::kImprinterCounter, 0x80);
   source_->InitPelmo_PrnFont();
   source_->InitPelmo_PrnCntEnable();
   source_->SetPelmo_PrnFont(2, 3);
@@ -1904,9 +1913,9 @@ TEST_F(Families, PrinterSettersReachTheirPrinterOnly) {
 
 TEST_F(Families, VerticalOffsetInTheCurrentUnits) {
   source_->OfferPrintersAndUnits();
-  source_->SetScannerCap(184, 0x80);
-  source_->SetScannerCap(186, 0x60);  // 2400/1200: two inches
-  source_->SetScannerCap(187, 0x09);
+  source_->SetScannerCap(Caps::kImprintOffset, 0x80);
+  source_->SetScannerCap(Caps::kImprintOffsetMax, 0x60);  // 2400/1200: two inches
+  source_->SetScannerCap(Caps::kImprintOffsetMax + 1, 0x09);
   source_->InitPelmo_PrnVoffset();
   // One inch lies between two members of the grid: the nearer one, reported.
   EXPECT_THROW(source_->SetPelmo_PrnVoffset(1.0f, 3), Corvane::CTWAINCheckStatusException);

@@ -20,6 +20,7 @@ using Corvane::CTWAINEnumeration;
 using Corvane::CTWAINOneValue;
 using Corvane::CTWAINRange;
 using PelmoCustom::Capability;
+namespace Caps = Escape::Caps;
 
 class DispatchSource : public CPelmo4700DataSource {
  public:
@@ -40,9 +41,9 @@ class DispatchSource : public CPelmo4700DataSource {
   void SetScannerCap(size_t byte, BYTE value) { m_ScannerCaps[byte] = value; }
   // A vertical imprint offset of up to two inches, which the offset's range then spans.
   void OfferImprintOffset() {
-    m_ScannerCaps[184] |= 0x80;
-    m_ScannerCaps[186] = 2400 & 0xFF;
-    m_ScannerCaps[187] = 2400 >> 8;
+    m_ScannerCaps[Caps::kImprintOffset] |= 0x80;
+    m_ScannerCaps[Caps::kImprintOffsetMax] = 2400 & 0xFF;
+    m_ScannerCaps[Caps::kImprintOffsetMax + 1] = 2400 >> 8;
     InitPelmo_PrnVoffset();
   }
 };
@@ -313,8 +314,8 @@ TEST_F(CustomDispatch, MultifeedSensors) {
 
 TEST_F(CustomDispatch, PrinterDateAndTimeIsReadOnly) {
   Open();
-  source_->SetScannerCap(182, 0x34);
-  source_->SetScannerCap(183, 0x12);
+  source_->SetScannerCap(Caps::kImprintTimeDate, 0x34);
+  source_->SetScannerCap(Caps::kImprintTimeDate + 1, 0x12);
   TW_UINT16 rc = 0;
   for (TW_UINT16 msg : {MSG_GET, MSG_GETCURRENT, MSG_GETDEFAULT}) {
     const CTWAINContainer answer = Ask(msg, PELMO_CAP_PRN_TIME_DATE);

@@ -11,6 +11,7 @@
 
 #include "DataSource/CorvaneDataSource.h"
 #include "DataSourceUI.h"
+#include "Escape/EscapeRecords.h"
 #include "PelmoCapFamilies.h"
 #include "STIdevice.h"
 
@@ -18,9 +19,9 @@
 inline constexpr char kPelmoDataSourceHeader[] = __FILE__;
 
 // Sizes of the escape records the object keeps.
-constexpr size_t kScannerCapsSize = 381;
-constexpr size_t kSettingsHeaderSize = 678;
-constexpr size_t kScanWindowSize = 136;
+constexpr size_t kScannerCapsSize = Escape::kScannerCapsFixedSize;
+constexpr size_t kSettingsHeaderSize = Escape::kSettingsHeadSize;
+constexpr size_t kScanWindowSize = sizeof(Escape::ScanWindowRecord);
 
 // Texts of the string table.
 enum QuentaText : UINT {
@@ -474,8 +475,15 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   // Copies one capability window's settings to another (not its enabled switch).
   void CopySettings(TW_UINT32 destination, TW_UINT32 source);
   // The scanner has a back side: windows alternate front and back in the table.
-  bool ScannerHasDuplex() const { return (m_ScannerCaps[70] & 0x40) != 0; }
+  bool ScannerHasDuplex() const { return (m_ScannerCaps[Escape::Caps::kDuplex] & 0x40) != 0; }
   BYTE* WindowRecord(TW_UINT32 index) { return m_pWindowTable.get() + kSettingsHeaderSize + kScanWindowSize * index; }
+  // The window table's head and records, read and written through their names (byte-packed).
+  Escape::ScannerSettingsBlock& SettingsHead() {
+    return *reinterpret_cast<Escape::ScannerSettingsBlock*>(m_pWindowTable.get());
+  }
+  Escape::ScanWindowRecord& Window(TW_UINT32 index) {
+    return *reinterpret_cast<Escape::ScanWindowRecord*>(WindowRecord(index));
+  }
   // The number of frames in a window's current list, frame `position` of it in inches (its first
   // past the end), and a window's list made of one frame.
   TW_UINT32 FrameCount(TW_UINT32 window);
@@ -643,7 +651,7 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   // last byte is drained, so that the scanner moves on to the next one.
   bool m_ImageAtScanner = false;
   // Helpers of the scan sequence.
-  BYTE* RecordInHand();
+  Escape::ScanWindowRecord* RecordInHand();
   void FreeImageData();
   void DrainImage();
   void ShowScanError(const std::string& text);

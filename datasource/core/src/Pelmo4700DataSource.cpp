@@ -115,16 +115,19 @@ void CPelmo4700DataSource::Open() {
         deviceFailed(hr);
       }
       // The imprinter description has a floor of 1; without an imprinter every value is 1.
-      const bool imprinter = caps[126] != 0;
-      for (int offset : {128, 129, 130, 134, 135, 209})
+      namespace Caps = Escape::Caps;
+      const bool imprinter = caps[Caps::kImprinters] != 0;
+      for (size_t offset : {Caps::kImprinterFonts, Caps::kImprinterSizes, Caps::kImprinterSpacings,
+                            Caps::kCounterDigitsMin, Caps::kCounterDigitsMax, Caps::kImprinterCapacity})
         if (!imprinter || caps[offset] == 0) caps[offset] = 1;
-      if (!imprinter || Escape::Load<uint16_t>(caps + 140) == 0) Escape::Store<uint16_t>(caps + 140, 1);
+      if (!imprinter || Escape::Load<uint16_t>(caps + Caps::kCounterSteps) == 0)
+        Escape::Store<uint16_t>(caps + Caps::kCounterSteps, 1);
     }
     if (m_hFrontIcc == nullptr) {
       hr = m_Device.GetICC(&m_hFrontIcc, 0);
       if (FAILED(hr)) deviceFailed(hr);
     }
-    const bool duplex = (caps[70] & 0x40) != 0;
+    const bool duplex = ScannerHasDuplex();
     if (duplex && m_hBackIcc == nullptr) {
       hr = m_Device.GetICC(&m_hBackIcc, 1);
       if (FAILED(hr)) deviceFailed(hr);
@@ -133,7 +136,8 @@ void CPelmo4700DataSource::Open() {
     if (FAILED(hr)) deviceFailed(hr);
 
     // The window count from the scanner's window counts (upper and lower four bits).
-    const BYTE hi = caps[32] >> 4, lo = caps[32] & 0x0F;
+    const BYTE counts = caps[Escape::Caps::kWindowCounts];
+    const BYTE hi = counts >> 4, lo = counts & 0x0F;
     const BYTE n = duplex ? static_cast<BYTE>((std::min(lo, hi) + 1) * 2) : static_cast<BYTE>(hi + 1);
     const size_t tableSize = kSettingsHeaderSize + kScanWindowSize * n;
     m_pWindowTable.reset(new (std::nothrow) BYTE[tableSize]);
@@ -149,13 +153,13 @@ void CPelmo4700DataSource::Open() {
     const auto* block = static_cast<const BYTE*>(settings);
     const size_t blockSize = GlobalSize(settings);
     const size_t held = blockSize > kSettingsHeaderSize ? (blockSize - kSettingsHeaderSize) / kScanWindowSize : 0;
-    const size_t scannerWindows = std::min<size_t>({block[677], held, n});
+    constexpr size_t kWindowCountByte = offsetof(Escape::ScannerSettingsBlock, windowCount);
+    const size_t scannerWindows = std::min<size_t>({block[kWindowCountByte], held, n});
     std::memcpy(table, block, kSettingsHeaderSize + kScanWindowSize * scannerWindows);
-    table[677] = n;
-    for (size_t i = scannerWindows; i < n; ++i) {
-      BYTE* window = table + kSettingsHeaderSize + kScanWindowSize * i;
-      std::memcpy(window, table + kSettingsHeaderSize, kScanWindowSize);
-      window[0] = duplex ? static_cast<BYTE>((i % 2) * 0x40 + i / 2) : static_cast<BYTE>(i);
+    SettingsHead().windowCount = n;
+    for (TW_UINT32 i = static_cast<TW_UINT32>(scannerWindows); i < n; ++i) {
+      std::memcpy(WindowRecord(i), WindowRecord(0), kScanWindowSize);
+      Window(i).number = duplex ? static_cast<BYTE>((i % 2) * 0x40 + i / 2) : static_cast<BYTE>(i);
     }
     GlobalFree(settings);
     settings = nullptr;

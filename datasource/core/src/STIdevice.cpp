@@ -20,7 +20,8 @@ constexpr DWORD kLockTimeout = 10000;
 constexpr DWORD kCapsProbeSize = Escape::kScannerCapsFixedSize;  // 381
 constexpr DWORD kCapsStringsOffset = 379;
 constexpr DWORD kSettingsHeaderSize = 678;
-constexpr DWORD kWindowSize = 136;
+constexpr DWORD kWindowSize = sizeof(Escape::ScanWindowRecord);
+constexpr size_t kWindowCountByte = offsetof(Escape::ScannerSettingsBlock, windowCount);
 constexpr DWORD kSettingsProbeSize = kSettingsHeaderSize + kWindowSize;  // 814
 constexpr DWORD kIccHeaderSize = 7;
 constexpr DWORD kIccProbeSize = 8;
@@ -237,7 +238,7 @@ HRESULT CSTIdevice::GetScannerSettings(HGLOBAL* settings) {
     BYTE probe[kSettingsProbeSize] = {};
     HRESULT hr = Escape(Escape::GetScannerSettings, nullptr, 0, probe, sizeof probe, nullptr);
     if (FAILED(hr)) return hr;
-    const DWORD size = kSettingsHeaderSize + kWindowSize * probe[677];
+    const DWORD size = kSettingsHeaderSize + kWindowSize * probe[kWindowCountByte];
     HGLOBAL block = GlobalAlloc(GMEM_FIXED, size);
     if (settings != nullptr) *settings = block;
     if (block == nullptr) return E_OUTOFMEMORY;
@@ -248,7 +249,7 @@ HRESULT CSTIdevice::GetScannerSettings(HGLOBAL* settings) {
 HRESULT CSTIdevice::SetScannerSettings(const BYTE* windowTable, const BYTE* enabled) {
   TraceEntry("CSTIdevice::SetScannerSettings");
   return Framed([&]() -> HRESULT {
-    const DWORD n = windowTable[677];
+    const DWORD n = windowTable[kWindowCountByte];
     HGLOBAL chosenBlock = GlobalAlloc(GMEM_FIXED, n > 0 ? n : 1);
     if (chosenBlock == nullptr) return E_OUTOFMEMORY;
     auto* chosen = static_cast<BYTE*>(chosenBlock);
@@ -258,7 +259,9 @@ HRESULT CSTIdevice::SetScannerSettings(const BYTE* windowTable, const BYTE* enab
     for (DWORD i = 0; i < n; ++i) {
       if (chosen[i] == 0) continue;
       ++count;
-      if ((windowTable[kSettingsHeaderSize + kWindowSize * i] & 0x40) != 0)
+      const BYTE number =
+          windowTable[kSettingsHeaderSize + kWindowSize * i + offsetof(Escape::ScanWindowRecord, number)];
+      if ((number & 0x40) != 0)
         back = true;
       else
         front = true;
@@ -280,7 +283,7 @@ HRESULT CSTIdevice::SetScannerSettings(const BYTE* windowTable, const BYTE* enab
     }
     auto* send = static_cast<BYTE*>(sendBlock);
     std::memcpy(send, windowTable, kSettingsHeaderSize);
-    send[677] = static_cast<BYTE>(count);
+    send[kWindowCountByte] = static_cast<BYTE>(count);
     BYTE* next = send + kSettingsHeaderSize;
     for (DWORD i = 0; i < n; ++i) {
       if (chosen[i] == 0) continue;
@@ -358,7 +361,10 @@ HRESULT CSTIdevice::GetScannerStatus(BYTE request, DWORD* status, std::string* m
       DWORD found = Escape::kStatusUnknownError;
       for (const Escape::ScannerStatusEntry& row : Escape::ScannerStatusTable) {
         if (row.code == -1) break;
-        if (row.senseKey == reply[6] && row.asc == reply[7] && row.ascq == reply[8]) {
+        using Escape::ScannerStatusBlock;
+        if (row.senseKey == reply[offsetof(ScannerStatusBlock, senseKey)] &&
+            row.asc == reply[offsetof(ScannerStatusBlock, asc)] &&
+            row.ascq == reply[offsetof(ScannerStatusBlock, ascq)]) {
           found = static_cast<DWORD>(row.code);
           break;
         }

@@ -64,11 +64,11 @@ struct GlobalBlock {
 
 // ---- helpers ---------------------------------------------------------------------------------------
 
-BYTE* CPelmo4700DataSource::RecordInHand() {
+Escape::ScanWindowRecord* CPelmo4700DataSource::RecordInHand() {
   const TW_UINT32 n = GetWindowCount();
   if (m_pOrderTable == nullptr || static_cast<TW_UINT32>(m_CurrentWindow) >= n) return nullptr;
   const BYTE index = m_pOrderTable[m_CurrentWindow];
-  return index < n ? WindowRecord(index) : nullptr;
+  return index < n ? &Window(index) : nullptr;
 }
 
 void CPelmo4700DataSource::FreeImageData() {
@@ -82,20 +82,21 @@ void CPelmo4700DataSource::FreeImageData() {
 void CPelmo4700DataSource::DrainImage() {
   if (!m_ImageAtScanner) return;
   m_ImageAtScanner = false;
-  const BYTE* record = RecordInHand();
+  const Escape::ScanWindowRecord* record = RecordInHand();
   if (record == nullptr) return;
   TraceEntry("CPelmo4700DataSource::DrainImage");
   // At most twice the window's size uncompressed, in blocks, and a few reads without data.
-  const uint64_t xdpi = Escape::Load<uint16_t>(record + 2), ydpi = Escape::Load<uint16_t>(record + 4);
-  const uint64_t width = static_cast<uint64_t>(std::max<int32_t>(Escape::Load<int32_t>(record + 14), 0));
-  const uint64_t length = static_cast<uint64_t>(std::max<int32_t>(Escape::Load<int32_t>(record + 18), 0));
+  const uint64_t xdpi = Escape::Load<uint16_t>(&record->xResolution),
+                 ydpi = Escape::Load<uint16_t>(&record->yResolution);
+  const uint64_t width = static_cast<uint64_t>(std::max<int32_t>(Escape::Load<int32_t>(&record->width), 0));
+  const uint64_t length = static_cast<uint64_t>(std::max<int32_t>(Escape::Load<int32_t>(&record->length), 0));
   const uint64_t bytes = (xdpi * width / 1200 * 24 + 31) / 32 * 4 * (ydpi * length / 1200);
   const uint64_t reads = 2 * bytes / kBlock + kMaxEmptyReads + 2;
   std::unique_ptr<BYTE[]> scratch(new (std::nothrow) BYTE[kBlock]);
   if (!scratch) return;
   for (uint64_t i = 0; i < reads; ++i) {
     DWORD got = kBlock;
-    if (FAILED(m_Device.GetImage(record[0], scratch.get(), &got))) return;
+    if (FAILED(m_Device.GetImage(record->number, scratch.get(), &got))) return;
     DWORD status = 0;
     if (FAILED(m_Device.GetScannerStatus(0, &status))) return;
     if ((status & kEndOfImage) != 0) {
@@ -182,7 +183,7 @@ bool CPelmo4700DataSource::BeforeXferReady(TW_IMAGEINFO& info) {
     m_Retries = 0;
 
     // The window in hand; an order table without a window here has no more images.
-    const BYTE* record = RecordInHand();
+    const Escape::ScanWindowRecord* record = RecordInHand();
     if (record == nullptr) {
       if (IsDebugTraceOn()) DebugTrace(" %s: no window at order position %d\r\n", kName, m_CurrentWindow);
       if (first) PELMO_FAIL(TWCC_OPERATIONERROR, kName);
@@ -191,16 +192,17 @@ bool CPelmo4700DataSource::BeforeXferReady(TW_IMAGEINFO& info) {
     }
     if (m_CurrentWindow == 0) ++m_PageNumber;
     m_FrameNumber = static_cast<TW_UINT32>(m_CurrentWindow);
-    m_PageSide = (record[0] & 0x40) != 0 ? TWCS_BOTTOM : TWCS_TOP;
+    m_PageSide = (record->number & 0x40) != 0 ? TWCS_BOTTOM : TWCS_TOP;
 
-    const uint32_t xdpi = Escape::Load<uint16_t>(record + 2), ydpi = Escape::Load<uint16_t>(record + 4);
-    const uint32_t width = static_cast<uint32_t>(std::max<int32_t>(Escape::Load<int32_t>(record + 14), 0));
-    const uint32_t length = static_cast<uint32_t>(std::max<int32_t>(Escape::Load<int32_t>(record + 18), 0));
+    const uint32_t xdpi = Escape::Load<uint16_t>(&record->xResolution),
+                   ydpi = Escape::Load<uint16_t>(&record->yResolution);
+    const uint32_t width = static_cast<uint32_t>(std::max<int32_t>(Escape::Load<int32_t>(&record->width), 0));
+    const uint32_t length = static_cast<uint32_t>(std::max<int32_t>(Escape::Load<int32_t>(&record->length), 0));
     info.XResolution = FloatToFIX32(static_cast<float>(xdpi));
     info.YResolution = FloatToFIX32(static_cast<float>(ydpi));
     if (IsUndefinedImageSize()) {
       info.ImageWidth = info.ImageLength = -1;
-    } else if ((record[61] & 1) != 0) {
+    } else if ((record->deskewRotation & 1) != 0) {
       info.ImageLength = static_cast<TW_INT32>(uint64_t{xdpi} * width / 1200);
       info.ImageWidth = static_cast<TW_INT32>(uint64_t{ydpi} * length / 1200);
     } else {
@@ -208,12 +210,12 @@ bool CPelmo4700DataSource::BeforeXferReady(TW_IMAGEINFO& info) {
       info.ImageLength = static_cast<TW_INT32>(uint64_t{ydpi} * length / 1200);
     }
     for (auto& bits : info.BitsPerSample) bits = 0;
-    if (record[25] == 5) {
+    if (record->composition == 5) {
       info.SamplesPerPixel = 3;
       info.BitsPerSample[0] = info.BitsPerSample[1] = info.BitsPerSample[2] = 8;
       info.BitsPerPixel = 24;
       info.PixelType = TWPT_RGB;
-    } else if (record[25] == 2) {
+    } else if (record->composition == 2) {
       info.SamplesPerPixel = 1;
       info.BitsPerSample[0] = 8;
       info.BitsPerPixel = 8;
@@ -225,7 +227,9 @@ bool CPelmo4700DataSource::BeforeXferReady(TW_IMAGEINFO& info) {
       info.PixelType = TWPT_BW;
     }
     info.Planar = GetCurrentIPlanarChunky() == TWPC_PLANAR ? TRUE : FALSE;
-    info.Compression = record[32] == 3 ? TWCP_GROUP4 : (record[32] == 0x81 || record[32] == 0x82) ? TWCP_JPEG : TWCP_NONE;
+    info.Compression = record->compression == 3                                       ? TWCP_GROUP4
+                       : (record->compression == 0x81 || record->compression == 0x82) ? TWCP_JPEG
+                                                                                      : TWCP_NONE;
 
     if (m_pIndicators == nullptr && IfShowErrorDialog()) {
       m_pIndicators = DataSourceUI().CreateProgressDialog(*this, ProgressDialogParent());
@@ -276,15 +280,16 @@ bool CPelmo4700DataSource::BeforeXferReady(TW_IMAGEINFO& info) {
 HRESULT CPelmo4700DataSource::Prescan1Line() {
   TraceEntry("CPelmo4700DataSource::Prescan1Line");
   constexpr char kName[] = "CPelmo4700DataSource::Prescan1Line";
-  const BYTE* record = RecordInHand();
+  const Escape::ScanWindowRecord* record = RecordInHand();
   if (record == nullptr) return E_UNEXPECTED;
-  const BYTE id = record[0];
-  const bool compressed = record[32] != 0;
-  const bool turned = (record[61] & 1) != 0;
-  const uint64_t xdpi = Escape::Load<uint16_t>(record + 2), ydpi = Escape::Load<uint16_t>(record + 4);
-  const uint64_t width = static_cast<uint64_t>(std::max<int32_t>(Escape::Load<int32_t>(record + 14), 0));
-  const uint64_t length = static_cast<uint64_t>(std::max<int32_t>(Escape::Load<int32_t>(record + 18), 0));
-  const uint64_t bitsPerPixel = record[25] == 5 ? 24 : record[25] == 2 ? 8 : 1;
+  const BYTE id = record->number;
+  const bool compressed = record->compression != 0;
+  const bool turned = (record->deskewRotation & 1) != 0;
+  const uint64_t xdpi = Escape::Load<uint16_t>(&record->xResolution),
+                 ydpi = Escape::Load<uint16_t>(&record->yResolution);
+  const uint64_t width = static_cast<uint64_t>(std::max<int32_t>(Escape::Load<int32_t>(&record->width), 0));
+  const uint64_t length = static_cast<uint64_t>(std::max<int32_t>(Escape::Load<int32_t>(&record->length), 0));
+  const uint64_t bitsPerPixel = record->composition == 5 ? 24 : record->composition == 2 ? 8 : 1;
   const uint64_t pixels = turned ? ydpi * length / 1200 : xdpi * width / 1200;
   const DWORD firstSize =
       compressed ? kBlock : static_cast<DWORD>(std::clamp<uint64_t>((pixels * bitsPerPixel + 31) / 32 * 4, 4, kBlock));
@@ -336,19 +341,20 @@ HRESULT CPelmo4700DataSource::Prescan1Line() {
        31) /
       32 * 4);
 
-  const bool crop = (record[60] & 0xE0) != 0;
+  const bool crop = (record->cropping & 0xE0) != 0;
   const bool memory = CurrentXferMech() == TWSX_MEMORY;
   bool whole;
   m_ImageAtScanner = !complete;
   if (valid) {
-    whole = !complete && m_CurrentWindow == 0 && (m_pWindowTable[670] & 6) == 2 && memory;
+    whole = !complete && m_CurrentWindow == 0 && (SettingsHead().multifeedFlags & 6) == 2 && memory;
     if (!whole) {
       if (!complete) m_hFirstBlock = block.Release();
       UpdateImageHeader(header, m_ImageInfo, static_cast<BYTE>(m_CurrentWindow));
       return S_OK;
     }
   } else {
-    whole = (crop && !IsUndefinedImageSize()) || (crop && memory && !compressed) || (record[75] & 0x80) != 0 || turned;
+    whole = (crop && !IsUndefinedImageSize()) || (crop && memory && !compressed) ||
+            (record->colourDetection & 0x80) != 0 || turned;
     if (!whole) {
       if (!complete) m_hFirstBlock = block.Release();
       return S_OK;
@@ -359,7 +365,9 @@ HRESULT CPelmo4700DataSource::Prescan1Line() {
     // The whole image: an estimate first, grown by blocks, never past twice the window's size
     // uncompressed.
     const uint64_t area = width * length;
-    const uint64_t estimate = record[25] == 0 ? area / 8 : record[25] == 5 ? area * 3 / 10 : area / 10;
+    const uint64_t estimate = record->composition == 0   ? area / 8
+                              : record->composition == 5 ? area * 3 / 10
+                                                         : area / 10;
     const uint64_t limit = 2 * ((xdpi * width / 1200 * bitsPerPixel + 7) / 8) * (ydpi * length / 1200) + 2 * kBlock;
     size_t capacity = static_cast<size_t>(std::clamp<uint64_t>(estimate, uint64_t{count} + kBlock, limit));
     GlobalBlock image;
@@ -440,10 +448,12 @@ float CPelmo4700DataSource::ImageDotsPerInch(const TW_IMAGEINFO& info, bool hori
 void CPelmo4700DataSource::UpdateImageHeader(const BYTE* header, TW_IMAGEINFO& info, BYTE position) {
   if (IsDebugTraceOn()) DebugTrace(" %s Param1=0x%X\r\n", "CPelmo4700DataSource::UpdateImageHeader", position);
   const TW_UINT32 n = GetWindowCount();
-  const BYTE* record =
-      m_pOrderTable != nullptr && position < n && m_pOrderTable[position] < n ? WindowRecord(m_pOrderTable[position]) : nullptr;
-  const BYTE bits = header[41], samples = header[42];
-  const uint32_t sent = Escape::Load<uint16_t>(header + 21);
+  const Escape::ScanWindowRecord* record = m_pOrderTable != nullptr && position < n && m_pOrderTable[position] < n
+                                               ? &Window(m_pOrderTable[position])
+                                               : nullptr;
+  const auto& image = *reinterpret_cast<const Escape::ImageHeaderBlock*>(header);
+  const BYTE bits = image.bitsPerSample, samples = image.samplesPerPixel;
+  const uint32_t sent = Escape::Load<uint16_t>(&image.pixelsPerLine);
   // A header whose pixels no line can carry is the scanner's fault: the image cannot be read.
   if (record == nullptr || (bits != 1 && bits != 8) || (samples != 1 && samples != 3) || sent == 0) {
     if (IsDebugTraceOn())
@@ -451,16 +461,16 @@ void CPelmo4700DataSource::UpdateImageHeader(const BYTE* header, TW_IMAGEINFO& i
                  samples, sent);
     PELMO_FAIL(TWCC_OPERATIONERROR, "CPelmo4700DataSource::UpdateImageHeader");
   }
-  info.XResolution = FloatToFIX32(Escape::Load<uint16_t>(header + 29));
-  info.YResolution = FloatToFIX32(Escape::Load<uint16_t>(header + 31));
+  info.XResolution = FloatToFIX32(Escape::Load<uint16_t>(&image.xResolution));
+  info.YResolution = FloatToFIX32(Escape::Load<uint16_t>(&image.yResolution));
   info.BitsPerPixel = static_cast<TW_INT16>(samples * bits);
   info.Planar = GetCurrentIPlanarChunky() == TWPC_PLANAR ? TRUE : FALSE;
   info.PixelType = samples == 3 ? TWPT_RGB : bits == 8 ? TWPT_GRAY : TWPT_BW;
   info.Compression = GetCurrentICompression(static_cast<TW_UINT16>(info.PixelType));
   const uint64_t lineBytes = (uint64_t{static_cast<uint16_t>(info.BitsPerPixel)} * sent + 31) / 32 * 4;
   uint32_t width = sent;
-  const uint32_t cropped = Escape::Load<uint16_t>(header + 25);
-  if ((record[60] & 0x50) != 0 && cropped < sent && record[32] == 0) {
+  const uint32_t cropped = Escape::Load<uint16_t>(&image.pixelsPerLine2);
+  if ((record->cropping & 0x50) != 0 && cropped < sent && record->compression == 0) {
     uint64_t narrow;
     if (samples == 3) {
       narrow = (lineBytes == 3ull * sent ? lineBytes - 3 : lineBytes) / 3;
@@ -473,7 +483,8 @@ void CPelmo4700DataSource::UpdateImageHeader(const BYTE* header, TW_IMAGEINFO& i
   }
   info.ImageWidth = static_cast<TW_INT32>(width);
   m_BytesPerLine = static_cast<TW_UINT32>(lineBytes);
-  if ((record[60] & 0x40) != 0 || record[32] != 0) info.ImageLength = Escape::Load<uint16_t>(header + 23);
+  if ((record->cropping & 0x40) != 0 || record->compression != 0)
+    info.ImageLength = Escape::Load<uint16_t>(&image.lines);
   info.SamplesPerPixel = samples;
   for (int i = 0; i < 8; ++i) info.BitsPerSample[i] = i < samples ? bits : 0;
 }
@@ -490,12 +501,12 @@ void CPelmo4700DataSource::BeginTransfer(TW_UINT16, TW_UINT32* lineLength) {
     ThrowOutcome(rc != 0 ? rc : TWRC_FAILURE, cond);
   }
   m_EmptyReads = 0;
-  const BYTE* record = RecordInHand();
+  const Escape::ScanWindowRecord* record = RecordInHand();
   m_FillByte = 0;
   if (record != nullptr) {
-    const bool negative = (record[69] & 1) != 0;
-    if (record[25] == 0) m_FillByte = (negative != (record[29] == 0)) ? 0xFF : 0;
-    if (record[25] == 2) m_FillByte = negative ? 0xFF : 0;
+    const bool negative = (record->documentFlags & 1) != 0;
+    if (record->composition == 0) m_FillByte = (negative != (record->reverseAndPadding == 0)) ? 0xFF : 0;
+    if (record->composition == 2) m_FillByte = negative ? 0xFF : 0;
   }
   if (lineLength != nullptr) *lineLength = m_BytesPerLine;
 }
@@ -516,9 +527,9 @@ bool CPelmo4700DataSource::Transfer(BYTE* buffer, TW_UINT32 max, TW_UINT32* coun
         ThrowCancel(kFile, kName, __LINE__);
       }
     }
-    const BYTE* record = RecordInHand();
+    const Escape::ScanWindowRecord* record = RecordInHand();
     if (record == nullptr || buffer == nullptr) PELMO_FAIL(TWCC_SEQERROR, kName);
-    const BYTE id = record[0];
+    const BYTE id = record->number;
     const bool uncompressed = compression == TWCP_NONE;
     const TW_UINT32 bpl = m_BytesPerLine;
     const bool lines = uncompressed && m_ImageInfo.ImageWidth > 0 && bpl > 0;

@@ -100,8 +100,10 @@ TW_UINT16 CPelmo4700DataSource::ConditionOfStatus(DWORD status) {
 
 
 bool CPelmo4700DataSource::IsManualFeed() const {
-  return m_pWindowTable != nullptr && m_pWindowTable[677] > 0 &&
-         (m_pWindowTable[kSettingsHeaderSize + 69] & 0x02) != 0;
+  if (m_pWindowTable == nullptr) return false;
+  const auto& head = *reinterpret_cast<const Escape::ScannerSettingsBlock*>(m_pWindowTable.get());
+  const auto& first = *reinterpret_cast<const Escape::ScanWindowRecord*>(m_pWindowTable.get() + kSettingsHeaderSize);
+  return head.windowCount > 0 && (first.documentFlags & 0x02) != 0;
 }
 
 TW_UINT16 CPelmo4700DataSource::PelmoToTWAINerror(HRESULT hr, std::string* message, DWORD* status) {
