@@ -11,6 +11,7 @@
 #include <typeinfo>
 
 #include "CapsTrace.h"
+#include "DataSource/CorvaneScopeGuard.h"
 #include "DataSource/CorvaneStorage.h"
 #include "Pelmo4700DataSource.h"
 #include "PelmoCustomCaps.h"
@@ -410,12 +411,9 @@ bool CPelmo4700DataSource::LoadConfiguration(CTWAINStorage& storage) {
   // Lengths are taken in inches until the stored units come last; a load that ends early puts
   // the units back as they were.
   const TW_UINT16 unitsBefore = GetCurrentIUnits();
-  try {
-    ApplyConfiguration(store);
-  } catch (...) {
-    Guarded([&] { SetIUnits(unitsBefore); });
-    throw;
-  }
+  Corvane::ScopeGuard unitsBack([&] { Guarded([&] { SetIUnits(unitsBefore); }); });
+  ApplyConfiguration(store);
+  unitsBack.Dismiss();
   return true;
 }
 

@@ -10,9 +10,12 @@
 #include "LoadResString.h"
 #include "com/combase.h"
 #include "com/guid.h"
+#include "core_internal.h"
 #include "win32/modules.h"
 #include "win32/registry.h"
 #include "win32/system.h"
+
+using quenta_detail::TraceEntry;
 
 namespace {
 
@@ -35,10 +38,6 @@ constexpr GUID kDriverClassId = com::Guid("{7F9ED9BE-CB0E-4609-8D90-0EC6D8E3BB6B
 constexpr HRESULT kWiaErrorOffline = MAKE_HRESULT_VALUE(0x80210005u);
 constexpr HRESULT kWiaErrorBusy = MAKE_HRESULT_VALUE(0x80210006u);
 constexpr HRESULT kWiaErrorDeviceCommunication = MAKE_HRESULT_VALUE(0x8021000Au);
-
-void TraceEntry(const char* name) {
-  if (IsDebugTraceOn()) DebugTrace(" %s\r\n", name);
-}
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;

@@ -8,25 +8,23 @@
 #include <memory>
 #include <new>
 
+#include "DataSource/CorvaneScopeGuard.h"
 #include "Escape/EscapeRecords.h"
 #include "LoadResString.h"
 #include "Pelmo4700DataSource.h"
+#include "core_internal.h"
 #include "win32/memory.h"
+
+using quenta_detail::kFile;
+using quenta_detail::TraceEntry;
 
 namespace {
 
-constexpr char kFile[] = "Pelmo4700DataSource";
-// TWCC_NOMEDIA: the feeder is empty.
-constexpr TW_UINT32 kConditionNoMedia = 29;
 // The driver's answer to an image read when the scanner's job has ended (a success code).
 constexpr HRESULT kEndOfMedia = 0x00210001;
 constexpr DWORD kEndOfImage = 0x1000;
 constexpr DWORD kBlock = 65536;
 constexpr size_t kImageHeaderSize = 241;
-
-void TraceEntry(const char* name) {
-  if (IsDebugTraceOn()) DebugTrace(" %s\r\n", name);
-}
 
 // The conversions of a format text ("%d", "%s" ...), "%%" left out.
 std::vector<std::string> Conversions(const std::string& text) {
@@ -59,8 +57,6 @@ struct GlobalBlock {
 };
 
 }  // namespace
-
-#define PELMO_FAIL(condition, function) ThrowFailure((condition), kFile, (function), __LINE__)
 
 // ---- helpers ---------------------------------------------------------------------------------------
 
@@ -262,7 +258,7 @@ bool CPelmo4700DataSource::BeforeXferReady(TW_IMAGEINFO& info) {
     CancelTransfer();
     m_DeferredReturnCode = e.GetReturnCode();
     m_DeferredCondition = e.GetConditionCode();
-    if (e.GetConditionCode() == kConditionNoMedia) {
+    if (e.GetConditionCode() == TWCC_NOMEDIA) {
       if (first) PELMO_FAIL(TWCC_OPERATIONERROR, kName);
       return false;  // the feeder ran empty
     }
@@ -307,7 +303,7 @@ HRESULT CPelmo4700DataSource::Prescan1Line() {
   if (hr == kEndOfMedia) {
     GlobalUnlock(block.handle);
     if (IsDebugTraceOn()) DebugTrace(" %s: end of the job\r\n", kName);
-    PELMO_FAIL(kConditionNoMedia, kName);
+    PELMO_FAIL(TWCC_NOMEDIA, kName);
   }
   while (DisplayErrorMessage(hr)) {
     CountRetry(kName);
@@ -672,7 +668,7 @@ bool CPelmo4700DataSource::Transfer(BYTE* buffer, TW_UINT32 max, TW_UINT32* coun
   } catch (const Corvane::CTWAINOperationException& e) {
     if (e.GetConditionCode() == kRetryCondition) throw;
     CancelTransfer();
-    if (e.GetConditionCode() == kConditionNoMedia) PELMO_FAIL(TWCC_OPERATIONERROR, kName);
+    if (e.GetConditionCode() == TWCC_NOMEDIA) PELMO_FAIL(TWCC_OPERATIONERROR, kName);
     throw;
   } catch (...) {
     CancelTransfer();
@@ -762,18 +758,13 @@ void CPelmo4700DataSource::TransferFile() {
       m_PixelFlavor.AddValue(Corvane::CTWAINOneValue(TWPF_CHOCOLATE, TWTY_UINT16), true, true);
     }
   };
-  try {
-    for (;;) {
-      try {
-        Corvane::CTWAINDataSource::TransferFile();
-        break;
-      } catch (const Corvane::CTWAINFailureException& e) {
-        if (e.GetConditionCode() != kRetryCondition) throw;
-      }
+  Corvane::ScopeGuard restored([&] { restore(); });
+  for (;;) {
+    try {
+      Corvane::CTWAINDataSource::TransferFile();
+      break;
+    } catch (const Corvane::CTWAINFailureException& e) {
+      if (e.GetConditionCode() != kRetryCondition) throw;
     }
-  } catch (...) {
-    restore();
-    throw;
   }
-  restore();
 }

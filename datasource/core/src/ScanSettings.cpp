@@ -8,6 +8,9 @@
 
 #include "Escape/EscapeRecords.h"
 #include "Pelmo4700DataSource.h"
+#include "core_internal.h"
+
+using quenta_detail::TraceEntry;
 
 using Corvane::CTWAINContainer;
 using Corvane::CTWAINEnumeration;
@@ -21,10 +24,6 @@ constexpr TW_UINT16 kTop = 1, kBottom = 2;  // camera sides
 constexpr TW_UINT16 kBW = 0, kGrey = 1, kColour = 2;
 constexpr TW_UINT16 kPrinterFront = 0, kPrinterBack = 3;
 constexpr size_t kPrinterTextSize = 255;
-
-void TraceEntry(const char* name) {
-  if (IsDebugTraceOn()) DebugTrace(" %s\r\n", name);
-}
 
 // -1000..1000 onto 0..255 with 0 at 128.
 BYTE Level(float x) {
