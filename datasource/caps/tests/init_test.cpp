@@ -13,6 +13,7 @@
 #include "DataSource/CorvaneDataSource.h"
 #include "Escape/EscapeRecords.h"
 #include "Pelmo4700DataSource.h"
+#include "caps_text.h"
 #include "quenta_fixture.h"
 
 namespace {
@@ -23,66 +24,7 @@ using Corvane::CTWAINEnumeration;
 using Corvane::CTWAINOneValue;
 using Corvane::CTWAINRange;
 namespace Caps = Escape::Caps;
-
-// One item as the tables write it: its integer (fixed point as whole x 65536 + fraction), a text
-// in quotes, a frame as its four edges.
-std::string Text(const CTWAINOneValue& item) {
-  if (item.GetItemType() == TWTY_FRAME) {
-    const TW_FRAME f = item.GetFrame();
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "(%g %g %g %g)", FIX32ToFloat(f.Left), FIX32ToFloat(f.Top),
-                  FIX32ToFloat(f.Right), FIX32ToFloat(f.Bottom));
-    return buffer;
-  }
-  if (item.GetItemType() >= TWTY_STR32 && item.GetItemType() <= TWTY_STR255) return "'" + item.GetString() + "'";
-  return std::to_string(item.GetInteger());
-}
-
-std::string Items(const CTWAINArray& list) {
-  std::string text;
-  for (TW_UINT32 i = 0; i < list.GetSize(); ++i) text += (i ? "," : "") + Text(list.GetAt(i));
-  return text;
-}
-
-// A container as the tables write it: E[items c<current> d<default>], R[min..max/step d c],
-// O[value], A[items].
-std::string Describe(const CTWAINContainer& c) {
-  switch (c.GetKind()) {
-    case TWON_ENUMERATION: {
-      const CTWAINEnumeration e = c.GetEnumeration();
-      return "E[" + Items(e) + " c" + std::to_string(e.GetCurrentIndex()) + " d" + std::to_string(e.GetDefaultIndex()) +
-             "]";
-    }
-    case TWON_RANGE: {
-      const CTWAINRange r = c.GetRange();
-      return "R[" + Text(r.GetMinValue()) + ".." + Text(r.GetMaxValue()) + "/" + Text(r.GetStepValue()) + " d" +
-             Text(r.GetDefaultValue()) + " c" + Text(r.GetCurrentValue()) + "]";
-    }
-    case TWON_ONEVALUE:
-      return "O[" + Text(c.GetOneValue()) + "]";
-    case TWON_ARRAY:
-      return "A[" + Items(c.GetArray()) + "]";
-    default:
-      return "?";
-  }
-}
-
-// The expected texts, built as the tables of the capability model write their values.
-std::string E(std::vector<int64_t> items, TW_UINT32 index = 0) {
-  std::string text = "E[";
-  for (size_t i = 0; i < items.size(); ++i) text += (i ? "," : "") + std::to_string(items[i]);
-  return text + " c" + std::to_string(index) + " d" + std::to_string(index) + "]";
-}
-std::string R(int64_t minimum, int64_t maximum, int64_t step, int64_t initial) {
-  return "R[" + std::to_string(minimum) + ".." + std::to_string(maximum) + "/" + std::to_string(step) + " d" +
-         std::to_string(initial) + " c" + std::to_string(initial) + "]";
-}
-std::string A(std::vector<int64_t> items) {
-  std::string text = "A[";
-  for (size_t i = 0; i < items.size(); ++i) text += (i ? "," : "") + std::to_string(items[i]);
-  return text + "]";
-}
-constexpr int64_t Fix(double value) { return static_cast<int64_t>(value * 65536); }
+using namespace caps_test;  // items and their texts
 
 // The device data source with the scanner's block and the per-window paper-size and frame lists
 // open to the tests.
@@ -141,8 +83,6 @@ class InitFixture : public quenta_test::SourceFixture<InitSource> {
     return ids;
   }
 };
-
-CTWAINOneValue U16(TW_UINT16 v) { return CTWAINOneValue(v, TWTY_UINT16); }
 
 // ---- opened against emulated scanners ----------------------------------------------------------------
 

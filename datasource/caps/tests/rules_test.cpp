@@ -10,6 +10,7 @@
 
 #include "DataSource/CorvaneDataSource.h"
 #include "Pelmo4700DataSource.h"
+#include "caps_text.h"
 #include "quenta_fixture.h"
 
 namespace {
@@ -18,47 +19,7 @@ using Corvane::CTWAINArray;
 using Corvane::CTWAINContainer;
 using Corvane::CTWAINEnumeration;
 using Corvane::CTWAINOneValue;
-
-CTWAINOneValue U16(TW_UINT16 v) { return CTWAINOneValue(v, TWTY_UINT16); }
-CTWAINOneValue I16(TW_INT16 v) { return CTWAINOneValue::FromInteger(v, TWTY_INT16); }
-CTWAINOneValue Bool(bool v) { return CTWAINOneValue(v ? 1u : 0u, TWTY_BOOL); }
-CTWAINOneValue U8(TW_UINT8 v) { return CTWAINOneValue(v, TWTY_UINT8); }
-
-std::string Text(const CTWAINOneValue& item) {
-  if (item.GetItemType() == TWTY_FRAME) {
-    const TW_FRAME f = item.GetFrame();
-    std::string text;
-    for (const TW_FIX32& edge : {f.Left, f.Top, f.Right, f.Bottom})
-      text += " " + std::to_string(CTWAINOneValue(FIX32ToFloat(edge)).GetInteger());
-    return "(" + text + ")";
-  }
-  if (item.GetItemType() >= TWTY_STR32 && item.GetItemType() <= TWTY_STR255) return "'" + item.GetString() + "'";
-  return std::to_string(item.GetInteger());
-}
-
-std::string Describe(const CTWAINContainer& c) {
-  std::string text;
-  switch (c.GetKind()) {
-    case TWON_ENUMERATION:
-    case TWON_ARRAY: {
-      const CTWAINArray list = c.GetArray();
-      for (TW_UINT32 i = 0; i < list.GetSize(); ++i) text += (i ? "," : "") + Text(list.GetAt(i));
-      if (c.GetKind() == TWON_ARRAY) return "A[" + text + "]";
-      const CTWAINEnumeration e = c.GetEnumeration();
-      return "E[" + text + " c" + std::to_string(e.GetCurrentIndex()) + " d" + std::to_string(e.GetDefaultIndex()) +
-             "]";
-    }
-    case TWON_RANGE: {
-      const auto r = c.GetRange();
-      return "R[" + Text(r.GetMinValue()) + ".." + Text(r.GetMaxValue()) + "/" + Text(r.GetStepValue()) + " d" +
-             Text(r.GetDefaultValue()) + " c" + Text(r.GetCurrentValue()) + "]";
-    }
-    case TWON_ONEVALUE:
-      return "O[" + Text(c.GetOneValue()) + "]";
-    default:
-      return "?";
-  }
-}
+using namespace caps_test;  // items and their texts
 
 // Allocations after the first `g_allocationsLeft` fail.
 int g_allocationsLeft = 0;
