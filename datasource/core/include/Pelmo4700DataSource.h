@@ -571,9 +571,27 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   // The entries of the configuration in their save order, handed to `sink`.
   template <class Sink>
   void VisitConfiguration(Sink& sink, bool memory);
-  // The load after the layout check.
+  // The load after the layout check, and its steps.
   template <class Reader>
   void ApplyConfiguration(Reader& store);
+  template <class Reader>
+  void LoadScannerSwitches(Reader& store, bool memory);
+  template <class Reader>
+  void LoadPrinters(Reader& store, bool memory);
+  template <class Reader>
+  void LoadWindowLists(Reader& store);
+  template <class Reader>
+  void LoadWindowValues(Reader& store, bool memory);
+  template <class Reader>
+  void LoadCameraSides(Reader& store, bool memory);
+  template <class Reader>
+  void LoadTones(Reader& store);
+  template <class Reader>
+  void LoadFrames(Reader& store);
+  template <class Reader>
+  void LoadLastSwitches(Reader& store, bool memory);
+  void ChooseJpegQualityPreset();
+  std::vector<TW_UINT32> WindowIndexes();
 
  public:
   // ---- what the dialogs and the tests read ----------------------------------------------------
@@ -650,6 +668,26 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   // The scanner still holds data of the image in hand: an image the application ends before its
   // last byte is drained, so that the scanner moves on to the next one.
   bool m_ImageAtScanner = false;
+  // The steps of Prescan1Line: the image's first block, whether the image must be read whole
+  // before it is described, and the rest of it.
+  HRESULT ReadFirstBlock(BYTE id, DWORD size, HGLOBAL* block, DWORD* count);
+  bool NeedsWholeImage(const Escape::ScanWindowRecord& record, bool complete, bool valid);
+  HRESULT ReadWholeImage(const Escape::ScanWindowRecord& record, HGLOBAL* first, DWORD count);
+  // The steps of Transfer: what one call takes from the image read whole, the first block or the
+  // scanner, the check of a read, the rows for TIFF files, and the finished image's description.
+  struct TransferPiece {
+    TW_UINT32 delivered = 0;
+    bool read = false;  // the scanner was read: its status decides
+    bool complete = false;
+    HRESULT hr = S_OK;  // the read's result
+  };
+  void ShowTransferProgress(const char* function);
+  TransferPiece TakeFromImageBuffer(BYTE* buffer, TW_UINT32 max);
+  TransferPiece TakeFromFirstBlock(BYTE id, BYTE* buffer, TW_UINT32 max, bool lines);
+  TransferPiece ReadFromScanner(BYTE id, BYTE* buffer, TW_UINT32 max, bool uncompressed, bool lines);
+  void CheckScannerRead(TransferPiece& piece);
+  TW_UINT32 PackRows(BYTE* buffer, TW_UINT32 delivered);
+  void DescribeFinishedImage();
   // Helpers of the scan sequence.
   Escape::ScanWindowRecord* RecordInHand();
   void FreeImageData();

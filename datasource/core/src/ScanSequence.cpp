@@ -56,6 +56,23 @@ struct GlobalBlock {
   }
 };
 
+// The bits of one pixel of a window's image.
+uint64_t BitsPerPixelOf(const Escape::ScanWindowRecord& record) {
+  return record.composition == 5 ? 24 : record.composition == 2 ? 8 : 1;
+}
+
+// The size of the image's first read: one line of the window uncompressed (at least 4 bytes),
+// a whole block compressed.
+DWORD FirstBlockSize(const Escape::ScanWindowRecord& record) {
+  const bool turned = (record.deskewRotation & 1) != 0;
+  if (record.compression != 0) return kBlock;
+  const uint64_t xdpi = Escape::Load<uint16_t>(&record.xResolution), ydpi = Escape::Load<uint16_t>(&record.yResolution);
+  const uint64_t width = static_cast<uint64_t>(std::max<int32_t>(Escape::Load<int32_t>(&record.width), 0));
+  const uint64_t length = static_cast<uint64_t>(std::max<int32_t>(Escape::Load<int32_t>(&record.length), 0));
+  const uint64_t pixels = turned ? ydpi * length / 1200 : xdpi * width / 1200;
+  return static_cast<DWORD>(std::clamp<uint64_t>((pixels * BitsPerPixelOf(record) + 31) / 32 * 4, 4, kBlock));
+}
+
 }  // namespace
 
 // ---- helpers ---------------------------------------------------------------------------------------
@@ -275,57 +292,24 @@ bool CPelmo4700DataSource::BeforeXferReady(TW_IMAGEINFO& info) {
 
 HRESULT CPelmo4700DataSource::Prescan1Line() {
   TraceEntry("CPelmo4700DataSource::Prescan1Line");
-  constexpr char kName[] = "CPelmo4700DataSource::Prescan1Line";
   const Escape::ScanWindowRecord* record = RecordInHand();
   if (record == nullptr) return E_UNEXPECTED;
-  const BYTE id = record->number;
-  const bool compressed = record->compression != 0;
-  const bool turned = (record->deskewRotation & 1) != 0;
-  const uint64_t xdpi = Escape::Load<uint16_t>(&record->xResolution),
-                 ydpi = Escape::Load<uint16_t>(&record->yResolution);
-  const uint64_t width = static_cast<uint64_t>(std::max<int32_t>(Escape::Load<int32_t>(&record->width), 0));
-  const uint64_t length = static_cast<uint64_t>(std::max<int32_t>(Escape::Load<int32_t>(&record->length), 0));
-  const uint64_t bitsPerPixel = record->composition == 5 ? 24 : record->composition == 2 ? 8 : 1;
-  const uint64_t pixels = turned ? ydpi * length / 1200 : xdpi * width / 1200;
-  const DWORD firstSize =
-      compressed ? kBlock : static_cast<DWORD>(std::clamp<uint64_t>((pixels * bitsPerPixel + 31) / 32 * 4, 4, kBlock));
 
   FreeImageData();
   GlobalBlock block;
-  block.handle = GlobalAlloc(GMEM_MOVEABLE, firstSize);
-  if (block.handle == nullptr) return E_OUTOFMEMORY;
-  auto* data = static_cast<BYTE*>(GlobalLock(block.handle));
-  if (data == nullptr) return E_OUTOFMEMORY;
-  DWORD count = firstSize;
-  HRESULT hr = m_Device.GetImage(id, data, &count);
-  // The scanner's end of the job (the driver's end-of-media success code) where an image should
-  // begin: the feeder is done, there is nothing to retry.
-  if (hr == kEndOfMedia) {
-    GlobalUnlock(block.handle);
-    if (IsDebugTraceOn()) DebugTrace(" %s: end of the job\r\n", kName);
-    PELMO_FAIL(TWCC_NOMEDIA, kName);
-  }
-  while (DisplayErrorMessage(hr)) {
-    CountRetry(kName);
-    m_Device.Scan(3);
-    count = firstSize;
-    hr = m_Device.GetImage(id, data, &count);
-  }
-  GlobalUnlock(block.handle);
-  if (FAILED(hr)) count = 0;
-  count = std::min(count, firstSize);
-  m_FirstBlockSize = count;
+  DWORD count = 0;
+  HRESULT hr = ReadFirstBlock(record->number, FirstBlockSize(*record), &block.handle, &count);
+  if (FAILED(hr)) return hr;
 
   DWORD status = 0;
   hr = m_Device.GetScannerStatus(0, &status);
   if (FAILED(hr)) return hr;
-  bool complete = false;
-  if (status == kEndOfImage) {
+  const bool complete = status == kEndOfImage;
+  if (complete) {
     m_hImageBuffer = block.Release();
     m_ImageBytesLeft = count;
     m_ImageOffset = 0;
     m_FirstBlockSize = 0;
-    complete = true;
   }
   BYTE header[kImageHeaderSize] = {};
   BOOL valid = FALSE;
@@ -337,93 +321,15 @@ HRESULT CPelmo4700DataSource::Prescan1Line() {
        31) /
       32 * 4);
 
-  const bool crop = (record->cropping & 0xE0) != 0;
-  const bool memory = CurrentXferMech() == TWSX_MEMORY;
-  bool whole;
   m_ImageAtScanner = !complete;
-  if (valid) {
-    whole = !complete && m_CurrentWindow == 0 && (SettingsHead().multifeedFlags & 6) == 2 && memory;
-    if (!whole) {
-      if (!complete) m_hFirstBlock = block.Release();
-      UpdateImageHeader(header, m_ImageInfo, static_cast<BYTE>(m_CurrentWindow));
-      return S_OK;
-    }
-  } else {
-    whole = (crop && !IsUndefinedImageSize()) || (crop && memory && !compressed) ||
-            (record->colourDetection & 0x80) != 0 || turned;
-    if (!whole) {
-      if (!complete) m_hFirstBlock = block.Release();
-      return S_OK;
-    }
+  if (!NeedsWholeImage(*record, complete, valid != FALSE)) {
+    if (!complete) m_hFirstBlock = block.Release();
+    if (valid) UpdateImageHeader(header, m_ImageInfo, static_cast<BYTE>(m_CurrentWindow));
+    return S_OK;
   }
-
   if (!complete) {
-    // The whole image: an estimate first, grown by blocks, never past twice the window's size
-    // uncompressed.
-    const uint64_t area = width * length;
-    const uint64_t estimate = record->composition == 0   ? area / 8
-                              : record->composition == 5 ? area * 3 / 10
-                                                         : area / 10;
-    const uint64_t limit = 2 * ((xdpi * width / 1200 * bitsPerPixel + 7) / 8) * (ydpi * length / 1200) + 2 * kBlock;
-    size_t capacity = static_cast<size_t>(std::clamp<uint64_t>(estimate, uint64_t{count} + kBlock, limit));
-    GlobalBlock image;
-    image.handle = GlobalAlloc(GMEM_MOVEABLE, capacity);
-    if (image.handle == nullptr) return E_OUTOFMEMORY;
-    auto* bytes = static_cast<BYTE*>(GlobalLock(image.handle));
-    if (bytes == nullptr) return E_OUTOFMEMORY;
-    const auto* firstData = static_cast<const BYTE*>(GlobalLock(block.handle));
-    if (firstData != nullptr && count > 0) std::memcpy(bytes, firstData, count);
-    GlobalUnlock(block.handle);
-    GlobalFree(block.Release());
-    size_t held = count;
-    status = 0;
-    int empty = 0;
-    while (status == 0) {
-      if (held + kBlock > capacity) {
-        if (held + kBlock > limit) {
-          GlobalUnlock(image.handle);
-          if (IsDebugTraceOn()) DebugTrace(" %s: the image outgrows its window\r\n", kName);
-          PELMO_FAIL(TWCC_OPERATIONERROR, kName);
-        }
-        GlobalUnlock(image.handle);
-        HGLOBAL grown = GlobalReAlloc(image.handle, capacity + kBlock, GMEM_MOVEABLE);
-        if (grown == nullptr) return E_OUTOFMEMORY;
-        image.handle = grown;
-        capacity += kBlock;
-        bytes = static_cast<BYTE*>(GlobalLock(image.handle));
-        if (bytes == nullptr) return E_OUTOFMEMORY;
-      }
-      DWORD got = kBlock;
-      hr = m_Device.GetImage(id, bytes + held, &got);
-      if (FAILED(hr)) {
-        GlobalUnlock(image.handle);
-        if (DisplayErrorMessage(hr)) {
-          m_Device.Scan(3);
-          PELMO_FAIL(kRetryCondition, kName);
-        }
-        bytes = static_cast<BYTE*>(GlobalLock(image.handle));
-        if (bytes == nullptr) return E_OUTOFMEMORY;
-        got = 0;
-      }
-      got = std::min<DWORD>(got, kBlock);
-      held += got;
-      hr = m_Device.GetScannerStatus(0, &status);
-      if (FAILED(hr)) {
-        GlobalUnlock(image.handle);
-        return hr;
-      }
-      empty = got == 0 && status == 0 ? empty + 1 : 0;
-      if (empty >= kMaxEmptyReads) {
-        GlobalUnlock(image.handle);
-        if (IsDebugTraceOn()) DebugTrace(" %s: %d reads without data\r\n", kName, kMaxEmptyReads);
-        PELMO_FAIL(TWCC_OPERATIONERROR, kName);
-      }
-    }
-    GlobalUnlock(image.handle);
-    m_ImageAtScanner = false;
-    m_hImageBuffer = image.Release();
-    m_ImageBytesLeft = held;
-    m_ImageOffset = 0;
+    hr = ReadWholeImage(*record, &block.handle, count);
+    if (FAILED(hr)) return hr;
   }
   hr = m_Device.GetImageHeader(header, &valid);
   if (FAILED(hr) || !valid) {
@@ -431,6 +337,126 @@ HRESULT CPelmo4700DataSource::Prescan1Line() {
     return FAILED(hr) ? hr : E_UNEXPECTED;
   }
   UpdateImageHeader(header, m_ImageInfo, static_cast<BYTE>(m_CurrentWindow));
+  return S_OK;
+}
+
+// The first block of the image into a new block at `*block` (the caller's), `*count` the bytes it
+// holds: none when the read fails. The scanner's end of the job where an image should begin
+// fails the transfer; a read the operator retries is read again.
+HRESULT CPelmo4700DataSource::ReadFirstBlock(BYTE id, DWORD size, HGLOBAL* block, DWORD* count) {
+  constexpr char kName[] = "CPelmo4700DataSource::Prescan1Line";
+  *block = GlobalAlloc(GMEM_MOVEABLE, size);
+  if (*block == nullptr) return E_OUTOFMEMORY;
+  auto* data = static_cast<BYTE*>(GlobalLock(*block));
+  if (data == nullptr) return E_OUTOFMEMORY;
+  *count = size;
+  HRESULT hr = m_Device.GetImage(id, data, count);
+  // The scanner's end of the job (the driver's end-of-media success code) where an image should
+  // begin: the feeder is done, there is nothing to retry.
+  if (hr == kEndOfMedia) {
+    GlobalUnlock(*block);
+    if (IsDebugTraceOn()) DebugTrace(" %s: end of the job\r\n", kName);
+    PELMO_FAIL(TWCC_NOMEDIA, kName);
+  }
+  while (DisplayErrorMessage(hr)) {
+    CountRetry(kName);
+    m_Device.Scan(3);
+    *count = size;
+    hr = m_Device.GetImage(id, data, count);
+  }
+  GlobalUnlock(*block);
+  if (FAILED(hr)) *count = 0;
+  *count = std::min(*count, size);
+  m_FirstBlockSize = *count;
+  return S_OK;
+}
+
+// Whether the image must be read whole before it is described: with a valid header, the first
+// front window of a memory transfer whose multifeed action stops the scanner; without one, a
+// cropped window whose size is not left undefined (or, in memory, uncompressed), colour
+// detection, or a turned window.
+bool CPelmo4700DataSource::NeedsWholeImage(const Escape::ScanWindowRecord& record, bool complete, bool valid) {
+  const bool memory = CurrentXferMech() == TWSX_MEMORY;
+  if (valid) return !complete && m_CurrentWindow == 0 && (SettingsHead().multifeedFlags & 6) == 2 && memory;
+  const bool crop = (record.cropping & 0xE0) != 0;
+  const bool compressed = record.compression != 0;
+  const bool turned = (record.deskewRotation & 1) != 0;
+  return (crop && !IsUndefinedImageSize()) || (crop && memory && !compressed) || (record.colourDetection & 0x80) != 0 ||
+         turned;
+}
+
+// The rest of the image behind the first block's `count` bytes (the block at `*first` is freed),
+// into the image buffer: an estimate first, grown by blocks, never past twice the window's size
+// uncompressed.
+HRESULT CPelmo4700DataSource::ReadWholeImage(const Escape::ScanWindowRecord& record, HGLOBAL* first, DWORD count) {
+  constexpr char kName[] = "CPelmo4700DataSource::Prescan1Line";
+  const uint64_t xdpi = Escape::Load<uint16_t>(&record.xResolution), ydpi = Escape::Load<uint16_t>(&record.yResolution);
+  const uint64_t width = static_cast<uint64_t>(std::max<int32_t>(Escape::Load<int32_t>(&record.width), 0));
+  const uint64_t length = static_cast<uint64_t>(std::max<int32_t>(Escape::Load<int32_t>(&record.length), 0));
+  const uint64_t area = width * length;
+  const uint64_t estimate = record.composition == 0 ? area / 8 : record.composition == 5 ? area * 3 / 10 : area / 10;
+  const uint64_t limit =
+      2 * ((xdpi * width / 1200 * BitsPerPixelOf(record) + 7) / 8) * (ydpi * length / 1200) + 2 * kBlock;
+  size_t capacity = static_cast<size_t>(std::clamp<uint64_t>(estimate, uint64_t{count} + kBlock, limit));
+  GlobalBlock image;
+  image.handle = GlobalAlloc(GMEM_MOVEABLE, capacity);
+  if (image.handle == nullptr) return E_OUTOFMEMORY;
+  auto* bytes = static_cast<BYTE*>(GlobalLock(image.handle));
+  if (bytes == nullptr) return E_OUTOFMEMORY;
+  const auto* firstData = static_cast<const BYTE*>(GlobalLock(*first));
+  if (firstData != nullptr && count > 0) std::memcpy(bytes, firstData, count);
+  GlobalUnlock(*first);
+  GlobalFree(*first);
+  *first = nullptr;
+  size_t held = count;
+  DWORD status = 0;
+  int empty = 0;
+  while (status == 0) {
+    if (held + kBlock > capacity) {
+      if (held + kBlock > limit) {
+        GlobalUnlock(image.handle);
+        if (IsDebugTraceOn()) DebugTrace(" %s: the image outgrows its window\r\n", kName);
+        PELMO_FAIL(TWCC_OPERATIONERROR, kName);
+      }
+      GlobalUnlock(image.handle);
+      HGLOBAL grown = GlobalReAlloc(image.handle, capacity + kBlock, GMEM_MOVEABLE);
+      if (grown == nullptr) return E_OUTOFMEMORY;
+      image.handle = grown;
+      capacity += kBlock;
+      bytes = static_cast<BYTE*>(GlobalLock(image.handle));
+      if (bytes == nullptr) return E_OUTOFMEMORY;
+    }
+    DWORD got = kBlock;
+    HRESULT hr = m_Device.GetImage(record.number, bytes + held, &got);
+    if (FAILED(hr)) {
+      GlobalUnlock(image.handle);
+      if (DisplayErrorMessage(hr)) {
+        m_Device.Scan(3);
+        PELMO_FAIL(kRetryCondition, kName);
+      }
+      bytes = static_cast<BYTE*>(GlobalLock(image.handle));
+      if (bytes == nullptr) return E_OUTOFMEMORY;
+      got = 0;
+    }
+    got = std::min<DWORD>(got, kBlock);
+    held += got;
+    hr = m_Device.GetScannerStatus(0, &status);
+    if (FAILED(hr)) {
+      GlobalUnlock(image.handle);
+      return hr;
+    }
+    empty = got == 0 && status == 0 ? empty + 1 : 0;
+    if (empty >= kMaxEmptyReads) {
+      GlobalUnlock(image.handle);
+      if (IsDebugTraceOn()) DebugTrace(" %s: %d reads without data\r\n", kName, kMaxEmptyReads);
+      PELMO_FAIL(TWCC_OPERATIONERROR, kName);
+    }
+  }
+  GlobalUnlock(image.handle);
+  m_ImageAtScanner = false;
+  m_hImageBuffer = image.Release();
+  m_ImageBytesLeft = held;
+  m_ImageOffset = 0;
   return S_OK;
 }
 
@@ -512,159 +538,33 @@ bool CPelmo4700DataSource::Transfer(BYTE* buffer, TW_UINT32 max, TW_UINT32* coun
     DebugTrace(" %s Param1=0x%X, Param3=0x%X, Param3=0x%X\r\n", "CPelmo4700DataSource::Transfer",
                static_cast<unsigned>(reinterpret_cast<uintptr_t>(buffer)), max, compression);
   constexpr char kName[] = "CPelmo4700DataSource::Transfer";
-  TW_UINT32 delivered = 0;
   if (count != nullptr) *count = 0;
   try {
-    if (m_pIndicators != nullptr) {
-      m_pIndicators->SetStatusText(ProgressText(IDS_TRANSFERING_DOCUMENT));
-      m_pIndicators->PumpMessages();
-      if (m_pIndicators->IsCancelled()) {
-        FreeImageData();
-        ThrowCancel(kFile, kName, __LINE__);
-      }
-    }
+    ShowTransferProgress(kName);
     const Escape::ScanWindowRecord* record = RecordInHand();
     if (record == nullptr || buffer == nullptr) PELMO_FAIL(TWCC_SEQERROR, kName);
-    const BYTE id = record->number;
     const bool uncompressed = compression == TWCP_NONE;
     const TW_UINT32 bpl = m_BytesPerLine;
     const bool lines = uncompressed && m_ImageInfo.ImageWidth > 0 && bpl > 0;
     if (lines && max >= bpl) max = bpl * (max / bpl);
-    bool complete = false;
-    bool read = false;  // the scanner was read: its status decides
-    HRESULT hr = S_OK;
 
-    if (m_hImageBuffer != nullptr) {
-      const auto* data = static_cast<const BYTE*>(GlobalLock(m_hImageBuffer));
-      if (data == nullptr) PELMO_FAIL(TWCC_LOWMEMORY, kName);
-      delivered = static_cast<TW_UINT32>(std::min<size_t>(max, m_ImageBytesLeft));
-      std::memcpy(buffer, data + m_ImageOffset, delivered);
-      GlobalUnlock(m_hImageBuffer);
-      m_ImageOffset += delivered;
-      m_ImageBytesLeft -= delivered;
-      if (m_ImageBytesLeft == 0) {
-        GlobalFree(m_hImageBuffer);
-        m_hImageBuffer = nullptr;
-        m_ImageOffset = 0;
-        complete = true;
-      }
-    } else if (m_hFirstBlock != nullptr) {
-      const auto* data = static_cast<const BYTE*>(GlobalLock(m_hFirstBlock));
-      if (data == nullptr) PELMO_FAIL(TWCC_LOWMEMORY, kName);
-      const TW_UINT32 block = m_FirstBlockSize;
-      // What goes out of the block now, and what stays for the next call.
-      TW_UINT32 take = block;
-      TW_UINT32 extra = 0;
-      if (!lines) {
-        take = std::min(block, max);  // a longer block goes out in parts
-      } else {
-        // The block and, read right behind it, the bytes that fill the buffer with whole lines
-        // (one read of at most 65536 bytes); a block longer than that goes out in whole lines.
-        const TW_UINT32 limit = max > kBlock && bpl <= kBlock ? kBlock / bpl * bpl : max;
-        if (block <= limit) {
-          extra = limit - block;
-        } else {
-          take = limit / bpl * bpl;
-          if (take == 0) take = limit;
-        }
-      }
-      std::memcpy(buffer, data, take);
-      delivered = take;
-      if (take < block) {
-        // The rest of the block stays as the new first block.
-        HGLOBAL rest = GlobalAlloc(GMEM_MOVEABLE, block - take);
-        auto* restData = rest != nullptr ? static_cast<BYTE*>(GlobalLock(rest)) : nullptr;
-        if (restData == nullptr) {
-          GlobalUnlock(m_hFirstBlock);
-          if (rest != nullptr) GlobalFree(rest);
-          PELMO_FAIL(TWCC_LOWMEMORY, kName);
-        }
-        std::memcpy(restData, data + take, block - take);
-        GlobalUnlock(rest);
-        GlobalUnlock(m_hFirstBlock);
-        GlobalFree(m_hFirstBlock);
-        m_hFirstBlock = rest;
-        m_FirstBlockSize = block - take;
-      } else {
-        GlobalUnlock(m_hFirstBlock);
-        GlobalFree(m_hFirstBlock);
-        m_hFirstBlock = nullptr;
-        m_FirstBlockSize = 0;
-        if (extra > 0) {
-          DWORD got = extra;
-          hr = m_Device.GetImage(id, buffer + delivered, &got);
-          if (SUCCEEDED(hr)) delivered += std::min<DWORD>(got, extra);
-          read = true;
-        }
-      }
-    } else {
-      TW_UINT32 size = max;
-      if (size > kBlock) size = (!uncompressed || !lines || bpl > kBlock) ? kBlock : kBlock / bpl * bpl;
-      DWORD got = size;
-      hr = m_Device.GetImage(id, buffer, &got);
-      if (SUCCEEDED(hr)) delivered = std::min<DWORD>(got, size);
-      read = true;
-    }
-
-    if (read && FAILED(hr)) {
-      if (CurrentXferMech() == TWSX_MEMORY) {
-        std::string text;
-        const TW_UINT16 cond = PelmoToTWAINerror(hr, &text);
-        ShowScanError(text);
-        PELMO_FAIL(cond != 0 ? cond : TWCC_BUMMER, kName);
-      }
-      if (DisplayErrorMessage(hr)) {
-        CountRetry(kName);
-        m_Device.Scan(3);
-        PELMO_FAIL(kRetryCondition, kName);
-      }
-    }
-    if (read) {
-      DWORD status = 0;
-      hr = m_Device.GetScannerStatus(0, &status);
-      if (FAILED(hr)) {
-        std::string text;
-        const TW_UINT16 cond = PelmoToTWAINerror(hr, &text);
-        ShowScanError(text);
-        PELMO_FAIL(cond != 0 ? cond : TWCC_BUMMER, kName);
-      }
-      complete = (status & kEndOfImage) != 0;
-      if (complete) m_ImageAtScanner = false;
-      m_EmptyReads = delivered == 0 && !complete ? m_EmptyReads + 1 : 0;
-      if (m_EmptyReads >= kMaxEmptyReads) {
-        if (IsDebugTraceOn()) DebugTrace(" %s: %d reads without data\r\n", kName, kMaxEmptyReads);
-        PELMO_FAIL(TWCC_OPERATIONERROR, kName);
-      }
-    }
+    TransferPiece piece;
+    if (m_hImageBuffer != nullptr)
+      piece = TakeFromImageBuffer(buffer, max);
+    else if (m_hFirstBlock != nullptr)
+      piece = TakeFromFirstBlock(record->number, buffer, max, lines);
+    else
+      piece = ReadFromScanner(record->number, buffer, max, uncompressed, lines);
+    if (piece.read) CheckScannerRead(piece);
 
     // TIFF files keep lines without the scanner's 32-bit padding.
-    if (uncompressed && CurrentXferMech() == TWSX_FILE && (IsFileTransferOf(TWFF_TIFF) || IsFileTransferOf(TWFF_TIFFMULTI)) &&
-        lines) {
-      const TW_UINT32 packed = static_cast<TW_UINT32>(
-          (uint64_t{static_cast<uint16_t>(m_ImageInfo.BitsPerPixel)} * static_cast<uint32_t>(m_ImageInfo.ImageWidth) + 7) / 8);
-      if (packed < bpl) {
-        const TW_UINT32 rows = delivered / bpl;
-        for (TW_UINT32 r = 1; r < rows; ++r) std::memmove(buffer + r * packed, buffer + r * bpl, packed);
-        delivered = rows * packed + (delivered % bpl > packed ? packed : delivered % bpl);
-      }
-    }
-    if (count != nullptr) *count = delivered;
-
-    if (complete) {
-      BYTE header[kImageHeaderSize] = {};
-      BOOL valid = FALSE;
-      hr = m_Device.GetImageHeader(header, &valid);
-      if (SUCCEEDED(hr) && valid) {
-        UpdateImageHeader(header, m_ImageInfo, static_cast<BYTE>(m_CurrentWindow));
-        return true;
-      }
-      std::string text;
-      const TW_UINT16 cond = FAILED(hr) ? PelmoToTWAINerror(hr, &text) : TW_UINT16{TWCC_OPERATIONERROR};
-      if (!FAILED(hr)) text = LoadResString(358);
-      ShowScanError(text);
-      PELMO_FAIL(cond != 0 ? cond : TWCC_OPERATIONERROR, kName);
-    }
-    return false;
+    if (uncompressed && CurrentXferMech() == TWSX_FILE &&
+        (IsFileTransferOf(TWFF_TIFF) || IsFileTransferOf(TWFF_TIFFMULTI)) && lines)
+      piece.delivered = PackRows(buffer, piece.delivered);
+    if (count != nullptr) *count = piece.delivered;
+    if (!piece.complete) return false;
+    DescribeFinishedImage();
+    return true;
   } catch (const Corvane::CTWAINOperationException& e) {
     if (e.GetConditionCode() == kRetryCondition) throw;
     CancelTransfer();
@@ -674,6 +574,173 @@ bool CPelmo4700DataSource::Transfer(BYTE* buffer, TW_UINT32 max, TW_UINT32* coun
     CancelTransfer();
     throw;
   }
+}
+
+// The progress dialog shows the transfer; a cancel there ends it.
+void CPelmo4700DataSource::ShowTransferProgress(const char* function) {
+  if (m_pIndicators == nullptr) return;
+  m_pIndicators->SetStatusText(ProgressText(IDS_TRANSFERING_DOCUMENT));
+  m_pIndicators->PumpMessages();
+  if (m_pIndicators->IsCancelled()) {
+    FreeImageData();
+    ThrowCancel(kFile, function, __LINE__);
+  }
+}
+
+// From the image read whole: what fits, the image complete with its last byte.
+CPelmo4700DataSource::TransferPiece CPelmo4700DataSource::TakeFromImageBuffer(BYTE* buffer, TW_UINT32 max) {
+  TransferPiece piece;
+  const auto* data = static_cast<const BYTE*>(GlobalLock(m_hImageBuffer));
+  if (data == nullptr) PELMO_FAIL(TWCC_LOWMEMORY, "CPelmo4700DataSource::Transfer");
+  piece.delivered = static_cast<TW_UINT32>(std::min<size_t>(max, m_ImageBytesLeft));
+  std::memcpy(buffer, data + m_ImageOffset, piece.delivered);
+  GlobalUnlock(m_hImageBuffer);
+  m_ImageOffset += piece.delivered;
+  m_ImageBytesLeft -= piece.delivered;
+  if (m_ImageBytesLeft == 0) {
+    GlobalFree(m_hImageBuffer);
+    m_hImageBuffer = nullptr;
+    m_ImageOffset = 0;
+    piece.complete = true;
+  }
+  return piece;
+}
+
+// From the first block read by Prescan1Line: all of it, or what fits (whole lines where the
+// image has them), the rest staying for the next call; a block that leaves room for more lines
+// is followed by one read from the scanner.
+CPelmo4700DataSource::TransferPiece CPelmo4700DataSource::TakeFromFirstBlock(BYTE id, BYTE* buffer, TW_UINT32 max,
+                                                                             bool lines) {
+  constexpr char kName[] = "CPelmo4700DataSource::Transfer";
+  TransferPiece piece;
+  const TW_UINT32 bpl = m_BytesPerLine;
+  const auto* data = static_cast<const BYTE*>(GlobalLock(m_hFirstBlock));
+  if (data == nullptr) PELMO_FAIL(TWCC_LOWMEMORY, kName);
+  const TW_UINT32 block = m_FirstBlockSize;
+  // What goes out of the block now, and what stays for the next call.
+  TW_UINT32 take = block;
+  TW_UINT32 extra = 0;
+  if (!lines) {
+    take = std::min(block, max);  // a longer block goes out in parts
+  } else {
+    // The block and, read right behind it, the bytes that fill the buffer with whole lines
+    // (one read of at most 65536 bytes); a block longer than that goes out in whole lines.
+    const TW_UINT32 limit = max > kBlock && bpl <= kBlock ? kBlock / bpl * bpl : max;
+    if (block <= limit) {
+      extra = limit - block;
+    } else {
+      take = limit / bpl * bpl;
+      if (take == 0) take = limit;
+    }
+  }
+  std::memcpy(buffer, data, take);
+  piece.delivered = take;
+  if (take < block) {
+    // The rest of the block stays as the new first block.
+    HGLOBAL rest = GlobalAlloc(GMEM_MOVEABLE, block - take);
+    auto* restData = rest != nullptr ? static_cast<BYTE*>(GlobalLock(rest)) : nullptr;
+    if (restData == nullptr) {
+      GlobalUnlock(m_hFirstBlock);
+      if (rest != nullptr) GlobalFree(rest);
+      PELMO_FAIL(TWCC_LOWMEMORY, kName);
+    }
+    std::memcpy(restData, data + take, block - take);
+    GlobalUnlock(rest);
+    GlobalUnlock(m_hFirstBlock);
+    GlobalFree(m_hFirstBlock);
+    m_hFirstBlock = rest;
+    m_FirstBlockSize = block - take;
+    return piece;
+  }
+  GlobalUnlock(m_hFirstBlock);
+  GlobalFree(m_hFirstBlock);
+  m_hFirstBlock = nullptr;
+  m_FirstBlockSize = 0;
+  if (extra > 0) {
+    DWORD got = extra;
+    piece.hr = m_Device.GetImage(id, buffer + piece.delivered, &got);
+    if (SUCCEEDED(piece.hr)) piece.delivered += std::min<DWORD>(got, extra);
+    piece.read = true;
+  }
+  return piece;
+}
+
+// One read from the scanner of at most a block (whole lines where the image has them).
+CPelmo4700DataSource::TransferPiece CPelmo4700DataSource::ReadFromScanner(BYTE id, BYTE* buffer, TW_UINT32 max,
+                                                                          bool uncompressed, bool lines) {
+  TransferPiece piece;
+  const TW_UINT32 bpl = m_BytesPerLine;
+  TW_UINT32 size = max;
+  if (size > kBlock) size = (!uncompressed || !lines || bpl > kBlock) ? kBlock : kBlock / bpl * bpl;
+  DWORD got = size;
+  piece.hr = m_Device.GetImage(id, buffer, &got);
+  if (SUCCEEDED(piece.hr)) piece.delivered = std::min<DWORD>(got, size);
+  piece.read = true;
+  return piece;
+}
+
+// After a read from the scanner: a failed read ends a memory transfer with its error, or is
+// retried when the operator asks; the scanner's status says whether the image is complete, and
+// reads that keep bringing nothing end the transfer.
+void CPelmo4700DataSource::CheckScannerRead(TransferPiece& piece) {
+  constexpr char kName[] = "CPelmo4700DataSource::Transfer";
+  if (FAILED(piece.hr)) {
+    if (CurrentXferMech() == TWSX_MEMORY) {
+      std::string text;
+      const TW_UINT16 cond = PelmoToTWAINerror(piece.hr, &text);
+      ShowScanError(text);
+      PELMO_FAIL(cond != 0 ? cond : TWCC_BUMMER, kName);
+    }
+    if (DisplayErrorMessage(piece.hr)) {
+      CountRetry(kName);
+      m_Device.Scan(3);
+      PELMO_FAIL(kRetryCondition, kName);
+    }
+  }
+  DWORD status = 0;
+  const HRESULT hr = m_Device.GetScannerStatus(0, &status);
+  if (FAILED(hr)) {
+    std::string text;
+    const TW_UINT16 cond = PelmoToTWAINerror(hr, &text);
+    ShowScanError(text);
+    PELMO_FAIL(cond != 0 ? cond : TWCC_BUMMER, kName);
+  }
+  piece.complete = (status & kEndOfImage) != 0;
+  if (piece.complete) m_ImageAtScanner = false;
+  m_EmptyReads = piece.delivered == 0 && !piece.complete ? m_EmptyReads + 1 : 0;
+  if (m_EmptyReads >= kMaxEmptyReads) {
+    if (IsDebugTraceOn()) DebugTrace(" %s: %d reads without data\r\n", kName, kMaxEmptyReads);
+    PELMO_FAIL(TWCC_OPERATIONERROR, kName);
+  }
+}
+
+// The delivered lines without the scanner's 32-bit padding; the count of bytes they keep.
+TW_UINT32 CPelmo4700DataSource::PackRows(BYTE* buffer, TW_UINT32 delivered) {
+  const TW_UINT32 bpl = m_BytesPerLine;
+  const TW_UINT32 packed = static_cast<TW_UINT32>(
+      (uint64_t{static_cast<uint16_t>(m_ImageInfo.BitsPerPixel)} * static_cast<uint32_t>(m_ImageInfo.ImageWidth) + 7) /
+      8);
+  if (packed >= bpl) return delivered;
+  const TW_UINT32 rows = delivered / bpl;
+  for (TW_UINT32 r = 1; r < rows; ++r) std::memmove(buffer + r * packed, buffer + r * bpl, packed);
+  return rows * packed + (delivered % bpl > packed ? packed : delivered % bpl);
+}
+
+// The image is complete: its description from the scanner's header, which must be there.
+void CPelmo4700DataSource::DescribeFinishedImage() {
+  constexpr char kName[] = "CPelmo4700DataSource::Transfer";
+  BYTE header[kImageHeaderSize] = {};
+  BOOL valid = FALSE;
+  const HRESULT hr = m_Device.GetImageHeader(header, &valid);
+  if (SUCCEEDED(hr) && valid) {
+    UpdateImageHeader(header, m_ImageInfo, static_cast<BYTE>(m_CurrentWindow));
+    return;
+  }
+  std::string text;
+  const TW_UINT16 cond = FAILED(hr) ? PelmoToTWAINerror(hr, &text) : TW_UINT16{TWCC_OPERATIONERROR};
+  if (!FAILED(hr)) text = LoadResString(358);
+  ShowScanError(text);
+  PELMO_FAIL(cond != 0 ? cond : TWCC_OPERATIONERROR, kName);
 }
 
 // ---- pending transfers and the end of the scan ---------------------------------------------------------------
