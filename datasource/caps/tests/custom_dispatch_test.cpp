@@ -9,6 +9,7 @@
 #include "Pelmo4700DSApp.h"
 #include "Pelmo4700DataSource.h"
 #include "PelmoCustomCaps.h"
+#include "caps_helpers.h"
 #include "fake_dsm.h"
 #include "quenta_fixture.h"
 
@@ -21,6 +22,7 @@ using Corvane::CTWAINOneValue;
 using Corvane::CTWAINRange;
 using PelmoCustom::Capability;
 namespace Caps = Escape::Caps;
+using caps_test::SendSet;
 
 class DispatchSource : public CPelmo4700DataSource {
  public:
@@ -117,10 +119,7 @@ class CustomDispatch : public quenta_test::SourceFixture<DispatchSource> {
     return answer;
   }
   TW_UINT16 Set(TW_UINT16 cap, const CTWAINContainer& value) {
-    TW_CAPABILITY capability{cap, static_cast<TW_UINT16>(value.GetKind()), value.ToTWAINHandle()};
-    TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
-    DSMFree(capability.hContainer);
-    return rc;
+    return SendSet(cap, value, [this](auto... message) { return Call(message...); });
   }
   // The condition of a failed message (0 when it succeeded).
   TW_UINT16 Refusal(TW_UINT16 rc) { return rc == TWRC_SUCCESS ? 0 : Condition(); }

@@ -13,7 +13,7 @@
 #include "DataSource/CorvaneDataSource.h"
 #include "Escape/EscapeRecords.h"
 #include "Pelmo4700DataSource.h"
-#include "caps_text.h"
+#include "caps_helpers.h"
 #include "quenta_fixture.h"
 
 namespace {
@@ -58,12 +58,8 @@ class InitFixture : public quenta_test::SourceFixture<InitSource> {
   }
   // MSG_GET of a capability, described; the failure's condition when it fails.
   std::string Get(TW_UINT16 cap, TW_UINT16 msg = MSG_GET) {
-    TW_CAPABILITY capability{cap, TWON_DONTCARE16, nullptr};
-    if (Call(DG_CONTROL, DAT_CAPABILITY, msg, &capability) != TWRC_SUCCESS)
-      return "fails " + std::to_string(Condition());
-    const std::string text = Describe(CTWAINContainer(capability));
-    DSMFree(capability.hContainer);
-    return text;
+    return DescribeAnswer(
+        cap, msg, [this](auto... message) { return Call(message...); }, [this] { return Condition(); });
   }
   TW_UINT16 SetOne(TW_UINT16 cap, const CTWAINOneValue& value) {
     CTWAINContainer container(value);

@@ -10,7 +10,7 @@
 
 #include "DataSource/CorvaneDataSource.h"
 #include "Pelmo4700DataSource.h"
-#include "caps_text.h"
+#include "caps_helpers.h"
 #include "quenta_fixture.h"
 
 namespace {
@@ -20,13 +20,6 @@ using Corvane::CTWAINContainer;
 using Corvane::CTWAINEnumeration;
 using Corvane::CTWAINOneValue;
 using namespace caps_test;  // items and their texts
-
-// Allocations after the first `g_allocationsLeft` fail.
-int g_allocationsLeft = 0;
-void* FailingAllocator(std::size_t bytes) {
-  if (g_allocationsLeft-- <= 0) return nullptr;
-  return ::operator new(bytes, std::nothrow);
-}
 
 // The device data source with every window's paper-size list open to the tests, and a count of
 // the scan-mode refreshes.
@@ -62,18 +55,11 @@ class Rules : public quenta_test::SourceFixture<RuleSource> {
   }
   void TearDown() override { PelmoCaps::SetAllocator(nullptr); }
   std::string Get(TW_UINT16 cap, TW_UINT16 msg = MSG_GET) {
-    TW_CAPABILITY capability{cap, TWON_DONTCARE16, nullptr};
-    if (Call(DG_CONTROL, DAT_CAPABILITY, msg, &capability) != TWRC_SUCCESS)
-      return "fails " + std::to_string(Condition());
-    const std::string text = Describe(CTWAINContainer(capability));
-    DSMFree(capability.hContainer);
-    return text;
+    return DescribeAnswer(
+        cap, msg, [this](auto... message) { return Call(message...); }, [this] { return Condition(); });
   }
   TW_UINT16 Set(TW_UINT16 cap, const CTWAINContainer& value) {
-    TW_CAPABILITY capability{cap, static_cast<TW_UINT16>(value.GetKind()), value.ToTWAINHandle()};
-    const TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
-    DSMFree(capability.hContainer);
-    return rc;
+    return SendSet(cap, value, [this](auto... message) { return Call(message...); });
   }
   TW_UINT16 SetOne(TW_UINT16 cap, const CTWAINOneValue& value) { return Set(cap, CTWAINContainer(value)); }
   int64_t Current(TW_UINT16 cap) {

@@ -20,7 +20,7 @@
 #include "Escape/EscapeRecords.h"
 #include "Pelmo4700DSApp.h"
 #include "Pelmo4700DataSource.h"
-#include "caps_text.h"
+#include "caps_helpers.h"
 #include "emulator/sense.h"
 #include "fake_dsm.h"
 #include "quenta_fixture.h"
@@ -78,13 +78,6 @@ MATCHER_P(EdgesNear, expected, "") {
   for (size_t i = 0; i < 4; ++i)
     if (std::fabs(actual[i] - expected[i]) > 2e-3) return false;
   return true;
-}
-
-// Allocations after the first `g_allocationsLeft` fail.
-inline int g_allocationsLeft = 0;
-inline void* FailingAllocator(std::size_t bytes) {
-  if (g_allocationsLeft-- <= 0) return nullptr;
-  return ::operator new(bytes, std::nothrow);
 }
 
 // The device data source, with a way to offer one more X resolution than the scanner has (every
@@ -203,10 +196,7 @@ class CapsFixture : public quenta_test::SourceFixture<TestSource> {
     return answer;
   }
   TW_UINT16 Set(TW_UINT16 cap, const CTWAINContainer& value) {
-    TW_CAPABILITY capability{cap, static_cast<TW_UINT16>(value.GetKind()), value.ToTWAINHandle()};
-    TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
-    DSMFree(capability.hContainer);
-    return rc;
+    return SendSet(cap, value, [this](auto... message) { return Call(message...); });
   }
   TW_UINT16 SetOne(TW_UINT16 cap, const CTWAINOneValue& value) { return Set(cap, CTWAINContainer(value)); }
   int64_t Current(TW_UINT16 cap) { return Ask(MSG_GETCURRENT, cap).GetOneValue().GetInteger(); }

@@ -1,10 +1,13 @@
-// What the capability tests share: capability items of each type, and containers written as
-// text for the tables (E[items c<current> d<default>], R[min..max/step d c], O[value], A[items];
-// an item as its integer, fixed point as whole x 65536 + fraction, a text in quotes, a frame as
-// its four edges in that form), with the expected texts built the same way.
+// What the capability tests share: capability items of each type; containers written as text
+// for the tables (E[items c<current> d<default>], R[min..max/step d c], O[value], A[items]; an
+// item as its integer, fixed point as whole x 65536 + fraction, a text in quotes, a frame as its
+// four edges in that form), with the expected texts built the same way; the answer to a
+// capability message in that form, MSG_SET of a container, and an allocator that fails.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -78,5 +81,32 @@ inline std::string A(std::vector<int64_t> items) {
   return text + "]";
 }
 constexpr int64_t Fix(double value) { return static_cast<int64_t>(value * 65536); }
+
+// The answer to a capability message, described; "fails <condition>" when it fails. `call` sends
+// the message as DS_Entry takes it, `condition` asks for the failure's condition.
+template <class Call, class Condition>
+std::string DescribeAnswer(TW_UINT16 cap, TW_UINT16 msg, Call call, Condition condition) {
+  TW_CAPABILITY capability{cap, TWON_DONTCARE16, nullptr};
+  if (call(DG_CONTROL, DAT_CAPABILITY, msg, &capability) != TWRC_SUCCESS) return "fails " + std::to_string(condition());
+  const std::string text = Describe(CTWAINContainer(capability));
+  DSMFree(capability.hContainer);
+  return text;
+}
+
+// MSG_SET of a container through `call`; the return code.
+template <class Call>
+TW_UINT16 SendSet(TW_UINT16 cap, const CTWAINContainer& value, Call call) {
+  TW_CAPABILITY capability{cap, static_cast<TW_UINT16>(value.GetKind()), value.ToTWAINHandle()};
+  const TW_UINT16 rc = call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
+  DSMFree(capability.hContainer);
+  return rc;
+}
+
+// Allocations after the first `g_allocationsLeft` fail.
+inline int g_allocationsLeft = 0;
+inline void* FailingAllocator(std::size_t bytes) {
+  if (g_allocationsLeft-- <= 0) return nullptr;
+  return ::operator new(bytes, std::nothrow);
+}
 
 }  // namespace caps_test
