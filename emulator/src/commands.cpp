@@ -2,31 +2,35 @@
 #include <algorithm>
 #include <optional>
 
+#include "Escape/EscapeRecords.h"
 #include "scanner_state.h"
 
 namespace emulator {
 
 namespace {
 
-constexpr size_t kWindowSize = 136;
+using Escape::ScanWindowRecord;
+constexpr size_t kWindowSize = sizeof(ScanWindowRecord);
 
+// The window descriptor as SET WINDOW carries it: the record's layout with its multi-byte fields
+// big-endian.
 bool ParseWindow(const uint8_t* w, const ScannerConfig& config, WindowDef* out) {
   WindowDef d;
-  d.number = w[0];
-  d.xres = GetBe16(w + 2);
-  d.yres = GetBe16(w + 4);
-  d.ulx = GetBe32(w + 6);
-  d.uly = GetBe32(w + 10);
-  d.width = GetBe32(w + 14);
-  d.length = GetBe32(w + 18);
-  d.threshold = w[23];
-  d.composition = w[25];
-  d.bitsPerPixel = w[26];
-  d.reverse = (w[29] & 0x80) != 0;
-  d.compression = w[32];
-  d.compressionArgument = w[33];
-  d.lengthFromPaper = (w[60] & 0x40) != 0;
-  d.turned = (w[61] & 0x01) != 0;
+  d.number = w[offsetof(ScanWindowRecord, number)];
+  d.xres = GetBe16(w + offsetof(ScanWindowRecord, xResolution));
+  d.yres = GetBe16(w + offsetof(ScanWindowRecord, yResolution));
+  d.ulx = GetBe32(w + offsetof(ScanWindowRecord, upperLeftX));
+  d.uly = GetBe32(w + offsetof(ScanWindowRecord, upperLeftY));
+  d.width = GetBe32(w + offsetof(ScanWindowRecord, width));
+  d.length = GetBe32(w + offsetof(ScanWindowRecord, length));
+  d.threshold = w[offsetof(ScanWindowRecord, threshold)];
+  d.composition = w[offsetof(ScanWindowRecord, composition)];
+  d.bitsPerPixel = w[offsetof(ScanWindowRecord, bitsPerPixel)];
+  d.reverse = (w[offsetof(ScanWindowRecord, reverseAndPadding)] & 0x80) != 0;
+  d.compression = w[offsetof(ScanWindowRecord, compression)];
+  d.compressionArgument = w[offsetof(ScanWindowRecord, compressionArgument)];
+  d.lengthFromPaper = (w[offsetof(ScanWindowRecord, cropping)] & 0x40) != 0;
+  d.turned = (w[offsetof(ScanWindowRecord, deskewRotation)] & 0x01) != 0;
   if (d.number & 0x80) return false;
   if (d.back() && !config.duplex) return false;
   // Colour windows give the bits of one sample (8), as both the data source and the driver send

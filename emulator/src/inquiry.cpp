@@ -1,11 +1,15 @@
 // INQUIRY: the standard data and the vital product data pages 00h, D0h, D4h and F1h.
 #include <algorithm>
 
+#include "Escape/EscapeRecords.h"
 #include "scanner_state.h"
 
 namespace emulator {
 
 namespace {
+
+using Escape::Caps::PageByte;
+namespace Caps = Escape::Caps;
 
 constexpr uint8_t kDeviceTypeScanner = 0x06;
 
@@ -57,53 +61,55 @@ std::vector<uint8_t> InquiryPage(const ScannerConfig& c, uint8_t page) {
       // the resolutions are listed in page F1h.
       d[10] = 0x07;          // compositions: bilevel, gray, colour
       d[11] = 0x83;          // compressions: none, group 4, JPEG
-      d[13] = c.headerAfterFirstPiece ? 0x80 : 0x00;
+      d[PageByte(Caps::kImageHeaderFirst)] = c.headerAfterFirstPiece ? 0x80 : 0x00;
       d[14] = c.qltCalibration ? 0xC0 : 0x00;  // front and back camera calibration
-      d[16] = c.colour ? 0x80 : 0x00;
-      d[17] = c.jpeg ? 0x20 : 0x00;  // JPEG compression in the scanner
-      d[18] = c.jpeg ? 0x80 : 0x00;  // with 4:4:4 or 4:2:2 subsampling
+      d[PageByte(Caps::kColour)] = c.colour ? 0x80 : 0x00;
+      d[PageByte(Caps::kJpeg)] = c.jpeg ? 0x20 : 0x00;            // JPEG compression in the scanner
+      d[PageByte(Caps::kProfileOptions)] = c.jpeg ? 0x80 : 0x00;  // with 4:4:4 or 4:2:2 subsampling
       PutBe16(&d[20], 256);  // image buffer in kilobytes
-      d[21] |= c.dropouts & 0xE0;
-      if (c.srgb) d[22] |= 0x01;
-      d[26] = c.autoColour;
-      d[30] = c.windowCounts;
+      d[PageByte(Caps::kDropoutColours)] |= c.dropouts & 0xE0;
+      if (c.srgb) d[PageByte(Caps::kCameraModes)] |= 0x01;
+      d[PageByte(Caps::kColourDetection)] = c.autoColour;
+      d[PageByte(Caps::kWindowCounts)] = c.windowCounts;
       return d;
     }
     case 0xF1: {  // feeder and paper path
       auto d = PageHead(0xF1, 56);
-      d[4] = static_cast<uint8_t>(0x01 | (c.duplex ? 0x40 : 0x00) | ((c.qltTestPatterns & 0x07) << 1));
+      d[PageByte(Caps::kDuplex)] =
+          static_cast<uint8_t>(0x01 | (c.duplex ? 0x40 : 0x00) | ((c.qltTestPatterns & 0x07) << 1));
       d[5] = static_cast<uint8_t>(0x64 | (c.qltClock ? 0x10 : 0x00));  // bit 4: the clock can be set
-      d[9] = c.veryLong ? 0x02 : 0x00;
-      d[28] = c.negative ? 0x01 : 0x00;
-      d[10] = static_cast<uint8_t>((c.multifeedSensors & 0x07) << 4);
+      d[PageByte(Caps::kVeryLong)] = c.veryLong ? 0x02 : 0x00;
+      d[PageByte(Caps::kCameraOptions)] = c.negative ? 0x01 : 0x00;
+      d[PageByte(Caps::kMultifeedSensors)] = static_cast<uint8_t>((c.multifeedSensors & 0x07) << 4);
       if (c.ignoreHoleTenths != 0) {
-        d[28] |= 0x02;
-        d[30] = c.ignoreHoleTenths;
+        d[PageByte(Caps::kCameraOptions)] |= 0x02;
+        d[PageByte(Caps::kLargestHole)] = c.ignoreHoleTenths;
       }
-      if (c.largeSkew) d[39] |= 0x40;
-      PutBe32(&d[12], kMaxWindowWidth);   // widest page, 1/1200 inch
+      if (c.largeSkew) d[PageByte(Caps::kHighSkew)] |= 0x40;
+      PutBe32(&d[PageByte(Caps::kMaxWidth)], kMaxWindowWidth);  // widest page, 1/1200 inch
       PutBe32(&d[16], kMaxWindowLength);  // longest page, 1/1200 inch
       // The resolutions the scanner offers: the optical ones from 100 to 600 dots per inch.
-      d[40] = 0x03;  // 500, 600 (bits 2 and 3: 960 and 1200, interpolated, not offered)
-      d[41] = 0xFE;  // 100, 150, 200, 240, 300, 400, 480 (bit 0: 75, not offered)
+      d[PageByte(Caps::kResolutionsHigh)] = 0x03;  // 500, 600 (bits 2 and 3: 960 and 1200, interpolated, not offered)
+      d[PageByte(Caps::kResolutionsLow)] = 0xFE;   // 100, 150, 200, 240, 300, 400, 480 (bit 0: 75, not offered)
       return d;
     }
     case 0xD4: {  // features
       auto d = PageHead(0xD4, 255);
-      d[4] = static_cast<uint8_t>((c.frontImprinter ? 0x80 : 0) | (c.backImprinter ? 0x10 : 0) | 0x01);
-      d[5] = static_cast<uint8_t>(c.imprinterRotations & 0x0E);
-      d[6] = 1;
-      d[7] = c.imprinterFontHeights;
-      d[8] = c.imprinterFontWidths;
-      if (c.imprinterCounter) d[10] |= 0x80;
-      d[12] = c.counterDigitsFirst;
-      d[13] = c.counterDigitsLast;
-      if (c.imprinterOffset) d[62] |= 0x80;
-      PutBe16(&d[18], 0x0101);
+      d[PageByte(Caps::kImprinters)] =
+          static_cast<uint8_t>((c.frontImprinter ? 0x80 : 0) | (c.backImprinter ? 0x10 : 0) | 0x01);
+      d[PageByte(Caps::kImprintRotations)] = static_cast<uint8_t>(c.imprinterRotations & 0x0E);
+      d[PageByte(Caps::kImprinterFonts)] = 1;
+      d[PageByte(Caps::kImprinterSizes)] = c.imprinterFontHeights;
+      d[PageByte(Caps::kImprinterSpacings)] = c.imprinterFontWidths;
+      if (c.imprinterCounter) d[PageByte(Caps::kImprinterCounter)] |= 0x80;
+      d[PageByte(Caps::kCounterDigitsMin)] = c.counterDigitsFirst;
+      d[PageByte(Caps::kCounterDigitsMax)] = c.counterDigitsLast;
+      if (c.imprinterOffset) d[PageByte(Caps::kImprintOffset)] |= 0x80;
+      PutBe16(&d[PageByte(Caps::kCounterSteps)], 0x0101);
       PutBe16(&d[34], 600);
       PutBe16(&d[50], 300);
-      PutBe16(&d[64], 1200);
-      d[87] = static_cast<uint8_t>(c.imprinterTextMax + 1);
+      PutBe16(&d[PageByte(Caps::kImprintOffsetMax)], 1200);
+      d[PageByte(Caps::kImprinterCapacity)] = static_cast<uint8_t>(c.imprinterTextMax + 1);
       return d;
     }
     default:

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "DataSource/CorvaneDataSource.h"
+#include "DataSource/CorvaneScopeGuard.h"
 #include "twain/dsm.h"
 #include "win32/modules.h"
 #include "win32/system.h"
@@ -230,12 +231,9 @@ void CTWAINDataSource::DispatchPerSideCapability(TW_UINT16 msg, TW_CAPABILITY* c
   const TW_UINT32 cc = firstRc != 0 || firstCc != 0 ? firstCc : secondCc;
   // A failed request hands the application no container.
   if (rc != TWRC_SUCCESS && rc != TWRC_CHECKSTATUS) guard.DropAnswer();
-  try {
-    guard.Restore();
-  } catch (...) {
-    guard.DropAnswer();
-    throw;
-  }
+  ScopeGuard dropAnswer([&] { guard.DropAnswer(); });
+  guard.Restore();
+  dropAnswer.Dismiss();
   if (rc != 0 || cc != 0) ThrowOutcome(rc, cc);
 }
 
@@ -338,12 +336,9 @@ void CTWAINDataSource::DispatchUserInterfaceMessage(TW_UINT16 msg, TW_MEMREF dat
       auto* ui = static_cast<TW_USERINTERFACE*>(data);
       HWND parent = static_cast<HWND>(ui->hParent);
       AttachParentWindow(parent);
-      try {
-        Enable(parent, ui->ShowUI != 0, false);
-      } catch (...) {
-        DestroyUIDialog();
-        throw;
-      }
+      ScopeGuard destroy([&] { DestroyUIDialog(); });
+      Enable(parent, ui->ShowUI != 0, false);
+      destroy.Dismiss();
       if (m_TwainState < 6) SetTwainState(5);
       return;
     }
@@ -457,13 +452,10 @@ void CTWAINDataSource::NotifyDSM(TW_UINT16 msg) {
       return;
     }
   }
-  try {
-    proc(&m_Identity, &m_AppIdentity, DG_CONTROL, DAT_NULL, msg, nullptr);
-  } catch (...) {
+  ScopeGuard release([&] {
     if (module != nullptr) FreeLibrary(module);
-    throw;
-  }
-  if (module != nullptr) FreeLibrary(module);
+  });
+  proc(&m_Identity, &m_AppIdentity, DG_CONTROL, DAT_NULL, msg, nullptr);
 }
 
 void CTWAINDataSource::XferReady() {

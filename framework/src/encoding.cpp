@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DataSource/CorvaneMemory.h"
+#include "DataSource/CorvaneScopeGuard.h"
 #include "DataSource/CorvaneValues.h"
 
 using namespace Corvane;
@@ -283,18 +284,25 @@ TW_HANDLE CTWAINContainer::ToTWAINHandle() const {
     return nullptr;
   }
   std::memset(p, 0, size);
-  try {
-    switch (m_Kind) {
-      case TWON_ARRAY: m_Enumeration.CTWAINArray::ToTWAIN(p); break;
-      case TWON_ENUMERATION: m_Enumeration.ToTWAIN(p); break;
-      case TWON_ONEVALUE: GetOneValue().ToTWAIN(p); break;
-      default: m_Range.ToTWAIN(p); break;
-    }
-  } catch (...) {
+  ScopeGuard discard([&] {
     DSMUnlock(handle);
     DSMFree(handle);
-    throw;
+  });
+  switch (m_Kind) {
+    case TWON_ARRAY:
+      m_Enumeration.CTWAINArray::ToTWAIN(p);
+      break;
+    case TWON_ENUMERATION:
+      m_Enumeration.ToTWAIN(p);
+      break;
+    case TWON_ONEVALUE:
+      GetOneValue().ToTWAIN(p);
+      break;
+    default:
+      m_Range.ToTWAIN(p);
+      break;
   }
+  discard.Dismiss();
   DSMUnlock(handle);
   return handle;
 }
@@ -337,43 +345,37 @@ void CTWAINContainer::FromTWAINHandle(TW_HANDLE handle, TW_UINT32 kind) {
   if (handle == nullptr || size == 0) throw CTWAINContainerException();
   const auto* p = static_cast<const BYTE*>(DSMLock(handle));
   if (p == nullptr) throw CTWAINContainerException();
-  try {
-    switch (kind) {
-      case TWON_ARRAY: {
-        CTWAINArray list;
-        list.FromTWAIN(p, size);
-        SetArray(list);
-        break;
-      }
-      case TWON_ENUMERATION: {
-        CTWAINEnumeration enumeration;
-        enumeration.FromTWAIN(p, size);
-        SetEnumeration(enumeration);
-        break;
-      }
-      case TWON_ONEVALUE: {
-        if (size < 6) throw CTWAINContainerException();
-        TW_UINT32 type = ReadU16(p);
-        if ((type == TWTY_FRAME || IsStringType(type)) && size < 2 + GetItemSize(type))
-          throw CTWAINContainerException();
-        CTWAINOneValue value;
-        value.FromTWAIN(p);
-        SetOneValue(value);
-        break;
-      }
-      default: {
-        if (size < 22) throw CTWAINContainerException();
-        CTWAINRange range;
-        range.FromTWAIN(p);
-        SetRange(range);
-        break;
-      }
+  ScopeGuard unlock([&] { DSMUnlock(handle); });
+  switch (kind) {
+    case TWON_ARRAY: {
+      CTWAINArray list;
+      list.FromTWAIN(p, size);
+      SetArray(list);
+      break;
     }
-  } catch (...) {
-    DSMUnlock(handle);
-    throw;
+    case TWON_ENUMERATION: {
+      CTWAINEnumeration enumeration;
+      enumeration.FromTWAIN(p, size);
+      SetEnumeration(enumeration);
+      break;
+    }
+    case TWON_ONEVALUE: {
+      if (size < 6) throw CTWAINContainerException();
+      TW_UINT32 type = ReadU16(p);
+      if ((type == TWTY_FRAME || IsStringType(type)) && size < 2 + GetItemSize(type)) throw CTWAINContainerException();
+      CTWAINOneValue value;
+      value.FromTWAIN(p);
+      SetOneValue(value);
+      break;
+    }
+    default: {
+      if (size < 22) throw CTWAINContainerException();
+      CTWAINRange range;
+      range.FromTWAIN(p);
+      SetRange(range);
+      break;
+    }
   }
-  DSMUnlock(handle);
 }
 
 // ---- selection ---------------------------------------------------------------------------------

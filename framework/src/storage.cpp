@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "DataSource/CorvaneDataSource.h"
+#include "DataSource/CorvaneScopeGuard.h"
 #include "DataSource/CorvaneStorage.h"
 #include "win32/errors.h"
 #include "win32/registry.h"
@@ -499,13 +500,8 @@ void CTWAINDataSource::SetCustomDSData(TW_HANDLE handle) {
   if (p != nullptr) DSMUnlock(handle);
   if (!accepted) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
   CTWAINMemoryStorage storage(handle, sizeof(expected));
-  try {
-    LoadConfiguration(storage);
-  } catch (...) {
-    storage.Detach();
-    throw;
-  }
-  storage.Detach();  // the handle stays the application's
+  ScopeGuard detach([&] { storage.Detach(); });  // the handle stays the application's
+  LoadConfiguration(storage);
 }
 
 void CTWAINDataSource::DispatchCustomDSDataMessage(TW_UINT16 msg, TW_MEMREF data) {
@@ -526,13 +522,10 @@ void CTWAINDataSource::DispatchCustomDSDataMessage(TW_UINT16 msg, TW_MEMREF data
     const bool described = DSMSize(custom->hData) == 0 && DSMIsHeapMemory() &&
                            custom->InfoLength <= kMaxCustomData;
     if (described) DSMNoteSize(custom->hData, custom->InfoLength);
-    try {
-      SetCustomDSData(custom->hData);
-    } catch (...) {
+    ScopeGuard forget([&] {
       if (described) DSMForgetSize(custom->hData);
-      throw;
-    }
-    if (described) DSMForgetSize(custom->hData);
+    });
+    SetCustomDSData(custom->hData);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "DataSource/CorvaneDataSource.h"
+#include "DataSource/CorvaneScopeGuard.h"
 #include "win32/files.h"
 #include "win32/root.h"
 
@@ -44,12 +45,9 @@ void CTWAINDataSource::DispatchImageNativeXferMessage(TW_UINT16 msg, TW_MEMREF d
   TW_HANDLE handle = nullptr;
   std::memcpy(data, &handle, sizeof(handle));
   SetTwainState(7);
-  try {
-    handle = TransferNative();
-  } catch (...) {
-    SetTwainState(6);
-    throw;
-  }
+  ScopeGuard backToState6([&] { SetTwainState(6); });
+  handle = TransferNative();
+  backToState6.Dismiss();
   std::memcpy(data, &handle, sizeof(handle));
   CORVANE_THROW_XFERDONE();
 }
@@ -59,12 +57,9 @@ void CTWAINDataSource::DispatchImageFileXferMessage(TW_UINT16 msg, TW_MEMREF) {
   if (m_TwainState != 6) CORVANE_THROW_FAILURE(TWCC_SEQERROR);
   RequireXferMech(TWSX_FILE);
   SetTwainState(7);
-  try {
-    TransferFile();
-  } catch (...) {
-    SetTwainState(6);
-    throw;
-  }
+  ScopeGuard backToState6([&] { SetTwainState(6); });
+  TransferFile();
+  backToState6.Dismiss();
   CORVANE_THROW_XFERDONE();
 }
 
@@ -145,14 +140,13 @@ void CTWAINDataSource::DispatchSetupFileXferMessage(TW_UINT16 msg, TW_MEMREF dat
         if (file == INVALID_HANDLE_VALUE) CORVANE_THROW_FAILURE(TWCC_BADVALUE);
         CloseHandle(file);
       }
-      try {
-        SetIImageFileFormat(setup.Format);
-        SetSetupFileXfer(setup);
-      } catch (...) {
+      ScopeGuard removeCreated([&] {
         std::error_code ignored;
         if (created) std::filesystem::remove(host, ignored);
-        throw;
-      }
+      });
+      SetIImageFileFormat(setup.Format);
+      SetSetupFileXfer(setup);
+      removeCreated.Dismiss();
       if (IsDebugTraceOn()) {
         DebugTrace("SetupFileXfer.FileName = %s.\n", setup.FileName);
         DebugTrace("SetupFileXfer.Format = %s.\n", GetFileFormatText(m_hStringModule, setup.Format).c_str());

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "DataSource/CorvaneScopeGuard.h"
 #include "transfer_internal.h"
 #include "win32/system.h"
 #include "win32/time.h"
@@ -126,123 +127,122 @@ void CTWAINDataSource::TransferTIFFPage(bool multipage, const char* name) {
   if (buffer.data() == nullptr) CORVANE_THROW_FAILURE(TWCC_LOWMEMORY);
 
   TTIFFImage& page = m_TIFFFile.AddImage(GetImageInfo().Compression);
-  try {
-    page.BeginStrip();
-    info = GetImageInfo();
-    const TW_UINT16 compression = info.Compression;
-    const bool raw = compression == TWCP_NONE;
-    const uint64_t rowBytes = raw ? TIFFRowBytes(info) : 0;
-    // An uncompressed page holds whole rows of its length as the device describes it at the
-    // moment; what the device sends beyond is dropped.
-    uint64_t limit = raw ? TIFFPageBytes(info) : UINT64_MAX;
-    uint64_t written = 0;
-    auto add = [&](const BYTE* data, uint64_t n) {
-      if (written >= limit) return;
-      n = std::min(n, limit - written);
-      if (n == 0) return;
-      page.AddStripData(data, static_cast<uint32_t>(n));
-      written += n;
-      if (m_TIFFFile.Failed()) CORVANE_THROW_FAILURE(TWCC_FILEWRITEERROR);
-    };
-    std::vector<BYTE> head;
-    const TW_UINT32 line = m_LineLength;
-    if (raw && rowBytes > 0 && line != kUnsetLineLength && line != 0 && line != rowBytes) {
-      // Device lines of another length than the TIFF rows: each line becomes one row.
-      std::vector<BYTE> rows;
-      rows.reserve(buffer.size());
-      bool read = ReadLines(*this, buffer, line, [&](const BYTE* data) {
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(line, rowBytes));
-        rows.insert(rows.end(), data, data + n);
-        rows.resize(rows.size() + static_cast<size_t>(rowBytes - n), 0);
-        if (rows.size() + rowBytes > buffer.size()) {
-          limit = TIFFPageBytes(GetImageInfo());
-          add(rows.data(), rows.size());
-          rows.clear();
-        }
-      });
-      if (!read) CORVANE_THROW_FAILURE(TWCC_BUMMER);
-      limit = TIFFPageBytes(GetImageInfo());
-      add(rows.data(), rows.size());
-    } else {
-      const auto size = static_cast<TW_UINT32>(buffer.size());
-      bool done = false;
-      while (!done) {
-        TW_UINT32 count = 0;
-        done = Transfer(buffer.data(), size, &count, compression);
-        if (count > size) CORVANE_THROW_FAILURE(TWCC_BUMMER);
-        info = GetImageInfo();
-        if (raw) limit = TIFFPageBytes(info);
-        if (compression == TWCP_JPEG && head.size() < kJpegHead)
-          head.insert(head.end(), buffer.data(), buffer.data() + std::min<size_t>(count, kJpegHead - head.size()));
-        add(buffer.data(), count);
-      }
-    }
-    info = GetImageInfo();
-
-    // The page's length: the last description's, else (told at the end) the rows that came.
-    uint64_t length = info.ImageLength > 0 ? static_cast<uint64_t>(info.ImageLength) : 0;
-    if (raw) {
-      const uint64_t bytesPerRow = TIFFRowBytes(info);
-      if (bytesPerRow == 0) CORVANE_THROW_FAILURE(TWCC_BUMMER);
-      if (length == 0) length = (written + bytesPerRow - 1) / bytesPerRow;
-      // The page as the last description has it: one strip of whole rows, never beyond what a
-      // classic TIFF file can hold.
-      uint64_t expected = 0;
-      if (__builtin_mul_overflow(bytesPerRow, length, &expected) || expected > 0xFFFFFFFFu)
-        CORVANE_THROW_FAILURE(TWCC_BUMMER);
-      if (written > expected) {
-        // A page described shorter at the end: the bytes beyond stay in the file unreferenced.
-        page.CutStrip(static_cast<uint32_t>(expected));
-        written = expected;
-      } else if (written < expected) {
-        // A page that ended early is made up to its size with the fill byte, row padding included.
-        std::memset(buffer.data(), m_FillByte, buffer.size());
-        while (written < expected) {
-          const uint64_t piece = std::min<uint64_t>(expected - written, buffer.size());
-          page.AddStripData(buffer.data(), static_cast<uint32_t>(piece));
-          written += piece;
-          if (m_TIFFFile.Failed()) CORVANE_THROW_FAILURE(TWCC_FILEWRITEERROR);
-        }
-      }
-    }
-    if (length == 0 || length > 0xFFFFFFFFu || info.ImageWidth < 1) CORVANE_THROW_FAILURE(TWCC_BUMMER);
-
-    CTIFFPageDescription description;
-    description.length = static_cast<uint32_t>(length);
-    description.width = static_cast<uint32_t>(info.ImageWidth);
-    description.bitsPerSample = static_cast<uint16_t>(info.BitsPerSample[0]);
-    description.samplesPerPixel = static_cast<uint16_t>(info.SamplesPerPixel);
-    if (info.SamplesPerPixel == 3)
-      description.photometric = compression == TWCP_JPEG ? 6 : 2;
-    else
-      description.photometric = GetCurrentIPixelFlavor() == TWPF_VANILLA ? 0 : 1;
-    if (info.PixelType == TWPT_RGB) description.planarConfiguration = GetCurrentIPlanarChunky() == TWPC_PLANAR ? 2 : 1;
-    description.compression = compression;
-    // The scan's resolution in dots per inch whatever the application's units, truncated, with
-    // room for the rounding of a conversion from other units (762 / 2.54).
-    auto whole = [](float dpi) { return static_cast<uint32_t>(std::clamp(dpi + 0.001f, 0.0f, 4.0e9f)); };
-    description.xResolution = whole(ImageDotsPerInch(info, true));
-    description.yResolution = whole(ImageDotsPerInch(info, false));
-    description.artist = GetAuthor();
-    description.make = GetIdentityManufacturer(identity);
-    description.model = GetIdentityProductName(identity);
-    description.dateTime = TIFFDateTime(GetTimeDate());
-    // A colour JPEG page says how its chrominance is subsampled, as its frame header has it.
-    if (description.photometric == 6) JpegSubsampling(head, description.subsamplingH, description.subsamplingV);
-    page.Describe(description);
-
-    page.Finish();
-    if (m_TIFFFile.Failed()) CORVANE_THROW_FAILURE(TWCC_FILEWRITEERROR);
-    if (!multipage) {
-      m_TIFFFile.Close();
-      if (m_TIFFFile.Failed()) CORVANE_THROW_FAILURE(TWCC_FILEWRITEERROR);
-    }
-  } catch (...) {
+  ScopeGuard unfinished([&] {
     // The page's data stays in the file unreferenced; finished pages of a multi-page file stay.
     m_TIFFFile.RemoveLastImage();
     if (!multipage) m_TIFFFile.Close();
-    throw;
+  });
+  page.BeginStrip();
+  info = GetImageInfo();
+  const TW_UINT16 compression = info.Compression;
+  const bool raw = compression == TWCP_NONE;
+  const uint64_t rowBytes = raw ? TIFFRowBytes(info) : 0;
+  // An uncompressed page holds whole rows of its length as the device describes it at the
+  // moment; what the device sends beyond is dropped.
+  uint64_t limit = raw ? TIFFPageBytes(info) : UINT64_MAX;
+  uint64_t written = 0;
+  auto add = [&](const BYTE* data, uint64_t n) {
+    if (written >= limit) return;
+    n = std::min(n, limit - written);
+    if (n == 0) return;
+    page.AddStripData(data, static_cast<uint32_t>(n));
+    written += n;
+    if (m_TIFFFile.Failed()) CORVANE_THROW_FAILURE(TWCC_FILEWRITEERROR);
+  };
+  std::vector<BYTE> head;
+  const TW_UINT32 line = m_LineLength;
+  if (raw && rowBytes > 0 && line != kUnsetLineLength && line != 0 && line != rowBytes) {
+    // Device lines of another length than the TIFF rows: each line becomes one row.
+    std::vector<BYTE> rows;
+    rows.reserve(buffer.size());
+    bool read = ReadLines(*this, buffer, line, [&](const BYTE* data) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(line, rowBytes));
+      rows.insert(rows.end(), data, data + n);
+      rows.resize(rows.size() + static_cast<size_t>(rowBytes - n), 0);
+      if (rows.size() + rowBytes > buffer.size()) {
+        limit = TIFFPageBytes(GetImageInfo());
+        add(rows.data(), rows.size());
+        rows.clear();
+      }
+    });
+    if (!read) CORVANE_THROW_FAILURE(TWCC_BUMMER);
+    limit = TIFFPageBytes(GetImageInfo());
+    add(rows.data(), rows.size());
+  } else {
+    const auto size = static_cast<TW_UINT32>(buffer.size());
+    bool done = false;
+    while (!done) {
+      TW_UINT32 count = 0;
+      done = Transfer(buffer.data(), size, &count, compression);
+      if (count > size) CORVANE_THROW_FAILURE(TWCC_BUMMER);
+      info = GetImageInfo();
+      if (raw) limit = TIFFPageBytes(info);
+      if (compression == TWCP_JPEG && head.size() < kJpegHead)
+        head.insert(head.end(), buffer.data(), buffer.data() + std::min<size_t>(count, kJpegHead - head.size()));
+      add(buffer.data(), count);
+    }
   }
+  info = GetImageInfo();
+
+  // The page's length: the last description's, else (told at the end) the rows that came.
+  uint64_t length = info.ImageLength > 0 ? static_cast<uint64_t>(info.ImageLength) : 0;
+  if (raw) {
+    const uint64_t bytesPerRow = TIFFRowBytes(info);
+    if (bytesPerRow == 0) CORVANE_THROW_FAILURE(TWCC_BUMMER);
+    if (length == 0) length = (written + bytesPerRow - 1) / bytesPerRow;
+    // The page as the last description has it: one strip of whole rows, never beyond what a
+    // classic TIFF file can hold.
+    uint64_t expected = 0;
+    if (__builtin_mul_overflow(bytesPerRow, length, &expected) || expected > 0xFFFFFFFFu)
+      CORVANE_THROW_FAILURE(TWCC_BUMMER);
+    if (written > expected) {
+      // A page described shorter at the end: the bytes beyond stay in the file unreferenced.
+      page.CutStrip(static_cast<uint32_t>(expected));
+      written = expected;
+    } else if (written < expected) {
+      // A page that ended early is made up to its size with the fill byte, row padding included.
+      std::memset(buffer.data(), m_FillByte, buffer.size());
+      while (written < expected) {
+        const uint64_t piece = std::min<uint64_t>(expected - written, buffer.size());
+        page.AddStripData(buffer.data(), static_cast<uint32_t>(piece));
+        written += piece;
+        if (m_TIFFFile.Failed()) CORVANE_THROW_FAILURE(TWCC_FILEWRITEERROR);
+      }
+    }
+  }
+  if (length == 0 || length > 0xFFFFFFFFu || info.ImageWidth < 1) CORVANE_THROW_FAILURE(TWCC_BUMMER);
+
+  CTIFFPageDescription description;
+  description.length = static_cast<uint32_t>(length);
+  description.width = static_cast<uint32_t>(info.ImageWidth);
+  description.bitsPerSample = static_cast<uint16_t>(info.BitsPerSample[0]);
+  description.samplesPerPixel = static_cast<uint16_t>(info.SamplesPerPixel);
+  if (info.SamplesPerPixel == 3)
+    description.photometric = compression == TWCP_JPEG ? 6 : 2;
+  else
+    description.photometric = GetCurrentIPixelFlavor() == TWPF_VANILLA ? 0 : 1;
+  if (info.PixelType == TWPT_RGB) description.planarConfiguration = GetCurrentIPlanarChunky() == TWPC_PLANAR ? 2 : 1;
+  description.compression = compression;
+  // The scan's resolution in dots per inch whatever the application's units, truncated, with
+  // room for the rounding of a conversion from other units (762 / 2.54).
+  auto whole = [](float dpi) { return static_cast<uint32_t>(std::clamp(dpi + 0.001f, 0.0f, 4.0e9f)); };
+  description.xResolution = whole(ImageDotsPerInch(info, true));
+  description.yResolution = whole(ImageDotsPerInch(info, false));
+  description.artist = GetAuthor();
+  description.make = GetIdentityManufacturer(identity);
+  description.model = GetIdentityProductName(identity);
+  description.dateTime = TIFFDateTime(GetTimeDate());
+  // A colour JPEG page says how its chrominance is subsampled, as its frame header has it.
+  if (description.photometric == 6) JpegSubsampling(head, description.subsamplingH, description.subsamplingV);
+  page.Describe(description);
+
+  page.Finish();
+  if (m_TIFFFile.Failed()) CORVANE_THROW_FAILURE(TWCC_FILEWRITEERROR);
+  if (!multipage) {
+    m_TIFFFile.Close();
+    if (m_TIFFFile.Failed()) CORVANE_THROW_FAILURE(TWCC_FILEWRITEERROR);
+  }
+  unfinished.Dismiss();
 }
 
 }  // namespace Corvane

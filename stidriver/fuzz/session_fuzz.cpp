@@ -57,10 +57,10 @@ std::vector<uint8_t> Settings(Input& in) {
   w.compression = compressions[in.Byte() % 4];
   w.clientCompression = in.Byte() & 0x03;
   w.reverseAndPadding = in.Byte();
-  w.flags60 = in.Byte();
-  w.flags61 = in.Byte() & 0x01;
-  w.flags69 = in.Byte();
-  w.flags75 = in.Byte();
+  w.cropping = in.Byte();
+  w.deskewRotation = in.Byte() & 0x01;
+  w.documentFlags = in.Byte();
+  w.colourDetection = in.Byte();
   w.xResolution = static_cast<uint16_t>(50 + in.Byte() % 151);
   w.yResolution = static_cast<uint16_t>(50 + in.Byte() % 151);
   w.width = 1 + in.Word() % 2400;  // up to 2 by 2 inches

@@ -173,13 +173,13 @@ HRESULT CPelmo4700_STIWIA_Driver::FitPageToWindow(HGLOBAL* block, DWORD* size) {
   const Escape::ScanWindowRecord& w = m_Settings.Window(static_cast<DWORD>(index));
   uint64_t lines = PageSizeOfWindow(w).lines;
   uint32_t pixels = m_ImageHeader.pixelsPerLine;
-  if ((w.flags60 & 0x50) && m_ImageHeader.pixelsPerLine2 < m_ImageHeader.pixelsPerLine) {
+  if ((w.cropping & 0x50) && m_ImageHeader.pixelsPerLine2 < m_ImageHeader.pixelsPerLine) {
     // The rows carry up to 31 pixels of padding: the width is the second value, as long as it
     // keeps the rows' 32-bit words.
     const uint32_t rounded = (pixels + 31) / 32 * 32 - 31;
     pixels = std::max<uint32_t>(rounded, m_ImageHeader.pixelsPerLine2);
   }
-  if (w.flags60 & 0x40) lines = m_ImageHeader.lines;
+  if (w.cropping & 0x40) lines = m_ImageHeader.lines;
   lines = std::min<uint64_t>(lines, 0xFFFF);  // the header holds 16 bits
 
   if (block && *block && size) {
@@ -211,7 +211,7 @@ HRESULT CPelmo4700_STIWIA_Driver::FitPageToWindow(HGLOBAL* block, DWORD* size) {
         *size = 0;
         return E_OUTOFMEMORY;
       }
-      const bool ones = (w.reverseAndPadding == 0) != ((w.flags69 & 0x01) != 0);
+      const bool ones = (w.reverseAndPadding == 0) != ((w.documentFlags & 0x01) != 0);
       std::memset(p + data, ones ? 0xFF : 0x00, static_cast<size_t>(need - data));
       GlobalUnlock(*block);
     }

@@ -16,6 +16,8 @@ using Escape::kSessionActive;
 using Escape::Load;
 using Escape::ScanWindowRecord;
 using Escape::Store;
+using Escape::Caps::PageByte;
+namespace Caps = Escape::Caps;
 
 namespace {
 
@@ -73,8 +75,8 @@ HRESULT CPelmo4700_STIWIA_Driver::SendJobSettings() {
   if (!m_Settings.HasBlock()) return E_OUTOFMEMORY;
   const Escape::ScannerSettingsBlock& head = m_Settings.Head();
   BYTE multifeed[kMultifeedBlockSize];
-  BuildMultifeedBlock(head.multifeedFlags, Load<uint16_t>(&head.multifeedIgnoreLength), m_Identity.pageF1[10],
-                      multifeed);
+  BuildMultifeedBlock(head.multifeedFlags, Load<uint16_t>(&head.multifeedIgnoreLength),
+                      m_Identity.pageF1[PageByte(Caps::kMultifeedSensors)], multifeed);
   HRESULT hr = StatusToHResult(m_Device.SendMultifeedSettings(multifeed), nullptr);
   if (hr != S_OK) return hr;
 
@@ -88,7 +90,7 @@ HRESULT CPelmo4700_STIWIA_Driver::SendJobSettings() {
   const Side sides[2] = {{0x80, 1, &head.front, head.frontTextLength, head.frontText},
                          {0x10, 4, &head.back, head.backTextLength, head.backText}};
   for (const Side& side : sides) {
-    if (!(m_Identity.pageD4[4] & side.pageBit)) continue;
+    if (!(m_Identity.pageD4[PageByte(Caps::kImprinters)] & side.pageBit)) continue;
     BYTE settings[kSideSettingsSize];
     std::memcpy(settings, side.settings, sizeof settings);  // the command turns its copy big-endian
     hr = StatusToHResult(m_Device.SendImprinterSettings(settings), nullptr);
@@ -341,7 +343,8 @@ HRESULT CPelmo4700_STIWIA_Driver::DeliverStreamedPiece(const ScanWindowRecord& w
   }
   const Escape::ScannerSettingsBlock& head = m_Settings.Head();
   const bool headerNow =
-      last || (hr >= 0 && newPage && ((head.flags & 0x04) || (m_Identity.pageD0[13] & 0x80)));
+      last ||
+      (hr >= 0 && newPage && ((head.flags & 0x04) || (m_Identity.pageD0[PageByte(Caps::kImageHeaderFirst)] & 0x80)));
   if (headerNow) {
     HRESULT headerHr = ReadHeaderKeepingSense(index, back, hr < 0);
     if (headerHr != S_OK) {
@@ -350,7 +353,7 @@ HRESULT CPelmo4700_STIWIA_Driver::DeliverStreamedPiece(const ScanWindowRecord& w
       return headerHr;
     }
   }
-  if (piece && newPage && (w.flags75 & 0x80) && w.clientCompression == 3 &&
+  if (piece && newPage && (w.colourDetection & 0x80) && w.clientCompression == 3 &&
       (!HeaderRead() || m_ImageHeader.bitsPerSample == 1))
     return SwitchPieceToG4(w, buffer, piece, last, hr, buffer, size);
   *size = piece;

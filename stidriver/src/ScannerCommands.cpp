@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "Escape/EscapeRecords.h"
 #include "ScannerDevice.h"
 #include "win32/memory.h"
 #include "win32/system.h"
@@ -308,10 +309,13 @@ DeviceResult CScannerDevice::SetWindows(const BYTE* windows, DWORD count) {
   for (DWORD i = 0; i < count; ++i) {
     BYTE* w = data.get() + 8 + kWindowRecordSize * i;
     std::memcpy(w, windows + kWindowRecordSize * i, kWindowRecordSize);
-    ToHost16(w, {2, 4, 104, 106});
-    ToHost32(w, {6, 10, 14, 18});
-    w[30] = 0;
-    w[31] = 0;
+    using Escape::ScanWindowRecord;
+    ToHost16(w, {offsetof(ScanWindowRecord, xResolution), offsetof(ScanWindowRecord, yResolution),
+                 offsetof(ScanWindowRecord, word104), offsetof(ScanWindowRecord, word106)});
+    ToHost32(w, {offsetof(ScanWindowRecord, upperLeftX), offsetof(ScanWindowRecord, upperLeftY),
+                 offsetof(ScanWindowRecord, width), offsetof(ScanWindowRecord, length)});
+    w[offsetof(ScanWindowRecord, requestedCompression)] = 0;
+    w[offsetof(ScanWindowRecord, clientCompression)] = 0;
   }
   BYTE cdb[10] = {0x24, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   PutBe24(cdb + 6, size);

@@ -27,7 +27,7 @@ WORD* BuildDoneTable(const BYTE* block, DWORD count) {
 WindowPageSize PageSizeOfWindow(const ScanWindowRecord& w) {
   const uint64_t across = uint64_t{w.width} * w.xResolution / 1200;
   const uint64_t down = uint64_t{w.length} * w.yResolution / 1200;
-  return (w.flags61 & 0x01) ? WindowPageSize{down, across} : WindowPageSize{across, down};
+  return (w.deskewRotation & 0x01) ? WindowPageSize{down, across} : WindowPageSize{across, down};
 }
 
 bool ApplyCompressionRule(ScanWindowRecord& w) {
@@ -64,10 +64,10 @@ CScannerSettings::CScannerSettings() {
   Escape::Store<int32_t>(&head->sheetCount, 1);
   head->windowCount = 1;
   head->front.sideCode = 1;
-  head->front.options[1] = 1;  // bytes 2 to 5
-  head->front.options[2] = 1;
-  head->front.options[3] = 1;
-  head->front.options[4] = 1;
+  head->front.font = 1;
+  head->front.fontSize = 1;
+  head->front.rotation = 1;
+  head->front.spacing = 1;
   std::memcpy(&head->back, &head->front, sizeof head->back);
   head->back.sideCode = 4;
   ScanWindowRecord* w = WindowAt(block, 0);

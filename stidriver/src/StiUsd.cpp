@@ -171,13 +171,15 @@ bool CPelmo4700_STIWIA_Driver::ReadScannerIdentity() {
   for (BYTE qualifier = 0; qualifier < 6; ++qualifier)
     if (m_Device.ReadDeviceString(qualifier, &m_Identity.strings[3 + qualifier]) != kDeviceGood) return false;
 
-  m_DuplexSupport = (m_Identity.pageF1[4] & 0x40) ? 1 : 0;
-  m_ColourSupport = (m_Identity.pageD0[16] & 0x80) ? 1 : 0;
+  using ::Escape::Caps::PageByte;
+  namespace Caps = ::Escape::Caps;
+  m_DuplexSupport = (m_Identity.pageF1[PageByte(Caps::kDuplex)] & 0x40) ? 1 : 0;
+  m_ColourSupport = (m_Identity.pageD0[PageByte(Caps::kColour)] & 0x80) ? 1 : 0;
   // A profile that cannot be read is simply not there.
   m_Device.ReadIccProfile(0, &m_Identity.frontProfile, &m_Identity.frontProfileSize);
   if (m_DuplexSupport) m_Device.ReadIccProfile(1, &m_Identity.backProfile, &m_Identity.backProfileSize);
-  m_Identity.pageD4[60] |= 0x10;
-  m_Identity.pageD4[61] |= 0x04;
+  m_Identity.pageD4[PageByte(Caps::kImprintTimeDate)] |= 0x10;
+  m_Identity.pageD4[PageByte(Caps::kImprintTimeDate) + 1] |= 0x04;
   return true;
 }
 

@@ -39,6 +39,11 @@ class LockedPage {
     return m_Bytes;
   }
   SIZE_T Size() const { return m_Block ? GlobalSize(m_Block) : 0; }
+  // Takes over `block`, after freeing the one held.
+  void Adopt(HGLOBAL block) {
+    Release();
+    m_Block = block;
+  }
   void Release() {
     if (m_Bytes) GlobalUnlock(m_Block);
     if (m_Block) GlobalFree(m_Block);
@@ -140,251 +145,305 @@ void CWiaAcquisition::CloseScan(bool failed) {
   if (failed) m_Driver.Device().ModeSelectControl(kControlEndJob);
 }
 
-HRESULT CWiaAcquisition::AcquireWithCallback(BYTE* item, PMINIDRV_TRANSFER_CONTEXT t, LONG* plDevErrVal) {
-  const bool callbackMedia = t->tymed == TYMED_CALLBACK;
-  m_PagesDone = 0;
-  m_BackSide = false;
-  bool cancelled = false;
+// One WIA 1.0 acquisition: its transfer context and buffer, the page block not yet handed to a
+// lock, the pages left (-1: until the feeder is empty), and how it stands.
+struct CWiaAcquisition::CallbackTransfer {
+  PMINIDRV_TRANSFER_CONTEXT t;
+  bool callbackMedia;
+  DWORD pieceSize = 0;
+  int64_t pagesLeft = -1;
   bool ownBuffer = false;
+  bool cancelled = false;
   bool endOfPageFailed = false;
   HGLOBAL pageBlock = nullptr;
   HRESULT hr = S_OK;
+};
 
+// One page of it: where its data goes, what the service expects, the page's rows and what has
+// been sent.
+struct CWiaAcquisition::CallbackPage {
+  BYTE* buffer = nullptr;
+  int64_t bufferSize = 0;
+  int64_t imageSize = 0;
+  int64_t headerSize = 0;
+  int64_t bytesPerLine = 0;
+  int64_t bytesSent = 0;
+  BYTE composition = 0;
+  LockedPage locked{nullptr};
+  PageRows rows;
+  uint64_t rowBytes = 0;
+};
+
+HRESULT CWiaAcquisition::AcquireWithCallback(BYTE* item, PMINIDRV_TRANSFER_CONTEXT t, LONG* plDevErrVal) {
+  CallbackTransfer run{t, t->tymed == TYMED_CALLBACK};
+  m_PagesDone = 0;
+  m_BackSide = false;
   try {
-    // 1. The geometry the last settings translation kept, and the pages asked for.
+    // The geometry the last settings translation kept, and the pages asked for.
     t->lWidthInPixels = m_Core.PixelsPerLine();
     t->lLines = m_Core.NumberOfLines();
     const int32_t sheets = SheetCount();
-    int64_t pagesLeft = sheets < 1 ? -1 : sheets;
-
-    // 2. The transfer buffer: the service's, or one of the driver's for this call.
-    if (!t->bClassDrvAllocBuf) {
-      LONG size = 0;
-      HRESULT read = wiasReadPropLong(item, WIA_IPA_BUFFER_SIZE, &size, nullptr, TRUE);
-      if (FAILED(read)) Fail(read);
-      if (size <= 0) Fail(E_INVALIDARG);
-      auto* buffer = static_cast<BYTE*>(CoTaskMemAlloc(static_cast<SIZE_T>(size)));
-      if (!buffer) Fail(E_OUTOFMEMORY);
-      std::memset(buffer, 0, static_cast<size_t>(size));
-      t->pTransferBuffer = buffer;
-      t->lBufferSize = size;
-      ownBuffer = true;
-    } else if (!t->pTransferBuffer || t->lBufferSize <= 0) {
-      // The service says it allocated the buffer but gave none: nothing can be delivered.
-      Fail(E_INVALIDARG);
-    }
-    const DWORD pieceSize = std::min<DWORD>(static_cast<DWORD>(t->lBufferSize), kWiaPieceSize);
-
-    // 3. A new session, whatever the escape side left.
+    run.pagesLeft = sheets < 1 ? -1 : sheets;
+    PrepareTransferBuffer(item, run);
+    // A new session, whatever the escape side left.
     m_Driver.AbandonSession();
-    hr = m_Driver.StartScan();
-    if (hr != S_OK) Fail(hr);
-
-    // 4. The pages.
+    run.hr = m_Driver.StartScan();
+    if (run.hr != S_OK) Fail(run.hr);
     do {
-      HRESULT step = wiasGetImageInformation(item, 0, t);
-      if (FAILED(step)) Fail(step);
-      step = StartPage();
-      if (step != S_OK) Fail(step);
-
-      BYTE* buffer = t->pTransferBuffer;
-      const int64_t bufferSize = t->lBufferSize;
-      const int64_t headerOffset = callbackMedia ? 0 : kBitmapFileHeaderSize;
-      if (bufferSize >= headerOffset + kBitmapInfoHeaderSize) {
-        Store<int32_t>(buffer + headerOffset + 24, PixelsPerMetre(t->lXRes));
-        Store<int32_t>(buffer + headerOffset + 28, PixelsPerMetre(t->lYRes));
+      CallbackPage page;
+      BeginCallbackPage(item, run, page);
+      ReadCallbackPage(run, page);
+      SendPageHeader(run, page);
+      if (!run.cancelled && run.hr == S_OK) {
+        FitPageRows(run, page);
+        SendPageRows(run, page);
       }
-      if (pieceSize > static_cast<DWORD>(t->lBufferSize)) Fail(E_OUTOFMEMORY);
-      const int64_t imageSize =
-          t->lImageSize ? t->lImageSize : static_cast<int64_t>(t->cbWidthInBytes) * t->lLines;
-      const int64_t headerSize = std::max<LONG>(t->lHeaderSize, 0);
-      const int64_t bytesPerLine = t->cbWidthInBytes;
-      int64_t bytesSent = callbackMedia ? 0 : headerSize;
-
-      // 5. The page, whole.
-      m_Driver.ClearImageHeader();
-      DWORD count = 0;
-      const HRESULT readHr = m_Driver.ReadPage(&pageBlock, &count, m_BackSide, 0);
-      if (FAILED(readHr)) Fail(readHr);
-      if (!pageBlock || count == 0) Fail(readHr);
-      hr = readHr;
-
-      // 6. Its pixel rows.
-      PageRows rows;
-      const BYTE composition = Composition();
-      HGLOBAL held = pageBlock;
-      if (composition != 0) {
-        HGLOBAL dib = nullptr;
-        char text[512] = {};
-        const bool decodedOk = m_Driver.DecodeJpegPage(pageBlock, &dib, text, composition == 5);
-        GlobalFree(pageBlock);
-        pageBlock = dib;
-        if (!decodedOk) Fail(E_UNEXPECTED);
-        held = dib;
-      }
-      LockedPage page(held);
-      pageBlock = nullptr;  // the lock owns it now
-      BYTE* bytes = page.Lock();
-      if (!bytes) Fail(E_OUTOFMEMORY);
-      if (composition != 0) {
-        const uint64_t blockSize = page.Size();
-        if (blockSize < kBitmapInfoHeaderSize) Fail(E_OUTOFMEMORY);
-        rows.bitsPerPixel = Load<uint16_t>(bytes + 14);
-        const uint64_t palette = rows.bitsPerPixel == 1 ? 8 : rows.bitsPerPixel == 8 ? 1024 : 0;
-        rows.size = Load<uint32_t>(bytes + 20);
-        if (blockSize < kBitmapInfoHeaderSize + palette + rows.size) Fail(E_OUTOFMEMORY);
-        rows.data = bytes + kBitmapInfoHeaderSize + palette;
-        rows.width = static_cast<uint64_t>(std::max<int32_t>(Load<int32_t>(bytes + 4), 0));
-        rows.height = static_cast<uint64_t>(std::max<int32_t>(Load<int32_t>(bytes + 8), 0));
-      } else {
-        const Escape::ImageHeaderBlock& h = m_Driver.ImageHeader();
-        rows.data = bytes;
-        rows.size = std::min<uint64_t>(count, page.Size());
-        rows.width = RawPageWidth(h);
-        rows.height = h.lines;
-        rows.bitsPerPixel = uint64_t{h.samplesPerPixel} * h.bitsPerSample;
-      }
-      const uint64_t rowBytes = BitmapRowBytes(rows.width, rows.bitsPerPixel);
-      // Row operations stay inside the rows the page really holds.
-      if (rowBytes == 0) Fail(E_OUTOFMEMORY);
-      rows.height = std::min(rows.height, rows.size / rowBytes);
-      rows.size = rows.height * rowBytes;
-
-      // 7. Callback media: the header first.
-      if (callbackMedia) {
-        step = t->pIWiaMiniDrvCallBack->MiniDrvCallback(IT_MSG_DATA, IT_STATUS_TRANSFER_TO_CLIENT, 0, t->cbOffset,
-                                                        static_cast<LONG>(headerSize), t, 0);
-        if (FAILED(step)) Fail(step);
-        hr = step;
-        if (step == S_FALSE) cancelled = true;
-        t->cbOffset += static_cast<LONG>(headerSize);
-        bytesSent += headerSize;
-      }
-
-      if (!cancelled && hr == S_OK) {
-        // 8. Fit the page to the lines the service expects, then into bitmap row order.
-        const uint64_t expected = static_cast<uint64_t>(std::max<LONG>(t->lLines, 0));
-        if (rows.height > expected) {
-          const uint64_t drop = (rows.height - expected) * rowBytes;
-          rows.data += drop;
-          rows.height = expected;
-          rows.size = rows.height * rowBytes;
-        } else if (rows.height < expected && bytesPerLine > 0) {
-          const int64_t missing = static_cast<int64_t>(expected - rows.height) * bytesPerLine;
-          if (!callbackMedia) {
-            // The missing rows are blank, never what an earlier page left in the buffer.
-            const int64_t from = std::min(bytesSent, bufferSize);
-            const int64_t to = std::min(bytesSent + missing, bufferSize);
-            std::memset(buffer + from, 0, static_cast<size_t>(to - from));
-            bytesSent += missing;
-          } else {
-            for (int64_t left = missing; left > 0 && hr == S_OK;) {
-              const LONG n = static_cast<LONG>(std::min<int64_t>(left, pieceSize));
-              std::memset(buffer, 0, static_cast<size_t>(n));
-              hr = t->pIWiaMiniDrvCallBack->MiniDrvCallback(IT_MSG_DATA, IT_STATUS_TRANSFER_TO_CLIENT,
-                                                            CallbackPercent(bytesSent, imageSize), t->cbOffset, n,
-                                                            t, 0);
-              if (FAILED(hr)) Fail(hr);
-              if (hr == S_FALSE) cancelled = true;
-              t->cbOffset += n;
-              bytesSent += n;
-              left -= n;
-            }
-          }
-        }
-        if (hr == S_OK && rows.height > 1 && RowsTopDown(composition != 0)) {
-          auto* temp = static_cast<BYTE*>(CoTaskMemAlloc(static_cast<SIZE_T>(rowBytes)));
-          if (!temp) Fail(E_OUTOFMEMORY);
-          ReverseRows(rows.data, rows.height, rowBytes, temp);
-          CoTaskMemFree(temp);
-        }
-
-        // 9. The data, piece by piece.
-        uint64_t offset = 0;
-        bool last = false, full = false;
-        while (hr == S_OK && !last && !full) {
-          uint64_t n = pieceSize;
-          if (offset + n >= rows.size) {
-            n = rows.size - offset;
-            last = true;
-          }
-          BYTE* destination = buffer;
-          if (!callbackMedia) {
-            const int64_t room = std::max<int64_t>(bufferSize - bytesSent, 0);
-            destination = buffer + std::min(bytesSent, bufferSize);
-            if (static_cast<uint64_t>(room) < n) {
-              n = static_cast<uint64_t>(room);
-              full = true;
-            }
-          }
-          std::memcpy(destination, rows.data + offset, static_cast<size_t>(n));
-          offset += n;
-          const LONG percent = CallbackPercent(bytesSent, imageSize);
-          if (callbackMedia) {
-            hr = t->pIWiaMiniDrvCallBack->MiniDrvCallback(IT_MSG_DATA, IT_STATUS_TRANSFER_TO_CLIENT, percent,
-                                                          t->cbOffset, static_cast<LONG>(n), t, 0);
-            t->cbOffset += static_cast<LONG>(n);
-          } else {
-            hr = t->pIWiaMiniDrvCallBack->MiniDrvCallback(IT_MSG_STATUS, IT_STATUS_TRANSFER_TO_CLIENT, percent, 0, 0,
-                                                          t, 0);
-          }
-          if (FAILED(hr)) Fail(hr);
-          if (hr == S_FALSE) cancelled = true;
-          bytesSent += static_cast<int64_t>(n);
-        }
-        if (last && callbackMedia && hr == S_OK && bytesPerLine > 0) {
-          // The client's image is complete only with every row it was told of.
-          while (bytesSent < imageSize + headerSize) {
-            const LONG n = static_cast<LONG>(
-                std::min<int64_t>({bytesPerLine, imageSize + headerSize - bytesSent, bufferSize}));
-            std::memset(buffer, 0, static_cast<size_t>(n));
-            step = t->pIWiaMiniDrvCallBack->MiniDrvCallback(IT_MSG_DATA, IT_STATUS_TRANSFER_TO_CLIENT,
-                                                            CallbackPercent(bytesSent, imageSize), t->cbOffset, n, t,
-                                                            0);
-            if (FAILED(step)) Fail(step);
-            t->cbOffset += n;
-            bytesSent += n;
-          }
-        }
-      }
-
-      // 10-13. The page is done.
-      ToggleSide();
-      page.Release();
-      if (cancelled) break;
-      ++m_PagesDone;
-      if (pagesLeft > 0) --pagesLeft;
-      if (callbackMedia) {
-        hr = wiasSendEndOfPage(item, m_PagesDone, t);
-        endOfPageFailed = FAILED(hr);
-        t->cbOffset = 0;
-      } else {
-        wiasWritePageBufToFile(t);
-      }
-      if (pagesLeft == 0 && SUCCEEDED(hr)) hr = S_OK;
-    } while (pagesLeft != 0 && SUCCEEDED(hr) && hr != S_FALSE);
-
-    // 5. The end of the scan.
+      if (!EndCallbackPage(item, run, page)) break;
+    } while (run.pagesLeft != 0 && SUCCEEDED(run.hr) && run.hr != S_FALSE);
+    // The end of the scan.
     const HRESULT closed = m_Driver.StatusToHResult(m_Driver.Device().ModeSelectControl(kControlStopFeeding), nullptr);
     if (closed != S_OK) Fail(closed);
-    hr = cancelled ? S_FALSE : endOfPageFailed ? hr : S_OK;
+    run.hr = run.cancelled ? S_FALSE : run.endOfPageFailed ? run.hr : S_OK;
   } catch (const WiaFailure& failure) {
-    hr = failure.hr;
-    if (hr == DriverStatus::kPaperEmpty && m_PagesDone > 0) hr = DriverStatus::kEndOfMedia;
+    run.hr = failure.hr;
+    if (run.hr == DriverStatus::kPaperEmpty && m_PagesDone > 0) run.hr = DriverStatus::kEndOfMedia;
     CloseScan(true);
   } catch (const std::bad_alloc&) {
-    hr = E_OUTOFMEMORY;
+    run.hr = E_OUTOFMEMORY;
     CloseScan(true);
   }
 
-  // 6. Clean up.
-  if (pageBlock) GlobalFree(pageBlock);
-  if (ownBuffer) {
+  // Clean up. The device error is 0 for success and for the feeder's end.
+  if (run.pageBlock) GlobalFree(run.pageBlock);
+  if (run.ownBuffer) {
     CoTaskMemFree(t->pTransferBuffer);
     t->pTransferBuffer = nullptr;
     t->lBufferSize = 0;
   }
-  // 7. The device error is 0 for success and for the feeder's end.
+  const HRESULT hr = run.hr;
   if (SUCCEEDED(hr) || hr == DriverStatus::kPaperEmpty || hr == DriverStatus::kEndOfMedia) *plDevErrVal = 0;
   return hr;
+}
+
+// The transfer buffer: the service's, or one of the driver's for this call.
+void CWiaAcquisition::PrepareTransferBuffer(BYTE* item, CallbackTransfer& run) {
+  PMINIDRV_TRANSFER_CONTEXT t = run.t;
+  if (!t->bClassDrvAllocBuf) {
+    LONG size = 0;
+    HRESULT read = wiasReadPropLong(item, WIA_IPA_BUFFER_SIZE, &size, nullptr, TRUE);
+    if (FAILED(read)) Fail(read);
+    if (size <= 0) Fail(E_INVALIDARG);
+    auto* buffer = static_cast<BYTE*>(CoTaskMemAlloc(static_cast<SIZE_T>(size)));
+    if (!buffer) Fail(E_OUTOFMEMORY);
+    std::memset(buffer, 0, static_cast<size_t>(size));
+    t->pTransferBuffer = buffer;
+    t->lBufferSize = size;
+    run.ownBuffer = true;
+  } else if (!t->pTransferBuffer || t->lBufferSize <= 0) {
+    // The service says it allocated the buffer but gave none: nothing can be delivered.
+    Fail(E_INVALIDARG);
+  }
+  run.pieceSize = std::min<DWORD>(static_cast<DWORD>(t->lBufferSize), kWiaPieceSize);
+}
+
+// A page starts: the service's image information, SCAN, the resolutions into the bitmap header
+// and the sizes the page is sent in.
+void CWiaAcquisition::BeginCallbackPage(BYTE* item, CallbackTransfer& run, CallbackPage& page) {
+  PMINIDRV_TRANSFER_CONTEXT t = run.t;
+  HRESULT step = wiasGetImageInformation(item, 0, t);
+  if (FAILED(step)) Fail(step);
+  step = StartPage();
+  if (step != S_OK) Fail(step);
+
+  page.buffer = t->pTransferBuffer;
+  page.bufferSize = t->lBufferSize;
+  const int64_t headerOffset = run.callbackMedia ? 0 : kBitmapFileHeaderSize;
+  if (page.bufferSize >= headerOffset + kBitmapInfoHeaderSize) {
+    Store<int32_t>(page.buffer + headerOffset + 24, PixelsPerMetre(t->lXRes));
+    Store<int32_t>(page.buffer + headerOffset + 28, PixelsPerMetre(t->lYRes));
+  }
+  if (run.pieceSize > static_cast<DWORD>(t->lBufferSize)) Fail(E_OUTOFMEMORY);
+  page.imageSize = t->lImageSize ? t->lImageSize : static_cast<int64_t>(t->cbWidthInBytes) * t->lLines;
+  page.headerSize = std::max<LONG>(t->lHeaderSize, 0);
+  page.bytesPerLine = t->cbWidthInBytes;
+  page.bytesSent = run.callbackMedia ? 0 : page.headerSize;
+}
+
+// The page, whole, and its pixel rows: a JPEG page decoded into a bitmap, raw bilevel rows as
+// the image header describes them; never more rows than the page holds.
+void CWiaAcquisition::ReadCallbackPage(CallbackTransfer& run, CallbackPage& page) {
+  m_Driver.ClearImageHeader();
+  DWORD count = 0;
+  const HRESULT readHr = m_Driver.ReadPage(&run.pageBlock, &count, m_BackSide, 0);
+  if (FAILED(readHr)) Fail(readHr);
+  if (!run.pageBlock || count == 0) Fail(readHr);
+  run.hr = readHr;
+
+  PageRows& rows = page.rows;
+  page.composition = Composition();
+  HGLOBAL held = run.pageBlock;
+  if (page.composition != 0) {
+    HGLOBAL dib = nullptr;
+    char text[512] = {};
+    const bool decodedOk = m_Driver.DecodeJpegPage(run.pageBlock, &dib, text, page.composition == 5);
+    GlobalFree(run.pageBlock);
+    run.pageBlock = dib;
+    if (!decodedOk) Fail(E_UNEXPECTED);
+    held = dib;
+  }
+  page.locked.Adopt(held);
+  run.pageBlock = nullptr;  // the lock owns it now
+  BYTE* bytes = page.locked.Lock();
+  if (!bytes) Fail(E_OUTOFMEMORY);
+  if (page.composition != 0) {
+    const uint64_t blockSize = page.locked.Size();
+    if (blockSize < kBitmapInfoHeaderSize) Fail(E_OUTOFMEMORY);
+    rows.bitsPerPixel = Load<uint16_t>(bytes + 14);
+    const uint64_t palette = rows.bitsPerPixel == 1 ? 8 : rows.bitsPerPixel == 8 ? 1024 : 0;
+    rows.size = Load<uint32_t>(bytes + 20);
+    if (blockSize < kBitmapInfoHeaderSize + palette + rows.size) Fail(E_OUTOFMEMORY);
+    rows.data = bytes + kBitmapInfoHeaderSize + palette;
+    rows.width = static_cast<uint64_t>(std::max<int32_t>(Load<int32_t>(bytes + 4), 0));
+    rows.height = static_cast<uint64_t>(std::max<int32_t>(Load<int32_t>(bytes + 8), 0));
+  } else {
+    const Escape::ImageHeaderBlock& h = m_Driver.ImageHeader();
+    rows.data = bytes;
+    rows.size = std::min<uint64_t>(count, page.locked.Size());
+    rows.width = RawPageWidth(h);
+    rows.height = h.lines;
+    rows.bitsPerPixel = uint64_t{h.samplesPerPixel} * h.bitsPerSample;
+  }
+  page.rowBytes = BitmapRowBytes(rows.width, rows.bitsPerPixel);
+  // Row operations stay inside the rows the page really holds.
+  if (page.rowBytes == 0) Fail(E_OUTOFMEMORY);
+  rows.height = std::min(rows.height, rows.size / page.rowBytes);
+  rows.size = rows.height * page.rowBytes;
+}
+
+// Callback media: the header goes first.
+void CWiaAcquisition::SendPageHeader(CallbackTransfer& run, CallbackPage& page) {
+  if (!run.callbackMedia) return;
+  PMINIDRV_TRANSFER_CONTEXT t = run.t;
+  const HRESULT step = t->pIWiaMiniDrvCallBack->MiniDrvCallback(IT_MSG_DATA, IT_STATUS_TRANSFER_TO_CLIENT, 0,
+                                                                t->cbOffset, static_cast<LONG>(page.headerSize), t, 0);
+  if (FAILED(step)) Fail(step);
+  run.hr = step;
+  if (step == S_FALSE) run.cancelled = true;
+  t->cbOffset += static_cast<LONG>(page.headerSize);
+  page.bytesSent += page.headerSize;
+}
+
+// The page fitted to the lines the service expects (rows beyond them dropped, missing rows sent
+// blank), then into bitmap row order.
+void CWiaAcquisition::FitPageRows(CallbackTransfer& run, CallbackPage& page) {
+  PMINIDRV_TRANSFER_CONTEXT t = run.t;
+  PageRows& rows = page.rows;
+  const uint64_t expected = static_cast<uint64_t>(std::max<LONG>(t->lLines, 0));
+  if (rows.height > expected) {
+    const uint64_t drop = (rows.height - expected) * page.rowBytes;
+    rows.data += drop;
+    rows.height = expected;
+    rows.size = rows.height * page.rowBytes;
+  } else if (rows.height < expected && page.bytesPerLine > 0) {
+    const int64_t missing = static_cast<int64_t>(expected - rows.height) * page.bytesPerLine;
+    if (!run.callbackMedia) {
+      // The missing rows are blank, never what an earlier page left in the buffer.
+      const int64_t from = std::min(page.bytesSent, page.bufferSize);
+      const int64_t to = std::min(page.bytesSent + missing, page.bufferSize);
+      std::memset(page.buffer + from, 0, static_cast<size_t>(to - from));
+      page.bytesSent += missing;
+    } else {
+      for (int64_t left = missing; left > 0 && run.hr == S_OK;) {
+        const LONG n = static_cast<LONG>(std::min<int64_t>(left, run.pieceSize));
+        std::memset(page.buffer, 0, static_cast<size_t>(n));
+        run.hr = t->pIWiaMiniDrvCallBack->MiniDrvCallback(IT_MSG_DATA, IT_STATUS_TRANSFER_TO_CLIENT,
+                                                          CallbackPercent(page.bytesSent, page.imageSize), t->cbOffset,
+                                                          n, t, 0);
+        if (FAILED(run.hr)) Fail(run.hr);
+        if (run.hr == S_FALSE) run.cancelled = true;
+        t->cbOffset += n;
+        page.bytesSent += n;
+        left -= n;
+      }
+    }
+  }
+  if (run.hr == S_OK && rows.height > 1 && RowsTopDown(page.composition != 0)) {
+    auto* temp = static_cast<BYTE*>(CoTaskMemAlloc(static_cast<SIZE_T>(page.rowBytes)));
+    if (!temp) Fail(E_OUTOFMEMORY);
+    ReverseRows(rows.data, rows.height, page.rowBytes, temp);
+    CoTaskMemFree(temp);
+  }
+}
+
+// The data, piece by piece: through the callback, or into the buffer behind the file's header
+// as far as it holds; the callback's image is completed with blank rows up to every row it was
+// told of.
+void CWiaAcquisition::SendPageRows(CallbackTransfer& run, CallbackPage& page) {
+  PMINIDRV_TRANSFER_CONTEXT t = run.t;
+  const PageRows& rows = page.rows;
+  uint64_t offset = 0;
+  bool last = false, full = false;
+  while (run.hr == S_OK && !last && !full) {
+    uint64_t n = run.pieceSize;
+    if (offset + n >= rows.size) {
+      n = rows.size - offset;
+      last = true;
+    }
+    BYTE* destination = page.buffer;
+    if (!run.callbackMedia) {
+      const int64_t room = std::max<int64_t>(page.bufferSize - page.bytesSent, 0);
+      destination = page.buffer + std::min(page.bytesSent, page.bufferSize);
+      if (static_cast<uint64_t>(room) < n) {
+        n = static_cast<uint64_t>(room);
+        full = true;
+      }
+    }
+    std::memcpy(destination, rows.data + offset, static_cast<size_t>(n));
+    offset += n;
+    const LONG percent = CallbackPercent(page.bytesSent, page.imageSize);
+    if (run.callbackMedia) {
+      run.hr = t->pIWiaMiniDrvCallBack->MiniDrvCallback(IT_MSG_DATA, IT_STATUS_TRANSFER_TO_CLIENT, percent, t->cbOffset,
+                                                        static_cast<LONG>(n), t, 0);
+      t->cbOffset += static_cast<LONG>(n);
+    } else {
+      run.hr =
+          t->pIWiaMiniDrvCallBack->MiniDrvCallback(IT_MSG_STATUS, IT_STATUS_TRANSFER_TO_CLIENT, percent, 0, 0, t, 0);
+    }
+    if (FAILED(run.hr)) Fail(run.hr);
+    if (run.hr == S_FALSE) run.cancelled = true;
+    page.bytesSent += static_cast<int64_t>(n);
+  }
+  if (!last || !run.callbackMedia || run.hr != S_OK || page.bytesPerLine <= 0) return;
+  // The client's image is complete only with every row it was told of.
+  while (page.bytesSent < page.imageSize + page.headerSize) {
+    const LONG n = static_cast<LONG>(
+        std::min<int64_t>({page.bytesPerLine, page.imageSize + page.headerSize - page.bytesSent, page.bufferSize}));
+    std::memset(page.buffer, 0, static_cast<size_t>(n));
+    const HRESULT step =
+        t->pIWiaMiniDrvCallBack->MiniDrvCallback(IT_MSG_DATA, IT_STATUS_TRANSFER_TO_CLIENT,
+                                                 CallbackPercent(page.bytesSent, page.imageSize), t->cbOffset, n, t, 0);
+    if (FAILED(step)) Fail(step);
+    t->cbOffset += n;
+    page.bytesSent += n;
+  }
+}
+
+// The page is done: the next side, the page freed, and unless the client cancelled, the page
+// counted and handed over (the end of the page to the callback, the buffer to the file). False
+// when the client cancelled.
+bool CWiaAcquisition::EndCallbackPage(BYTE* item, CallbackTransfer& run, CallbackPage& page) {
+  ToggleSide();
+  page.locked.Release();
+  if (run.cancelled) return false;
+  ++m_PagesDone;
+  if (run.pagesLeft > 0) --run.pagesLeft;
+  if (run.callbackMedia) {
+    run.hr = wiasSendEndOfPage(item, m_PagesDone, run.t);
+    run.endOfPageFailed = FAILED(run.hr);
+    run.t->cbOffset = 0;
+  } else {
+    wiasWritePageBufToFile(run.t);
+  }
+  if (run.pagesLeft == 0 && SUCCEEDED(run.hr)) run.hr = S_OK;
+  return true;
 }

@@ -88,6 +88,18 @@ class CWiaAcquisition {
   void CloseScan(bool failed);
   void ToggleSide();
 
+  // The steps of AcquireWithCallback, on the acquisition's state and one page's
+  // (WiaAcquisition.cpp).
+  struct CallbackTransfer;
+  struct CallbackPage;
+  void PrepareTransferBuffer(BYTE* item, CallbackTransfer& run);
+  void BeginCallbackPage(BYTE* item, CallbackTransfer& run, CallbackPage& page);
+  void ReadCallbackPage(CallbackTransfer& run, CallbackPage& page);
+  void SendPageHeader(CallbackTransfer& run, CallbackPage& page);
+  void FitPageRows(CallbackTransfer& run, CallbackPage& page);
+  void SendPageRows(CallbackTransfer& run, CallbackPage& page);
+  bool EndCallbackPage(BYTE* item, CallbackTransfer& run, CallbackPage& page);
+
   CPelmo4700_STIWIA_Driver& m_Driver;
   CWiaMiniDriverCore& m_Core;
   IWiaDriverHost& m_Host;

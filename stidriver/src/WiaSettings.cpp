@@ -90,7 +90,7 @@ HRESULT BuildWiaSettingsBlock(const WiaScanValues& v, bool singlePageFiles, BYTE
   // the scanner's red and blue.
   head->flags = kDecodeBlueGreenRed;
   head->front.sideCode = 1;
-  for (int i = 1; i <= 4; ++i) head->front.options[i] = 1;  // bytes 2 to 5
+  head->front.font = head->front.fontSize = head->front.rotation = head->front.spacing = 1;
   std::memcpy(&head->back, &head->front, sizeof head->back);
   head->back.sideCode = 4;
 

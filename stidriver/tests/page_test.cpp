@@ -250,14 +250,14 @@ TEST_F(Pages, AJpegThatDoesNotDecodeFailsThePage) {
 
 TEST_F(Pages, GroupFourPagesDecodeToTheRawRows) {
   struct Case {
-    BYTE flags60;
+    BYTE cropping;
     uint32_t width;  // delivered: the padded rows, or the page's own width by the line-width rule
   };
   for (const Case& c : {Case{0x00, 864}, Case{0x10, 850}}) {
     f_.scanner().LoadSheets(1);
     f_.scanner().ClearCommands();
     WindowSpec w = Group4();
-    w.flags60 = c.flags60;
+    w.cropping = c.cropping;
     Start({w});
     HRESULT last = E_FAIL;
     const Bytes strip = f_.ReadImage(0, 65536, &last);
@@ -298,7 +298,7 @@ TEST_F(Pages, ATurnedWindowTakesEachPaperAxisAtItsResolution) {
   w.length = 1200;
   w.xres = 200;
   w.yres = 400;
-  w.flags61 = 0x01;
+  w.deskewRotation = 0x01;
   Start({w});
   HRESULT last = E_FAIL;
   const Bytes strip = f_.ReadImage(0, 65536, &last);
@@ -316,7 +316,7 @@ TEST_F(Pages, ATurnedWindowTakesEachPaperAxisAtItsResolution) {
 
 struct PaddingCase {
   BYTE reverse;  // window byte 29
-  BYTE flags69;
+  BYTE documentFlags;
   uint8_t fill;
 };
 
@@ -326,7 +326,7 @@ TEST_P(Padding, FillsTheLinesAShortPageLacks) {
   const PaddingCase& c = GetParam();
   WindowSpec w = Group4();
   w.reverse = c.reverse;
-  w.flags69 = c.flags69;
+  w.documentFlags = c.documentFlags;
   Start({w});
   // The first READ of the page delivers 1000 of its 65536 bytes: the page comes 64536 bytes short.
   Fault lost = ReadFault(FaultKind::ShortData, 0x00);
@@ -349,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(ReverseImageRule, Padding,
                                            PaddingCase{0x00, 1, 0x00}, PaddingCase{0x80, 1, 0xFF}),
                          [](const auto& i) {
                            return std::string(i.param.reverse ? "reversed" : "plain") + "_flags" +
-                                  std::to_string(i.param.flags69);
+                                  std::to_string(i.param.documentFlags);
                          });
 
 struct LyingCase {
@@ -364,7 +364,7 @@ TEST_P(LyingHeaders, NeverLeadPastThePage) {
   // rows the scanner sent: the page is cut or padded to what the header says, no further.
   const LyingCase& c = GetParam();
   WindowSpec w = Group4();
-  w.flags60 = 0x40;
+  w.cropping = 0x40;
   Start({w});
   Fault lie = ReadFault(FaultKind::LyingHeader, 0x01);
   lie.headerPixels = c.pixels;
@@ -415,7 +415,7 @@ TEST_F(Pages, StreamedBilevelPagesSwitchToGroupFour) {
   WindowSpec w = Group4();
   w.compression = 0;
   w.client31 = 3;
-  w.flags75 = 0x80;
+  w.colourDetection = 0x80;
   Start({w});
   Bytes first;
   ASSERT_EQ(f_.Piece(0, 256, &first), S_OK);

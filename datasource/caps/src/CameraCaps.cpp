@@ -201,7 +201,8 @@ void CPelmo4700DataSource::GetICCProfile(TW_MEMORY& profile) {
   const size_t held = block != nullptr ? GlobalSize(block) : 0;
   if (held < kIccHeader) return;
   const BYTE* bytes = static_cast<const BYTE*>(block);
-  const TW_UINT32 size = std::min<size_t>(Escape::Load<uint32_t>(bytes + 3), held - kIccHeader);
+  const TW_UINT32 size = std::min<size_t>(
+      Escape::Load<uint32_t>(bytes + offsetof(Escape::IccProfileBlock, profileSize)), held - kIccHeader);
   profile.Length = size;
   if (size == 0) return;
   profile.TheMem = DSMAlloc(size);

@@ -11,6 +11,7 @@
 #include <typeinfo>
 
 #include "CapsTrace.h"
+#include "DataSource/CorvaneScopeGuard.h"
 #include "DataSource/CorvaneStorage.h"
 #include "Pelmo4700DataSource.h"
 #include "PelmoCustomCaps.h"
@@ -185,6 +186,21 @@ void Guarded(F step) {
 TW_INT32 Zero(TW_UINT32 value) { return static_cast<TW_INT32>(value); }
 TW_UINT8 Low8(TW_INT32 value) { return static_cast<TW_UINT8>(value & 0xFF); }
 TW_UINT16 Low16(TW_INT32 value) { return static_cast<TW_UINT16>(value & 0xFFFF); }
+
+// A capability answered by the device alone: reset, then the stored value, when supported.
+template <class Reset, class Apply>
+void LoadSingle(bool supported, Reset reset, Apply apply) {
+  if (!supported) return;
+  reset();
+  Guarded(apply);
+}
+
+// A family of each printer, window or camera side: initialised, then each one's stored value.
+template <class Init, class Indexes, class Apply>
+void LoadEach(Init init, const Indexes& indexes, Apply apply) {
+  init();
+  for (TW_UINT32 index : indexes) Guarded([&] { apply(index); });
+}
 
 }  // namespace
 
@@ -410,54 +426,76 @@ bool CPelmo4700DataSource::LoadConfiguration(CTWAINStorage& storage) {
   // Lengths are taken in inches until the stored units come last; a load that ends early puts
   // the units back as they were.
   const TW_UINT16 unitsBefore = GetCurrentIUnits();
-  try {
-    ApplyConfiguration(store);
-  } catch (...) {
-    Guarded([&] { SetIUnits(unitsBefore); });
-    throw;
-  }
+  Corvane::ScopeGuard unitsBack([&] { Guarded([&] { SetIUnits(unitsBefore); }); });
+  ApplyConfiguration(store);
+  unitsBack.Dismiss();
   return true;
 }
+
+// The load steps share these forms: a capability answered by the device alone (reset, then the
+// stored value, when supported), and a family of each printer, window or camera side
+// (initialised, then each one's stored value); a failing value ends only its own step.
+#define PELMO_LOAD_SINGLE(Get, X, Constant, value) \
+  LoadSingle(                                      \
+      IsCapSupported(Constant), [&] { Reset##X(); }, [&] { Set##X(value(store.Get(#Constant, Constant))); });
+#define PELMO_LOAD_PER_PRINTER(Get, X, Constant, value) \
+  LoadEach([&] { Init##X(); }, kPrinters,               \
+           [&](TW_UINT32 p) { Set##X(value(store.Get(Sided(#Constant, p), Constant)), static_cast<TW_UINT8>(p)); });
+#define PELMO_LOAD_PER_WINDOW_AS(Get, X, Init, Set, key, Constant, value) \
+  LoadEach([&] { Init(); }, WindowIndexes(),                              \
+           [&](TW_UINT32 w) { Set(value(store.Get(Numbered(key, w), Constant)), w); });
+#define PELMO_LOAD_PER_WINDOW(Get, X, Constant, value) \
+  PELMO_LOAD_PER_WINDOW_AS(Get, X, Init##X, Set##X, #Constant, Constant, value)
+#define PELMO_LOAD_PER_SIDE(Get, X, Constant, value) \
+  LoadEach([&] { Init##X(); }, kSides,               \
+           [&](TW_UINT32 s) { Set##X(value(store.Get(Sided(#Constant, s), Constant)), static_cast<TW_UINT8>(s)); });
 
 template <class Reader>
 void CPelmo4700DataSource::ApplyConfiguration(Reader& store) {
   const bool memory = store.IsMemory();
-  auto windows = [this] { return static_cast<TW_UINT32>(GetWindowCount()); };
-  // A capability answered by the device alone: reset, then the stored value, when supported.
-  auto single = [&](TW_UINT32 cap, auto reset, auto apply) {
-    if (!IsCapSupported(cap)) return;
-    reset();
-    Guarded(apply);
-  };
-
-  // Step 3: inches, window 0.
+  // Inches and window 0 while the values are read.
   SetIUnits(TWUN_INCHES);
   SetPelmo_AdvWndID(0);
+  LoadScannerSwitches(store, memory);
+  LoadPrinters(store, memory);
+  LoadWindowLists(store);
+  LoadWindowValues(store, memory);
+  LoadCameraSides(store, memory);
+  LoadTones(store);
+  LoadFrames(store);
+  LoadLastSwitches(store, memory);
+  ChooseJpegQualityPreset();
+  UpdateSubWindowsResolution();
+  UpdateSubWindowsPixelType();
+  UpdateSubWindowsPaperSize();
+  RefreshScanMode();
+}
 
-  // Step 4.
-  single(CAP_AUTOFEED, [&] { ResetAutoFeed(); }, [&] { SetAutoFeed(store.GetBool("capAutoFeed", CAP_AUTOFEED)); });
-  single(CAP_DUPLEXENABLED, [&] { ResetDuplexEnabled_base(); },
-         [&] { SetDuplexEnabled(store.GetBool("capDuplexEnabled", CAP_DUPLEXENABLED)); });
-#define PELMO_LOAD_SINGLE(Get, X, Constant, value) \
-  single(Constant, [&] { Reset##X(); }, [&] { Set##X(value(store.Get(#Constant, Constant))); });
+// Feeding, duplex, camera mode, multifeed and its sensors, document handling; in memory the camera
+// side, the profile and the camera switches too.
+template <class Reader>
+void CPelmo4700DataSource::LoadScannerSwitches(Reader& store, bool memory) {
+  LoadSingle(
+      IsCapSupported(CAP_AUTOFEED), [&] { ResetAutoFeed(); },
+      [&] { SetAutoFeed(store.GetBool("capAutoFeed", CAP_AUTOFEED)); });
+  LoadSingle(
+      IsCapSupported(CAP_DUPLEXENABLED), [&] { ResetDuplexEnabled_base(); },
+      [&] { SetDuplexEnabled(store.GetBool("capDuplexEnabled", CAP_DUPLEXENABLED)); });
   PELMO_LOAD_SINGLE(GetInt, Pelmo_CamMode, PELMO_CAP_CAM_MODE, Low8)
   PELMO_LOAD_SINGLE(GetInt, Pelmo_MFDaction, PELMO_CAP_MFD_ACTION, Low8)
   PELMO_LOAD_SINGLE(GetFloat, Pelmo_MFDignoreBySize_inches, PELMO_CAP_MFD_IGNORE_BY_SIZE, )
 
-  // Step 5: the sensors the stored entries switch on, in the order of the default list.
-  {
-    const CTWAINArray defaults = GetDefaultPelmo_MFDSensorEnable();
-    CTWAINArray enabled;
-    for (TW_UINT32 i = 0; i < defaults.GetSize(); ++i) {
-      const CTWAINOneValue sensor(Low8(static_cast<TW_INT32>(defaults.GetAt(i).GetValue())), TWTY_UINT8);
-      if (store.GetBool(Numbered("PELMO_CAP_MFD_SENSOR_ENABLE", i), PELMO_CAP_MFD_SENSOR_ENABLE) &&
-          !enabled.Contains(sensor))
-        enabled.Add(sensor);
-    }
-    SetPelmo_MFDSensorEnable(enabled);
+  // The sensors the stored entries switch on, in the order of the default list.
+  const CTWAINArray defaults = GetDefaultPelmo_MFDSensorEnable();
+  CTWAINArray enabled;
+  for (TW_UINT32 i = 0; i < defaults.GetSize(); ++i) {
+    const CTWAINOneValue sensor(Low8(static_cast<TW_INT32>(defaults.GetAt(i).GetValue())), TWTY_UINT8);
+    if (store.GetBool(Numbered("PELMO_CAP_MFD_SENSOR_ENABLE", i), PELMO_CAP_MFD_SENSOR_ENABLE) &&
+        !enabled.Contains(sensor))
+      enabled.Add(sensor);
   }
+  SetPelmo_MFDSensorEnable(enabled);
 
-  // Step 6.
   PELMO_LOAD_SINGLE(GetBool, Pelmo_DocHighSkew, PELMO_CAP_DOC_HIGH_SKEW, )
   PELMO_LOAD_SINGLE(GetFloat, Pelmo_DocIgnoreHole_inches, PELMO_CAP_DOC_IGNORE_HOLE, )
   PELMO_LOAD_SINGLE(GetInt, Pelmo_DocMode, PELMO_CAP_DOC_MODE, Low8)
@@ -465,26 +503,26 @@ void CPelmo4700DataSource::ApplyConfiguration(Reader& store) {
   PELMO_LOAD_SINGLE(GetBool, Pelmo_HandleOutOfPaper, PELMO_CAP_HANDLE_OUT_OF_PAPER, )
   PELMO_LOAD_SINGLE(GetBool, Pelmo_DarkDocDetEnable, PELMO_CAP_DARK_DOC_DET_ENBALE, )
   PELMO_LOAD_SINGLE(GetInt, Pelmo_DarkDocDetSens, PELMO_CAP_DARK_DOC_DET_SENS, Low8)
-  if (memory) {
-    single(CAP_CAMERASIDE, [&] { ResetCameraSide(); }, [&] { SetCameraSide(Low16(store.GetInt("capCameraSide", CAP_CAMERASIDE))); });
-    single(ICAP_ICCPROFILE, [&] { ResetICCProfile(); },
-           [&] { SetICCProfile(Low16(store.GetInt("icapICCProfile", ICAP_ICCPROFILE))); });
-    PELMO_LOAD_SINGLE(GetBool, Pelmo_CamBrightnessEnable, PELMO_CAP_CAM_BRIGHTNESS_ENABLE, )
-    PELMO_LOAD_SINGLE(GetBool, Pelmo_CamContrastEnable, PELMO_CAP_CAM_CONTRAST_ENABLE, )
-    PELMO_LOAD_SINGLE(GetBool, Pelmo_DocVeryLong, PELMO_CAP_DOC_VERY_LONG, )
-  }
+  if (!memory) return;
+  LoadSingle(
+      IsCapSupported(CAP_CAMERASIDE), [&] { ResetCameraSide(); },
+      [&] { SetCameraSide(Low16(store.GetInt("capCameraSide", CAP_CAMERASIDE))); });
+  LoadSingle(
+      IsCapSupported(ICAP_ICCPROFILE), [&] { ResetICCProfile(); },
+      [&] { SetICCProfile(Low16(store.GetInt("icapICCProfile", ICAP_ICCPROFILE))); });
+  PELMO_LOAD_SINGLE(GetBool, Pelmo_CamBrightnessEnable, PELMO_CAP_CAM_BRIGHTNESS_ENABLE, )
+  PELMO_LOAD_SINGLE(GetBool, Pelmo_CamContrastEnable, PELMO_CAP_CAM_CONTRAST_ENABLE, )
+  PELMO_LOAD_SINGLE(GetBool, Pelmo_DocVeryLong, PELMO_CAP_DOC_VERY_LONG, )
+}
 
-  // Step 7: printers 0 and 3.
-  auto perPrinter = [&](auto init, auto apply) {
-    init();
-    for (TW_UINT32 p : kPrinters) Guarded([&] { apply(p); });
-  };
-  perPrinter([&] { InitPrinterString(); }, [&](TW_UINT32 p) {
-    SetPrinterString(store.GetText(Sided("capPrinterString", p), CAP_PRINTERSTRING), static_cast<TW_UINT8>(p));
-  });
-#define PELMO_LOAD_PER_PRINTER(Get, X, Constant, value) \
-  perPrinter([&] { Init##X(); },                        \
-             [&](TW_UINT32 p) { Set##X(value(store.Get(Sided(#Constant, p), Constant)), static_cast<TW_UINT8>(p)); });
+// Printers 0 and 3: text, counter, font, rotation, size, spacing and offset (in the current
+// units, inches throughout the load); in memory whether each prints and its counter's start.
+template <class Reader>
+void CPelmo4700DataSource::LoadPrinters(Reader& store, bool memory) {
+  LoadEach([&] { InitPrinterString(); }, kPrinters,
+           [&](TW_UINT32 p) {
+             SetPrinterString(store.GetText(Sided("capPrinterString", p), CAP_PRINTERSTRING), static_cast<TW_UINT8>(p));
+           });
   PELMO_LOAD_PER_PRINTER(GetBool, Pelmo_PrnCntEnable, PELMO_CAP_PRN_CNT_ENABLE, )
   PELMO_LOAD_PER_PRINTER(GetInt, Pelmo_PrnCntMaxDig, PELMO_CAP_PRN_CNT_MAX_DIG, Low8)
   PELMO_LOAD_PER_PRINTER(GetInt, Pelmo_PrnCntStep, PELMO_CAP_PRN_CNT_STEP, Low8)
@@ -492,52 +530,57 @@ void CPelmo4700DataSource::ApplyConfiguration(Reader& store) {
   PELMO_LOAD_PER_PRINTER(GetInt, Pelmo_PrnRot, PELMO_CAP_PRN_ROT, Low16)
   PELMO_LOAD_PER_PRINTER(GetInt, Pelmo_PrnSize, PELMO_CAP_PRN_SIZE, Low8)
   PELMO_LOAD_PER_PRINTER(GetInt, Pelmo_PrnSpace, PELMO_CAP_PRN_SPACE, Low8)
-  // The offset is set in the current units, inches throughout the load.
-  perPrinter([&] { InitPelmo_PrnVoffset(); }, [&](TW_UINT32 p) {
-    SetPelmo_PrnVoffset(store.GetFloat(Sided("PELMO_CAP_PRN_VOFFSET", p), PELMO_CAP_PRN_VOFFSET), static_cast<TW_UINT8>(p));
-  });
-  if (memory) {
-    perPrinter([&] { InitPrinterEnabled(); }, [&](TW_UINT32 p) {
-      SetPrinterEnabled(store.GetBool(Sided("capPrinterEnabled", p), CAP_PRINTERENABLED), static_cast<TW_UINT8>(p));
-    });
-    perPrinter([&] { InitPrinterIndex(); }, [&](TW_UINT32 p) {
-      SetPrinterIndex(static_cast<TW_UINT32>(store.GetInt(Sided("capPrinterIndex", p), CAP_PRINTERINDEX)), static_cast<TW_UINT8>(p));
-    });
-  }
+  LoadEach([&] { InitPelmo_PrnVoffset(); }, kPrinters,
+           [&](TW_UINT32 p) {
+             SetPelmo_PrnVoffset(store.GetFloat(Sided("PELMO_CAP_PRN_VOFFSET", p), PELMO_CAP_PRN_VOFFSET),
+                                 static_cast<TW_UINT8>(p));
+           });
+  if (!memory) return;
+  LoadEach([&] { InitPrinterEnabled(); }, kPrinters,
+           [&](TW_UINT32 p) {
+             SetPrinterEnabled(store.GetBool(Sided("capPrinterEnabled", p), CAP_PRINTERENABLED),
+                               static_cast<TW_UINT8>(p));
+           });
+  LoadEach([&] { InitPrinterIndex(); }, kPrinters,
+           [&](TW_UINT32 p) {
+             SetPrinterIndex(static_cast<TW_UINT32>(store.GetInt(Sided("capPrinterIndex", p), CAP_PRINTERINDEX)),
+                             static_cast<TW_UINT8>(p));
+           });
+}
 
-  // Step 8: pixel types, each window's stored one when the window offers it.
+// Each window's pixel types and supported size, its stored one where the window offers it, and
+// the back-mirror flags.
+template <class Reader>
+void CPelmo4700DataSource::LoadWindowLists(Reader& store) {
+  const TW_UINT32 windows = static_cast<TW_UINT32>(GetWindowCount());
   auto select = [&](CTWAINEnumeration& current, const CTWAINEnumeration& defaults, const std::string& key, TW_UINT32 cap) {
     current.SelectOrAdd(CTWAINOneValue(Low16(store.GetInt(key, cap)), TWTY_UINT16), defaults, true);
   };
   InitIPixelType();
-  for (TW_UINT32 w = 0; w < windows() && m_CapIPixelType.Has(w); ++w)
+  for (TW_UINT32 w = 0; w < windows && m_CapIPixelType.Has(w); ++w)
     select(m_CapIPixelType.Current(w), m_CapIPixelType.Default(w), Numbered("icapPixelType", w), ICAP_PIXELTYPE);
-  for (TW_UINT32 w = 0; w < windows() && m_CapIPixelTypeJFIF.Has(w); ++w)
-    select(m_CapIPixelTypeJFIF.Current(w), m_CapIPixelTypeJFIF.Default(w), Numbered("icapPixelTypeJPEG", w), ICAP_PIXELTYPE);
-
-  // Step 9: supported sizes.
+  for (TW_UINT32 w = 0; w < windows && m_CapIPixelTypeJFIF.Has(w); ++w)
+    select(m_CapIPixelTypeJFIF.Current(w), m_CapIPixelTypeJFIF.Default(w), Numbered("icapPixelTypeJPEG", w),
+           ICAP_PIXELTYPE);
   InitISupportedSizes();
-  for (TW_UINT32 w = 0; w < windows() && m_CapISupportedSizes.Has(w); ++w)
+  for (TW_UINT32 w = 0; w < windows && m_CapISupportedSizes.Has(w); ++w)
     select(m_CapISupportedSizes.Current(w), m_CapISupportedSizes.Default(w), Numbered("icapSupportedSizes", w),
            ICAP_SUPPORTEDSIZES);
-
-  // Step 10: back-mirror flags.
-  for (TW_UINT32 w = 0; w < windows(); ++w)
+  for (TW_UINT32 w = 0; w < windows; ++w)
     m_pBackMirror[w] = Low8(store.GetInt(Numbered("icapEqualFrontBack", w), kEqualFrontBackId));
+}
 
-  // Step 11: per-window capabilities.
-  auto perWindow = [&](auto init, auto apply) {
-    init();
-    for (TW_UINT32 w = 0; w < windows(); ++w) Guarded([&] { apply(w); });
-  };
-#define PELMO_LOAD_PER_WINDOW_AS(Get, X, Init, Set, key, Constant, value) \
-  perWindow([&] { Init(); }, [&](TW_UINT32 w) { Set(value(store.Get(Numbered(key, w), Constant)), w); });
-#define PELMO_LOAD_PER_WINDOW(Get, X, Constant, value) \
-  PELMO_LOAD_PER_WINDOW_AS(Get, X, Init##X, Set##X, #Constant, Constant, value)
+// The values of each window: brightness switch, border detection, deskew, rotation, resolution,
+// the colour rows and colour detection, with the JPEG quality and subsampling between; in memory
+// the black-and-white window, cropping, negative and the window's switch too.
+template <class Reader>
+void CPelmo4700DataSource::LoadWindowValues(Reader& store, bool memory) {
   PELMO_LOAD_PER_WINDOW_AS(GetBool, IAutoBright, InitIAutoBright, SetIAutoBright, "icapAutoBright", ICAP_AUTOBRIGHT, )
-  perWindow([&] { InitIAutomaticBorderDetection(); }, [&](TW_UINT32 w) {
-    SetIAutomaticBorderDetection(store.GetBool(Numbered("icapAutomaticBorderDetection", w), ICAP_AUTOMATICBORDERDETECTION), w);
-  });
+  LoadEach([&] { InitIAutomaticBorderDetection(); }, WindowIndexes(),
+           [&](TW_UINT32 w) {
+             SetIAutomaticBorderDetection(
+                 store.GetBool(Numbered("icapAutomaticBorderDetection", w), ICAP_AUTOMATICBORDERDETECTION), w);
+           });
   PELMO_LOAD_PER_WINDOW_AS(GetBool, IAutomaticDeskew, InitIAutomaticDeskew, SetIAutomaticDeskew, "icapAutomaticDeskew",
                            ICAP_AUTOMATICDESKEW, )
   if (IsCapSupported(ICAP_JPEGQUALITY)) {
@@ -556,55 +599,59 @@ void CPelmo4700DataSource::ApplyConfiguration(Reader& store) {
     InitPelmo_JpegSubSampling();
     Guarded([&] { SetPelmo_JpegSubSampling(Low8(store.GetInt("PELMO_CAP_JPEG_SUBSAMPLING", PELMO_CAP_JPEG_SUBSAMPLING))); });
   }
-  if (memory) {
-    PELMO_LOAD_PER_WINDOW(GetInt, Pelmo_ACD_BWwindow, PELMO_CAP_ACD_BW_WINDOW, Low8)
-    // The height without the border-detection rule, the width with it.
-    PELMO_LOAD_PER_WINDOW_AS(GetBool, Pelmo_CropHeight, InitPelmo_CropHeight, SetPelmo_CropHeight_base,
-                             "PELMO_CAP_CROPHEIGHT", PELMO_CAP_CROPHEIGHT, )
-    PELMO_LOAD_PER_WINDOW(GetBool, Pelmo_CropWidth, PELMO_CAP_CROPWIDTH, )
-    PELMO_LOAD_PER_WINDOW_AS(GetBool, Pelmo_Inverse, InitPelmo_Inverse, SetPelmo_Inverse, "PELMO_CAP_NEGATIVE",
-                             PELMO_CAP_NEGATIVE, )
-    PELMO_LOAD_PER_WINDOW(GetBool, Pelmo_AdvWndEnable, PELMO_CAP_ADV_WND_ENABLE, )
-  }
+  if (!memory) return;
+  PELMO_LOAD_PER_WINDOW(GetInt, Pelmo_ACD_BWwindow, PELMO_CAP_ACD_BW_WINDOW, Low8)
+  // The height without the border-detection rule, the width with it.
+  PELMO_LOAD_PER_WINDOW_AS(GetBool, Pelmo_CropHeight, InitPelmo_CropHeight, SetPelmo_CropHeight_base,
+                           "PELMO_CAP_CROPHEIGHT", PELMO_CAP_CROPHEIGHT, )
+  PELMO_LOAD_PER_WINDOW(GetBool, Pelmo_CropWidth, PELMO_CAP_CROPWIDTH, )
+  PELMO_LOAD_PER_WINDOW_AS(GetBool, Pelmo_Inverse, InitPelmo_Inverse, SetPelmo_Inverse, "PELMO_CAP_NEGATIVE",
+                           PELMO_CAP_NEGATIVE, )
+  PELMO_LOAD_PER_WINDOW(GetBool, Pelmo_AdvWndEnable, PELMO_CAP_ADV_WND_ENABLE, )
+}
 
-  // Step 12: camera sides 1 and 2.
-  auto perSide = [&](auto init, auto apply) {
-    init();
-    for (TW_UINT32 s : kSides) Guarded([&] { apply(s); });
-  };
-#define PELMO_LOAD_PER_SIDE(Get, X, Constant, value) \
-  perSide([&] { Init##X(); },                        \
-          [&](TW_UINT32 s) { Set##X(value(store.Get(Sided(#Constant, s), Constant)), static_cast<TW_UINT8>(s)); });
+// Camera sides 1 and 2: brightness, contrast and gamma; in memory the filters, overscan and the
+// camera negative too.
+template <class Reader>
+void CPelmo4700DataSource::LoadCameraSides(Reader& store, bool memory) {
   PELMO_LOAD_PER_SIDE(GetInt, Pelmo_CamBrightness, PELMO_CAP_CAM_BRIGHTNESS, Low8)
   PELMO_LOAD_PER_SIDE(GetInt, Pelmo_CamContrast, PELMO_CAP_CAM_CONTRAST, Low8)
   PELMO_LOAD_PER_SIDE(GetFloat, Pelmo_CamGamma, PELMO_CAP_CAM_GAMMA, )
-
-  // Step 13: filters, overscan and camera inversion.
-  if (memory) {
-    SetIFilter(Low16(store.GetInt("icapFilterTop", ICAP_FILTER)), 1);
-    SetIFilter(Low16(store.GetInt("icapFilterBottom", ICAP_FILTER)), 2);
-    if (IsCapSupported(ICAP_OVERSCAN)) {
-      InitOverScan();
-      Guarded([&] { SetOverScan(Low16(store.GetInt("icapOverScan", ICAP_OVERSCAN))); });
-    }
-    perSide([&] { InitPelmo_CamInverse(); }, [&](TW_UINT32 s) {
-      SetPelmo_CamInverse(store.GetBool(Sided("PELMO_CAP_CAM_NEGATIVE", s), PELMO_CAP_CAM_NEGATIVE), static_cast<TW_UINT8>(s));
-    });
+  if (!memory) return;
+  SetIFilter(Low16(store.GetInt("icapFilterTop", ICAP_FILTER)), 1);
+  SetIFilter(Low16(store.GetInt("icapFilterBottom", ICAP_FILTER)), 2);
+  if (IsCapSupported(ICAP_OVERSCAN)) {
+    InitOverScan();
+    Guarded([&] { SetOverScan(Low16(store.GetInt("icapOverScan", ICAP_OVERSCAN))); });
   }
+  LoadEach([&] { InitPelmo_CamInverse(); }, kSides,
+           [&](TW_UINT32 s) {
+             SetPelmo_CamInverse(store.GetBool(Sided("PELMO_CAP_CAM_NEGATIVE", s), PELMO_CAP_CAM_NEGATIVE),
+                                 static_cast<TW_UINT8>(s));
+           });
+}
 
-  // Step 14: brightness, contrast and gamma per window and pixel type.
+// Brightness, contrast and gamma of each window and pixel type.
+template <class Reader>
+void CPelmo4700DataSource::LoadTones(Reader& store) {
+  const TW_UINT32 windows = static_cast<TW_UINT32>(GetWindowCount());
   auto perPixelType = [&](auto init, const char* name, TW_UINT32 cap, auto apply) {
     init();
-    for (TW_UINT32 w = 0; w < windows(); ++w)
+    for (TW_UINT32 w = 0; w < windows; ++w)
       for (TW_UINT32 p = 0; p < 3; ++p) Guarded([&] { apply(store.GetFloat(PerPixelType(name, w, p), cap), w * 3 + p); });
   };
   perPixelType([&] { InitIBrightness(); }, "icapBrightness", ICAP_BRIGHTNESS, [&](float v, TW_UINT32 i) { SetIBrightness(v, i); });
   perPixelType([&] { InitIContrast(); }, "icapContrast", ICAP_CONTRAST, [&](float v, TW_UINT32 i) { SetIContrast(v, i); });
   perPixelType([&] { InitIGamma(); }, "icapGamma", ICAP_GAMMA, [&](float v, TW_UINT32 i) { SetIGamma(v, i); });
+}
 
-  // Step 15: frames; a stored count takes its low 8 bits, and the first stored frame becomes current.
+// Each window's frames; a stored count takes its low 8 bits, and the first stored frame becomes
+// current.
+template <class Reader>
+void CPelmo4700DataSource::LoadFrames(Reader& store) {
   InitIFrames();
-  for (TW_UINT32 w = 0; w < windows(); ++w) {
+  const TW_UINT32 windows = static_cast<TW_UINT32>(GetWindowCount());
+  for (TW_UINT32 w = 0; w < windows; ++w) {
     const TW_UINT32 count = Low8(store.GetInt(Numbered("icapFramesCount_", w), ICAP_FRAMES));
     if (count == 0) continue;
     CTWAINEnumeration& list = m_CapIFrames.Current(FramesWindow(w));
@@ -618,46 +665,65 @@ void CPelmo4700DataSource::ApplyConfiguration(Reader& store) {
       list.AddValue(CTWAINOneValue(frame));
     }
   }
+}
 
-  // Step 16: camera enables and the advanced-frames switch (without its consequences).
+// In memory the camera streams and the advanced-frames switch (without its consequences); then
+// each window's orientation, the file format, the printer, and the units last.
+template <class Reader>
+void CPelmo4700DataSource::LoadLastSwitches(Reader& store, bool memory) {
   if (memory) {
     for (TW_UINT32 s : kSides)
       for (TW_UINT32 p = 0; p < 3; ++p)
         SetCameraEnabled(store.GetBool(CameraEnabled(s, p), CAP_CAMERAENABLED), static_cast<TW_UINT8>(s), static_cast<TW_UINT8>(p));
-    single(PELMO_CAP_ENABLE_ADVANCED_FRAMES, [&] { ResetPelmo_EnableAdvancedFrames_base(); }, [&] {
-      SetPelmo_EnableAdvancedFrames_base(store.GetBool("PELMO_CAP_ENABLE_ADVANCED_FRAMES", PELMO_CAP_ENABLE_ADVANCED_FRAMES));
-    });
+    LoadSingle(
+        IsCapSupported(PELMO_CAP_ENABLE_ADVANCED_FRAMES), [&] { ResetPelmo_EnableAdvancedFrames_base(); },
+        [&] {
+          SetPelmo_EnableAdvancedFrames_base(
+              store.GetBool("PELMO_CAP_ENABLE_ADVANCED_FRAMES", PELMO_CAP_ENABLE_ADVANCED_FRAMES));
+        });
   }
-
-  // Step 17: orientation.
   PELMO_LOAD_PER_WINDOW_AS(GetInt, IOrientation, InitIOrientation, SetIOrientation_base, "icapOrientation",
                            ICAP_ORIENTATION, Low16)
+  LoadSingle(
+      IsCapSupported(ICAP_IMAGEFILEFORMAT), [&] { ResetIImageFileFormat(); },
+      [&] { SetIImageFileFormat(Low16(store.GetInt("icapImageFileFormat", ICAP_IMAGEFILEFORMAT))); });
+  LoadSingle(
+      IsCapSupported(CAP_PRINTER), [&] { ResetPrinter(); },
+      [&] { SetPrinter(Low16(store.GetInt("capPrinter", CAP_PRINTER))); });
+  LoadSingle(
+      IsCapSupported(ICAP_UNITS), [&] { ResetIUnits(); },
+      [&] { SetIUnits(Low16(store.GetInt("icapUnits", ICAP_UNITS))); });
+}
 
-  // Step 18: file format, printer, and the units last.
-  single(ICAP_IMAGEFILEFORMAT, [&] { ResetIImageFileFormat(); },
-         [&] { SetIImageFileFormat(Low16(store.GetInt("icapImageFileFormat", ICAP_IMAGEFILEFORMAT))); });
-  single(CAP_PRINTER, [&] { ResetPrinter(); }, [&] { SetPrinter(Low16(store.GetInt("capPrinter", CAP_PRINTER))); });
-  single(ICAP_UNITS, [&] { ResetIUnits(); }, [&] { SetIUnits(Low16(store.GetInt("icapUnits", ICAP_UNITS))); });
-
-  // Step 19: the JPEG quality preset the image page shows.
-  m_JpegQualityPreset = 3;
-  if (GetCurrentPelmo_JpegSubSampling() == 1) {
-    switch (GetCurrentIJPEGQuality()) {
-      case 72: m_JpegQualityPreset = 0; break;
-      case 43: m_JpegQualityPreset = 1; break;
-      case 29: m_JpegQualityPreset = 2; break;
-      default: break;
-    }
-  }
-
-  // Step 20.
-  UpdateSubWindowsResolution();
-  UpdateSubWindowsPixelType();
-  UpdateSubWindowsPaperSize();
-  RefreshScanMode();
 #undef PELMO_LOAD_SINGLE
 #undef PELMO_LOAD_PER_PRINTER
 #undef PELMO_LOAD_PER_WINDOW_AS
 #undef PELMO_LOAD_PER_WINDOW
 #undef PELMO_LOAD_PER_SIDE
+
+// The JPEG quality preset the image page shows: the one whose quality the subsampled JPEG has,
+// else 3 (custom).
+void CPelmo4700DataSource::ChooseJpegQualityPreset() {
+  m_JpegQualityPreset = 3;
+  if (GetCurrentPelmo_JpegSubSampling() != 1) return;
+  switch (GetCurrentIJPEGQuality()) {
+    case 72:
+      m_JpegQualityPreset = 0;
+      break;
+    case 43:
+      m_JpegQualityPreset = 1;
+      break;
+    case 29:
+      m_JpegQualityPreset = 2;
+      break;
+    default:
+      break;
+  }
+}
+
+// The window indexes 0 to n - 1.
+std::vector<TW_UINT32> CPelmo4700DataSource::WindowIndexes() {
+  std::vector<TW_UINT32> indexes(GetWindowCount());
+  for (TW_UINT32 w = 0; w < indexes.size(); ++w) indexes[w] = w;
+  return indexes;
 }

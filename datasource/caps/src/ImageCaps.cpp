@@ -6,6 +6,7 @@
 #include "Pelmo4700DataSource.h"
 
 using PelmoCaps::TraceEntry;
+namespace Caps = Escape::Caps;
 
 using Corvane::CTWAINArray;
 using Corvane::CTWAINOneValue;
@@ -113,7 +114,7 @@ void CPelmo4700DataSource::InitIPixelType() {
   AllocateIPixelType(GetWindowCount());
   if (!m_CapIPixelType.Has(0)) return;
   // Black and white, grey, and colour on a colour scanner; JFIF files hold no black and white.
-  const bool colour = (m_ScannerCaps[18] & 0x80) != 0;
+  const bool colour = (m_ScannerCaps[Caps::kColour] & 0x80) != 0;
   m_CapIPixelType.Default(0) = colour ? ListOf({TWPT_BW, TWPT_GRAY, TWPT_RGB}) : ListOf({TWPT_BW, TWPT_GRAY});
   m_CapIPixelTypeJFIF.Default(0) = colour ? ListOf({TWPT_GRAY, TWPT_RGB}) : ListOf({TWPT_GRAY});
   m_CapIPixelType.CopyToAll(0);
@@ -227,7 +228,7 @@ void CPelmo4700DataSource::InitICompression() {
   TraceEntry("CPelmo4700DataSource::InitICompression");
   DeallocateICompression();
   AllocateICompression(3);  // one pair per transfer mechanism: native, file, memory
-  const bool jpeg = (m_ScannerCaps[19] & 0x20) != 0;
+  const bool jpeg = (m_ScannerCaps[Caps::kJpeg] & 0x20) != 0;
   for (TW_UINT16 mech = TWSX_NATIVE; mech <= TWSX_MEMORY; ++mech) {
     const bool compressed = mech != TWSX_NATIVE;
     m_CapICompressionBW.Default(mech) = compressed ? ListOf({TWCP_NONE, TWCP_GROUP4}) : ListOf({TWCP_NONE});

@@ -8,6 +8,7 @@
 using Corvane::CTWAINEnumeration;
 using Corvane::CTWAINOneValue;
 using Corvane::CTWAINRange;
+namespace Caps = Escape::Caps;
 using namespace PelmoCaps;  // the TWAIN values of the device's families
 
 namespace {
@@ -42,7 +43,7 @@ void FillOffered(CTWAINEnumeration& list, bool offered) {
 // The size of a colour profile block (0 when absent or too short to say).
 uint32_t ProfileSize(HGLOBAL block) {
   if (block == nullptr || GlobalSize(block) < 7) return 0;
-  return Escape::Load<uint32_t>(static_cast<const BYTE*>(block) + 3);
+  return Escape::Load<uint32_t>(static_cast<const BYTE*>(block) + offsetof(Escape::IccProfileBlock, profileSize));
 }
 
 }  // namespace
@@ -57,7 +58,7 @@ void CPelmo4700DataSource::InitIUnits(CTWAINEnumeration& list) {
 void CPelmo4700DataSource::InitIImageFileFormat(CTWAINEnumeration& list) {
   TraceEntry("CPelmo4700DataSource::InitIImageFileFormat");
   Fill(list, {U16(TWFF_BMP), U16(TWFF_TIFF), U16(TWFF_TIFFMULTI)}, 1);
-  if ((m_ScannerCaps[19] & 0x20) != 0) list.AddValue(U16(TWFF_JFIF));
+  if ((m_ScannerCaps[Caps::kJpeg] & 0x20) != 0) list.AddValue(U16(TWFF_JFIF));
 }
 
 void CPelmo4700DataSource::InitPhysicalExtents(float& minimumWidth, float& minimumHeight, float& physicalWidth,
@@ -65,7 +66,7 @@ void CPelmo4700DataSource::InitPhysicalExtents(float& minimumWidth, float& minim
   TraceEntry("CPelmo4700DataSource::InitPhysicalExtents");
   minimumWidth = 1.7f;
   minimumHeight = 2.5f;
-  physicalWidth = static_cast<float>(Escape::Load<uint32_t>(m_ScannerCaps.data() + 78)) / 1200.0f;
+  physicalWidth = static_cast<float>(Escape::Load<uint32_t>(m_ScannerCaps.data() + Caps::kMaxWidth)) / 1200.0f;
   physicalHeight = 40.0f;
 }
 
@@ -73,7 +74,7 @@ void CPelmo4700DataSource::InitPhysicalExtents(float& minimumWidth, float& minim
 void CPelmo4700DataSource::InitIPixelType(CTWAINEnumeration& list) {
   TraceEntry("CPelmo4700DataSource::InitIPixelType");
   Fill(list, {U16(TWPT_BW), U16(TWPT_GRAY)});
-  if ((m_ScannerCaps[18] & 0x80) != 0) list.AddValue(U16(TWPT_RGB));
+  if ((m_ScannerCaps[Caps::kColour] & 0x80) != 0) list.AddValue(U16(TWPT_RGB));
 }
 
 void CPelmo4700DataSource::InitIBitDepth(TW_UINT16 pixelType, CTWAINEnumeration& list) {
@@ -105,10 +106,14 @@ void CPelmo4700DataSource::InitIPlanarChunky(CTWAINEnumeration& list) {
 void CPelmo4700DataSource::InitIXResolution(CTWAINEnumeration& list) {
   TraceEntry("CPelmo4700DataSource::InitIXResolution");
   static constexpr struct {
-    int byte, bit;
+    size_t byte;
+    int bit;
     float dpi;
-  } kResolutions[] = {{107, 0, 75},  {107, 1, 100}, {107, 2, 150}, {107, 3, 200}, {107, 4, 240}, {107, 5, 300},
-                      {107, 6, 400}, {107, 7, 480}, {106, 0, 500}, {106, 1, 600}, {106, 2, 960}, {106, 3, 1200}};
+  } kResolutions[] = {
+      {Caps::kResolutionsLow, 0, 75},   {Caps::kResolutionsLow, 1, 100},  {Caps::kResolutionsLow, 2, 150},
+      {Caps::kResolutionsLow, 3, 200},  {Caps::kResolutionsLow, 4, 240},  {Caps::kResolutionsLow, 5, 300},
+      {Caps::kResolutionsLow, 6, 400},  {Caps::kResolutionsLow, 7, 480},  {Caps::kResolutionsHigh, 0, 500},
+      {Caps::kResolutionsHigh, 1, 600}, {Caps::kResolutionsHigh, 2, 960}, {Caps::kResolutionsHigh, 3, 1200}};
   list.RemoveAll();
   TW_UINT32 below200 = 0;
   for (const auto& r : kResolutions) {
@@ -136,12 +141,12 @@ void CPelmo4700DataSource::InitIUndefinedImageSize(CTWAINEnumeration& list) {
 
 void CPelmo4700DataSource::InitDuplexEnabled(CTWAINEnumeration& list) {
   TraceEntry("CPelmo4700DataSource::InitDuplexEnabled");
-  FillSwitch(list, (m_ScannerCaps[70] & 0x40) != 0);
+  FillSwitch(list, (m_ScannerCaps[Caps::kDuplex] & 0x40) != 0);
 }
 
 void CPelmo4700DataSource::InitAutoFeed(CTWAINEnumeration& list) {
   TraceEntry("CPelmo4700DataSource::InitAutoFeed");
-  if ((m_ScannerCaps[77] & 0x28) != 0)
+  if ((m_ScannerCaps[Caps::kAutoFeedSwitch] & 0x28) != 0)
     Fill(list, {Bool(false), Bool(true)}, 1);
   else
     Fill(list, {Bool(true)});
@@ -151,7 +156,7 @@ void CPelmo4700DataSource::InitAutoFeed(CTWAINEnumeration& list) {
 
 void CPelmo4700DataSource::InitCameraSide() {
   TraceEntry("CPelmo4700DataSource::InitCameraSide");
-  if ((m_ScannerCaps[70] & 0x40) != 0)
+  if ((m_ScannerCaps[Caps::kDuplex] & 0x40) != 0)
     Fill(m_CapCameraSide.Default, {U16(TWCS_BOTH), U16(TWCS_TOP), U16(TWCS_BOTTOM)});
   else
     Fill(m_CapCameraSide.Default, {U16(TWCS_BOTH), U16(TWCS_TOP)});
@@ -222,7 +227,7 @@ void CPelmo4700DataSource::InitIFilter() {
     TW_UINT16 filter;
   } kDropouts[] = {{0x80, TWFT_RED}, {0x40, TWFT_GREEN}, {0x20, TWFT_BLUE}};
   for (const auto& dropout : kDropouts)
-    if ((m_ScannerCaps[23] & dropout.bit) != 0 && !side.Available.Contains(U16(dropout.filter)))
+    if ((m_ScannerCaps[Caps::kDropoutColours] & dropout.bit) != 0 && !side.Available.Contains(U16(dropout.filter)))
       side.Available.Add(U16(dropout.filter));
   side.Default.Add(U16(TWFT_NONE));
   side.Current = side.Default;
@@ -232,7 +237,7 @@ void CPelmo4700DataSource::InitIFilter() {
 void CPelmo4700DataSource::InitCameraOrder() {
   TraceEntry("CPelmo4700DataSource::InitCameraOrder");
   m_CapCameraOrder.Available.RemoveAll();
-  if ((m_ScannerCaps[18] & 0x80) != 0) m_CapCameraOrder.Available.Add(U16(TWPT_RGB));
+  if ((m_ScannerCaps[Caps::kColour] & 0x80) != 0) m_CapCameraOrder.Available.Add(U16(TWPT_RGB));
   for (TW_UINT16 type : {TWPT_GRAY, TWPT_BW})
     if (!m_CapCameraOrder.Available.Contains(U16(type))) m_CapCameraOrder.Available.Add(U16(type));
   m_CapCameraOrder.Default = m_CapCameraOrder.Available;
@@ -256,7 +261,7 @@ void CPelmo4700DataSource::InitIAutomaticBorderDetection() {
 
 void CPelmo4700DataSource::InitIAutomaticDeskew() {
   TraceEntry("CPelmo4700DataSource::InitIAutomaticDeskew");
-  const bool offered = (m_ScannerCaps[7] & 0x80) != 0;
+  const bool offered = (m_ScannerCaps[Caps::kAutoDeskew] & 0x80) != 0;
   PELMO_INIT_PER_WINDOW(IAutomaticDeskew, IAutoDeskew, [offered](CTWAINEnumeration& list) { FillSwitch(list, offered); })
 }
 
@@ -267,7 +272,7 @@ void CPelmo4700DataSource::InitIAutoBright() {
 
 void CPelmo4700DataSource::InitIRotation() {
   TraceEntry("CPelmo4700DataSource::InitIRotation");
-  const BYTE rotations = m_ScannerCaps[14];
+  const BYTE rotations = m_ScannerCaps[Caps::kRotations];
   PELMO_INIT_PER_WINDOW(IRotation, IRotation, [rotations](CTWAINEnumeration& list) {
     Fill(list, {CTWAINOneValue(0.0f)});
     if ((rotations & 0x04) != 0) list.AddValue(CTWAINOneValue(90.0f));
@@ -352,7 +357,8 @@ constexpr TW_UINT16 kBackImprinter = TWPR_IMPRINTERBOTTOMAFTER;
 // The front and the back imprinter; the front one is current when the scanner has it.
 void CPelmo4700DataSource::InitPrinters() {
   TraceEntry("CPelmo4700DataSource::InitPrinters");
-  Fill(m_PrinterDefault, {U16(kFrontImprinter), U16(kBackImprinter)}, (m_ScannerCaps[126] & 0x80) != 0 ? 0 : 1);
+  Fill(m_PrinterDefault, {U16(kFrontImprinter), U16(kBackImprinter)},
+       (m_ScannerCaps[Caps::kImprinters] & 0x80) != 0 ? 0 : 1);
   m_Printer = m_PrinterDefault;
 }
 
@@ -360,8 +366,8 @@ void CPelmo4700DataSource::InitPrinters() {
 // bit 4 the back one.
 void CPelmo4700DataSource::InitPrinterEnabled() {
   TraceEntry("CPelmo4700DataSource::InitPrinterEnabled");
-  FillOffered(m_PrinterEnabledDefault[kFrontImprinter], (m_ScannerCaps[126] & 0x80) != 0);
-  FillOffered(m_PrinterEnabledDefault[kBackImprinter], (m_ScannerCaps[126] & 0x10) != 0);
+  FillOffered(m_PrinterEnabledDefault[kFrontImprinter], (m_ScannerCaps[Caps::kImprinters] & 0x80) != 0);
+  FillOffered(m_PrinterEnabledDefault[kBackImprinter], (m_ScannerCaps[Caps::kImprinters] & 0x10) != 0);
   for (TW_UINT16 printer : {kFrontImprinter, kBackImprinter})
     m_PrinterEnabled[printer] = m_PrinterEnabledDefault[printer];
 }
@@ -615,21 +621,21 @@ void CPelmo4700DataSource::InitPelmo_AdvWndEnable() {
 
 void CPelmo4700DataSource::InitPelmo_ACD_SmallObjEnable() {
   TraceEntry("CPelmo4700DataSource::InitPelmo_ACD_SmallObjEnable");
-  const bool offered = (m_ScannerCaps[28] & 0x80) != 0;
+  const bool offered = (m_ScannerCaps[Caps::kColourDetection] & 0x80) != 0;
   PELMO_INIT_PER_WINDOW(Pelmo_ACD_SmallObjEnable, Pelmo_ACD_SmallObjEnable,
                         [offered](CTWAINEnumeration& list) { FillOffered(list, offered); })
 }
 
 void CPelmo4700DataSource::InitPelmo_ACD_SuppressEnable() {
   TraceEntry("CPelmo4700DataSource::InitPelmo_ACD_SuppressEnable");
-  const bool offered = (m_ScannerCaps[28] & 0x90) == 0x90;
+  const bool offered = (m_ScannerCaps[Caps::kColourDetection] & 0x90) == 0x90;
   PELMO_INIT_PER_WINDOW(Pelmo_ACD_SuppressEnable, Pelmo_ACD_SuppressEnable,
                         [offered](CTWAINEnumeration& list) { FillOffered(list, offered); })
 }
 
 void CPelmo4700DataSource::InitPelmo_BkgSatMode() {
   TraceEntry("CPelmo4700DataSource::InitPelmo_BkgSatMode");
-  const bool offered = (m_ScannerCaps[28] & 0x40) != 0;
+  const bool offered = (m_ScannerCaps[Caps::kColourDetection] & 0x40) != 0;
   PELMO_INIT_PER_WINDOW(Pelmo_BkgSatMode, Pelmo_BkgSatMode, [offered](CTWAINEnumeration& list) {
     if (offered)
       Fill(list, {U8(0), U8(1), U8(2), U8(3)});
@@ -670,7 +676,7 @@ void CPelmo4700DataSource::InitPelmo_AdvWndID() {
 
 void CPelmo4700DataSource::InitPelmo_JpegSubSampling() {
   TraceEntry("CPelmo4700DataSource::InitPelmo_JpegSubSampling");
-  if ((m_ScannerCaps[20] & 0x80) != 0)
+  if ((m_ScannerCaps[Caps::kProfileOptions] & 0x80) != 0)
     Fill(m_CapPelmo_JpegSubSampling.Default, {U8(0), U8(1)}, 1);
   else
     Fill(m_CapPelmo_JpegSubSampling.Default, {U8(0)});
@@ -681,7 +687,7 @@ void CPelmo4700DataSource::InitPelmo_JpegSubSampling() {
 
 void CPelmo4700DataSource::InitPelmo_PrnRot() {
   TraceEntry("CPelmo4700DataSource::InitPelmo_PrnRot");
-  const BYTE turns = m_ScannerCaps[127];
+  const BYTE turns = m_ScannerCaps[Caps::kImprintRotations];
   FillPairs(m_CapPelmo_PrnRot, [turns](CTWAINEnumeration& list) {
     Fill(list, {U16(0)});
     if ((turns & 0x02) != 0) list.AddValue(U16(90), true, true);
@@ -696,25 +702,25 @@ void CPelmo4700DataSource::InitPelmo_PrnRot() {
     const unsigned last = m_ScannerCaps[byte];                                                 \
     FillPairs(m_Cap##X, [last](CTWAINEnumeration& list) { FillCount(list, 1, last); });        \
   }
-PELMO_INIT_COUNT_PER_PRINTER(Pelmo_PrnFont, 128)
-PELMO_INIT_COUNT_PER_PRINTER(Pelmo_PrnSize, 129)
-PELMO_INIT_COUNT_PER_PRINTER(Pelmo_PrnSpace, 130)
+PELMO_INIT_COUNT_PER_PRINTER(Pelmo_PrnFont, Caps::kImprinterFonts)
+PELMO_INIT_COUNT_PER_PRINTER(Pelmo_PrnSize, Caps::kImprinterSizes)
+PELMO_INIT_COUNT_PER_PRINTER(Pelmo_PrnSpace, Caps::kImprinterSpacings)
 
 void CPelmo4700DataSource::InitPelmo_PrnCntStep() {
   TraceEntry("CPelmo4700DataSource::InitPelmo_PrnCntStep");
-  const unsigned last = Escape::Load<uint16_t>(m_ScannerCaps.data() + 140);
+  const unsigned last = Escape::Load<uint16_t>(m_ScannerCaps.data() + Caps::kCounterSteps);
   FillPairs(m_CapPelmo_PrnCntStep, [last](CTWAINEnumeration& list) { FillCount(list, 1, last, last >= 5 ? 4 : 0); });
 }
 
 void CPelmo4700DataSource::InitPelmo_PrnCntMaxDig() {
   TraceEntry("CPelmo4700DataSource::InitPelmo_PrnCntMaxDig");
-  const unsigned first = m_ScannerCaps[134], last = m_ScannerCaps[135];
+  const unsigned first = m_ScannerCaps[Caps::kCounterDigitsMin], last = m_ScannerCaps[Caps::kCounterDigitsMax];
   FillPairs(m_CapPelmo_PrnCntMaxDig, [first, last](CTWAINEnumeration& list) { FillCount(list, first, last); });
 }
 
 void CPelmo4700DataSource::InitPelmo_PrnCntEnable() {
   TraceEntry("CPelmo4700DataSource::InitPelmo_PrnCntEnable");
-  const bool offered = (m_ScannerCaps[132] & 0x80) != 0;
+  const bool offered = (m_ScannerCaps[Caps::kImprinterCounter] & 0x80) != 0;
   FillPairs(m_CapPelmo_PrnCntEnable, [offered](CTWAINEnumeration& list) { FillOffered(list, offered); });
 }
 
@@ -723,8 +729,9 @@ void CPelmo4700DataSource::InitPelmo_PrnCntEnable() {
 void CPelmo4700DataSource::InitPelmo_PrnVoffset() {
   TraceEntry("CPelmo4700DataSource::InitPelmo_PrnVoffset");
   constexpr int64_t kStep = 54, kDefault = 32778;
-  const float reach =
-      (m_ScannerCaps[184] & 0x80) != 0 ? Escape::Load<uint16_t>(m_ScannerCaps.data() + 186) / 1200.0f : 0.0f;
+  const float reach = (m_ScannerCaps[Caps::kImprintOffset] & 0x80) != 0
+                          ? Escape::Load<uint16_t>(m_ScannerCaps.data() + Caps::kImprintOffsetMax) / 1200.0f
+                          : 0.0f;
   const int64_t x16 = CTWAINOneValue(reach).GetInteger();
   const int64_t high = x16 == 0 ? 0 : (x16 - kDefault) / kStep * kStep + kDefault;
   const int64_t initial = high < kDefault ? high : kDefault;
@@ -746,7 +753,7 @@ void CPelmo4700DataSource::InitPelmo_CamContrast() {
 
 void CPelmo4700DataSource::InitPelmo_CamInverse() {
   TraceEntry("CPelmo4700DataSource::InitPelmo_CamInverse");
-  const bool offered = (m_ScannerCaps[94] & 0x01) != 0;
+  const bool offered = (m_ScannerCaps[Caps::kCameraOptions] & 0x01) != 0;
   FillPairs(m_CapPelmo_CamInverse, [offered](CTWAINEnumeration& list) { FillOffered(list, offered); });
 }
 
@@ -776,9 +783,9 @@ PELMO_INIT_SWITCH(Pelmo_HandleScannerErrors, 1)
     TraceEntry("CPelmo4700DataSource::Init" #X);                                               \
     FillOffered(m_Cap##X.Default, (m_ScannerCaps[byte] & (mask)) != 0);                        \
   }
-PELMO_INIT_OFFERED(Pelmo_DocHighSkew, 105, 0x40)
-PELMO_INIT_OFFERED(Pelmo_DocVeryLong, 75, 0x02)
-PELMO_INIT_OFFERED(Pelmo_DarkDocDetEnable, 16, 0x08)
+PELMO_INIT_OFFERED(Pelmo_DocHighSkew, Caps::kHighSkew, 0x40)
+PELMO_INIT_OFFERED(Pelmo_DocVeryLong, Caps::kVeryLong, 0x02)
+PELMO_INIT_OFFERED(Pelmo_DarkDocDetEnable, Caps::kDarkDocument, 0x08)
 
 void CPelmo4700DataSource::InitPelmo_HandleOutOfPaper() {
   TraceEntry("CPelmo4700DataSource::InitPelmo_HandleOutOfPaper");
@@ -789,13 +796,13 @@ void CPelmo4700DataSource::InitPelmo_HandleOutOfPaper() {
 void CPelmo4700DataSource::InitPelmo_CamMode() {
   TraceEntry("CPelmo4700DataSource::InitPelmo_CamMode");
   Fill(m_CapPelmo_CamMode.Default, {U8(0)});
-  if ((m_ScannerCaps[24] & 0x01) != 0) m_CapPelmo_CamMode.Default.AddValue(U8(1));
-  if (ProfileSize(m_hFrontIcc) != 0 && ((m_ScannerCaps[70] & 0x40) == 0 || ProfileSize(m_hBackIcc) != 0))
+  if ((m_ScannerCaps[Caps::kCameraModes] & 0x01) != 0) m_CapPelmo_CamMode.Default.AddValue(U8(1));
+  if (ProfileSize(m_hFrontIcc) != 0 && ((m_ScannerCaps[Caps::kDuplex] & 0x40) == 0 || ProfileSize(m_hBackIcc) != 0))
     m_CapPelmo_CamMode.Default.AddValue(U8(2));
 }
 
-// The multifeed sensor count is bits 4 to 6 of byte 76.
-static unsigned SensorCount(const BYTE* caps) { return (caps[76] >> 4) & 0x07; }
+// The multifeed sensor count is bits 4 to 6 of its byte.
+static unsigned SensorCount(const BYTE* caps) { return (caps[Caps::kMultifeedSensors] >> 4) & 0x07; }
 
 void CPelmo4700DataSource::InitPelmo_MFDaction() {
   TraceEntry("CPelmo4700DataSource::InitPelmo_MFDaction");
@@ -825,7 +832,8 @@ void CPelmo4700DataSource::InitPelmo_MFDSensorEnable() {
 void CPelmo4700DataSource::InitPelmo_DocIgnoreHole() {
   TraceEntry("CPelmo4700DataSource::InitPelmo_DocIgnoreHole");
   constexpr int64_t kStep = 6553;
-  const float reach = (m_ScannerCaps[94] & 0x02) != 0 ? m_ScannerCaps[96] / 10.0f : 0.0f;
+  const float reach =
+      (m_ScannerCaps[Caps::kCameraOptions] & 0x02) != 0 ? m_ScannerCaps[Caps::kLargestHole] / 10.0f : 0.0f;
   const int64_t high = CTWAINOneValue(reach).GetInteger() / kStep * kStep;
   SetRange(m_CapPelmo_DocIgnoreHole_inches.Default, TWTY_FIX32, 0, high, kStep, 0);
 }

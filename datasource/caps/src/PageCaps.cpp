@@ -8,6 +8,7 @@
 #include "Pelmo4700DataSource.h"
 
 using PelmoCaps::TraceEntry;
+namespace Caps = Escape::Caps;
 
 using Corvane::CTWAINContainer;
 using Corvane::CTWAINEnumeration;
@@ -90,12 +91,12 @@ TW_UINT32 CPelmo4700DataSource::QuerySupportPaperDetectable() { return TWQC_GET 
 // A back camera makes the scanner a one-pass duplex scanner.
 TW_UINT16 CPelmo4700DataSource::GetDuplex() {
   TraceEntry("CPelmo4700DataSource::GetDuplex");
-  return (m_ScannerCaps[70] & 0x40) != 0 ? PelmoCaps::TWDX_1PASSDUPLEX : static_cast<TW_UINT16>(TWDX_NONE);
+  return (m_ScannerCaps[Caps::kDuplex] & 0x40) != 0 ? PelmoCaps::TWDX_1PASSDUPLEX : static_cast<TW_UINT16>(TWDX_NONE);
 }
 
 TW_UINT16 CPelmo4700DataSource::GetPelmo_PrnTimeDate() {
   TraceEntry("CPelmo4700DataSource::GetPelmo_PrnTimeDate");
-  return static_cast<TW_UINT16>(m_ScannerCaps[182] | (m_ScannerCaps[183] << 8));
+  return Escape::Load<uint16_t>(m_ScannerCaps.data() + Caps::kImprintTimeDate);
 }
 
 // ---- the page sizes per window -------------------------------------------------------------------------

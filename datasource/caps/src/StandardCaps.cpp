@@ -12,23 +12,27 @@ using Corvane::CTWAINRange;
 using PelmoCaps::Item;
 
 // Failures and check statuses of the families, traced with the line of their declaration.
-#define PELMO_FAIL(condition) ThrowFailure((condition), CORVANE_TRACE_FILE, CORVANE_FUNCTION, kFamiliesLine)
-#define PELMO_CHECKSTATUS(condition) \
+#define PELMO_FAMILY_FAIL(condition) ThrowFailure((condition), CORVANE_TRACE_FILE, CORVANE_FUNCTION, kFamiliesLine)
+#define PELMO_FAMILY_CHECKSTATUS(condition) \
   ThrowCheckStatus((condition), CORVANE_TRACE_FILE, CORVANE_FUNCTION, kFamiliesLine)
 // The TWAIN outcome of a family operation; an accepted value returns.
-#define PELMO_RAISE(expression)                                                                 \
-  do {                                                                                          \
-    switch (expression) {                                                                       \
-      case PelmoCaps::kAdjusted: PELMO_CHECKSTATUS(TWCC_BADVALUE);                              \
-      case PelmoCaps::kRefused:                                                                 \
-      case PelmoCaps::kBadIndex: PELMO_FAIL(TWCC_BADVALUE);                                     \
-      case PelmoCaps::kNoMemory: PELMO_FAIL(TWCC_LOWMEMORY);                                    \
-      case PelmoCaps::kAccepted: break;                                                         \
-    }                                                                                           \
+#define PELMO_RAISE(expression)                  \
+  do {                                           \
+    switch (expression) {                        \
+      case PelmoCaps::kAdjusted:                 \
+        PELMO_FAMILY_CHECKSTATUS(TWCC_BADVALUE); \
+      case PelmoCaps::kRefused:                  \
+      case PelmoCaps::kBadIndex:                 \
+        PELMO_FAMILY_FAIL(TWCC_BADVALUE);        \
+      case PelmoCaps::kNoMemory:                 \
+        PELMO_FAMILY_FAIL(TWCC_LOWMEMORY);       \
+      case PelmoCaps::kAccepted:                 \
+        break;                                   \
+    }                                            \
   } while (0)
 // An index outside the family's arrays (none while they are absent) is refused before any access.
 #define PELMO_CHECK_INDEX(family, index) \
-  if (!(family).Has(index)) PELMO_FAIL(TWCC_BADVALUE)
+  if (!(family).Has(index)) PELMO_FAMILY_FAIL(TWCC_BADVALUE)
 
 #define PELMO_DEFINE_FAMILY(Kind, Rule, X, Id, T, AllocX) PELMO_DEFINE_##Kind(Rule, X, T, AllocX)
 
@@ -213,9 +217,9 @@ using PelmoCaps::Item;
   void CPelmo4700DataSource::Set##X(T value) {                                                  \
     TW_UINT32 index = 0;                                                                        \
     try {                                                                                       \
-      index = m_Cap##X.IndexOf(Item<T>::Make(value));                                          \
+      index = m_Cap##X.IndexOf(Item<T>::Make(value));                                           \
     } catch (const Corvane::CTWAINArrayException&) {                                            \
-      PELMO_FAIL(TWCC_BADVALUE);                                                                \
+      PELMO_FAMILY_FAIL(TWCC_BADVALUE);                                                         \
     }                                                                                           \
     m_Cap##X.SetCurrentIndex(index);                                                            \
   }                                                                                             \
@@ -272,14 +276,14 @@ PELMO_CAP_FAMILIES(PELMO_DEFINE_FAMILY)
 TW_UINT32 CPelmo4700DataSource::CurrentSide() { return CheckedSide(GetCurrentCameraSide()); }
 
 TW_UINT32 CPelmo4700DataSource::CheckedSide(TW_UINT32 side) {
-  if (side >= PelmoCaps::kCameraSides) PELMO_FAIL(TWCC_BADVALUE);
+  if (side >= PelmoCaps::kCameraSides) PELMO_FAMILY_FAIL(TWCC_BADVALUE);
   return side;
 }
 
 TW_UINT32 CPelmo4700DataSource::CurrentPrinter() { return CheckedPrinter(GetCurrentPrinter()); }
 
 TW_UINT32 CPelmo4700DataSource::CheckedPrinter(TW_UINT32 printer) {
-  if (printer >= static_cast<TW_UINT32>(Corvane::kPrinterCount)) PELMO_FAIL(TWCC_BADVALUE);
+  if (printer >= static_cast<TW_UINT32>(Corvane::kPrinterCount)) PELMO_FAMILY_FAIL(TWCC_BADVALUE);
   return printer;
 }
 

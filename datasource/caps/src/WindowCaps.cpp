@@ -7,6 +7,7 @@
 
 using PelmoCaps::TraceEntry;
 using PelmoCaps::TraceNumber;
+namespace Caps = Escape::Caps;
 
 using Corvane::CTWAINContainer;
 using Corvane::CTWAINEnumeration;
@@ -94,7 +95,7 @@ void CPelmo4700DataSource::SetPelmo_EnableAdvancedFramesUI(bool value) {
 TW_UINT16 CPelmo4700DataSource::GetDefaultIMaxFrames() {
   TraceEntry("CPelmo4700DataSource::GetDefaultIMaxFrames");
   // Byte 32 carries two window counts, one per nibble; the smaller one bounds the frames.
-  const BYTE counts = m_ScannerCaps[32];
+  const BYTE counts = m_ScannerCaps[Caps::kWindowCounts];
   const TW_UINT16 windows = std::min(counts & 0x0F, counts >> 4);
   if (GetCurrentPelmo_EnableAdvancedFrames()) return 1;
   if (IfSimpleMultistream()) return static_cast<TW_UINT16>((windows + 1) / 2);

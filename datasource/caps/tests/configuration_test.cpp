@@ -26,6 +26,7 @@ using Corvane::CTWAINEnumeration;
 using Corvane::CTWAINMemoryStorage;
 using Corvane::CTWAINOneValue;
 using Corvane::CTWAINRange;
+namespace Caps = Escape::Caps;
 
 class ConfigSource : public CPelmo4700DataSource {
  public:
@@ -301,11 +302,11 @@ class Configuration : public quenta_test::SourceFixture<ConfigSource> {
   // What the device's imprinter and units lists, and a vertical imprint offset, offer.
   void Prepare() {
     // Both imprinters in the scanner's block, so that their re-initialisers offer them.
-    source_->SetScannerCap(126, static_cast<BYTE>(source_->GetScannerCaps()[126] | 0x90));
+    source_->SetScannerCap(Caps::kImprinters, static_cast<BYTE>(source_->GetScannerCaps()[Caps::kImprinters] | 0x90));
     source_->OfferPrintersAndUnits();
-    source_->SetScannerCap(184, 0x80);
-    source_->SetScannerCap(186, 2400 & 0xFF);
-    source_->SetScannerCap(187, 2400 >> 8);
+    source_->SetScannerCap(Caps::kImprintOffset, 0x80);
+    source_->SetScannerCap(Caps::kImprintOffsetMax, 2400 & 0xFF);
+    source_->SetScannerCap(Caps::kImprintOffsetMax + 1, 2400 >> 8);
     source_->InitPelmo_PrnVoffset();
   }
   void TearDown() override { EXPECT_EQ(dsm_.LiveAllocations(), 0u); }

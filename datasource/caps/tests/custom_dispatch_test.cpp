@@ -9,6 +9,7 @@
 #include "Pelmo4700DSApp.h"
 #include "Pelmo4700DataSource.h"
 #include "PelmoCustomCaps.h"
+#include "caps_helpers.h"
 #include "fake_dsm.h"
 #include "quenta_fixture.h"
 
@@ -20,6 +21,8 @@ using Corvane::CTWAINEnumeration;
 using Corvane::CTWAINOneValue;
 using Corvane::CTWAINRange;
 using PelmoCustom::Capability;
+namespace Caps = Escape::Caps;
+using caps_test::SendSet;
 
 class DispatchSource : public CPelmo4700DataSource {
  public:
@@ -40,9 +43,9 @@ class DispatchSource : public CPelmo4700DataSource {
   void SetScannerCap(size_t byte, BYTE value) { m_ScannerCaps[byte] = value; }
   // A vertical imprint offset of up to two inches, which the offset's range then spans.
   void OfferImprintOffset() {
-    m_ScannerCaps[184] |= 0x80;
-    m_ScannerCaps[186] = 2400 & 0xFF;
-    m_ScannerCaps[187] = 2400 >> 8;
+    m_ScannerCaps[Caps::kImprintOffset] |= 0x80;
+    m_ScannerCaps[Caps::kImprintOffsetMax] = 2400 & 0xFF;
+    m_ScannerCaps[Caps::kImprintOffsetMax + 1] = 2400 >> 8;
     InitPelmo_PrnVoffset();
   }
 };
@@ -116,10 +119,7 @@ class CustomDispatch : public quenta_test::SourceFixture<DispatchSource> {
     return answer;
   }
   TW_UINT16 Set(TW_UINT16 cap, const CTWAINContainer& value) {
-    TW_CAPABILITY capability{cap, static_cast<TW_UINT16>(value.GetKind()), value.ToTWAINHandle()};
-    TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
-    DSMFree(capability.hContainer);
-    return rc;
+    return SendSet(cap, value, [this](auto... message) { return Call(message...); });
   }
   // The condition of a failed message (0 when it succeeded).
   TW_UINT16 Refusal(TW_UINT16 rc) { return rc == TWRC_SUCCESS ? 0 : Condition(); }
@@ -313,8 +313,8 @@ TEST_F(CustomDispatch, MultifeedSensors) {
 
 TEST_F(CustomDispatch, PrinterDateAndTimeIsReadOnly) {
   Open();
-  source_->SetScannerCap(182, 0x34);
-  source_->SetScannerCap(183, 0x12);
+  source_->SetScannerCap(Caps::kImprintTimeDate, 0x34);
+  source_->SetScannerCap(Caps::kImprintTimeDate + 1, 0x12);
   TW_UINT16 rc = 0;
   for (TW_UINT16 msg : {MSG_GET, MSG_GETCURRENT, MSG_GETDEFAULT}) {
     const CTWAINContainer answer = Ask(msg, PELMO_CAP_PRN_TIME_DATE);

@@ -13,6 +13,7 @@
 #include "DataSource/CorvaneDataSource.h"
 #include "Escape/EscapeRecords.h"
 #include "Pelmo4700DataSource.h"
+#include "caps_helpers.h"
 #include "quenta_fixture.h"
 
 namespace {
@@ -22,66 +23,8 @@ using Corvane::CTWAINContainer;
 using Corvane::CTWAINEnumeration;
 using Corvane::CTWAINOneValue;
 using Corvane::CTWAINRange;
-
-// One item as the tables write it: its integer (fixed point as whole x 65536 + fraction), a text
-// in quotes, a frame as its four edges.
-std::string Text(const CTWAINOneValue& item) {
-  if (item.GetItemType() == TWTY_FRAME) {
-    const TW_FRAME f = item.GetFrame();
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "(%g %g %g %g)", FIX32ToFloat(f.Left), FIX32ToFloat(f.Top),
-                  FIX32ToFloat(f.Right), FIX32ToFloat(f.Bottom));
-    return buffer;
-  }
-  if (item.GetItemType() >= TWTY_STR32 && item.GetItemType() <= TWTY_STR255) return "'" + item.GetString() + "'";
-  return std::to_string(item.GetInteger());
-}
-
-std::string Items(const CTWAINArray& list) {
-  std::string text;
-  for (TW_UINT32 i = 0; i < list.GetSize(); ++i) text += (i ? "," : "") + Text(list.GetAt(i));
-  return text;
-}
-
-// A container as the tables write it: E[items c<current> d<default>], R[min..max/step d c],
-// O[value], A[items].
-std::string Describe(const CTWAINContainer& c) {
-  switch (c.GetKind()) {
-    case TWON_ENUMERATION: {
-      const CTWAINEnumeration e = c.GetEnumeration();
-      return "E[" + Items(e) + " c" + std::to_string(e.GetCurrentIndex()) + " d" + std::to_string(e.GetDefaultIndex()) +
-             "]";
-    }
-    case TWON_RANGE: {
-      const CTWAINRange r = c.GetRange();
-      return "R[" + Text(r.GetMinValue()) + ".." + Text(r.GetMaxValue()) + "/" + Text(r.GetStepValue()) + " d" +
-             Text(r.GetDefaultValue()) + " c" + Text(r.GetCurrentValue()) + "]";
-    }
-    case TWON_ONEVALUE:
-      return "O[" + Text(c.GetOneValue()) + "]";
-    case TWON_ARRAY:
-      return "A[" + Items(c.GetArray()) + "]";
-    default:
-      return "?";
-  }
-}
-
-// The expected texts, built as the tables of the capability model write their values.
-std::string E(std::vector<int64_t> items, TW_UINT32 index = 0) {
-  std::string text = "E[";
-  for (size_t i = 0; i < items.size(); ++i) text += (i ? "," : "") + std::to_string(items[i]);
-  return text + " c" + std::to_string(index) + " d" + std::to_string(index) + "]";
-}
-std::string R(int64_t minimum, int64_t maximum, int64_t step, int64_t initial) {
-  return "R[" + std::to_string(minimum) + ".." + std::to_string(maximum) + "/" + std::to_string(step) + " d" +
-         std::to_string(initial) + " c" + std::to_string(initial) + "]";
-}
-std::string A(std::vector<int64_t> items) {
-  std::string text = "A[";
-  for (size_t i = 0; i < items.size(); ++i) text += (i ? "," : "") + std::to_string(items[i]);
-  return text + "]";
-}
-constexpr int64_t Fix(double value) { return static_cast<int64_t>(value * 65536); }
+namespace Caps = Escape::Caps;
+using namespace caps_test;  // items and their texts
 
 // The device data source with the scanner's block and the per-window paper-size and frame lists
 // open to the tests.
@@ -115,12 +58,8 @@ class InitFixture : public quenta_test::SourceFixture<InitSource> {
   }
   // MSG_GET of a capability, described; the failure's condition when it fails.
   std::string Get(TW_UINT16 cap, TW_UINT16 msg = MSG_GET) {
-    TW_CAPABILITY capability{cap, TWON_DONTCARE16, nullptr};
-    if (Call(DG_CONTROL, DAT_CAPABILITY, msg, &capability) != TWRC_SUCCESS)
-      return "fails " + std::to_string(Condition());
-    const std::string text = Describe(CTWAINContainer(capability));
-    DSMFree(capability.hContainer);
-    return text;
+    return DescribeAnswer(
+        cap, msg, [this](auto... message) { return Call(message...); }, [this] { return Condition(); });
   }
   TW_UINT16 SetOne(TW_UINT16 cap, const CTWAINOneValue& value) {
     CTWAINContainer container(value);
@@ -140,8 +79,6 @@ class InitFixture : public quenta_test::SourceFixture<InitSource> {
     return ids;
   }
 };
-
-CTWAINOneValue U16(TW_UINT16 v) { return CTWAINOneValue(v, TWTY_UINT16); }
 
 // ---- opened against emulated scanners ----------------------------------------------------------------
 
@@ -345,146 +282,155 @@ TEST_F(InitFixture, InitialisersFollowTheCapabilityBlock) {
     std::function<std::string(InitSource&)> read;
     std::string expected;
   } cases[] = {
-      {"no resolution bit: 200 alone", {{106, 0}, {107, 0}}, [&](InitSource&) { return res(); }, E({Fix(200)})},
+      {"no resolution bit: 200 alone",
+       {{Caps::kResolutionsHigh, 0}, {Caps::kResolutionsLow, 0}},
+       [&](InitSource&) { return res(); },
+       E({Fix(200)})},
       {"100, 150 and 200: 200 current",
-       {{106, 0}, {107, 0x0E}},
+       {{Caps::kResolutionsHigh, 0}, {Caps::kResolutionsLow, 0x0E}},
        [&](InitSource&) { return res(); },
        E({Fix(100), Fix(150), Fix(200)}, 2)},
       {"75 and 100 only: the last one",
-       {{106, 0}, {107, 0x03}},
+       {{Caps::kResolutionsHigh, 0}, {Caps::kResolutionsLow, 0x03}},
        [&](InitSource&) { return res(); },
        E({Fix(75), Fix(100)}, 1)},
       {"75, 100, 150 only: the last one",
-       {{106, 0}, {107, 0x07}},
+       {{Caps::kResolutionsHigh, 0}, {Caps::kResolutionsLow, 0x07}},
        [&](InitSource&) { return res(); },
        E({Fix(75), Fix(100), Fix(150)}, 2)},
       {"300 and 600: the first one",
-       {{106, 0x02}, {107, 0x20}},
+       {{Caps::kResolutionsHigh, 0x02}, {Caps::kResolutionsLow, 0x20}},
        [&](InitSource&) { return res(); },
        E({Fix(300), Fix(600)}, 0)},
       {"every resolution",
-       {{106, 0x0F}, {107, 0xFF}},
+       {{Caps::kResolutionsHigh, 0x0F}, {Caps::kResolutionsLow, 0xFF}},
        [&](InitSource&) { return res(); },
        E({Fix(75), Fix(100), Fix(150), Fix(200), Fix(240), Fix(300), Fix(400), Fix(480), Fix(500), Fix(600), Fix(960),
           Fix(1200)},
          3)},
       {"deskew offered",
-       {{7, 0x80}},
+       {{Caps::kAutoDeskew, 0x80}},
        custom([](InitSource& s) { return s.GetAvailableIAutomaticDeskew(); }),
        E({0, 1}, 1)},
       {"rotations 90 and 270",
-       {{14, 0x05}},
+       {{Caps::kRotations, 0x05}},
        custom([](InitSource& s) { return s.GetAvailableIRotation(); }),
        E({0, Fix(90), Fix(270)})},
       {"red and blue dropout",
-       {{23, 0xA0}},
+       {{Caps::kDropoutColours, 0xA0}},
        custom([](InitSource& s) { return s.GetAvailableIFilter(0); }),
        A({3, 0, 2})},
       {"JPEG in the scanner: JFIF files",
-       {{19, 0x20}},
+       {{Caps::kJpeg, 0x20}},
        custom([](InitSource& s) { return s.GetAvailableIImageFileFormat(); }),
        E({2, 0, 6, 4}, 1)},
       {"colour profiles attachable",
-       {{20, 0x01}, {18, 0x80}},
+       {{Caps::kProfileOptions, 0x01}, {Caps::kColour, 0x80}},
        custom([](InitSource& s) { return s.GetAvailableICCProfile(); }),
        E({0, 2}, 1)},
       {"profiles attachable, grey scanner",
-       {{20, 0x01}, {18, 0x00}},
+       {{Caps::kProfileOptions, 0x01}, {Caps::kColour, 0x00}},
        custom([](InitSource& s) { return s.GetAvailableICCProfile(); }),
        E({0})},
       {"camera mode 1",
-       {{24, 0x01}},
+       {{Caps::kCameraModes, 0x01}},
        custom([](InitSource& s) { return s.GetAvailablePelmo_CamMode(); }),
        E({0, 1, 2})},
       {"automatic feeding switchable",
-       {{77, 0x08}},
+       {{Caps::kAutoFeedSwitch, 0x08}},
        custom([](InitSource& s) { return s.GetAvailableAutoFeed(); }),
        E({0, 1}, 1)},
       {"hole of 0.5 inch",
-       {{94, 0x02}, {96, 5}},
+       {{Caps::kCameraOptions, 0x02}, {Caps::kLargestHole, 5}},
        custom([](InitSource& s) { return s.GetAvailablePelmo_DocIgnoreHole_inches(); }),
        R(0, 32765, 6553, 0)},
       {"holes not ignored",
-       {{94, 0x00}, {96, 5}},
+       {{Caps::kCameraOptions, 0x00}, {Caps::kLargestHole, 5}},
        custom([](InitSource& s) { return s.GetAvailablePelmo_DocIgnoreHole_inches(); }),
        R(0, 0, 6553, 0)},
       {"camera inversion",
-       {{94, 0x01}},
+       {{Caps::kCameraOptions, 0x01}},
        custom([](InitSource& s) { return s.GetAvailablePelmo_CamInverse(); }),
        E({0, 1})},
       {"very long documents",
-       {{75, 0x02}},
+       {{Caps::kVeryLong, 0x02}},
        custom([](InitSource& s) { return s.GetAvailablePelmo_DocVeryLong(); }),
        E({0, 1})},
-      {"high skew", {{105, 0x40}}, custom([](InitSource& s) { return s.GetAvailablePelmo_DocHighSkew(); }), E({0, 1})},
+      {"high skew",
+       {{Caps::kHighSkew, 0x40}},
+       custom([](InitSource& s) { return s.GetAvailablePelmo_DocHighSkew(); }),
+       E({0, 1})},
       {"dark documents",
-       {{16, 0x08}},
+       {{Caps::kDarkDocument, 0x08}},
        custom([](InitSource& s) { return s.GetAvailablePelmo_DarkDocDetEnable(); }),
        E({0, 1})},
       {"ACD suppression needs both bits",
-       {{28, 0x80}},
+       {{Caps::kColourDetection, 0x80}},
        custom([](InitSource& s) { return s.GetAvailablePelmo_ACD_SuppressEnable(); }),
        E({0})},
       {"ACD suppression",
-       {{28, 0x90}},
+       {{Caps::kColourDetection, 0x90}},
        custom([](InitSource& s) { return s.GetAvailablePelmo_ACD_SuppressEnable(); }),
        E({0, 1})},
       {"saturation modes",
-       {{28, 0x40}},
+       {{Caps::kColourDetection, 0x40}},
        custom([](InitSource& s) { return s.GetAvailablePelmo_BkgSatMode(); }),
        E({0, 1, 2, 3})},
       {"4:2:2 sub-sampling",
-       {{20, 0x80}},
+       {{Caps::kProfileOptions, 0x80}},
        custom([](InitSource& s) { return s.GetAvailablePelmo_JpegSubSampling(); }),
        E({0, 1}, 1)},
       {"imprint rotations",
-       {{127, 0x0E}},
+       {{Caps::kImprintRotations, 0x0E}},
        custom([](InitSource& s) { return s.GetAvailablePelmo_PrnRot(); }),
        E({0, 90, 180, 270}, 1)},
       {"counter switch",
-       {{132, 0x80}},
+       {{Caps::kImprinterCounter, 0x80}},
        custom([](InitSource& s) { return s.GetAvailablePelmo_PrnCntEnable(); }),
        E({0, 1})},
-      {"no font", {{128, 0}}, custom([](InitSource& s) { return s.GetAvailablePelmo_PrnFont(); }), E({1})},
+      {"no font",
+       {{Caps::kImprinterFonts, 0}},
+       custom([](InitSource& s) { return s.GetAvailablePelmo_PrnFont(); }),
+       E({1})},
       {"five fonts",
-       {{128, 5}},
+       {{Caps::kImprinterFonts, 5}},
        custom([](InitSource& s) { return s.GetAvailablePelmo_PrnFont(); }),
        E({1, 2, 3, 4, 5})},
       {"five sizes, two spacings",
-       {{129, 5}, {130, 2}},
+       {{Caps::kImprinterSizes, 5}, {Caps::kImprinterSpacings, 2}},
        [](InitSource& s) { return Describe(s.GetAvailablePelmo_PrnSize()) + Describe(s.GetAvailablePelmo_PrnSpace()); },
        E({1, 2, 3, 4, 5}) + E({1, 2})},
       {"four counter steps",
-       {{140, 4}, {141, 0}},
+       {{Caps::kCounterSteps, 4}, {Caps::kCounterSteps + 1, 0}},
        custom([](InitSource& s) { return s.GetAvailablePelmo_PrnCntStep(); }),
        E({1, 2, 3, 4})},
       {"five counter steps",
-       {{140, 5}, {141, 0}},
+       {{Caps::kCounterSteps, 5}, {Caps::kCounterSteps + 1, 0}},
        custom([](InitSource& s) { return s.GetAvailablePelmo_PrnCntStep(); }),
        E({1, 2, 3, 4, 5}, 4)},
       {"digits 3 to 6",
-       {{134, 3}, {135, 6}},
+       {{Caps::kCounterDigitsMin, 3}, {Caps::kCounterDigitsMax, 6}},
        custom([](InitSource& s) { return s.GetAvailablePelmo_PrnCntMaxDig(); }),
        E({3, 4, 5, 6})},
       {"digits reversed: the smallest alone",
-       {{134, 7}, {135, 4}},
+       {{Caps::kCounterDigitsMin, 7}, {Caps::kCounterDigitsMax, 4}},
        custom([](InitSource& s) { return s.GetAvailablePelmo_PrnCntMaxDig(); }),
        E({7})},
       {"no vertical offset",
-       {{184, 0x00}},
+       {{Caps::kImprintOffset, 0x00}},
        custom([](InitSource& s) { return s.GetAvailablePelmo_PrnVoffset_inches(); }),
        R(0, 0, 54, 0)},
       // 0.3 inch: the grid through the default gives 19710/65536; the offset starts there.
       {"vertical offset of 0.3 inch",
-       {{184, 0x80}, {186, 0x68}, {187, 0x01}},
+       {{Caps::kImprintOffset, 0x80}, {Caps::kImprintOffsetMax, 0x68}, {Caps::kImprintOffsetMax + 1, 0x01}},
        custom([](InitSource& s) { return s.GetAvailablePelmo_PrnVoffset_inches(); }),
        R(0, 19710, 54, 19710)},
       {"vertical offset of one inch",
-       {{184, 0x80}, {186, 0xB0}, {187, 0x04}},
+       {{Caps::kImprintOffset, 0x80}, {Caps::kImprintOffsetMax, 0xB0}, {Caps::kImprintOffsetMax + 1, 0x04}},
        custom([](InitSource& s) { return s.GetAvailablePelmo_PrnVoffset_inches(); }),
        R(0, 65502, 54, 32778)},
       {"no front imprinter: printer 3",
-       {{126, 0x10}},
+       {{Caps::kImprinters, 0x10}},
        custom([](InitSource& s) { return s.GetAvailablePrinter(); }),
        E({0, 3}, 1)},
   };
@@ -506,23 +452,29 @@ TEST_F(InitFixture, ImprinterListsReachTheirEndWithoutWrapping) {
     TW_UINT32 size;
     int64_t first, last, current;
   } cases[] = {
-      {"255 fonts", {{128, 255}}, [](InitSource& s) { return s.GetAvailablePelmo_PrnFont(); }, 255, 1, 255, 1},
+      {"255 fonts",
+       {{Caps::kImprinterFonts, 255}},
+       [](InitSource& s) { return s.GetAvailablePelmo_PrnFont(); },
+       255,
+       1,
+       255,
+       1},
       {"300 counter steps",
-       {{140, 0x2C}, {141, 0x01}},
+       {{Caps::kCounterSteps, 0x2C}, {Caps::kCounterSteps + 1, 0x01}},
        [](InitSource& s) { return s.GetAvailablePelmo_PrnCntStep(); },
        255,
        1,
        255,
        5},
       {"255 counter steps",
-       {{140, 0xFF}, {141, 0x00}},
+       {{Caps::kCounterSteps, 0xFF}, {Caps::kCounterSteps + 1, 0x00}},
        [](InitSource& s) { return s.GetAvailablePelmo_PrnCntStep(); },
        255,
        1,
        255,
        5},
       {"digits 1 to 255",
-       {{134, 1}, {135, 255}},
+       {{Caps::kCounterDigitsMin, 1}, {Caps::kCounterDigitsMax, 255}},
        [](InitSource& s) { return s.GetAvailablePelmo_PrnCntMaxDig(); },
        255,
        1,

@@ -10,6 +10,7 @@
 
 #include "DataSource/CorvaneDataSource.h"
 #include "Pelmo4700DataSource.h"
+#include "caps_helpers.h"
 #include "quenta_fixture.h"
 
 namespace {
@@ -18,54 +19,7 @@ using Corvane::CTWAINArray;
 using Corvane::CTWAINContainer;
 using Corvane::CTWAINEnumeration;
 using Corvane::CTWAINOneValue;
-
-CTWAINOneValue U16(TW_UINT16 v) { return CTWAINOneValue(v, TWTY_UINT16); }
-CTWAINOneValue I16(TW_INT16 v) { return CTWAINOneValue::FromInteger(v, TWTY_INT16); }
-CTWAINOneValue Bool(bool v) { return CTWAINOneValue(v ? 1u : 0u, TWTY_BOOL); }
-CTWAINOneValue U8(TW_UINT8 v) { return CTWAINOneValue(v, TWTY_UINT8); }
-
-std::string Text(const CTWAINOneValue& item) {
-  if (item.GetItemType() == TWTY_FRAME) {
-    const TW_FRAME f = item.GetFrame();
-    std::string text;
-    for (const TW_FIX32& edge : {f.Left, f.Top, f.Right, f.Bottom})
-      text += " " + std::to_string(CTWAINOneValue(FIX32ToFloat(edge)).GetInteger());
-    return "(" + text + ")";
-  }
-  if (item.GetItemType() >= TWTY_STR32 && item.GetItemType() <= TWTY_STR255) return "'" + item.GetString() + "'";
-  return std::to_string(item.GetInteger());
-}
-
-std::string Describe(const CTWAINContainer& c) {
-  std::string text;
-  switch (c.GetKind()) {
-    case TWON_ENUMERATION:
-    case TWON_ARRAY: {
-      const CTWAINArray list = c.GetArray();
-      for (TW_UINT32 i = 0; i < list.GetSize(); ++i) text += (i ? "," : "") + Text(list.GetAt(i));
-      if (c.GetKind() == TWON_ARRAY) return "A[" + text + "]";
-      const CTWAINEnumeration e = c.GetEnumeration();
-      return "E[" + text + " c" + std::to_string(e.GetCurrentIndex()) + " d" + std::to_string(e.GetDefaultIndex()) +
-             "]";
-    }
-    case TWON_RANGE: {
-      const auto r = c.GetRange();
-      return "R[" + Text(r.GetMinValue()) + ".." + Text(r.GetMaxValue()) + "/" + Text(r.GetStepValue()) + " d" +
-             Text(r.GetDefaultValue()) + " c" + Text(r.GetCurrentValue()) + "]";
-    }
-    case TWON_ONEVALUE:
-      return "O[" + Text(c.GetOneValue()) + "]";
-    default:
-      return "?";
-  }
-}
-
-// Allocations after the first `g_allocationsLeft` fail.
-int g_allocationsLeft = 0;
-void* FailingAllocator(std::size_t bytes) {
-  if (g_allocationsLeft-- <= 0) return nullptr;
-  return ::operator new(bytes, std::nothrow);
-}
+using namespace caps_test;  // items and their texts
 
 // The device data source with every window's paper-size list open to the tests, and a count of
 // the scan-mode refreshes.
@@ -101,18 +55,11 @@ class Rules : public quenta_test::SourceFixture<RuleSource> {
   }
   void TearDown() override { PelmoCaps::SetAllocator(nullptr); }
   std::string Get(TW_UINT16 cap, TW_UINT16 msg = MSG_GET) {
-    TW_CAPABILITY capability{cap, TWON_DONTCARE16, nullptr};
-    if (Call(DG_CONTROL, DAT_CAPABILITY, msg, &capability) != TWRC_SUCCESS)
-      return "fails " + std::to_string(Condition());
-    const std::string text = Describe(CTWAINContainer(capability));
-    DSMFree(capability.hContainer);
-    return text;
+    return DescribeAnswer(
+        cap, msg, [this](auto... message) { return Call(message...); }, [this] { return Condition(); });
   }
   TW_UINT16 Set(TW_UINT16 cap, const CTWAINContainer& value) {
-    TW_CAPABILITY capability{cap, static_cast<TW_UINT16>(value.GetKind()), value.ToTWAINHandle()};
-    const TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
-    DSMFree(capability.hContainer);
-    return rc;
+    return SendSet(cap, value, [this](auto... message) { return Call(message...); });
   }
   TW_UINT16 SetOne(TW_UINT16 cap, const CTWAINOneValue& value) { return Set(cap, CTWAINContainer(value)); }
   int64_t Current(TW_UINT16 cap) {

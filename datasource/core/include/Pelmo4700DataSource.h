@@ -11,6 +11,7 @@
 
 #include "DataSource/CorvaneDataSource.h"
 #include "DataSourceUI.h"
+#include "Escape/EscapeRecords.h"
 #include "PelmoCapFamilies.h"
 #include "STIdevice.h"
 
@@ -18,9 +19,9 @@
 inline constexpr char kPelmoDataSourceHeader[] = __FILE__;
 
 // Sizes of the escape records the object keeps.
-constexpr size_t kScannerCapsSize = 381;
-constexpr size_t kSettingsHeaderSize = 678;
-constexpr size_t kScanWindowSize = 136;
+constexpr size_t kScannerCapsSize = Escape::kScannerCapsFixedSize;
+constexpr size_t kSettingsHeaderSize = Escape::kSettingsHeadSize;
+constexpr size_t kScanWindowSize = sizeof(Escape::ScanWindowRecord);
 
 // Texts of the string table.
 enum QuentaText : UINT {
@@ -474,8 +475,15 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   // Copies one capability window's settings to another (not its enabled switch).
   void CopySettings(TW_UINT32 destination, TW_UINT32 source);
   // The scanner has a back side: windows alternate front and back in the table.
-  bool ScannerHasDuplex() const { return (m_ScannerCaps[70] & 0x40) != 0; }
+  bool ScannerHasDuplex() const { return (m_ScannerCaps[Escape::Caps::kDuplex] & 0x40) != 0; }
   BYTE* WindowRecord(TW_UINT32 index) { return m_pWindowTable.get() + kSettingsHeaderSize + kScanWindowSize * index; }
+  // The window table's head and records, read and written through their names (byte-packed).
+  Escape::ScannerSettingsBlock& SettingsHead() {
+    return *reinterpret_cast<Escape::ScannerSettingsBlock*>(m_pWindowTable.get());
+  }
+  Escape::ScanWindowRecord& Window(TW_UINT32 index) {
+    return *reinterpret_cast<Escape::ScanWindowRecord*>(WindowRecord(index));
+  }
   // The number of frames in a window's current list, frame `position` of it in inches (its first
   // past the end), and a window's list made of one frame.
   TW_UINT32 FrameCount(TW_UINT32 window);
@@ -563,9 +571,27 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   // The entries of the configuration in their save order, handed to `sink`.
   template <class Sink>
   void VisitConfiguration(Sink& sink, bool memory);
-  // The load after the layout check.
+  // The load after the layout check, and its steps.
   template <class Reader>
   void ApplyConfiguration(Reader& store);
+  template <class Reader>
+  void LoadScannerSwitches(Reader& store, bool memory);
+  template <class Reader>
+  void LoadPrinters(Reader& store, bool memory);
+  template <class Reader>
+  void LoadWindowLists(Reader& store);
+  template <class Reader>
+  void LoadWindowValues(Reader& store, bool memory);
+  template <class Reader>
+  void LoadCameraSides(Reader& store, bool memory);
+  template <class Reader>
+  void LoadTones(Reader& store);
+  template <class Reader>
+  void LoadFrames(Reader& store);
+  template <class Reader>
+  void LoadLastSwitches(Reader& store, bool memory);
+  void ChooseJpegQualityPreset();
+  std::vector<TW_UINT32> WindowIndexes();
 
  public:
   // ---- what the dialogs and the tests read ----------------------------------------------------
@@ -642,8 +668,28 @@ class CPelmo4700DataSource : public Corvane::CTWAINDataSource {
   // The scanner still holds data of the image in hand: an image the application ends before its
   // last byte is drained, so that the scanner moves on to the next one.
   bool m_ImageAtScanner = false;
+  // The steps of Prescan1Line: the image's first block, whether the image must be read whole
+  // before it is described, and the rest of it.
+  HRESULT ReadFirstBlock(BYTE id, DWORD size, HGLOBAL* block, DWORD* count);
+  bool NeedsWholeImage(const Escape::ScanWindowRecord& record, bool complete, bool valid);
+  HRESULT ReadWholeImage(const Escape::ScanWindowRecord& record, HGLOBAL* first, DWORD count);
+  // The steps of Transfer: what one call takes from the image read whole, the first block or the
+  // scanner, the check of a read, the rows for TIFF files, and the finished image's description.
+  struct TransferPiece {
+    TW_UINT32 delivered = 0;
+    bool read = false;  // the scanner was read: its status decides
+    bool complete = false;
+    HRESULT hr = S_OK;  // the read's result
+  };
+  void ShowTransferProgress(const char* function);
+  TransferPiece TakeFromImageBuffer(BYTE* buffer, TW_UINT32 max);
+  TransferPiece TakeFromFirstBlock(BYTE id, BYTE* buffer, TW_UINT32 max, bool lines);
+  TransferPiece ReadFromScanner(BYTE id, BYTE* buffer, TW_UINT32 max, bool uncompressed, bool lines);
+  void CheckScannerRead(TransferPiece& piece);
+  TW_UINT32 PackRows(BYTE* buffer, TW_UINT32 delivered);
+  void DescribeFinishedImage();
   // Helpers of the scan sequence.
-  BYTE* RecordInHand();
+  Escape::ScanWindowRecord* RecordInHand();
   void FreeImageData();
   void DrainImage();
   void ShowScanError(const std::string& text);

@@ -7,23 +7,15 @@
 #include <cstring>
 #include <new>
 
+#include "DataSource/CorvaneScopeGuard.h"
 #include "Escape/EscapeRecords.h"
 #include "LoadResString.h"
 #include "afx/afxapp.h"
+#include "core_internal.h"
 #include "win32/memory.h"
 #include "win32/modules.h"
 
-namespace {
-
-constexpr char kFile[] = "Pelmo4700DataSource";
-
-void TraceEntry(const char* name) {
-  if (IsDebugTraceOn()) DebugTrace(" %s\r\n", name);
-}
-
-}  // namespace
-
-#define PELMO_FAIL(condition, function) ThrowFailure((condition), kFile, (function), __LINE__)
+using quenta_detail::TraceEntry;
 
 CPelmo4700DataSource::CPelmo4700DataSource() {
   TraceEntry("CPelmo4700DataSource::CPelmo4700DataSource");
@@ -104,69 +96,72 @@ void CPelmo4700DataSource::Open() {
       DebugTrace(" CPelmo4700DataSource::Open m_Device.Open() failed with 0x%X\r\n", static_cast<unsigned>(hr));
     PELMO_FAIL(TWCC_CHECKDEVICEONLINE, "CPelmo4700DataSource::Open");
   };
-  try {
-    HRESULT hr = m_Device.Open();
-    if (FAILED(hr)) deviceFailed(hr);
-    BYTE* caps = m_ScannerCaps.data();
-    if (Escape::Load<uint16_t>(caps) == 0) {
-      hr = m_Device.GetScannerCaps(caps, m_CapsStrings);
-      if (FAILED(hr)) {
-        m_ScannerCaps.fill(0);  // read again at the next open
-        deviceFailed(hr);
-      }
-      // The imprinter description has a floor of 1; without an imprinter every value is 1.
-      const bool imprinter = caps[126] != 0;
-      for (int offset : {128, 129, 130, 134, 135, 209})
-        if (!imprinter || caps[offset] == 0) caps[offset] = 1;
-      if (!imprinter || Escape::Load<uint16_t>(caps + 140) == 0) Escape::Store<uint16_t>(caps + 140, 1);
-    }
-    if (m_hFrontIcc == nullptr) {
-      hr = m_Device.GetICC(&m_hFrontIcc, 0);
-      if (FAILED(hr)) deviceFailed(hr);
-    }
-    const bool duplex = (caps[70] & 0x40) != 0;
-    if (duplex && m_hBackIcc == nullptr) {
-      hr = m_Device.GetICC(&m_hBackIcc, 1);
-      if (FAILED(hr)) deviceFailed(hr);
-    }
-    hr = m_Device.GetScannerSettings(&settings);
-    if (FAILED(hr)) deviceFailed(hr);
-
-    // The window count from the scanner's window counts (upper and lower four bits).
-    const BYTE hi = caps[32] >> 4, lo = caps[32] & 0x0F;
-    const BYTE n = duplex ? static_cast<BYTE>((std::min(lo, hi) + 1) * 2) : static_cast<BYTE>(hi + 1);
-    const size_t tableSize = kSettingsHeaderSize + kScanWindowSize * n;
-    m_pWindowTable.reset(new (std::nothrow) BYTE[tableSize]);
-    m_pOrderTable.reset(new (std::nothrow) BYTE[n]);
-    m_pBackMirror.reset(new (std::nothrow) BYTE[n]);
-    if (!m_pWindowTable || !m_pOrderTable || !m_pBackMirror) PELMO_FAIL(TWCC_LOWMEMORY, "CPelmo4700DataSource::Open");
-    BYTE* table = m_pWindowTable.get();
-    std::memset(table, 0, tableSize);
-    std::memset(m_pOrderTable.get(), 0xFF, n);
-    std::memset(m_pBackMirror.get(), 0, n);
-    m_pOrderTable[0] = 0;
-    // Only the windows that the scanner's block really holds are taken, whatever its count says.
-    const auto* block = static_cast<const BYTE*>(settings);
-    const size_t blockSize = GlobalSize(settings);
-    const size_t held = blockSize > kSettingsHeaderSize ? (blockSize - kSettingsHeaderSize) / kScanWindowSize : 0;
-    const size_t scannerWindows = std::min<size_t>({block[677], held, n});
-    std::memcpy(table, block, kSettingsHeaderSize + kScanWindowSize * scannerWindows);
-    table[677] = n;
-    for (size_t i = scannerWindows; i < n; ++i) {
-      BYTE* window = table + kSettingsHeaderSize + kScanWindowSize * i;
-      std::memcpy(window, table + kSettingsHeaderSize, kScanWindowSize);
-      window[0] = duplex ? static_cast<BYTE>((i % 2) * 0x40 + i / 2) : static_cast<BYTE>(i);
-    }
-    GlobalFree(settings);
-    settings = nullptr;
-
-    Corvane::CTWAINDataSource::Open();
-    RefreshScanMode();
-  } catch (...) {
+  Corvane::ScopeGuard failed([&] {
     if (settings != nullptr) GlobalFree(settings);
     Close();
-    throw;
+  });
+  HRESULT hr = m_Device.Open();
+  if (FAILED(hr)) deviceFailed(hr);
+  BYTE* caps = m_ScannerCaps.data();
+  if (Escape::Load<uint16_t>(caps) == 0) {
+    hr = m_Device.GetScannerCaps(caps, m_CapsStrings);
+    if (FAILED(hr)) {
+      m_ScannerCaps.fill(0);  // read again at the next open
+      deviceFailed(hr);
+    }
+    // The imprinter description has a floor of 1; without an imprinter every value is 1.
+    namespace Caps = Escape::Caps;
+    const bool imprinter = caps[Caps::kImprinters] != 0;
+    for (size_t offset : {Caps::kImprinterFonts, Caps::kImprinterSizes, Caps::kImprinterSpacings,
+                          Caps::kCounterDigitsMin, Caps::kCounterDigitsMax, Caps::kImprinterCapacity})
+      if (!imprinter || caps[offset] == 0) caps[offset] = 1;
+    if (!imprinter || Escape::Load<uint16_t>(caps + Caps::kCounterSteps) == 0)
+      Escape::Store<uint16_t>(caps + Caps::kCounterSteps, 1);
   }
+  if (m_hFrontIcc == nullptr) {
+    hr = m_Device.GetICC(&m_hFrontIcc, 0);
+    if (FAILED(hr)) deviceFailed(hr);
+  }
+  const bool duplex = ScannerHasDuplex();
+  if (duplex && m_hBackIcc == nullptr) {
+    hr = m_Device.GetICC(&m_hBackIcc, 1);
+    if (FAILED(hr)) deviceFailed(hr);
+  }
+  hr = m_Device.GetScannerSettings(&settings);
+  if (FAILED(hr)) deviceFailed(hr);
+
+  // The window count from the scanner's window counts (upper and lower four bits).
+  const BYTE counts = caps[Escape::Caps::kWindowCounts];
+  const BYTE hi = counts >> 4, lo = counts & 0x0F;
+  const BYTE n = duplex ? static_cast<BYTE>((std::min(lo, hi) + 1) * 2) : static_cast<BYTE>(hi + 1);
+  const size_t tableSize = kSettingsHeaderSize + kScanWindowSize * n;
+  m_pWindowTable.reset(new (std::nothrow) BYTE[tableSize]);
+  m_pOrderTable.reset(new (std::nothrow) BYTE[n]);
+  m_pBackMirror.reset(new (std::nothrow) BYTE[n]);
+  if (!m_pWindowTable || !m_pOrderTable || !m_pBackMirror) PELMO_FAIL(TWCC_LOWMEMORY, "CPelmo4700DataSource::Open");
+  BYTE* table = m_pWindowTable.get();
+  std::memset(table, 0, tableSize);
+  std::memset(m_pOrderTable.get(), 0xFF, n);
+  std::memset(m_pBackMirror.get(), 0, n);
+  m_pOrderTable[0] = 0;
+  // Only the windows that the scanner's block really holds are taken, whatever its count says.
+  const auto* block = static_cast<const BYTE*>(settings);
+  const size_t blockSize = GlobalSize(settings);
+  const size_t held = blockSize > kSettingsHeaderSize ? (blockSize - kSettingsHeaderSize) / kScanWindowSize : 0;
+  constexpr size_t kWindowCountByte = offsetof(Escape::ScannerSettingsBlock, windowCount);
+  const size_t scannerWindows = std::min<size_t>({block[kWindowCountByte], held, n});
+  std::memcpy(table, block, kSettingsHeaderSize + kScanWindowSize * scannerWindows);
+  SettingsHead().windowCount = n;
+  for (TW_UINT32 i = static_cast<TW_UINT32>(scannerWindows); i < n; ++i) {
+    std::memcpy(WindowRecord(i), WindowRecord(0), kScanWindowSize);
+    Window(i).number = duplex ? static_cast<BYTE>((i % 2) * 0x40 + i / 2) : static_cast<BYTE>(i);
+  }
+  GlobalFree(settings);
+  settings = nullptr;
+
+  Corvane::CTWAINDataSource::Open();
+  RefreshScanMode();
+  failed.Dismiss();
 }
 
 void CPelmo4700DataSource::Close() {
@@ -200,12 +195,9 @@ void CPelmo4700DataSource::Enable(HWND parent, bool showUI, bool uiOnly) {
     if (IsDebugTraceOn()) DebugTrace(" CPelmo4700DataSource::Enable device offline\r\n");
     PELMO_FAIL(TWCC_CHECKDEVICEONLINE, "CPelmo4700DataSource::Enable");
   }
-  try {
-    Corvane::CTWAINDataSource::Enable(parent, showUI, uiOnly);
-  } catch (...) {
-    m_Device.UnLock();
-    throw;
-  }
+  Corvane::ScopeGuard unlock([&] { m_Device.UnLock(); });
+  Corvane::CTWAINDataSource::Enable(parent, showUI, uiOnly);
+  unlock.Dismiss();
 }
 
 void CPelmo4700DataSource::Disable() {
@@ -215,13 +207,12 @@ void CPelmo4700DataSource::Disable() {
   if (m_bCancel && m_hSnapshot != nullptr) {
     TW_HANDLE snapshot = m_hSnapshot;
     m_hSnapshot = nullptr;
-    try {
-      SetCustomDSData(snapshot);
-    } catch (...) {
+    Corvane::ScopeGuard failed([&] {
       DSMFree(snapshot);
       DestroyUIDialog();
-      throw;
-    }
+    });
+    SetCustomDSData(snapshot);
+    failed.Dismiss();
     DSMFree(snapshot);
   }
   DestroyUIDialog();

@@ -10,9 +10,12 @@
 #include "LoadResString.h"
 #include "com/combase.h"
 #include "com/guid.h"
+#include "core_internal.h"
 #include "win32/modules.h"
 #include "win32/registry.h"
 #include "win32/system.h"
+
+using quenta_detail::TraceEntry;
 
 namespace {
 
@@ -20,7 +23,8 @@ constexpr DWORD kLockTimeout = 10000;
 constexpr DWORD kCapsProbeSize = Escape::kScannerCapsFixedSize;  // 381
 constexpr DWORD kCapsStringsOffset = 379;
 constexpr DWORD kSettingsHeaderSize = 678;
-constexpr DWORD kWindowSize = 136;
+constexpr DWORD kWindowSize = sizeof(Escape::ScanWindowRecord);
+constexpr size_t kWindowCountByte = offsetof(Escape::ScannerSettingsBlock, windowCount);
 constexpr DWORD kSettingsProbeSize = kSettingsHeaderSize + kWindowSize;  // 814
 constexpr DWORD kIccHeaderSize = 7;
 constexpr DWORD kIccProbeSize = 8;
@@ -34,10 +38,6 @@ constexpr GUID kDriverClassId = com::Guid("{7F9ED9BE-CB0E-4609-8D90-0EC6D8E3BB6B
 constexpr HRESULT kWiaErrorOffline = MAKE_HRESULT_VALUE(0x80210005u);
 constexpr HRESULT kWiaErrorBusy = MAKE_HRESULT_VALUE(0x80210006u);
 constexpr HRESULT kWiaErrorDeviceCommunication = MAKE_HRESULT_VALUE(0x8021000Au);
-
-void TraceEntry(const char* name) {
-  if (IsDebugTraceOn()) DebugTrace(" %s\r\n", name);
-}
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -237,7 +237,7 @@ HRESULT CSTIdevice::GetScannerSettings(HGLOBAL* settings) {
     BYTE probe[kSettingsProbeSize] = {};
     HRESULT hr = Escape(Escape::GetScannerSettings, nullptr, 0, probe, sizeof probe, nullptr);
     if (FAILED(hr)) return hr;
-    const DWORD size = kSettingsHeaderSize + kWindowSize * probe[677];
+    const DWORD size = kSettingsHeaderSize + kWindowSize * probe[kWindowCountByte];
     HGLOBAL block = GlobalAlloc(GMEM_FIXED, size);
     if (settings != nullptr) *settings = block;
     if (block == nullptr) return E_OUTOFMEMORY;
@@ -248,7 +248,7 @@ HRESULT CSTIdevice::GetScannerSettings(HGLOBAL* settings) {
 HRESULT CSTIdevice::SetScannerSettings(const BYTE* windowTable, const BYTE* enabled) {
   TraceEntry("CSTIdevice::SetScannerSettings");
   return Framed([&]() -> HRESULT {
-    const DWORD n = windowTable[677];
+    const DWORD n = windowTable[kWindowCountByte];
     HGLOBAL chosenBlock = GlobalAlloc(GMEM_FIXED, n > 0 ? n : 1);
     if (chosenBlock == nullptr) return E_OUTOFMEMORY;
     auto* chosen = static_cast<BYTE*>(chosenBlock);
@@ -258,7 +258,9 @@ HRESULT CSTIdevice::SetScannerSettings(const BYTE* windowTable, const BYTE* enab
     for (DWORD i = 0; i < n; ++i) {
       if (chosen[i] == 0) continue;
       ++count;
-      if ((windowTable[kSettingsHeaderSize + kWindowSize * i] & 0x40) != 0)
+      const BYTE number =
+          windowTable[kSettingsHeaderSize + kWindowSize * i + offsetof(Escape::ScanWindowRecord, number)];
+      if ((number & 0x40) != 0)
         back = true;
       else
         front = true;
@@ -280,7 +282,7 @@ HRESULT CSTIdevice::SetScannerSettings(const BYTE* windowTable, const BYTE* enab
     }
     auto* send = static_cast<BYTE*>(sendBlock);
     std::memcpy(send, windowTable, kSettingsHeaderSize);
-    send[677] = static_cast<BYTE>(count);
+    send[kWindowCountByte] = static_cast<BYTE>(count);
     BYTE* next = send + kSettingsHeaderSize;
     for (DWORD i = 0; i < n; ++i) {
       if (chosen[i] == 0) continue;
@@ -358,7 +360,10 @@ HRESULT CSTIdevice::GetScannerStatus(BYTE request, DWORD* status, std::string* m
       DWORD found = Escape::kStatusUnknownError;
       for (const Escape::ScannerStatusEntry& row : Escape::ScannerStatusTable) {
         if (row.code == -1) break;
-        if (row.senseKey == reply[6] && row.asc == reply[7] && row.ascq == reply[8]) {
+        using Escape::ScannerStatusBlock;
+        if (row.senseKey == reply[offsetof(ScannerStatusBlock, senseKey)] &&
+            row.asc == reply[offsetof(ScannerStatusBlock, asc)] &&
+            row.ascq == reply[offsetof(ScannerStatusBlock, ascq)]) {
           found = static_cast<DWORD>(row.code);
           break;
         }

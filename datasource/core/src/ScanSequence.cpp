@@ -8,25 +8,23 @@
 #include <memory>
 #include <new>
 
+#include "DataSource/CorvaneScopeGuard.h"
 #include "Escape/EscapeRecords.h"
 #include "LoadResString.h"
 #include "Pelmo4700DataSource.h"
+#include "core_internal.h"
 #include "win32/memory.h"
+
+using quenta_detail::kFile;
+using quenta_detail::TraceEntry;
 
 namespace {
 
-constexpr char kFile[] = "Pelmo4700DataSource";
-// TWCC_NOMEDIA: the feeder is empty.
-constexpr TW_UINT32 kConditionNoMedia = 29;
 // The driver's answer to an image read when the scanner's job has ended (a success code).
 constexpr HRESULT kEndOfMedia = 0x00210001;
 constexpr DWORD kEndOfImage = 0x1000;
 constexpr DWORD kBlock = 65536;
 constexpr size_t kImageHeaderSize = 241;
-
-void TraceEntry(const char* name) {
-  if (IsDebugTraceOn()) DebugTrace(" %s\r\n", name);
-}
 
 // The conversions of a format text ("%d", "%s" ...), "%%" left out.
 std::vector<std::string> Conversions(const std::string& text) {
@@ -58,17 +56,32 @@ struct GlobalBlock {
   }
 };
 
-}  // namespace
+// The bits of one pixel of a window's image.
+uint64_t BitsPerPixelOf(const Escape::ScanWindowRecord& record) {
+  return record.composition == 5 ? 24 : record.composition == 2 ? 8 : 1;
+}
 
-#define PELMO_FAIL(condition, function) ThrowFailure((condition), kFile, (function), __LINE__)
+// The size of the image's first read: one line of the window uncompressed (at least 4 bytes),
+// a whole block compressed.
+DWORD FirstBlockSize(const Escape::ScanWindowRecord& record) {
+  const bool turned = (record.deskewRotation & 1) != 0;
+  if (record.compression != 0) return kBlock;
+  const uint64_t xdpi = Escape::Load<uint16_t>(&record.xResolution), ydpi = Escape::Load<uint16_t>(&record.yResolution);
+  const uint64_t width = static_cast<uint64_t>(std::max<int32_t>(Escape::Load<int32_t>(&record.width), 0));
+  const uint64_t length = static_cast<uint64_t>(std::max<int32_t>(Escape::Load<int32_t>(&record.length), 0));
+  const uint64_t pixels = turned ? ydpi * length / 1200 : xdpi * width / 1200;
+  return static_cast<DWORD>(std::clamp<uint64_t>((pixels * BitsPerPixelOf(record) + 31) / 32 * 4, 4, kBlock));
+}
+
+}  // namespace
 
 // ---- helpers ---------------------------------------------------------------------------------------
 
-BYTE* CPelmo4700DataSource::RecordInHand() {
+Escape::ScanWindowRecord* CPelmo4700DataSource::RecordInHand() {
   const TW_UINT32 n = GetWindowCount();
   if (m_pOrderTable == nullptr || static_cast<TW_UINT32>(m_CurrentWindow) >= n) return nullptr;
   const BYTE index = m_pOrderTable[m_CurrentWindow];
-  return index < n ? WindowRecord(index) : nullptr;
+  return index < n ? &Window(index) : nullptr;
 }
 
 void CPelmo4700DataSource::FreeImageData() {
@@ -82,20 +95,21 @@ void CPelmo4700DataSource::FreeImageData() {
 void CPelmo4700DataSource::DrainImage() {
   if (!m_ImageAtScanner) return;
   m_ImageAtScanner = false;
-  const BYTE* record = RecordInHand();
+  const Escape::ScanWindowRecord* record = RecordInHand();
   if (record == nullptr) return;
   TraceEntry("CPelmo4700DataSource::DrainImage");
   // At most twice the window's size uncompressed, in blocks, and a few reads without data.
-  const uint64_t xdpi = Escape::Load<uint16_t>(record + 2), ydpi = Escape::Load<uint16_t>(record + 4);
-  const uint64_t width = static_cast<uint64_t>(std::max<int32_t>(Escape::Load<int32_t>(record + 14), 0));
-  const uint64_t length = static_cast<uint64_t>(std::max<int32_t>(Escape::Load<int32_t>(record + 18), 0));
+  const uint64_t xdpi = Escape::Load<uint16_t>(&record->xResolution),
+                 ydpi = Escape::Load<uint16_t>(&record->yResolution);
+  const uint64_t width = static_cast<uint64_t>(std::max<int32_t>(Escape::Load<int32_t>(&record->width), 0));
+  const uint64_t length = static_cast<uint64_t>(std::max<int32_t>(Escape::Load<int32_t>(&record->length), 0));
   const uint64_t bytes = (xdpi * width / 1200 * 24 + 31) / 32 * 4 * (ydpi * length / 1200);
   const uint64_t reads = 2 * bytes / kBlock + kMaxEmptyReads + 2;
   std::unique_ptr<BYTE[]> scratch(new (std::nothrow) BYTE[kBlock]);
   if (!scratch) return;
   for (uint64_t i = 0; i < reads; ++i) {
     DWORD got = kBlock;
-    if (FAILED(m_Device.GetImage(record[0], scratch.get(), &got))) return;
+    if (FAILED(m_Device.GetImage(record->number, scratch.get(), &got))) return;
     DWORD status = 0;
     if (FAILED(m_Device.GetScannerStatus(0, &status))) return;
     if ((status & kEndOfImage) != 0) {
@@ -182,7 +196,7 @@ bool CPelmo4700DataSource::BeforeXferReady(TW_IMAGEINFO& info) {
     m_Retries = 0;
 
     // The window in hand; an order table without a window here has no more images.
-    const BYTE* record = RecordInHand();
+    const Escape::ScanWindowRecord* record = RecordInHand();
     if (record == nullptr) {
       if (IsDebugTraceOn()) DebugTrace(" %s: no window at order position %d\r\n", kName, m_CurrentWindow);
       if (first) PELMO_FAIL(TWCC_OPERATIONERROR, kName);
@@ -191,16 +205,17 @@ bool CPelmo4700DataSource::BeforeXferReady(TW_IMAGEINFO& info) {
     }
     if (m_CurrentWindow == 0) ++m_PageNumber;
     m_FrameNumber = static_cast<TW_UINT32>(m_CurrentWindow);
-    m_PageSide = (record[0] & 0x40) != 0 ? TWCS_BOTTOM : TWCS_TOP;
+    m_PageSide = (record->number & 0x40) != 0 ? TWCS_BOTTOM : TWCS_TOP;
 
-    const uint32_t xdpi = Escape::Load<uint16_t>(record + 2), ydpi = Escape::Load<uint16_t>(record + 4);
-    const uint32_t width = static_cast<uint32_t>(std::max<int32_t>(Escape::Load<int32_t>(record + 14), 0));
-    const uint32_t length = static_cast<uint32_t>(std::max<int32_t>(Escape::Load<int32_t>(record + 18), 0));
+    const uint32_t xdpi = Escape::Load<uint16_t>(&record->xResolution),
+                   ydpi = Escape::Load<uint16_t>(&record->yResolution);
+    const uint32_t width = static_cast<uint32_t>(std::max<int32_t>(Escape::Load<int32_t>(&record->width), 0));
+    const uint32_t length = static_cast<uint32_t>(std::max<int32_t>(Escape::Load<int32_t>(&record->length), 0));
     info.XResolution = FloatToFIX32(static_cast<float>(xdpi));
     info.YResolution = FloatToFIX32(static_cast<float>(ydpi));
     if (IsUndefinedImageSize()) {
       info.ImageWidth = info.ImageLength = -1;
-    } else if ((record[61] & 1) != 0) {
+    } else if ((record->deskewRotation & 1) != 0) {
       info.ImageLength = static_cast<TW_INT32>(uint64_t{xdpi} * width / 1200);
       info.ImageWidth = static_cast<TW_INT32>(uint64_t{ydpi} * length / 1200);
     } else {
@@ -208,12 +223,12 @@ bool CPelmo4700DataSource::BeforeXferReady(TW_IMAGEINFO& info) {
       info.ImageLength = static_cast<TW_INT32>(uint64_t{ydpi} * length / 1200);
     }
     for (auto& bits : info.BitsPerSample) bits = 0;
-    if (record[25] == 5) {
+    if (record->composition == 5) {
       info.SamplesPerPixel = 3;
       info.BitsPerSample[0] = info.BitsPerSample[1] = info.BitsPerSample[2] = 8;
       info.BitsPerPixel = 24;
       info.PixelType = TWPT_RGB;
-    } else if (record[25] == 2) {
+    } else if (record->composition == 2) {
       info.SamplesPerPixel = 1;
       info.BitsPerSample[0] = 8;
       info.BitsPerPixel = 8;
@@ -225,7 +240,9 @@ bool CPelmo4700DataSource::BeforeXferReady(TW_IMAGEINFO& info) {
       info.PixelType = TWPT_BW;
     }
     info.Planar = GetCurrentIPlanarChunky() == TWPC_PLANAR ? TRUE : FALSE;
-    info.Compression = record[32] == 3 ? TWCP_GROUP4 : (record[32] == 0x81 || record[32] == 0x82) ? TWCP_JPEG : TWCP_NONE;
+    info.Compression = record->compression == 3                                       ? TWCP_GROUP4
+                       : (record->compression == 0x81 || record->compression == 0x82) ? TWCP_JPEG
+                                                                                      : TWCP_NONE;
 
     if (m_pIndicators == nullptr && IfShowErrorDialog()) {
       m_pIndicators = DataSourceUI().CreateProgressDialog(*this, ProgressDialogParent());
@@ -258,7 +275,7 @@ bool CPelmo4700DataSource::BeforeXferReady(TW_IMAGEINFO& info) {
     CancelTransfer();
     m_DeferredReturnCode = e.GetReturnCode();
     m_DeferredCondition = e.GetConditionCode();
-    if (e.GetConditionCode() == kConditionNoMedia) {
+    if (e.GetConditionCode() == TWCC_NOMEDIA) {
       if (first) PELMO_FAIL(TWCC_OPERATIONERROR, kName);
       return false;  // the feeder ran empty
     }
@@ -275,56 +292,24 @@ bool CPelmo4700DataSource::BeforeXferReady(TW_IMAGEINFO& info) {
 
 HRESULT CPelmo4700DataSource::Prescan1Line() {
   TraceEntry("CPelmo4700DataSource::Prescan1Line");
-  constexpr char kName[] = "CPelmo4700DataSource::Prescan1Line";
-  const BYTE* record = RecordInHand();
+  const Escape::ScanWindowRecord* record = RecordInHand();
   if (record == nullptr) return E_UNEXPECTED;
-  const BYTE id = record[0];
-  const bool compressed = record[32] != 0;
-  const bool turned = (record[61] & 1) != 0;
-  const uint64_t xdpi = Escape::Load<uint16_t>(record + 2), ydpi = Escape::Load<uint16_t>(record + 4);
-  const uint64_t width = static_cast<uint64_t>(std::max<int32_t>(Escape::Load<int32_t>(record + 14), 0));
-  const uint64_t length = static_cast<uint64_t>(std::max<int32_t>(Escape::Load<int32_t>(record + 18), 0));
-  const uint64_t bitsPerPixel = record[25] == 5 ? 24 : record[25] == 2 ? 8 : 1;
-  const uint64_t pixels = turned ? ydpi * length / 1200 : xdpi * width / 1200;
-  const DWORD firstSize =
-      compressed ? kBlock : static_cast<DWORD>(std::clamp<uint64_t>((pixels * bitsPerPixel + 31) / 32 * 4, 4, kBlock));
 
   FreeImageData();
   GlobalBlock block;
-  block.handle = GlobalAlloc(GMEM_MOVEABLE, firstSize);
-  if (block.handle == nullptr) return E_OUTOFMEMORY;
-  auto* data = static_cast<BYTE*>(GlobalLock(block.handle));
-  if (data == nullptr) return E_OUTOFMEMORY;
-  DWORD count = firstSize;
-  HRESULT hr = m_Device.GetImage(id, data, &count);
-  // The scanner's end of the job (the driver's end-of-media success code) where an image should
-  // begin: the feeder is done, there is nothing to retry.
-  if (hr == kEndOfMedia) {
-    GlobalUnlock(block.handle);
-    if (IsDebugTraceOn()) DebugTrace(" %s: end of the job\r\n", kName);
-    PELMO_FAIL(kConditionNoMedia, kName);
-  }
-  while (DisplayErrorMessage(hr)) {
-    CountRetry(kName);
-    m_Device.Scan(3);
-    count = firstSize;
-    hr = m_Device.GetImage(id, data, &count);
-  }
-  GlobalUnlock(block.handle);
-  if (FAILED(hr)) count = 0;
-  count = std::min(count, firstSize);
-  m_FirstBlockSize = count;
+  DWORD count = 0;
+  HRESULT hr = ReadFirstBlock(record->number, FirstBlockSize(*record), &block.handle, &count);
+  if (FAILED(hr)) return hr;
 
   DWORD status = 0;
   hr = m_Device.GetScannerStatus(0, &status);
   if (FAILED(hr)) return hr;
-  bool complete = false;
-  if (status == kEndOfImage) {
+  const bool complete = status == kEndOfImage;
+  if (complete) {
     m_hImageBuffer = block.Release();
     m_ImageBytesLeft = count;
     m_ImageOffset = 0;
     m_FirstBlockSize = 0;
-    complete = true;
   }
   BYTE header[kImageHeaderSize] = {};
   BOOL valid = FALSE;
@@ -336,90 +321,15 @@ HRESULT CPelmo4700DataSource::Prescan1Line() {
        31) /
       32 * 4);
 
-  const bool crop = (record[60] & 0xE0) != 0;
-  const bool memory = CurrentXferMech() == TWSX_MEMORY;
-  bool whole;
   m_ImageAtScanner = !complete;
-  if (valid) {
-    whole = !complete && m_CurrentWindow == 0 && (m_pWindowTable[670] & 6) == 2 && memory;
-    if (!whole) {
-      if (!complete) m_hFirstBlock = block.Release();
-      UpdateImageHeader(header, m_ImageInfo, static_cast<BYTE>(m_CurrentWindow));
-      return S_OK;
-    }
-  } else {
-    whole = (crop && !IsUndefinedImageSize()) || (crop && memory && !compressed) || (record[75] & 0x80) != 0 || turned;
-    if (!whole) {
-      if (!complete) m_hFirstBlock = block.Release();
-      return S_OK;
-    }
+  if (!NeedsWholeImage(*record, complete, valid != FALSE)) {
+    if (!complete) m_hFirstBlock = block.Release();
+    if (valid) UpdateImageHeader(header, m_ImageInfo, static_cast<BYTE>(m_CurrentWindow));
+    return S_OK;
   }
-
   if (!complete) {
-    // The whole image: an estimate first, grown by blocks, never past twice the window's size
-    // uncompressed.
-    const uint64_t area = width * length;
-    const uint64_t estimate = record[25] == 0 ? area / 8 : record[25] == 5 ? area * 3 / 10 : area / 10;
-    const uint64_t limit = 2 * ((xdpi * width / 1200 * bitsPerPixel + 7) / 8) * (ydpi * length / 1200) + 2 * kBlock;
-    size_t capacity = static_cast<size_t>(std::clamp<uint64_t>(estimate, uint64_t{count} + kBlock, limit));
-    GlobalBlock image;
-    image.handle = GlobalAlloc(GMEM_MOVEABLE, capacity);
-    if (image.handle == nullptr) return E_OUTOFMEMORY;
-    auto* bytes = static_cast<BYTE*>(GlobalLock(image.handle));
-    if (bytes == nullptr) return E_OUTOFMEMORY;
-    const auto* firstData = static_cast<const BYTE*>(GlobalLock(block.handle));
-    if (firstData != nullptr && count > 0) std::memcpy(bytes, firstData, count);
-    GlobalUnlock(block.handle);
-    GlobalFree(block.Release());
-    size_t held = count;
-    status = 0;
-    int empty = 0;
-    while (status == 0) {
-      if (held + kBlock > capacity) {
-        if (held + kBlock > limit) {
-          GlobalUnlock(image.handle);
-          if (IsDebugTraceOn()) DebugTrace(" %s: the image outgrows its window\r\n", kName);
-          PELMO_FAIL(TWCC_OPERATIONERROR, kName);
-        }
-        GlobalUnlock(image.handle);
-        HGLOBAL grown = GlobalReAlloc(image.handle, capacity + kBlock, GMEM_MOVEABLE);
-        if (grown == nullptr) return E_OUTOFMEMORY;
-        image.handle = grown;
-        capacity += kBlock;
-        bytes = static_cast<BYTE*>(GlobalLock(image.handle));
-        if (bytes == nullptr) return E_OUTOFMEMORY;
-      }
-      DWORD got = kBlock;
-      hr = m_Device.GetImage(id, bytes + held, &got);
-      if (FAILED(hr)) {
-        GlobalUnlock(image.handle);
-        if (DisplayErrorMessage(hr)) {
-          m_Device.Scan(3);
-          PELMO_FAIL(kRetryCondition, kName);
-        }
-        bytes = static_cast<BYTE*>(GlobalLock(image.handle));
-        if (bytes == nullptr) return E_OUTOFMEMORY;
-        got = 0;
-      }
-      got = std::min<DWORD>(got, kBlock);
-      held += got;
-      hr = m_Device.GetScannerStatus(0, &status);
-      if (FAILED(hr)) {
-        GlobalUnlock(image.handle);
-        return hr;
-      }
-      empty = got == 0 && status == 0 ? empty + 1 : 0;
-      if (empty >= kMaxEmptyReads) {
-        GlobalUnlock(image.handle);
-        if (IsDebugTraceOn()) DebugTrace(" %s: %d reads without data\r\n", kName, kMaxEmptyReads);
-        PELMO_FAIL(TWCC_OPERATIONERROR, kName);
-      }
-    }
-    GlobalUnlock(image.handle);
-    m_ImageAtScanner = false;
-    m_hImageBuffer = image.Release();
-    m_ImageBytesLeft = held;
-    m_ImageOffset = 0;
+    hr = ReadWholeImage(*record, &block.handle, count);
+    if (FAILED(hr)) return hr;
   }
   hr = m_Device.GetImageHeader(header, &valid);
   if (FAILED(hr) || !valid) {
@@ -427,6 +337,126 @@ HRESULT CPelmo4700DataSource::Prescan1Line() {
     return FAILED(hr) ? hr : E_UNEXPECTED;
   }
   UpdateImageHeader(header, m_ImageInfo, static_cast<BYTE>(m_CurrentWindow));
+  return S_OK;
+}
+
+// The first block of the image into a new block at `*block` (the caller's), `*count` the bytes it
+// holds: none when the read fails. The scanner's end of the job where an image should begin
+// fails the transfer; a read the operator retries is read again.
+HRESULT CPelmo4700DataSource::ReadFirstBlock(BYTE id, DWORD size, HGLOBAL* block, DWORD* count) {
+  constexpr char kName[] = "CPelmo4700DataSource::Prescan1Line";
+  *block = GlobalAlloc(GMEM_MOVEABLE, size);
+  if (*block == nullptr) return E_OUTOFMEMORY;
+  auto* data = static_cast<BYTE*>(GlobalLock(*block));
+  if (data == nullptr) return E_OUTOFMEMORY;
+  *count = size;
+  HRESULT hr = m_Device.GetImage(id, data, count);
+  // The scanner's end of the job (the driver's end-of-media success code) where an image should
+  // begin: the feeder is done, there is nothing to retry.
+  if (hr == kEndOfMedia) {
+    GlobalUnlock(*block);
+    if (IsDebugTraceOn()) DebugTrace(" %s: end of the job\r\n", kName);
+    PELMO_FAIL(TWCC_NOMEDIA, kName);
+  }
+  while (DisplayErrorMessage(hr)) {
+    CountRetry(kName);
+    m_Device.Scan(3);
+    *count = size;
+    hr = m_Device.GetImage(id, data, count);
+  }
+  GlobalUnlock(*block);
+  if (FAILED(hr)) *count = 0;
+  *count = std::min(*count, size);
+  m_FirstBlockSize = *count;
+  return S_OK;
+}
+
+// Whether the image must be read whole before it is described: with a valid header, the first
+// front window of a memory transfer whose multifeed action stops the scanner; without one, a
+// cropped window whose size is not left undefined (or, in memory, uncompressed), colour
+// detection, or a turned window.
+bool CPelmo4700DataSource::NeedsWholeImage(const Escape::ScanWindowRecord& record, bool complete, bool valid) {
+  const bool memory = CurrentXferMech() == TWSX_MEMORY;
+  if (valid) return !complete && m_CurrentWindow == 0 && (SettingsHead().multifeedFlags & 6) == 2 && memory;
+  const bool crop = (record.cropping & 0xE0) != 0;
+  const bool compressed = record.compression != 0;
+  const bool turned = (record.deskewRotation & 1) != 0;
+  return (crop && !IsUndefinedImageSize()) || (crop && memory && !compressed) || (record.colourDetection & 0x80) != 0 ||
+         turned;
+}
+
+// The rest of the image behind the first block's `count` bytes (the block at `*first` is freed),
+// into the image buffer: an estimate first, grown by blocks, never past twice the window's size
+// uncompressed.
+HRESULT CPelmo4700DataSource::ReadWholeImage(const Escape::ScanWindowRecord& record, HGLOBAL* first, DWORD count) {
+  constexpr char kName[] = "CPelmo4700DataSource::Prescan1Line";
+  const uint64_t xdpi = Escape::Load<uint16_t>(&record.xResolution), ydpi = Escape::Load<uint16_t>(&record.yResolution);
+  const uint64_t width = static_cast<uint64_t>(std::max<int32_t>(Escape::Load<int32_t>(&record.width), 0));
+  const uint64_t length = static_cast<uint64_t>(std::max<int32_t>(Escape::Load<int32_t>(&record.length), 0));
+  const uint64_t area = width * length;
+  const uint64_t estimate = record.composition == 0 ? area / 8 : record.composition == 5 ? area * 3 / 10 : area / 10;
+  const uint64_t limit =
+      2 * ((xdpi * width / 1200 * BitsPerPixelOf(record) + 7) / 8) * (ydpi * length / 1200) + 2 * kBlock;
+  size_t capacity = static_cast<size_t>(std::clamp<uint64_t>(estimate, uint64_t{count} + kBlock, limit));
+  GlobalBlock image;
+  image.handle = GlobalAlloc(GMEM_MOVEABLE, capacity);
+  if (image.handle == nullptr) return E_OUTOFMEMORY;
+  auto* bytes = static_cast<BYTE*>(GlobalLock(image.handle));
+  if (bytes == nullptr) return E_OUTOFMEMORY;
+  const auto* firstData = static_cast<const BYTE*>(GlobalLock(*first));
+  if (firstData != nullptr && count > 0) std::memcpy(bytes, firstData, count);
+  GlobalUnlock(*first);
+  GlobalFree(*first);
+  *first = nullptr;
+  size_t held = count;
+  DWORD status = 0;
+  int empty = 0;
+  while (status == 0) {
+    if (held + kBlock > capacity) {
+      if (held + kBlock > limit) {
+        GlobalUnlock(image.handle);
+        if (IsDebugTraceOn()) DebugTrace(" %s: the image outgrows its window\r\n", kName);
+        PELMO_FAIL(TWCC_OPERATIONERROR, kName);
+      }
+      GlobalUnlock(image.handle);
+      HGLOBAL grown = GlobalReAlloc(image.handle, capacity + kBlock, GMEM_MOVEABLE);
+      if (grown == nullptr) return E_OUTOFMEMORY;
+      image.handle = grown;
+      capacity += kBlock;
+      bytes = static_cast<BYTE*>(GlobalLock(image.handle));
+      if (bytes == nullptr) return E_OUTOFMEMORY;
+    }
+    DWORD got = kBlock;
+    HRESULT hr = m_Device.GetImage(record.number, bytes + held, &got);
+    if (FAILED(hr)) {
+      GlobalUnlock(image.handle);
+      if (DisplayErrorMessage(hr)) {
+        m_Device.Scan(3);
+        PELMO_FAIL(kRetryCondition, kName);
+      }
+      bytes = static_cast<BYTE*>(GlobalLock(image.handle));
+      if (bytes == nullptr) return E_OUTOFMEMORY;
+      got = 0;
+    }
+    got = std::min<DWORD>(got, kBlock);
+    held += got;
+    hr = m_Device.GetScannerStatus(0, &status);
+    if (FAILED(hr)) {
+      GlobalUnlock(image.handle);
+      return hr;
+    }
+    empty = got == 0 && status == 0 ? empty + 1 : 0;
+    if (empty >= kMaxEmptyReads) {
+      GlobalUnlock(image.handle);
+      if (IsDebugTraceOn()) DebugTrace(" %s: %d reads without data\r\n", kName, kMaxEmptyReads);
+      PELMO_FAIL(TWCC_OPERATIONERROR, kName);
+    }
+  }
+  GlobalUnlock(image.handle);
+  m_ImageAtScanner = false;
+  m_hImageBuffer = image.Release();
+  m_ImageBytesLeft = held;
+  m_ImageOffset = 0;
   return S_OK;
 }
 
@@ -440,10 +470,12 @@ float CPelmo4700DataSource::ImageDotsPerInch(const TW_IMAGEINFO& info, bool hori
 void CPelmo4700DataSource::UpdateImageHeader(const BYTE* header, TW_IMAGEINFO& info, BYTE position) {
   if (IsDebugTraceOn()) DebugTrace(" %s Param1=0x%X\r\n", "CPelmo4700DataSource::UpdateImageHeader", position);
   const TW_UINT32 n = GetWindowCount();
-  const BYTE* record =
-      m_pOrderTable != nullptr && position < n && m_pOrderTable[position] < n ? WindowRecord(m_pOrderTable[position]) : nullptr;
-  const BYTE bits = header[41], samples = header[42];
-  const uint32_t sent = Escape::Load<uint16_t>(header + 21);
+  const Escape::ScanWindowRecord* record = m_pOrderTable != nullptr && position < n && m_pOrderTable[position] < n
+                                               ? &Window(m_pOrderTable[position])
+                                               : nullptr;
+  const auto& image = *reinterpret_cast<const Escape::ImageHeaderBlock*>(header);
+  const BYTE bits = image.bitsPerSample, samples = image.samplesPerPixel;
+  const uint32_t sent = Escape::Load<uint16_t>(&image.pixelsPerLine);
   // A header whose pixels no line can carry is the scanner's fault: the image cannot be read.
   if (record == nullptr || (bits != 1 && bits != 8) || (samples != 1 && samples != 3) || sent == 0) {
     if (IsDebugTraceOn())
@@ -451,16 +483,16 @@ void CPelmo4700DataSource::UpdateImageHeader(const BYTE* header, TW_IMAGEINFO& i
                  samples, sent);
     PELMO_FAIL(TWCC_OPERATIONERROR, "CPelmo4700DataSource::UpdateImageHeader");
   }
-  info.XResolution = FloatToFIX32(Escape::Load<uint16_t>(header + 29));
-  info.YResolution = FloatToFIX32(Escape::Load<uint16_t>(header + 31));
+  info.XResolution = FloatToFIX32(Escape::Load<uint16_t>(&image.xResolution));
+  info.YResolution = FloatToFIX32(Escape::Load<uint16_t>(&image.yResolution));
   info.BitsPerPixel = static_cast<TW_INT16>(samples * bits);
   info.Planar = GetCurrentIPlanarChunky() == TWPC_PLANAR ? TRUE : FALSE;
   info.PixelType = samples == 3 ? TWPT_RGB : bits == 8 ? TWPT_GRAY : TWPT_BW;
   info.Compression = GetCurrentICompression(static_cast<TW_UINT16>(info.PixelType));
   const uint64_t lineBytes = (uint64_t{static_cast<uint16_t>(info.BitsPerPixel)} * sent + 31) / 32 * 4;
   uint32_t width = sent;
-  const uint32_t cropped = Escape::Load<uint16_t>(header + 25);
-  if ((record[60] & 0x50) != 0 && cropped < sent && record[32] == 0) {
+  const uint32_t cropped = Escape::Load<uint16_t>(&image.pixelsPerLine2);
+  if ((record->cropping & 0x50) != 0 && cropped < sent && record->compression == 0) {
     uint64_t narrow;
     if (samples == 3) {
       narrow = (lineBytes == 3ull * sent ? lineBytes - 3 : lineBytes) / 3;
@@ -473,7 +505,8 @@ void CPelmo4700DataSource::UpdateImageHeader(const BYTE* header, TW_IMAGEINFO& i
   }
   info.ImageWidth = static_cast<TW_INT32>(width);
   m_BytesPerLine = static_cast<TW_UINT32>(lineBytes);
-  if ((record[60] & 0x40) != 0 || record[32] != 0) info.ImageLength = Escape::Load<uint16_t>(header + 23);
+  if ((record->cropping & 0x40) != 0 || record->compression != 0)
+    info.ImageLength = Escape::Load<uint16_t>(&image.lines);
   info.SamplesPerPixel = samples;
   for (int i = 0; i < 8; ++i) info.BitsPerSample[i] = i < samples ? bits : 0;
 }
@@ -490,12 +523,12 @@ void CPelmo4700DataSource::BeginTransfer(TW_UINT16, TW_UINT32* lineLength) {
     ThrowOutcome(rc != 0 ? rc : TWRC_FAILURE, cond);
   }
   m_EmptyReads = 0;
-  const BYTE* record = RecordInHand();
+  const Escape::ScanWindowRecord* record = RecordInHand();
   m_FillByte = 0;
   if (record != nullptr) {
-    const bool negative = (record[69] & 1) != 0;
-    if (record[25] == 0) m_FillByte = (negative != (record[29] == 0)) ? 0xFF : 0;
-    if (record[25] == 2) m_FillByte = negative ? 0xFF : 0;
+    const bool negative = (record->documentFlags & 1) != 0;
+    if (record->composition == 0) m_FillByte = (negative != (record->reverseAndPadding == 0)) ? 0xFF : 0;
+    if (record->composition == 2) m_FillByte = negative ? 0xFF : 0;
   }
   if (lineLength != nullptr) *lineLength = m_BytesPerLine;
 }
@@ -505,168 +538,209 @@ bool CPelmo4700DataSource::Transfer(BYTE* buffer, TW_UINT32 max, TW_UINT32* coun
     DebugTrace(" %s Param1=0x%X, Param3=0x%X, Param3=0x%X\r\n", "CPelmo4700DataSource::Transfer",
                static_cast<unsigned>(reinterpret_cast<uintptr_t>(buffer)), max, compression);
   constexpr char kName[] = "CPelmo4700DataSource::Transfer";
-  TW_UINT32 delivered = 0;
   if (count != nullptr) *count = 0;
   try {
-    if (m_pIndicators != nullptr) {
-      m_pIndicators->SetStatusText(ProgressText(IDS_TRANSFERING_DOCUMENT));
-      m_pIndicators->PumpMessages();
-      if (m_pIndicators->IsCancelled()) {
-        FreeImageData();
-        ThrowCancel(kFile, kName, __LINE__);
-      }
-    }
-    const BYTE* record = RecordInHand();
+    ShowTransferProgress(kName);
+    const Escape::ScanWindowRecord* record = RecordInHand();
     if (record == nullptr || buffer == nullptr) PELMO_FAIL(TWCC_SEQERROR, kName);
-    const BYTE id = record[0];
     const bool uncompressed = compression == TWCP_NONE;
     const TW_UINT32 bpl = m_BytesPerLine;
     const bool lines = uncompressed && m_ImageInfo.ImageWidth > 0 && bpl > 0;
     if (lines && max >= bpl) max = bpl * (max / bpl);
-    bool complete = false;
-    bool read = false;  // the scanner was read: its status decides
-    HRESULT hr = S_OK;
 
-    if (m_hImageBuffer != nullptr) {
-      const auto* data = static_cast<const BYTE*>(GlobalLock(m_hImageBuffer));
-      if (data == nullptr) PELMO_FAIL(TWCC_LOWMEMORY, kName);
-      delivered = static_cast<TW_UINT32>(std::min<size_t>(max, m_ImageBytesLeft));
-      std::memcpy(buffer, data + m_ImageOffset, delivered);
-      GlobalUnlock(m_hImageBuffer);
-      m_ImageOffset += delivered;
-      m_ImageBytesLeft -= delivered;
-      if (m_ImageBytesLeft == 0) {
-        GlobalFree(m_hImageBuffer);
-        m_hImageBuffer = nullptr;
-        m_ImageOffset = 0;
-        complete = true;
-      }
-    } else if (m_hFirstBlock != nullptr) {
-      const auto* data = static_cast<const BYTE*>(GlobalLock(m_hFirstBlock));
-      if (data == nullptr) PELMO_FAIL(TWCC_LOWMEMORY, kName);
-      const TW_UINT32 block = m_FirstBlockSize;
-      // What goes out of the block now, and what stays for the next call.
-      TW_UINT32 take = block;
-      TW_UINT32 extra = 0;
-      if (!lines) {
-        take = std::min(block, max);  // a longer block goes out in parts
-      } else {
-        // The block and, read right behind it, the bytes that fill the buffer with whole lines
-        // (one read of at most 65536 bytes); a block longer than that goes out in whole lines.
-        const TW_UINT32 limit = max > kBlock && bpl <= kBlock ? kBlock / bpl * bpl : max;
-        if (block <= limit) {
-          extra = limit - block;
-        } else {
-          take = limit / bpl * bpl;
-          if (take == 0) take = limit;
-        }
-      }
-      std::memcpy(buffer, data, take);
-      delivered = take;
-      if (take < block) {
-        // The rest of the block stays as the new first block.
-        HGLOBAL rest = GlobalAlloc(GMEM_MOVEABLE, block - take);
-        auto* restData = rest != nullptr ? static_cast<BYTE*>(GlobalLock(rest)) : nullptr;
-        if (restData == nullptr) {
-          GlobalUnlock(m_hFirstBlock);
-          if (rest != nullptr) GlobalFree(rest);
-          PELMO_FAIL(TWCC_LOWMEMORY, kName);
-        }
-        std::memcpy(restData, data + take, block - take);
-        GlobalUnlock(rest);
-        GlobalUnlock(m_hFirstBlock);
-        GlobalFree(m_hFirstBlock);
-        m_hFirstBlock = rest;
-        m_FirstBlockSize = block - take;
-      } else {
-        GlobalUnlock(m_hFirstBlock);
-        GlobalFree(m_hFirstBlock);
-        m_hFirstBlock = nullptr;
-        m_FirstBlockSize = 0;
-        if (extra > 0) {
-          DWORD got = extra;
-          hr = m_Device.GetImage(id, buffer + delivered, &got);
-          if (SUCCEEDED(hr)) delivered += std::min<DWORD>(got, extra);
-          read = true;
-        }
-      }
-    } else {
-      TW_UINT32 size = max;
-      if (size > kBlock) size = (!uncompressed || !lines || bpl > kBlock) ? kBlock : kBlock / bpl * bpl;
-      DWORD got = size;
-      hr = m_Device.GetImage(id, buffer, &got);
-      if (SUCCEEDED(hr)) delivered = std::min<DWORD>(got, size);
-      read = true;
-    }
-
-    if (read && FAILED(hr)) {
-      if (CurrentXferMech() == TWSX_MEMORY) {
-        std::string text;
-        const TW_UINT16 cond = PelmoToTWAINerror(hr, &text);
-        ShowScanError(text);
-        PELMO_FAIL(cond != 0 ? cond : TWCC_BUMMER, kName);
-      }
-      if (DisplayErrorMessage(hr)) {
-        CountRetry(kName);
-        m_Device.Scan(3);
-        PELMO_FAIL(kRetryCondition, kName);
-      }
-    }
-    if (read) {
-      DWORD status = 0;
-      hr = m_Device.GetScannerStatus(0, &status);
-      if (FAILED(hr)) {
-        std::string text;
-        const TW_UINT16 cond = PelmoToTWAINerror(hr, &text);
-        ShowScanError(text);
-        PELMO_FAIL(cond != 0 ? cond : TWCC_BUMMER, kName);
-      }
-      complete = (status & kEndOfImage) != 0;
-      if (complete) m_ImageAtScanner = false;
-      m_EmptyReads = delivered == 0 && !complete ? m_EmptyReads + 1 : 0;
-      if (m_EmptyReads >= kMaxEmptyReads) {
-        if (IsDebugTraceOn()) DebugTrace(" %s: %d reads without data\r\n", kName, kMaxEmptyReads);
-        PELMO_FAIL(TWCC_OPERATIONERROR, kName);
-      }
-    }
+    TransferPiece piece;
+    if (m_hImageBuffer != nullptr)
+      piece = TakeFromImageBuffer(buffer, max);
+    else if (m_hFirstBlock != nullptr)
+      piece = TakeFromFirstBlock(record->number, buffer, max, lines);
+    else
+      piece = ReadFromScanner(record->number, buffer, max, uncompressed, lines);
+    if (piece.read) CheckScannerRead(piece);
 
     // TIFF files keep lines without the scanner's 32-bit padding.
-    if (uncompressed && CurrentXferMech() == TWSX_FILE && (IsFileTransferOf(TWFF_TIFF) || IsFileTransferOf(TWFF_TIFFMULTI)) &&
-        lines) {
-      const TW_UINT32 packed = static_cast<TW_UINT32>(
-          (uint64_t{static_cast<uint16_t>(m_ImageInfo.BitsPerPixel)} * static_cast<uint32_t>(m_ImageInfo.ImageWidth) + 7) / 8);
-      if (packed < bpl) {
-        const TW_UINT32 rows = delivered / bpl;
-        for (TW_UINT32 r = 1; r < rows; ++r) std::memmove(buffer + r * packed, buffer + r * bpl, packed);
-        delivered = rows * packed + (delivered % bpl > packed ? packed : delivered % bpl);
-      }
-    }
-    if (count != nullptr) *count = delivered;
-
-    if (complete) {
-      BYTE header[kImageHeaderSize] = {};
-      BOOL valid = FALSE;
-      hr = m_Device.GetImageHeader(header, &valid);
-      if (SUCCEEDED(hr) && valid) {
-        UpdateImageHeader(header, m_ImageInfo, static_cast<BYTE>(m_CurrentWindow));
-        return true;
-      }
-      std::string text;
-      const TW_UINT16 cond = FAILED(hr) ? PelmoToTWAINerror(hr, &text) : TW_UINT16{TWCC_OPERATIONERROR};
-      if (!FAILED(hr)) text = LoadResString(358);
-      ShowScanError(text);
-      PELMO_FAIL(cond != 0 ? cond : TWCC_OPERATIONERROR, kName);
-    }
-    return false;
+    if (uncompressed && CurrentXferMech() == TWSX_FILE &&
+        (IsFileTransferOf(TWFF_TIFF) || IsFileTransferOf(TWFF_TIFFMULTI)) && lines)
+      piece.delivered = PackRows(buffer, piece.delivered);
+    if (count != nullptr) *count = piece.delivered;
+    if (!piece.complete) return false;
+    DescribeFinishedImage();
+    return true;
   } catch (const Corvane::CTWAINOperationException& e) {
     if (e.GetConditionCode() == kRetryCondition) throw;
     CancelTransfer();
-    if (e.GetConditionCode() == kConditionNoMedia) PELMO_FAIL(TWCC_OPERATIONERROR, kName);
+    if (e.GetConditionCode() == TWCC_NOMEDIA) PELMO_FAIL(TWCC_OPERATIONERROR, kName);
     throw;
   } catch (...) {
     CancelTransfer();
     throw;
   }
+}
+
+// The progress dialog shows the transfer; a cancel there ends it.
+void CPelmo4700DataSource::ShowTransferProgress(const char* function) {
+  if (m_pIndicators == nullptr) return;
+  m_pIndicators->SetStatusText(ProgressText(IDS_TRANSFERING_DOCUMENT));
+  m_pIndicators->PumpMessages();
+  if (m_pIndicators->IsCancelled()) {
+    FreeImageData();
+    ThrowCancel(kFile, function, __LINE__);
+  }
+}
+
+// From the image read whole: what fits, the image complete with its last byte.
+CPelmo4700DataSource::TransferPiece CPelmo4700DataSource::TakeFromImageBuffer(BYTE* buffer, TW_UINT32 max) {
+  TransferPiece piece;
+  const auto* data = static_cast<const BYTE*>(GlobalLock(m_hImageBuffer));
+  if (data == nullptr) PELMO_FAIL(TWCC_LOWMEMORY, "CPelmo4700DataSource::Transfer");
+  piece.delivered = static_cast<TW_UINT32>(std::min<size_t>(max, m_ImageBytesLeft));
+  std::memcpy(buffer, data + m_ImageOffset, piece.delivered);
+  GlobalUnlock(m_hImageBuffer);
+  m_ImageOffset += piece.delivered;
+  m_ImageBytesLeft -= piece.delivered;
+  if (m_ImageBytesLeft == 0) {
+    GlobalFree(m_hImageBuffer);
+    m_hImageBuffer = nullptr;
+    m_ImageOffset = 0;
+    piece.complete = true;
+  }
+  return piece;
+}
+
+// From the first block read by Prescan1Line: all of it, or what fits (whole lines where the
+// image has them), the rest staying for the next call; a block that leaves room for more lines
+// is followed by one read from the scanner.
+CPelmo4700DataSource::TransferPiece CPelmo4700DataSource::TakeFromFirstBlock(BYTE id, BYTE* buffer, TW_UINT32 max,
+                                                                             bool lines) {
+  constexpr char kName[] = "CPelmo4700DataSource::Transfer";
+  TransferPiece piece;
+  const TW_UINT32 bpl = m_BytesPerLine;
+  const auto* data = static_cast<const BYTE*>(GlobalLock(m_hFirstBlock));
+  if (data == nullptr) PELMO_FAIL(TWCC_LOWMEMORY, kName);
+  const TW_UINT32 block = m_FirstBlockSize;
+  // What goes out of the block now, and what stays for the next call.
+  TW_UINT32 take = block;
+  TW_UINT32 extra = 0;
+  if (!lines) {
+    take = std::min(block, max);  // a longer block goes out in parts
+  } else {
+    // The block and, read right behind it, the bytes that fill the buffer with whole lines
+    // (one read of at most 65536 bytes); a block longer than that goes out in whole lines.
+    const TW_UINT32 limit = max > kBlock && bpl <= kBlock ? kBlock / bpl * bpl : max;
+    if (block <= limit) {
+      extra = limit - block;
+    } else {
+      take = limit / bpl * bpl;
+      if (take == 0) take = limit;
+    }
+  }
+  std::memcpy(buffer, data, take);
+  piece.delivered = take;
+  if (take < block) {
+    // The rest of the block stays as the new first block.
+    HGLOBAL rest = GlobalAlloc(GMEM_MOVEABLE, block - take);
+    auto* restData = rest != nullptr ? static_cast<BYTE*>(GlobalLock(rest)) : nullptr;
+    if (restData == nullptr) {
+      GlobalUnlock(m_hFirstBlock);
+      if (rest != nullptr) GlobalFree(rest);
+      PELMO_FAIL(TWCC_LOWMEMORY, kName);
+    }
+    std::memcpy(restData, data + take, block - take);
+    GlobalUnlock(rest);
+    GlobalUnlock(m_hFirstBlock);
+    GlobalFree(m_hFirstBlock);
+    m_hFirstBlock = rest;
+    m_FirstBlockSize = block - take;
+    return piece;
+  }
+  GlobalUnlock(m_hFirstBlock);
+  GlobalFree(m_hFirstBlock);
+  m_hFirstBlock = nullptr;
+  m_FirstBlockSize = 0;
+  if (extra > 0) {
+    DWORD got = extra;
+    piece.hr = m_Device.GetImage(id, buffer + piece.delivered, &got);
+    if (SUCCEEDED(piece.hr)) piece.delivered += std::min<DWORD>(got, extra);
+    piece.read = true;
+  }
+  return piece;
+}
+
+// One read from the scanner of at most a block (whole lines where the image has them).
+CPelmo4700DataSource::TransferPiece CPelmo4700DataSource::ReadFromScanner(BYTE id, BYTE* buffer, TW_UINT32 max,
+                                                                          bool uncompressed, bool lines) {
+  TransferPiece piece;
+  const TW_UINT32 bpl = m_BytesPerLine;
+  TW_UINT32 size = max;
+  if (size > kBlock) size = (!uncompressed || !lines || bpl > kBlock) ? kBlock : kBlock / bpl * bpl;
+  DWORD got = size;
+  piece.hr = m_Device.GetImage(id, buffer, &got);
+  if (SUCCEEDED(piece.hr)) piece.delivered = std::min<DWORD>(got, size);
+  piece.read = true;
+  return piece;
+}
+
+// After a read from the scanner: a failed read ends a memory transfer with its error, or is
+// retried when the operator asks; the scanner's status says whether the image is complete, and
+// reads that keep bringing nothing end the transfer.
+void CPelmo4700DataSource::CheckScannerRead(TransferPiece& piece) {
+  constexpr char kName[] = "CPelmo4700DataSource::Transfer";
+  if (FAILED(piece.hr)) {
+    if (CurrentXferMech() == TWSX_MEMORY) {
+      std::string text;
+      const TW_UINT16 cond = PelmoToTWAINerror(piece.hr, &text);
+      ShowScanError(text);
+      PELMO_FAIL(cond != 0 ? cond : TWCC_BUMMER, kName);
+    }
+    if (DisplayErrorMessage(piece.hr)) {
+      CountRetry(kName);
+      m_Device.Scan(3);
+      PELMO_FAIL(kRetryCondition, kName);
+    }
+  }
+  DWORD status = 0;
+  const HRESULT hr = m_Device.GetScannerStatus(0, &status);
+  if (FAILED(hr)) {
+    std::string text;
+    const TW_UINT16 cond = PelmoToTWAINerror(hr, &text);
+    ShowScanError(text);
+    PELMO_FAIL(cond != 0 ? cond : TWCC_BUMMER, kName);
+  }
+  piece.complete = (status & kEndOfImage) != 0;
+  if (piece.complete) m_ImageAtScanner = false;
+  m_EmptyReads = piece.delivered == 0 && !piece.complete ? m_EmptyReads + 1 : 0;
+  if (m_EmptyReads >= kMaxEmptyReads) {
+    if (IsDebugTraceOn()) DebugTrace(" %s: %d reads without data\r\n", kName, kMaxEmptyReads);
+    PELMO_FAIL(TWCC_OPERATIONERROR, kName);
+  }
+}
+
+// The delivered lines without the scanner's 32-bit padding; the count of bytes they keep.
+TW_UINT32 CPelmo4700DataSource::PackRows(BYTE* buffer, TW_UINT32 delivered) {
+  const TW_UINT32 bpl = m_BytesPerLine;
+  const TW_UINT32 packed = static_cast<TW_UINT32>(
+      (uint64_t{static_cast<uint16_t>(m_ImageInfo.BitsPerPixel)} * static_cast<uint32_t>(m_ImageInfo.ImageWidth) + 7) /
+      8);
+  if (packed >= bpl) return delivered;
+  const TW_UINT32 rows = delivered / bpl;
+  for (TW_UINT32 r = 1; r < rows; ++r) std::memmove(buffer + r * packed, buffer + r * bpl, packed);
+  return rows * packed + (delivered % bpl > packed ? packed : delivered % bpl);
+}
+
+// The image is complete: its description from the scanner's header, which must be there.
+void CPelmo4700DataSource::DescribeFinishedImage() {
+  constexpr char kName[] = "CPelmo4700DataSource::Transfer";
+  BYTE header[kImageHeaderSize] = {};
+  BOOL valid = FALSE;
+  const HRESULT hr = m_Device.GetImageHeader(header, &valid);
+  if (SUCCEEDED(hr) && valid) {
+    UpdateImageHeader(header, m_ImageInfo, static_cast<BYTE>(m_CurrentWindow));
+    return;
+  }
+  std::string text;
+  const TW_UINT16 cond = FAILED(hr) ? PelmoToTWAINerror(hr, &text) : TW_UINT16{TWCC_OPERATIONERROR};
+  if (!FAILED(hr)) text = LoadResString(358);
+  ShowScanError(text);
+  PELMO_FAIL(cond != 0 ? cond : TWCC_OPERATIONERROR, kName);
 }
 
 // ---- pending transfers and the end of the scan ---------------------------------------------------------------
@@ -751,18 +825,13 @@ void CPelmo4700DataSource::TransferFile() {
       m_PixelFlavor.AddValue(Corvane::CTWAINOneValue(TWPF_CHOCOLATE, TWTY_UINT16), true, true);
     }
   };
-  try {
-    for (;;) {
-      try {
-        Corvane::CTWAINDataSource::TransferFile();
-        break;
-      } catch (const Corvane::CTWAINFailureException& e) {
-        if (e.GetConditionCode() != kRetryCondition) throw;
-      }
+  Corvane::ScopeGuard restored([&] { restore(); });
+  for (;;) {
+    try {
+      Corvane::CTWAINDataSource::TransferFile();
+      break;
+    } catch (const Corvane::CTWAINFailureException& e) {
+      if (e.GetConditionCode() != kRetryCondition) throw;
     }
-  } catch (...) {
-    restore();
-    throw;
   }
-  restore();
 }

@@ -8,6 +8,9 @@
 
 #include "Escape/EscapeRecords.h"
 #include "Pelmo4700DataSource.h"
+#include "core_internal.h"
+
+using quenta_detail::TraceEntry;
 
 using Corvane::CTWAINContainer;
 using Corvane::CTWAINEnumeration;
@@ -22,10 +25,6 @@ constexpr TW_UINT16 kBW = 0, kGrey = 1, kColour = 2;
 constexpr TW_UINT16 kPrinterFront = 0, kPrinterBack = 3;
 constexpr size_t kPrinterTextSize = 255;
 
-void TraceEntry(const char* name) {
-  if (IsDebugTraceOn()) DebugTrace(" %s\r\n", name);
-}
-
 // -1000..1000 onto 0..255 with 0 at 128.
 BYTE Level(float x) {
   if (std::isnan(x)) return 128;
@@ -35,12 +34,12 @@ BYTE Level(float x) {
 
 // A gamma onto -100..100: 1.0 gives 0, 10 gives 100, 0.5 gives -33 (below 1 the reciprocal,
 // negated, takes its place).
-BYTE GammaLevel(float g) {
+int8_t GammaLevel(float g) {
   if (std::isnan(g)) return 0;
   double v = g;
   if (v < 1) v = v > 0 ? -1 / v : -1.0e9;
   const double level = std::clamp((v - 1) * 100 / 9, -100.0, 100.0);
-  return static_cast<BYTE>(static_cast<int8_t>(level));
+  return static_cast<int8_t>(level);
 }
 
 // The first value of a container of any kind; `fallback` when it holds none.
@@ -60,6 +59,12 @@ TW_UINT32 FirstValue(const CTWAINContainer& container, TW_UINT32 fallback) {
 }
 
 int32_t Inch1200(float inches) { return static_cast<int32_t>(std::clamp(inches * 1200.0f, -2.0e9f, 2.0e9f)); }
+
+// The window table's records and head are byte-packed: every byte is in place through its name.
+Escape::ScanWindowRecord& AsWindow(BYTE* record) { return *reinterpret_cast<Escape::ScanWindowRecord*>(record); }
+Escape::ScannerSettingsBlock& AsSettings(BYTE* block) {
+  return *reinterpret_cast<Escape::ScannerSettingsBlock*>(block);
+}
 
 TW_UINT32 CurrentOf(const PelmoCaps::Pair<CTWAINRange>& pair) {
   return static_cast<TW_UINT32>(std::clamp(pair.Current.GetCurrentValue().GetFloat(), 0.0f, 4.0e9f));
@@ -148,20 +153,21 @@ void CPelmo4700DataSource::SetOnlyFrame(TW_UINT32 window, const TW_FRAME& frame)
 
 // ---- one window record --------------------------------------------------------------------------------
 
-bool CPelmo4700DataSource::FillWindowData(BYTE* r, TW_UINT32 w, TW_UINT32 f, TW_UINT16 p) {
+bool CPelmo4700DataSource::FillWindowData(BYTE* record, TW_UINT32 w, TW_UINT32 f, TW_UINT16 p) {
   if (IsDebugTraceOn())
     DebugTrace(" %s Param1=0x%X, Param2=0x%X\r\n", "CPelmo4700DataSource::FillWindowData", w, f);
-  const TW_UINT8 side = (r[0] & 0x40) != 0 ? kBottom : kTop;
+  Escape::ScanWindowRecord& r = AsWindow(record);
+  const TW_UINT8 side = (r.number & 0x40) != 0 ? kBottom : kTop;
   if (p == kCurrentPixelType) p = GetCurrentIPixelType(w);
   if (p > kColour) p = kColour;
   const TW_UINT32 wp = w * 3 + p, wbw = w * 3 + kBW;
 
-  r[52] = 2;
-  r[25] = p == kBW ? 0 : p == kGrey ? 2 : 5;
-  r[26] = p == kBW ? 1 : 8;
+  r.fixed52 = 2;
+  r.composition = p == kBW ? 0 : p == kGrey ? 2 : 5;
+  r.bitsPerPixel = p == kBW ? 1 : 8;
   const uint16_t dpi = static_cast<uint16_t>(GetCurrentIXResolutionDPI(w));
-  Escape::Store<uint16_t>(r + 2, dpi);
-  Escape::Store<uint16_t>(r + 4, dpi);
+  Escape::Store<uint16_t>(&r.xResolution, dpi);
+  Escape::Store<uint16_t>(&r.yResolution, dpi);
 
   const TW_FRAME frame = GetIFrameAt(w, f);
   const float left = FIX32ToFloat(frame.Left), top = FIX32ToFloat(frame.Top);
@@ -172,112 +178,123 @@ bool CPelmo4700DataSource::FillWindowData(BYTE* r, TW_UINT32 w, TW_UINT32 f, TW_
     width += 1200;
     length += 1200;
   }
-  Escape::Store<int32_t>(r + 6, Inch1200(left));
-  Escape::Store<int32_t>(r + 10, Inch1200(top));
-  Escape::Store<int32_t>(r + 18, length);
+  Escape::Store<int32_t>(&r.upperLeftX, Inch1200(left));
+  Escape::Store<int32_t>(&r.upperLeftY, Inch1200(top));
+  Escape::Store<int32_t>(&r.length, length);
 
   // Whole 32-bit words per line: the width grows to the pixels that fill the last word. A window
   // that would then reach past the scanner's widest scan shrinks to whole words instead.
   if (dpi != 0 && width > 0) {
     const uint64_t pixels = uint64_t{dpi} * static_cast<uint32_t>(width) / 1200;
-    const uint64_t bits = r[25] == 5 ? pixels * 24 : pixels * r[26];
+    const uint64_t bits = r.composition == 5 ? pixels * 24 : pixels * r.bitsPerPixel;
     auto aligned = [&](bool down) {
       const uint64_t lineBytes = down ? bits / 32 * 4 : (bits + 31) / 32 * 4;
-      uint64_t n = r[25] == 0 ? lineBytes * 8 : r[25] == 5 ? lineBytes / 3 : lineBytes;
+      uint64_t n = r.composition == 0 ? lineBytes * 8 : r.composition == 5 ? lineBytes / 3 : lineBytes;
       const uint64_t grid = p == kColour ? 8 : p == kGrey ? 16 : 1;
       n = down ? n / grid * grid : (n + grid - 1) / grid * grid;
       return std::min<uint64_t>(n * 1200 / dpi, INT32_MAX);
     };
     uint64_t widened = aligned(false);
-    const uint64_t widest = Escape::Load<uint32_t>(m_ScannerCaps.data() + 78);
+    const uint64_t widest = Escape::Load<uint32_t>(m_ScannerCaps.data() + Escape::Caps::kMaxWidth);
     const uint64_t left = static_cast<uint64_t>(std::max(Inch1200(FIX32ToFloat(frame.Left)), 0));
     if (widest != 0 && left + widened > widest && aligned(true) > 0) widened = aligned(true);
     width = static_cast<int32_t>(widened);
   }
-  Escape::Store<int32_t>(r + 14, width);
+  Escape::Store<int32_t>(&r.width, width);
 
   const TW_UINT16 compression = GetCurrentICompression(p);
-  r[32] = compression == TWCP_GROUP4 ? 3 : compression == TWCP_JPEG ? (GetCurrentPelmo_JpegSubSampling() == 0 ? 0x81 : 0x82) : 0;
-  if (compression == TWCP_JPEG) r[33] = static_cast<BYTE>(GetCurrentIJPEGQuality() * 7 / 100 + 1);
-  r[31] = 0;
+  r.compression = compression == TWCP_GROUP4 ? 3
+                  : compression == TWCP_JPEG ? (GetCurrentPelmo_JpegSubSampling() == 0 ? 0x81 : 0x82)
+                                             : 0;
+  if (compression == TWCP_JPEG) r.compressionArgument = static_cast<BYTE>(GetCurrentIJPEGQuality() * 7 / 100 + 1);
+  r.clientCompression = 0;
   if (GetCurrentPelmo_ACD_Enable(w) && p == kColour && !IsFileTransferOf(TWFF_BMP) && !IsFileTransferOf(TWFF_JFIF) &&
       GetCurrentICompression(kBW) == TWCP_GROUP4)
-    r[31] = 3;
-  r[64] = GammaLevel(m_CapIGamma.Has(wbw) ? m_CapIGamma[wbw] : 1.0f);
-  r[67] = GammaLevel(m_CapIGamma.Has(wp) ? m_CapIGamma[wp] : 1.0f);
-  r[65] = Level(GetCurrentIBrightness(wp));
-  r[66] = Level(GetCurrentIContrast(wp));
-  r[22] = Level(GetCurrentIBrightness(wbw));
-  r[24] = Level(GetCurrentIContrast(wbw));
-  r[29] = GetCurrentPelmo_Inverse(w) ? 0 : 0x80;
+    r.clientCompression = 3;
+  r.bilevelGamma = (GammaLevel(m_CapIGamma.Has(wbw) ? m_CapIGamma[wbw] : 1.0f));
+  r.imageGamma = (GammaLevel(m_CapIGamma.Has(wp) ? m_CapIGamma[wp] : 1.0f));
+  r.imageBrightness = Level(GetCurrentIBrightness(wp));
+  r.imageContrast = Level(GetCurrentIContrast(wp));
+  r.brightness = Level(GetCurrentIBrightness(wbw));
+  r.contrast = Level(GetCurrentIContrast(wbw));
+  r.reverseAndPadding = GetCurrentPelmo_Inverse(w) ? 0 : 0x80;
   switch (FirstValue(GetCurrentIFilter(side), PelmoCaps::TWFT_NONE)) {
-    case PelmoCaps::TWFT_RED: r[54] = 0x80; break;
-    case PelmoCaps::TWFT_GREEN: r[54] = 0x40; break;
-    case PelmoCaps::TWFT_BLUE: r[54] = 0x20; break;
-    default: r[54] = 0; break;
+    case PelmoCaps::TWFT_RED:
+      r.dropoutColour = 0x80;
+      break;
+    case PelmoCaps::TWFT_GREEN:
+      r.dropoutColour = 0x40;
+      break;
+    case PelmoCaps::TWFT_BLUE:
+      r.dropoutColour = 0x20;
+      break;
+    default:
+      r.dropoutColour = 0;
+      break;
   }
-  r[60] = static_cast<BYTE>((GetCurrentPelmo_CropWidth(w) ? 0xA0 : 0) + (GetCurrentPelmo_CropHeight(w) ? 0x40 : 0) +
-                            (overscan ? 3 : 0));
+  r.cropping = static_cast<BYTE>((GetCurrentPelmo_CropWidth(w) ? 0xA0 : 0) +
+                                 (GetCurrentPelmo_CropHeight(w) ? 0x40 : 0) + (overscan ? 3 : 0));
   const bool deskew = GetCurrentIAutomaticDeskew(w);
-  r[61] = static_cast<BYTE>((deskew ? (p == kColour ? 0xC0 : 0x80) : 0) +
-                            ((static_cast<int>(GetCurrentIRotation(w)) / 90) & 3));
-  r[62] = static_cast<BYTE>((GetCurrentIAutoBright(w) ? 0x80 : 0) +
-                            (GetCurrentPelmo_DarkDocDetEnable() ? GetCurrentPelmo_DarkDocDetSens() : 0));
-  r[68] = static_cast<BYTE>((GetCurrentPelmo_DocHighSkew() ? 0x80 : 0) + GetCurrentPelmo_DocMode());
+  r.deskewRotation = static_cast<BYTE>((deskew ? (p == kColour ? 0xC0 : 0x80) : 0) +
+                                       ((static_cast<int>(GetCurrentIRotation(w)) / 90) & 3));
+  r.autoBrightness = static_cast<BYTE>((GetCurrentIAutoBright(w) ? 0x80 : 0) +
+                                       (GetCurrentPelmo_DarkDocDetEnable() ? GetCurrentPelmo_DarkDocDetSens() : 0));
+  r.documentMode = static_cast<BYTE>((GetCurrentPelmo_DocHighSkew() ? 0x80 : 0) + GetCurrentPelmo_DocMode());
   const bool veryLong = GetCurrentPelmo_DocVeryLong();
-  r[69] = static_cast<BYTE>((GetCurrentPelmo_CamInverse(side) ? 1 : 0) | (GetCurrentAutoFeed() ? 0 : 2) |
-                            (GetCurrentPelmo_DocIgnoreHole_inches() != 0.0f ? 4 : 0) | (veryLong ? 8 : 0));
-  r[71] = GetCurrentPelmo_ACDcontent(w);
-  r[72] = GetCurrentPelmo_ACDsmallObj(w);
-  r[73] = GetCurrentPelmo_BkgSat(w);
-  r[74] = GetCurrentPelmo_ACDsuppress(w);
+  r.documentFlags = static_cast<BYTE>((GetCurrentPelmo_CamInverse(side) ? 1 : 0) | (GetCurrentAutoFeed() ? 0 : 2) |
+                                      (GetCurrentPelmo_DocIgnoreHole_inches() != 0.0f ? 4 : 0) | (veryLong ? 8 : 0));
+  r.colourContentLevel = GetCurrentPelmo_ACDcontent(w);
+  r.smallObjectLevel = GetCurrentPelmo_ACDsmallObj(w);
+  r.backgroundSaturationLevel = GetCurrentPelmo_BkgSat(w);
+  r.colourSuppressionLevel = GetCurrentPelmo_ACDsuppress(w);
   const TW_UINT8 satMode = GetCurrentPelmo_BkgSatMode(w);
-  r[75] = static_cast<BYTE>((GetCurrentPelmo_ACD_Enable(w) ? 0x80 : 0) + (GetCurrentPelmo_ACD_SmallObjEnable(w) ? 0x40 : 0) +
-                            (satMode != 0 ? 0x20 : 0) + (GetCurrentPelmo_BkgSnapToWhite(w) ? 0x10 : 0) +
-                            (satMode & 3) * 4);
-  r[76] = GetCurrentPelmo_ACD_SuppressEnable(w) ? 0x40 : 0;
+  r.colourDetection = static_cast<BYTE>((GetCurrentPelmo_ACD_Enable(w) ? 0x80 : 0) +
+                                        (GetCurrentPelmo_ACD_SmallObjEnable(w) ? 0x40 : 0) + (satMode != 0 ? 0x20 : 0) +
+                                        (GetCurrentPelmo_BkgSnapToWhite(w) ? 0x10 : 0) + (satMode & 3) * 4);
+  r.colourSuppression = GetCurrentPelmo_ACD_SuppressEnable(w) ? 0x40 : 0;
   const TW_UINT8 bwWindow = GetCurrentPelmo_ACD_BWwindow(w);
-  r[82] = bwWindow == 0xFF ? r[0] : static_cast<BYTE>(bwWindow & 0x0F);
-  r[84] = 0;
+  r.bilevelWindow = bwWindow == 0xFF ? r.number : static_cast<BYTE>(bwWindow & 0x0F);
+  r.zero84 = 0;
   const TW_UINT8 camMode = GetCurrentPelmo_CamMode();
-  r[90] = static_cast<BYTE>((camMode == 2 ? 0x20 : 0) + (GetCurrentICCProfile() == PelmoCaps::TWIC_EMBED ? 0x40 : 0));
-  r[92] = static_cast<BYTE>((camMode == 0 ? 1 : 0) + (GetCurrentPelmo_CamContrastEnable() ? 2 : 0) +
-                            (GetCurrentPelmo_CamBrightnessEnable() ? 4 : 0) + (camMode == 1 ? 8 : 0));
-  r[116] = 0x80;
-  r[119] = static_cast<BYTE>(std::clamp(GetCurrentPelmo_DocIgnoreHole_inches() * 10.0f, 0.0f, 255.0f));
-  r[93] = static_cast<BYTE>(CurrentOf(m_CapPelmo_CamBrightness[side]) & 0xFF);
-  r[94] = static_cast<BYTE>(CurrentOf(m_CapPelmo_CamContrast[side]) & 0xFF);
-  r[95] = static_cast<BYTE>(std::clamp(GetCurrentPelmo_CamGamma(side) * 10.0f + 0.5f, 0.0f, 255.0f));
+  r.profileFlags =
+      static_cast<BYTE>((camMode == 2 ? 0x20 : 0) + (GetCurrentICCProfile() == PelmoCaps::TWIC_EMBED ? 0x40 : 0));
+  r.cameraFlags = static_cast<BYTE>((camMode == 0 ? 1 : 0) + (GetCurrentPelmo_CamContrastEnable() ? 2 : 0) +
+                                    (GetCurrentPelmo_CamBrightnessEnable() ? 4 : 0) + (camMode == 1 ? 8 : 0));
+  r.fixed116 = 0x80;
+  r.holeSize = static_cast<BYTE>(std::clamp(GetCurrentPelmo_DocIgnoreHole_inches() * 10.0f, 0.0f, 255.0f));
+  r.cameraBrightness = static_cast<BYTE>(CurrentOf(m_CapPelmo_CamBrightness[side]) & 0xFF);
+  r.cameraContrast = static_cast<BYTE>(CurrentOf(m_CapPelmo_CamContrast[side]) & 0xFF);
+  r.cameraGamma = static_cast<BYTE>(std::clamp(GetCurrentPelmo_CamGamma(side) * 10.0f + 0.5f, 0.0f, 255.0f));
 
   // Corrections, in this order.
   if (veryLong) {
-    r[60] = r[61] = r[62] = r[75] = 0;
-    r[116] = 0x80;
+    r.cropping = r.deskewRotation = r.autoBrightness = r.colourDetection = 0;
+    r.fixed116 = 0x80;
   }
   if (overscan) {
-    r[60] &= 3;
-    r[61] &= 3;
+    r.cropping &= 3;
+    r.deskewRotation &= 3;
   }
-  if (!deskew) r[60] &= 3;
-  if (GetCurrentPelmo_ACD_SuppressEnable(w)) r[75] &= static_cast<BYTE>(~0x40);
-  if (camMode != 0) r[92] &= 8;
+  if (!deskew) r.cropping &= 3;
+  if (GetCurrentPelmo_ACD_SuppressEnable(w)) r.colourDetection &= static_cast<BYTE>(~0x40);
+  if (camMode != 0) r.cameraFlags &= 8;
   if (p == kColour) {
-    r[54] = 0;
-    if ((r[75] & 0x80) == 0) r[29] = 0;
-    r[69] &= static_cast<BYTE>(~1);
-    r[62] = 0;
-    if (camMode != 2) r[90] &= static_cast<BYTE>(~0x40);
+    r.dropoutColour = 0;
+    if ((r.colourDetection & 0x80) == 0) r.reverseAndPadding = 0;
+    r.documentFlags &= static_cast<BYTE>(~1);
+    r.autoBrightness = 0;
+    if (camMode != 2) r.profileFlags &= static_cast<BYTE>(~0x40);
   } else if (p == kGrey) {
-    r[29] = r[75] = 0;
-    r[90] &= static_cast<BYTE>(~0x40);
+    r.reverseAndPadding = r.colourDetection = 0;
+    r.profileFlags &= static_cast<BYTE>(~0x40);
   } else {
-    r[75] = 0;
-    r[90] &= static_cast<BYTE>(~0x40);
+    r.colourDetection = 0;
+    r.profileFlags &= static_cast<BYTE>(~0x40);
   }
-  if (dpi > 400) r[61] &= static_cast<BYTE>(~3);
-  if (r[62] != 0) {
-    if (p == kGrey) r[65] = r[66] = 128;
-    if (p == kBW) r[22] = 128;
+  if (dpi > 400) r.deskewRotation &= static_cast<BYTE>(~3);
+  if (r.autoBrightness != 0) {
+    if (p == kGrey) r.imageBrightness = r.imageContrast = 128;
+    if (p == kBW) r.brightness = 128;
   }
   return true;
 }
@@ -286,11 +303,12 @@ bool CPelmo4700DataSource::FillWindowData(BYTE* r, TW_UINT32 w, TW_UINT32 f, TW_
 
 bool CPelmo4700DataSource::CapsToScannerSettings(BYTE* enabled) {
   TraceEntry("CPelmo4700DataSource::CapsToScannerSettings");
-  BYTE* header = m_pWindowTable.get();
-  if (header == nullptr || m_pOrderTable == nullptr || enabled == nullptr) return false;
-  const TW_UINT32 n = header[677];
-  Escape::Store<int32_t>(header + 2, GetCurrentXferCount());
-  Escape::Store<int32_t>(header + 673, 1);
+  if (m_pWindowTable == nullptr || m_pOrderTable == nullptr || enabled == nullptr) return false;
+  Escape::ScannerSettingsBlock& head = AsSettings(m_pWindowTable.get());
+  const TW_UINT32 n = head.windowCount;
+  Escape::Store<int32_t>(&head.sheetCount, GetCurrentXferCount());
+  head.flags = 1;  // with the three bytes after it, the int32 1
+  std::memset(head.reserved674, 0, sizeof head.reserved674);
 
   const bool duplex = ScannerHasDuplex();
   const TW_UINT32 stride = duplex ? 2 : 1;
@@ -340,7 +358,7 @@ bool CPelmo4700DataSource::CapsToScannerSettings(BYTE* enabled) {
     }
     for (int back = 0; back < 2; ++back)
       for (TW_UINT32 i = 0; i < n; ++i) {
-        const BYTE id = WindowRecord(i)[0];
+        const BYTE id = AsWindow(WindowRecord(i)).number;
         if (!enabled[i] || ((id & 0x40) != 0) != (back != 0)) continue;
         enter(i);
         if (back == 0 && id != 0) enabled[0] = 1;
@@ -391,47 +409,50 @@ bool CPelmo4700DataSource::CapsToScannerSettings(BYTE* enabled) {
   BYTE multifeed = action == 1 ? 0 : action == 2 ? 2 : 4;
   bool front = false;
   for (TW_UINT32 i = 0; i < n && order[i] != kNoWindow; ++i)
-    if ((WindowRecord(order[i])[0] & 0x40) == 0) front = true;
+    if ((AsWindow(WindowRecord(order[i])).number & 0x40) == 0) front = true;
   if (!front) multifeed = 4;
   const Corvane::CTWAINArray sensors = GetCurrentPelmo_MFDSensorEnable();
   for (TW_UINT32 i = 0; i < sensors.GetSize(); ++i) {
     const TW_UINT32 sensor = sensors.GetAt(i).GetValue();
     if (sensor <= 2) multifeed |= static_cast<BYTE>(0x20 >> sensor);
   }
-  header[670] = multifeed;
-  Escape::Store<int16_t>(header + 671, static_cast<int16_t>(std::clamp(
-                                           GetCurrentPelmo_MFDignoreBySize_inches() * 1200.0f, -32768.0f, 32767.0f)));
+  head.multifeedFlags = multifeed;
+  Escape::Store<int16_t>(
+      &head.multifeedIgnoreLength,
+      static_cast<int16_t>(std::clamp(GetCurrentPelmo_MFDignoreBySize_inches() * 1200.0f, -32768.0f, 32767.0f)));
 
   // The imprinters: printer 0 on the front side, printer 3 on the back.
-  const BYTE limitByte = m_ScannerCaps[209];
+  const BYTE limitByte = m_ScannerCaps[Escape::Caps::kImprinterCapacity];
   const size_t limit = (limitByte == 0 ? 256 : limitByte) - 1;
   for (TW_UINT16 printer : {kPrinterFront, kPrinterBack}) {
-    BYTE* text = header + (printer == kPrinterFront ? 158 : 414);
-    BYTE* sideBlock = header + (printer == kPrinterFront ? 6 : 82);
+    const bool front = printer == kPrinterFront;
+    uint8_t& textLength = front ? head.frontTextLength : head.backTextLength;
+    uint8_t* text = front ? head.frontText : head.backText;
+    Escape::SideSettingsBlock& sideBlock = front ? head.front : head.back;
     const TW_UINT8 p = static_cast<TW_UINT8>(printer);
     std::string value;
     GetCurrentPrinterString(p, value);
     size_t length = std::min({value.size() + 1, limit, kPrinterTextSize});
-    std::memset(text + 1, 0, kPrinterTextSize);
+    std::memset(text, 0, kPrinterTextSize);
     if (length <= 1) {
-      text[0] = 0;
+      textLength = 0;
     } else {
-      text[0] = static_cast<BYTE>(length);
-      std::memcpy(text + 1, value.data(), length - 1);
+      textLength = static_cast<BYTE>(length);
+      std::memcpy(text, value.data(), length - 1);
     }
-    sideBlock[1] = GetCurrentPrinterEnabled(p) ? 0x80 : 0;
-    sideBlock[2] = GetCurrentPelmo_PrnFont(p);
-    sideBlock[3] = GetCurrentPelmo_PrnSize(p);
+    sideBlock.printerOn = GetCurrentPrinterEnabled(p) ? 0x80 : 0;
+    sideBlock.font = GetCurrentPelmo_PrnFont(p);
+    sideBlock.fontSize = GetCurrentPelmo_PrnSize(p);
     const TW_UINT32 rotation = GetCurrentPelmo_PrnRot(p);
-    sideBlock[4] = rotation == 90 ? 2 : rotation == 180 ? 4 : rotation == 270 ? 8 : 1;
-    sideBlock[5] = GetCurrentPelmo_PrnSpace(p);
-    sideBlock[6] = GetCurrentPelmo_PrnCntEnable(p) ? 0x80 : 0;
-    sideBlock[9] = GetCurrentPelmo_PrnCntMaxDig(p);
-    Escape::Store<uint16_t>(sideBlock + 12, GetCurrentPelmo_PrnCntStep(p));
-    Escape::Store<uint32_t>(sideBlock + 18, m_PrinterIndex[printer]);
-    Escape::Store<int16_t>(sideBlock + 72, static_cast<int16_t>(std::clamp(
-                                               GetCurrentPelmo_PrnVoffset_inches(p) * 1200.0f,
-                                               -32768.0f, 32767.0f)));
+    sideBlock.rotation = rotation == 90 ? 2 : rotation == 180 ? 4 : rotation == 270 ? 8 : 1;
+    sideBlock.spacing = GetCurrentPelmo_PrnSpace(p);
+    sideBlock.counterOn = GetCurrentPelmo_PrnCntEnable(p) ? 0x80 : 0;
+    sideBlock.counterDigits = GetCurrentPelmo_PrnCntMaxDig(p);
+    Escape::Store<uint16_t>(&sideBlock.counterStep, GetCurrentPelmo_PrnCntStep(p));
+    Escape::Store<uint32_t>(&sideBlock.counterStart, m_PrinterIndex[printer]);
+    Escape::Store<int16_t>(
+        &sideBlock.verticalOffset,
+        static_cast<int16_t>(std::clamp(GetCurrentPelmo_PrnVoffset_inches(p) * 1200.0f, -32768.0f, 32767.0f)));
   }
   return true;
 }

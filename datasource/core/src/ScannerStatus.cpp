@@ -8,11 +8,13 @@
 #include "Pelmo4700DataSource.h"
 #include "afx/afxapp.h"
 #include "afx/winuser.h"
+#include "core_internal.h"
 #include "win32/time.h"
+
+using quenta_detail::kFile;
 
 namespace {
 
-constexpr char kFile[] = "Pelmo4700DataSource";
 constexpr char kDisplayError[] = "CPelmo4700DataSource::DisplayErrorMessage";
 
 constexpr HRESULT kWiaGeneralError = static_cast<HRESULT>(0x80210001u);
@@ -22,7 +24,6 @@ constexpr HRESULT kWiaCommunication = static_cast<HRESULT>(0x8021000Au);
 
 // Conditions of TWAIN 2 that the platform's header does not carry.
 constexpr TW_UINT16 kConditionInterlock = 24;
-constexpr TW_UINT16 kConditionNoMedia = 29;
 
 constexpr DWORD kFlagBits = 0x7F00;       // bits 8 to 14 added by the driver
 constexpr DWORD kStateFlags = 0x6000;     // the two flags of the scanner's state read
@@ -86,7 +87,7 @@ TW_UINT16 CPelmo4700DataSource::ConditionOfStatus(DWORD status) {
     case 5:
       return kConditionInterlock;
     case 6:
-      return kConditionNoMedia;
+      return TWCC_NOMEDIA;
     case 7:
       return TWCC_PAPERDOUBLEFEED;
     case kOutOfMemory:
@@ -100,8 +101,10 @@ TW_UINT16 CPelmo4700DataSource::ConditionOfStatus(DWORD status) {
 
 
 bool CPelmo4700DataSource::IsManualFeed() const {
-  return m_pWindowTable != nullptr && m_pWindowTable[677] > 0 &&
-         (m_pWindowTable[kSettingsHeaderSize + 69] & 0x02) != 0;
+  if (m_pWindowTable == nullptr) return false;
+  const auto& head = *reinterpret_cast<const Escape::ScannerSettingsBlock*>(m_pWindowTable.get());
+  const auto& first = *reinterpret_cast<const Escape::ScanWindowRecord*>(m_pWindowTable.get() + kSettingsHeaderSize);
+  return head.windowCount > 0 && (first.documentFlags & 0x02) != 0;
 }
 
 TW_UINT16 CPelmo4700DataSource::PelmoToTWAINerror(HRESULT hr, std::string* message, DWORD* status) {

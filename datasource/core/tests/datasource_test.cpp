@@ -119,9 +119,8 @@ TEST_F(DataSource, WindowTableFollowsTheScannersWindowCounts) {
     Make(config);
     ASSERT_EQ(OpenDS(), TWRC_SUCCESS) << Condition();
     ASSERT_EQ(source_->GetWindowCount(), c.ids.size());
-    const BYTE* table = source_->GetWindowTable();
     for (size_t i = 0; i < c.ids.size(); ++i) {
-      EXPECT_EQ(table[kSettingsHeaderSize + kScanWindowSize * i], c.ids[i]) << "window " << i;
+      EXPECT_EQ(source_->Window(static_cast<TW_UINT32>(i)).number, c.ids[i]) << "window " << i;
       EXPECT_EQ(source_->GetOrderTable()[i], i == 0 ? 0 : 0xFF);
       EXPECT_EQ(source_->GetBackMirrorTable()[i], 0);
     }

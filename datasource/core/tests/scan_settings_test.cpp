@@ -39,7 +39,7 @@ class SettingsSource : public CPelmo4700DataSource {
     list.SetDefaultIndex(0);
   }
   void Size(TW_UINT32 w, TW_UINT16 size) { One(m_CapISupportedSizes.Current(w), U16(size)); }
-  void SetTextLimit(BYTE limit) { m_ScannerCaps[209] = limit; }
+  void SetTextLimit(BYTE limit) { m_ScannerCaps[Escape::Caps::kImprinterCapacity] = limit; }
   void SetPrinterText(TW_UINT16 printer, const std::string& text) {
     m_PrinterString[printer].RemoveAll();
     m_PrinterString[printer].AddValue(Corvane::CTWAINOneValue(text, TWTY_STR255), true, true);
@@ -90,6 +90,10 @@ class SettingsSource : public CPelmo4700DataSource {
 };
 
 using Record = std::array<BYTE, kScanWindowSize>;
+using Fields = Escape::ScanWindowRecord;
+// A record's bytes read and written through the field names.
+Fields& Of(Record& r) { return *reinterpret_cast<Fields*>(r.data()); }
+const Fields& Of(const Record& r) { return *reinterpret_cast<const Fields*>(r.data()); }
 
 TW_FRAME Inches(float left, float top, float right, float bottom) {
   TW_FRAME frame;
@@ -116,7 +120,9 @@ class ScanSettings : public quenta_test::SourceFixture<SettingsSource> {
     std::memcpy(r.data(), source_->WindowRecord(index), r.size());
     return r;
   }
-  const BYTE* Header() { return source_->GetWindowTable(); }
+  const Escape::ScannerSettingsBlock& Header() {
+    return *reinterpret_cast<const Escape::ScannerSettingsBlock*>(source_->GetWindowTable());
+  }
   // One frame of window 0, in inches.
   void Frame(float width, float length) { source_->SetScanFrames(0, {Inches(0, 0, width, length)}); }
 
@@ -126,65 +132,64 @@ class ScanSettings : public quenta_test::SourceFixture<SettingsSource> {
 
 // The fields of a window record that the data source writes, by hand: a 1 x 2 inch window at
 // `dpi` of pixel type `type` with every other capability at its default.
-void WriteDefaults(Record& r, uint16_t dpi, int type, int32_t width) {
-  r[52] = 2;
-  r[25] = type == 0 ? 0 : type == 1 ? 2 : 5;
-  r[26] = type == 0 ? 1 : 8;
-  Escape::Store<uint16_t>(r.data() + 2, dpi);
-  Escape::Store<uint16_t>(r.data() + 4, dpi);
-  Escape::Store<int32_t>(r.data() + 6, 0);
-  Escape::Store<int32_t>(r.data() + 10, 0);
-  Escape::Store<int32_t>(r.data() + 14, width);
-  Escape::Store<int32_t>(r.data() + 18, 2400);
+void WriteDefaults(Fields& r, uint16_t dpi, int type, int32_t width) {
+  r.fixed52 = 2;
+  r.composition = type == 0 ? 0 : type == 1 ? 2 : 5;
+  r.bitsPerPixel = type == 0 ? 1 : 8;
+  Escape::Store<uint16_t>(&r.xResolution, dpi);
+  Escape::Store<uint16_t>(&r.yResolution, dpi);
+  Escape::Store<int32_t>(&r.upperLeftX, 0);
+  Escape::Store<int32_t>(&r.upperLeftY, 0);
+  Escape::Store<int32_t>(&r.width, width);
+  Escape::Store<int32_t>(&r.length, 2400);
   // Brightness 0 is 128; the black-and-white contrast's default gives 179, the others' 128.
-  r[22] = 128;
-  r[24] = 179;
-  r[65] = 128;
-  r[66] = type == 0 ? 179 : 128;
-  r[29] = type == 0 ? 0x80 : 0;  // no negative; grey and colour without colour detection: 0
-  r[62] = 0;
+  r.brightness = 128;
+  r.contrast = 179;
+  r.imageBrightness = 128;
+  r.imageContrast = type == 0 ? 179 : 128;
+  r.reverseAndPadding = type == 0 ? 0x80 : 0;  // no negative; grey and colour without colour detection: 0
+  r.autoBrightness = 0;
 }
 
 TEST_F(ScanSettings, WindowRecordsMatchRecordsWrittenByHand) {
   struct Case {
     const char* name;
     std::function<void(SettingsSource&)> set;
-    std::function<void(Record&)> expect;
+    std::function<void(Fields&)> expect;
     uint16_t dpi;
     int type;
     int32_t width;
   };
   const Case cases[] = {
-      {"black and white, 300 dpi: 300 pixels are 40 line bytes, 320 pixels", [](SettingsSource&) {},
-       [](Record&) {}, 300, 0, 1280},
-      {"grey: 300 bytes, 304 pixels", [](SettingsSource& s) { s.Type(0, TWPT_GRAY); }, [](Record&) {}, 300, 1,
-       1216},
-      {"colour: 900 bytes, 300 pixels, 304 on the colour grid",
-       [](SettingsSource& s) { s.Type(0, TWPT_RGB); }, [](Record&) {}, 300, 2, 1216},
+      {"black and white, 300 dpi: 300 pixels are 40 line bytes, 320 pixels", [](SettingsSource&) {}, [](Fields&) {},
+       300, 0, 1280},
+      {"grey: 300 bytes, 304 pixels", [](SettingsSource& s) { s.Type(0, TWPT_GRAY); }, [](Fields&) {}, 300, 1, 1216},
+      {"colour: 900 bytes, 300 pixels, 304 on the colour grid", [](SettingsSource& s) { s.Type(0, TWPT_RGB); },
+       [](Fields&) {}, 300, 2, 1216},
       {"overscan adds an inch each way; crop bits keep only the overscan bits",
        [](SettingsSource& s) { s.Overscan(true); },
-       [](Record& r) {
-         Escape::Store<int32_t>(r.data() + 18, 3600);
-         r[60] = 3;
+       [](Fields& r) {
+         Escape::Store<int32_t>(&r.length, 3600);
+         r.cropping = 3;
        },
        300, 0, 2432},
-      {"rotation 90 at 300 dpi: a quarter turn in the scanner",
-       [](SettingsSource& s) { s.Rotation(0, 90.0f); }, [](Record& r) { r[61] = 1; }, 300, 0, 1280},
+      {"rotation 90 at 300 dpi: a quarter turn in the scanner", [](SettingsSource& s) { s.Rotation(0, 90.0f); },
+       [](Fields& r) { r.deskewRotation = 1; }, 300, 0, 1280},
       {"rotation 90 at 600 dpi: no turn in the scanner",
        [](SettingsSource& s) {
          s.Dpi(0, 600.0f);
          s.Rotation(0, 90.0f);
        },
-       [](Record&) {}, 600, 0, 1216},
+       [](Fields&) {}, 600, 0, 1216},
       {"automatic brightness on grey: brightness and contrast neutral",
        [](SettingsSource& s) {
          s.Type(0, TWPT_GRAY);
          s.Brightness(1, 500.0f);
          s.AutoBright(0, true);
        },
-       [](Record& r) {
-         r[62] = 0x80;
-         r[65] = r[66] = 128;
+       [](Fields& r) {
+         r.autoBrightness = 0x80;
+         r.imageBrightness = r.imageContrast = 128;
        },
        300, 1, 1216},
       {"brightness without automatic brightness: level 500 is 192",
@@ -192,18 +197,22 @@ TEST_F(ScanSettings, WindowRecordsMatchRecordsWrittenByHand) {
          s.Type(0, TWPT_GRAY);
          s.Brightness(1, 500.0f);
        },
-       [](Record& r) { r[65] = 192; }, 300, 1, 1216},
-      {"contrast -1000 of black and white is 0", [](SettingsSource& s) { s.Brightness(0, 0.0f); s.Contrast(0, -1000.0f); },
-       [](Record& r) { r[24] = r[66] = 0; }, 300, 0, 1280},
+       [](Fields& r) { r.imageBrightness = 192; }, 300, 1, 1216},
+      {"contrast -1000 of black and white is 0",
+       [](SettingsSource& s) {
+         s.Brightness(0, 0.0f);
+         s.Contrast(0, -1000.0f);
+       },
+       [](Fields& r) { r.contrast = r.imageContrast = 0; }, 300, 0, 1280},
       {"dark-document detection on black and white: its sensitivity, threshold neutral",
        [](SettingsSource& s) {
          s.Brightness(0, -1000.0f);
          s.DarkDocument(true, 3);
        },
-       [](Record& r) {
-         r[62] = 3;
-         r[22] = 128;
-         r[65] = 0;
+       [](Fields& r) {
+         r.autoBrightness = 3;
+         r.brightness = 128;
+         r.imageBrightness = 0;
        },
        300, 0, 1280},
       {"colour detection with G4 for the black-and-white image",
@@ -213,10 +222,10 @@ TEST_F(ScanSettings, WindowRecordsMatchRecordsWrittenByHand) {
          s.Type(0, TWPT_RGB);
          s.Acd(0, true);
        },
-       [](Record& r) {
-         r[31] = 3;
-         r[75] = 0x80;
-         r[29] = 0x80;
+       [](Fields& r) {
+         r.clientCompression = 3;
+         r.colourDetection = 0x80;
+         r.reverseAndPadding = 0x80;
        },
        300, 2, 1216},
       {"very long documents: crop, deskew, brightness and detection bytes cleared",
@@ -224,7 +233,7 @@ TEST_F(ScanSettings, WindowRecordsMatchRecordsWrittenByHand) {
          s.AutoBright(0, true);
          s.VeryLong(true);
        },
-       [](Record& r) { r[69] |= 8; }, 300, 0, 1280},
+       [](Fields& r) { r.documentFlags |= 8; }, 300, 0, 1280},
   };
   // The record of the defaults, checked by hand once.
   Open();
@@ -233,15 +242,15 @@ TEST_F(ScanSettings, WindowRecordsMatchRecordsWrittenByHand) {
   source_->AutoBright(0, false);
   Frame(1, 2);
   ASSERT_TRUE(Build());
-  Record base = Window(0);
+  const Record base = Window(0);
   {
     Record hand = base;
-    WriteDefaults(hand, 300, 0, 1280);
+    WriteDefaults(Of(hand), 300, 0, 1280);
     EXPECT_EQ(hand, base);
-    EXPECT_EQ(base[116], 0x80);
-    EXPECT_EQ(base[84], 0);
-    EXPECT_EQ(base[29], 0x80) << "no negative";
-    EXPECT_EQ(base[22], 128) << "brightness 0 is 128";
+    EXPECT_EQ(Of(base).fixed116, 0x80);
+    EXPECT_EQ(Of(base).zero84, 0);
+    EXPECT_EQ(Of(base).reverseAndPadding, 0x80) << "no negative";
+    EXPECT_EQ(Of(base).brightness, 128) << "brightness 0 is 128";
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,8 +263,8 @@ TEST_F(ScanSettings, WindowRecordsMatchRecordsWrittenByHand) {
     c.set(*source_);
     ASSERT_TRUE(Build());
     Record hand = base;
-    WriteDefaults(hand, c.dpi, c.type, c.width);
-    c.expect(hand);
+    WriteDefaults(Of(hand), c.dpi, c.type, c.width);
+    c.expect(Of(hand));
     const Record built = Window(0);
     for (size_t i = 0; i < hand.size(); ++i) EXPECT_EQ(int(built[i]), int(hand[i])) << "byte " << i;
   }
@@ -280,8 +289,8 @@ TEST_F(ScanSettings, ModesGiveTheirEnabledAndOrderTables) {
   EXPECT_EQ(source_->GetScanMode(), 2);
   EXPECT_EQ(enabled_, (std::vector<BYTE>{1, 1, 1, 1}));
   EXPECT_EQ(order_, (std::vector<BYTE>{0, 2, 1, 3})) << "both front frames before both back frames";
-  EXPECT_EQ(Escape::Load<int32_t>(source_->WindowRecord(2) + 6), 4800) << "the second frame's left edge";
-  EXPECT_EQ(Escape::Load<int32_t>(source_->WindowRecord(3) + 10), 6000) << "the back window of the second frame";
+  EXPECT_EQ(Escape::Load<int32_t>(&source_->Window(2).upperLeftX), 4800) << "the second frame's left edge";
+  EXPECT_EQ(Escape::Load<int32_t>(&source_->Window(3).upperLeftY), 6000) << "the back window of the second frame";
 
   // Front colour and black and white, no back cameras: windows 0 and 2, in that order.
   source_->Duplex(false);
@@ -291,8 +300,8 @@ TEST_F(ScanSettings, ModesGiveTheirEnabledAndOrderTables) {
   EXPECT_EQ(source_->GetScanMode(), 3);
   EXPECT_EQ(enabled_, (std::vector<BYTE>{1, 0, 1, 0}));
   EXPECT_EQ(order_, (std::vector<BYTE>{0, 2, 0xFF, 0xFF}));
-  EXPECT_EQ(source_->WindowRecord(0)[25], 5);
-  EXPECT_EQ(source_->WindowRecord(2)[25], 0);
+  EXPECT_EQ(source_->Window(0).composition, 5);
+  EXPECT_EQ(source_->Window(2).composition, 0);
 
   // Front black and white with back colour: the front's first main window is scanned at colour
   // and not transferred; its black-and-white window is.
@@ -300,8 +309,8 @@ TEST_F(ScanSettings, ModesGiveTheirEnabledAndOrderTables) {
   ASSERT_TRUE(Build());
   EXPECT_EQ(enabled_, (std::vector<BYTE>{1, 1, 1, 0}));
   EXPECT_EQ(order_, (std::vector<BYTE>{2, 1, 0xFF, 0xFF}));
-  EXPECT_EQ(source_->WindowRecord(0)[25], 5);
-  EXPECT_EQ(source_->WindowRecord(2)[25], 0);
+  EXPECT_EQ(source_->Window(0).composition, 5);
+  EXPECT_EQ(source_->Window(2).composition, 0);
 
   // Colour and grey together cannot be scanned.
   source_->Cameras({{{1, 2}, true}, {{2, 1}, true}});
@@ -315,7 +324,7 @@ TEST_F(ScanSettings, ModesGiveTheirEnabledAndOrderTables) {
   EXPECT_EQ(source_->GetScanMode(), 1);
   EXPECT_EQ(enabled_, (std::vector<BYTE>{0, 1, 0, 0}));
   EXPECT_EQ(order_, (std::vector<BYTE>{1, 0xFF, 0xFF, 0xFF}));
-  EXPECT_EQ(Header()[670] & 0x06, 4) << "no front window: multifeed action 4";
+  EXPECT_EQ(Header().multifeedFlags & 0x06, 4) << "no front window: multifeed action 4";
 }
 
 TEST_F(ScanSettings, VeryLongDocumentsWithAdvancedFramesFollowWindowZerosFrames) {
@@ -328,10 +337,10 @@ TEST_F(ScanSettings, VeryLongDocumentsWithAdvancedFramesFollowWindowZerosFrames)
   EXPECT_EQ(enabled_, (std::vector<BYTE>{1, 1, 0, 0}));
   EXPECT_EQ(order_, (std::vector<BYTE>{0, 1, 0xFF, 0xFF}));
   for (int i : {0, 1}) {
-    const BYTE* r = source_->WindowRecord(i);
-    EXPECT_EQ(r[60] | r[61] | r[62] | r[75], 0);
-    EXPECT_EQ(r[116], 0x80);
-    EXPECT_EQ(r[69] & 8, 8);
+    const Fields& r = source_->Window(i);
+    EXPECT_EQ(r.cropping | r.deskewRotation | r.autoBrightness | r.colourDetection, 0);
+    EXPECT_EQ(r.fixed116, 0x80);
+    EXPECT_EQ(r.documentFlags & 8, 8);
   }
 }
 
@@ -348,7 +357,7 @@ TEST_F(ScanSettings, FramesWithoutARecordAreLeftOutOfTheScan) {
   ASSERT_TRUE(Build());
   EXPECT_EQ(enabled_, (std::vector<BYTE>{1, 1}));
   EXPECT_EQ(order_, (std::vector<BYTE>{0, 1}));
-  EXPECT_EQ(Escape::Load<int32_t>(source_->WindowRecord(1) + 10), 300);
+  EXPECT_EQ(Escape::Load<int32_t>(&source_->Window(1).upperLeftY), 300);
   EXPECT_NE(quenta_test::ReadTrace().find("frame 2 has no window (2 windows)"),
             std::string::npos);
   // The dialog's conversion takes what fits as well.
@@ -368,39 +377,40 @@ TEST_F(ScanSettings, HeaderCarriesPagesMultifeedAndImprinters) {
   source_->SetCounterStart(0, 77);
   source_->SetPrinterText(3, std::string(300, 'x'));
   ASSERT_TRUE(Build());
-  const BYTE* h = Header();
-  EXPECT_EQ(Escape::Load<int32_t>(h + 2), 6);
-  EXPECT_EQ(Escape::Load<int32_t>(h + 673), 1);
+  const Escape::ScannerSettingsBlock& h = Header();
+  EXPECT_EQ(Escape::Load<int32_t>(&h.sheetCount), 6);
+  EXPECT_EQ(h.flags, 1);
+  EXPECT_EQ(h.reserved674[0] | h.reserved674[1] | h.reserved674[2], 0) << "with the flags, an int32 1";
   BYTE sensors = 0;
   const Corvane::CTWAINArray used = source_->GetCurrentPelmo_MFDSensorEnable();
   for (TW_UINT32 i = 0; i < used.GetSize(); ++i) sensors |= static_cast<BYTE>(0x20 >> used.GetAt(i).GetValue());
-  EXPECT_EQ(h[670], 2 | sensors);
-  EXPECT_EQ(Escape::Load<int16_t>(h + 671), 1800);
-  // Front: the whole text and its zero; the scanner takes 40 characters (byte 209 is 41).
-  EXPECT_EQ(h[158], 10);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(h + 159)), "ACME 0001");
-  EXPECT_EQ(h[6 + 1], 0x80);
-  EXPECT_EQ(Escape::Load<uint32_t>(h + 6 + 18), 77u);
-  EXPECT_EQ(h[6 + 4], 1) << "no print rotation";
+  EXPECT_EQ(h.multifeedFlags, 2 | sensors);
+  EXPECT_EQ(Escape::Load<int16_t>(&h.multifeedIgnoreLength), 1800);
+  // Front: the whole text and its zero; the scanner takes 40 characters (its capacity byte is 41).
+  EXPECT_EQ(h.frontTextLength, 10);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.frontText)), "ACME 0001");
+  EXPECT_EQ(h.front.printerOn, 0x80);
+  EXPECT_EQ(Escape::Load<uint32_t>(&h.front.counterStart), 77u);
+  EXPECT_EQ(h.front.rotation, 1) << "no print rotation";
   // Back: cut at S - 1 = 40 bytes with the zero.
-  EXPECT_EQ(h[414], 40);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(h + 415)), std::string(39, 'x'));
-  EXPECT_EQ(h[82 + 1], 0);
+  EXPECT_EQ(h.backTextLength, 40);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.backText)), std::string(39, 'x'));
+  EXPECT_EQ(h.back.printerOn, 0);
 
   // A limit byte of 0 counts as 256: 255 bytes.
   source_->SetTextLimit(0);
   ASSERT_TRUE(Build());
-  EXPECT_EQ(Header()[414], 255);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(Header() + 415), 254), std::string(254, 'x'));
+  EXPECT_EQ(Header().backTextLength, 255);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(Header().backText), 254), std::string(254, 'x'));
   // An empty text leaves both bytes 0.
   source_->SetPrinterText(0, "");
   ASSERT_TRUE(Build());
-  EXPECT_EQ(Header()[158], 0);
-  EXPECT_EQ(Header()[159], 0);
+  EXPECT_EQ(Header().frontTextLength, 0);
+  EXPECT_EQ(Header().frontText[0], 0);
 
   source_->Multifeed(1, 0);
   ASSERT_TRUE(Build());
-  EXPECT_EQ(Header()[670] & 0x06, 0);
+  EXPECT_EQ(Header().multifeedFlags & 0x06, 0);
 }
 
 TEST_F(ScanSettings, ModeChangesIntoMultistreamResetTheMaximumFrames) {

@@ -36,8 +36,8 @@ class StatusSource : public CPelmo4700DataSource {
  public:
   void SetScanRunning(bool running) { m_bScanRunning = running; }
   void SetManualFeed(bool on) {
-    BYTE& flags = m_pWindowTable[kSettingsHeaderSize + 69];
-    flags = on ? (flags | 0x02) : (flags & ~0x02);
+    uint8_t& flags = Window(0).documentFlags;
+    flags = static_cast<uint8_t>(on ? (flags | 0x02) : (flags & ~0x02));
   }
 };
 

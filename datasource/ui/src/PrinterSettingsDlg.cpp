@@ -52,9 +52,6 @@ enum : UINT {
   kInsertTip = 10087,
 };
 
-// Where the scanner's capability block keeps the imprinter's capacity: one more than the
-// characters a print string may hold.
-constexpr size_t kImprinterCapacity = 209;
 // The back imprinter's tree item, and the printers the page works on.
 constexpr BYTE kBackImprinterItem = 4;
 constexpr TW_UINT8 kFrontPrinter = 0;
@@ -370,7 +367,7 @@ TW_UINT8 CPrinterSettingsDlg::Printer() const {
 }
 
 int CPrinterSettingsDlg::MaxLength() const {
-  return std::max(static_cast<int>(GetDataSource()->GetScannerCaps()[kImprinterCapacity]) - 1, 0);
+  return std::max(static_cast<int>(GetDataSource()->GetScannerCaps()[Escape::Caps::kImprinterCapacity]) - 1, 0);
 }
 
 bool CPrinterSettingsDlg::Millimetres() { return GetDataSource()->GetCurrentIUnits() == TWUN_MILLIMETERS; }

@@ -237,7 +237,7 @@ void CSettingsDlg::RebuildTree(bool selectProfiles) {
   HTREEITEM scanner =
       InsertTreeItem(LoadResString(IDS_SCANNER_PROPERTIES), ItemData(false, kScannerWide, kAdvancedOptions, 0), kNoBox,
                      TVI_ROOT);
-  const BYTE imprinters = m_pDataSource->GetScannerCaps()[126];
+  const BYTE imprinters = m_pDataSource->GetScannerCaps()[Escape::Caps::kImprinters];
   if ((imprinters & 0x90) != 0) {
     HTREEITEM group = InsertTreeItem(LoadResString(IDS_IMPRINTER), ItemData(false, kImprinter, kGroupItem, 0), kNoBox,
                                      scanner);

@@ -27,19 +27,30 @@ class PaperSize : public afxtest::UiTest {
   }
 };
 
+// A page's size and place, in the dialog's unit.
+struct Page {
+  float width = 0, height = 0, left = 0, top = 0;
+};
+// The smallest and largest page the caller allows.
+struct Limits {
+  float minWidth, minHeight, maxWidth, maxHeight;
+};
+constexpr Limits kInchLimits{.minWidth = 1.7f, .minHeight = 2.5f, .maxWidth = 12.25f, .maxHeight = 40.0f};
+constexpr Limits kMillimetreLimits{.minWidth = 43.0f, .minHeight = 63.0f, .maxWidth = 311.15f, .maxHeight = 1016.0f};
+
 // The caller's values and limits, what the user does in the dialog (any OK it refuses included),
 // what the edits then show, the button that ends it, and the outcome.
 struct Case {
   const char* name;
   bool metric;
-  float width, height, left, top;
-  float minWidth, minHeight, maxWidth, maxHeight;
+  Page given;
+  Limits limits;
   std::function<void(HWND)> act;
   const char* shown[4];  // width, height, left, top
   int finish;            // IDOK or IDCANCEL
   INT_PTR result;
-  const char* message;   // the refusal shown, or null
-  float read[4];         // the members afterwards (width, height, left, top)
+  const char* message = nullptr;  // the refusal shown, or null
+  Page read;                      // the members afterwards
 };
 
 void TypeAndLeave(HWND dialog, int id, const char* text, int next) {
@@ -59,17 +70,16 @@ void SpinUp(HWND dialog, int id) {
   afx::sim::ClickAt(spin, POINT{r.right / 2, r.bottom / 4});
 }
 
-void Fill(CPaperSizeDlg& d, bool metric, float width, float height, float left, float top, float minWidth,
-          float minHeight, float maxWidth, float maxHeight) {
+void Fill(CPaperSizeDlg& d, bool metric, const Page& page, const Limits& limits) {
   d.m_bMetric = metric;
-  d.m_fWidth = width;
-  d.m_fHeight = height;
-  d.m_fLeft = left;
-  d.m_fTop = top;
-  d.m_fMinWidth = minWidth;
-  d.m_fMinHeight = minHeight;
-  d.m_fMaxWidth = maxWidth;
-  d.m_fMaxHeight = maxHeight;
+  d.m_fWidth = page.width;
+  d.m_fHeight = page.height;
+  d.m_fLeft = page.left;
+  d.m_fTop = page.top;
+  d.m_fMinWidth = limits.minWidth;
+  d.m_fMinHeight = limits.minHeight;
+  d.m_fMaxWidth = limits.maxWidth;
+  d.m_fMaxHeight = limits.maxHeight;
 }
 
 constexpr int kEdits[4] = {CPaperSizeDlg::kWidth, CPaperSizeDlg::kHeight, CPaperSizeDlg::kLeft, CPaperSizeDlg::kTop};
@@ -77,90 +87,151 @@ constexpr int kEdits[4] = {CPaperSizeDlg::kWidth, CPaperSizeDlg::kHeight, CPaper
 TEST_F(PaperSize, TypingSteppingAndTheChecksOfOk) {
   using D = CPaperSizeDlg;
   const Case cases[] = {
-      {"inches: typed above and below the width's range", false, 8.5f, 11.0f, 0.0f, 0.0f, 1.7f, 2.5f, 12.25f, 40.0f,
-       [](HWND d) {
-         TypeAndLeave(d, D::kWidth, "20", D::kHeight);
-         EXPECT_EQ(afx::sim::Text(d, D::kWidth), "12.25");
-         TypeAndLeave(d, D::kWidth, "1", D::kHeight);
-       },
-       {"1.70", "11.00", "0.00", "0.00"}, IDOK, IDOK, nullptr, {1.7f, 11.0f, 0.0f, 0.0f}},
-      {"millimetres: 300 + 20 is beyond 311, 291 + 20 is not", true, 216.0f, 279.0f, 0.0f, 0.0f, 43.0f, 63.0f,
-       311.15f, 1016.0f,
-       [](HWND d) {
-         TypeAndLeave(d, D::kWidth, "300", D::kLeft);
-         TypeAndLeave(d, D::kLeft, "20", D::kTop);
-         afx::sim::Click(GetDlgItem(d, IDOK));
-         ASSERT_TRUE(IsWindow(d));  // refused: the dialog stays
-         TypeAndLeave(d, D::kWidth, "291", D::kTop);
-       },
-       {"291", "279", "20", "0"}, IDOK, IDOK,
-       "Page size/position out of physical boundaries. Width + Left must be less than < 311 mm.",
-       {291.0f, 279.0f, 20.0f, 0.0f}},
-      {"millimetres: a refused OK keeps what it read, Cancel then changes nothing", true, 216.0f, 279.0f, 0.0f,
-       0.0f, 43.0f, 63.0f, 311.15f, 1016.0f,
-       [](HWND d) {
-         TypeAndLeave(d, D::kWidth, "300", D::kLeft);
-         TypeAndLeave(d, D::kLeft, "20", D::kTop);
-         afx::sim::Click(GetDlgItem(d, IDOK));
-       },
-       {"300", "279", "20", "0"}, IDCANCEL, IDCANCEL,
-       "Page size/position out of physical boundaries. Width + Left must be less than < 311 mm.",
-       {300.0f, 279.0f, 20.0f, 0.0f}},
-      {"millimetres: height and top beyond the longest page", true, 216.0f, 279.0f, 0.0f, 0.0f, 43.0f, 63.0f,
-       311.15f, 1016.0f,
-       [](HWND d) {
-         TypeAndLeave(d, D::kTop, "800", D::kHeight);
-         afx::sim::Click(GetDlgItem(d, IDOK));
-       },
-       {"216", "279", "0", "800"}, IDCANCEL, IDCANCEL,
-       "Page size/position out of physical boundaries. Height + Top must be less than 1016 mm.",
-       {216.0f, 279.0f, 0.0f, 800.0f}},
-      {"inches: a sum equal to the maximum is taken", false, 8.5f, 11.0f, 0.0f, 0.0f, 1.7f, 2.5f, 12.25f, 40.0f,
-       [](HWND d) {
-         TypeAndLeave(d, D::kWidth, "10.25", D::kLeft);
-         TypeAndLeave(d, D::kLeft, "2", D::kTop);
-       },
-       {"10.25", "11.00", "2.00", "0.00"}, IDOK, IDOK, nullptr, {10.25f, 11.0f, 2.0f, 0.0f}},
-      {"inches: the height refused with its own text", false, 8.5f, 39.0f, 0.0f, 2.0f, 1.7f, 2.5f, 12.25f, 40.0f,
-       [](HWND d) { afx::sim::Click(GetDlgItem(d, IDOK)); }, {"8.50", "39.00", "0.00", "2.00"}, IDCANCEL,
-       IDCANCEL, "Page size/position out of physical boundaries. Height + Top must be less than 40.00 inches.",
-       {8.5f, 39.0f, 0.0f, 2.0f}},
-      {"inches: the up arrow after typing 8.5", false, 4.0f, 6.0f, 0.0f, 0.0f, 1.7f, 2.5f, 12.25f, 40.0f,
-       [](HWND d) {
-         TypeAndLeave(d, D::kWidth, "8.5", D::kHeight);
-         SpinUp(d, D::kWidthSpin);
-         EXPECT_EQ(afx::sim::Text(d, D::kWidth), "8.60");
-         SpinUp(d, D::kWidthSpin);
-       },
-       {"8.70", "6.00", "0.00", "0.00"}, IDOK, IDOK, nullptr, {8.7f, 6.0f, 0.0f, 0.0f}},
-      {"millimetres: the up arrow after typing 216, and the down key", true, 100.0f, 150.0f, 0.0f, 0.0f, 43.0f,
-       63.0f, 311.15f, 1016.0f,
-       [](HWND d) {
-         TypeAndLeave(d, D::kWidth, "216", D::kHeight);
-         EXPECT_EQ(SpinPosition(d, D::kWidthSpin), 216);
-         SpinUp(d, D::kWidthSpin);
-         EXPECT_EQ(afx::sim::Text(d, D::kWidth), "217");
-         EXPECT_EQ(SpinPosition(d, D::kWidthSpin), 217);
-         afx::sim::Focus(GetDlgItem(d, D::kHeight));
-         afx::sim::PressKey(VK_DOWN);
-       },
-       {"217", "149", "0", "0"}, IDOK, IDOK, nullptr, {217.0f, 149.0f, 0.0f, 0.0f}},
-      {"millimetres: a step beyond the range shows its bound", true, 311.0f, 150.0f, 0.0f, 0.0f, 43.0f, 63.0f,
-       311.15f, 1016.0f, [](HWND d) { SpinUp(d, D::kWidthSpin); }, {"311", "150", "0", "0"}, IDOK, IDOK, nullptr,
-       {311.0f, 150.0f, 0.0f, 0.0f}},
-      {"Cancel keeps the caller's values after edits", false, 5.0f, 7.0f, 1.0f, 0.5f, 1.7f, 2.5f, 12.25f, 40.0f,
-       [](HWND d) {
-         TypeAndLeave(d, D::kWidth, "9", D::kHeight);
-         TypeAndLeave(d, D::kHeight, "12", D::kLeft);
-         TypeAndLeave(d, D::kLeft, "2", D::kTop);
-       },
-       {"9.00", "12.00", "2.00", "0.50"}, IDCANCEL, IDCANCEL, nullptr, {5.0f, 7.0f, 1.0f, 0.5f}},
+      {.name = "inches: typed above and below the width's range",
+       .metric = false,
+       .given = {.width = 8.5f, .height = 11.0f},
+       .limits = kInchLimits,
+       .act =
+           [](HWND d) {
+             TypeAndLeave(d, D::kWidth, "20", D::kHeight);
+             EXPECT_EQ(afx::sim::Text(d, D::kWidth), "12.25");
+             TypeAndLeave(d, D::kWidth, "1", D::kHeight);
+           },
+       .shown = {"1.70", "11.00", "0.00", "0.00"},
+       .finish = IDOK,
+       .result = IDOK,
+       .read = {.width = 1.7f, .height = 11.0f}},
+      {.name = "millimetres: 300 + 20 is beyond 311, 291 + 20 is not",
+       .metric = true,
+       .given = {.width = 216.0f, .height = 279.0f},
+       .limits = kMillimetreLimits,
+       .act =
+           [](HWND d) {
+             TypeAndLeave(d, D::kWidth, "300", D::kLeft);
+             TypeAndLeave(d, D::kLeft, "20", D::kTop);
+             afx::sim::Click(GetDlgItem(d, IDOK));
+             ASSERT_TRUE(IsWindow(d));  // refused: the dialog stays
+             TypeAndLeave(d, D::kWidth, "291", D::kTop);
+           },
+       .shown = {"291", "279", "20", "0"},
+       .finish = IDOK,
+       .result = IDOK,
+       .message = "Page size/position out of physical boundaries. Width + Left must be less than < 311 mm.",
+       .read = {.width = 291.0f, .height = 279.0f, .left = 20.0f}},
+      {.name = "millimetres: a refused OK keeps what it read, Cancel then changes nothing",
+       .metric = true,
+       .given = {.width = 216.0f, .height = 279.0f},
+       .limits = kMillimetreLimits,
+       .act =
+           [](HWND d) {
+             TypeAndLeave(d, D::kWidth, "300", D::kLeft);
+             TypeAndLeave(d, D::kLeft, "20", D::kTop);
+             afx::sim::Click(GetDlgItem(d, IDOK));
+           },
+       .shown = {"300", "279", "20", "0"},
+       .finish = IDCANCEL,
+       .result = IDCANCEL,
+       .message = "Page size/position out of physical boundaries. Width + Left must be less than < 311 mm.",
+       .read = {.width = 300.0f, .height = 279.0f, .left = 20.0f}},
+      {.name = "millimetres: height and top beyond the longest page",
+       .metric = true,
+       .given = {.width = 216.0f, .height = 279.0f},
+       .limits = kMillimetreLimits,
+       .act =
+           [](HWND d) {
+             TypeAndLeave(d, D::kTop, "800", D::kHeight);
+             afx::sim::Click(GetDlgItem(d, IDOK));
+           },
+       .shown = {"216", "279", "0", "800"},
+       .finish = IDCANCEL,
+       .result = IDCANCEL,
+       .message = "Page size/position out of physical boundaries. Height + Top must be less than 1016 mm.",
+       .read = {.width = 216.0f, .height = 279.0f, .top = 800.0f}},
+      {.name = "inches: a sum equal to the maximum is taken",
+       .metric = false,
+       .given = {.width = 8.5f, .height = 11.0f},
+       .limits = kInchLimits,
+       .act =
+           [](HWND d) {
+             TypeAndLeave(d, D::kWidth, "10.25", D::kLeft);
+             TypeAndLeave(d, D::kLeft, "2", D::kTop);
+           },
+       .shown = {"10.25", "11.00", "2.00", "0.00"},
+       .finish = IDOK,
+       .result = IDOK,
+       .read = {.width = 10.25f, .height = 11.0f, .left = 2.0f}},
+      {.name = "inches: the height refused with its own text",
+       .metric = false,
+       .given = {.width = 8.5f, .height = 39.0f, .top = 2.0f},
+       .limits = kInchLimits,
+       .act = [](HWND d) { afx::sim::Click(GetDlgItem(d, IDOK)); },
+       .shown = {"8.50", "39.00", "0.00", "2.00"},
+       .finish = IDCANCEL,
+       .result = IDCANCEL,
+       .message = "Page size/position out of physical boundaries. Height + Top must be less than 40.00 inches.",
+       .read = {.width = 8.5f, .height = 39.0f, .top = 2.0f}},
+      {.name = "inches: the up arrow after typing 8.5",
+       .metric = false,
+       .given = {.width = 4.0f, .height = 6.0f},
+       .limits = kInchLimits,
+       .act =
+           [](HWND d) {
+             TypeAndLeave(d, D::kWidth, "8.5", D::kHeight);
+             SpinUp(d, D::kWidthSpin);
+             EXPECT_EQ(afx::sim::Text(d, D::kWidth), "8.60");
+             SpinUp(d, D::kWidthSpin);
+           },
+       .shown = {"8.70", "6.00", "0.00", "0.00"},
+       .finish = IDOK,
+       .result = IDOK,
+       .read = {.width = 8.7f, .height = 6.0f}},
+      {.name = "millimetres: the up arrow after typing 216, and the down key",
+       .metric = true,
+       .given = {.width = 100.0f, .height = 150.0f},
+       .limits = kMillimetreLimits,
+       .act =
+           [](HWND d) {
+             TypeAndLeave(d, D::kWidth, "216", D::kHeight);
+             EXPECT_EQ(SpinPosition(d, D::kWidthSpin), 216);
+             SpinUp(d, D::kWidthSpin);
+             EXPECT_EQ(afx::sim::Text(d, D::kWidth), "217");
+             EXPECT_EQ(SpinPosition(d, D::kWidthSpin), 217);
+             afx::sim::Focus(GetDlgItem(d, D::kHeight));
+             afx::sim::PressKey(VK_DOWN);
+           },
+       .shown = {"217", "149", "0", "0"},
+       .finish = IDOK,
+       .result = IDOK,
+       .read = {.width = 217.0f, .height = 149.0f}},
+      {.name = "millimetres: a step beyond the range shows its bound",
+       .metric = true,
+       .given = {.width = 311.0f, .height = 150.0f},
+       .limits = kMillimetreLimits,
+       .act = [](HWND d) { SpinUp(d, D::kWidthSpin); },
+       .shown = {"311", "150", "0", "0"},
+       .finish = IDOK,
+       .result = IDOK,
+       .read = {.width = 311.0f, .height = 150.0f}},
+      {.name = "Cancel keeps the caller's values after edits",
+       .metric = false,
+       .given = {.width = 5.0f, .height = 7.0f, .left = 1.0f, .top = 0.5f},
+       .limits = kInchLimits,
+       .act =
+           [](HWND d) {
+             TypeAndLeave(d, D::kWidth, "9", D::kHeight);
+             TypeAndLeave(d, D::kHeight, "12", D::kLeft);
+             TypeAndLeave(d, D::kLeft, "2", D::kTop);
+           },
+       .shown = {"9.00", "12.00", "2.00", "0.50"},
+       .finish = IDCANCEL,
+       .result = IDCANCEL,
+       .read = {.width = 5.0f, .height = 7.0f, .left = 1.0f, .top = 0.5f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     afx::sim::ClearMessageBoxes();
     auto dialog = Make();
-    Fill(*dialog, c.metric, c.width, c.height, c.left, c.top, c.minWidth, c.minHeight, c.maxWidth, c.maxHeight);
+    Fill(*dialog, c.metric, c.given, c.limits);
     afx::sim::OnModal([&](HWND d) {
       c.act(d);
       if (!IsWindow(d)) return;
@@ -178,8 +249,10 @@ TEST_F(PaperSize, TypingSteppingAndTheChecksOfOk) {
     } else {
       EXPECT_TRUE(boxes.empty());
     }
-    const float read[4] = {dialog->m_fWidth, dialog->m_fHeight, dialog->m_fLeft, dialog->m_fTop};
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(read[i], c.read[i], 0.001f) << "value " << i;
+    EXPECT_NEAR(dialog->m_fWidth, c.read.width, 0.001f);
+    EXPECT_NEAR(dialog->m_fHeight, c.read.height, 0.001f);
+    EXPECT_NEAR(dialog->m_fLeft, c.read.left, 0.001f);
+    EXPECT_NEAR(dialog->m_fTop, c.read.top, 0.001f);
   }
 }
 
@@ -195,18 +268,26 @@ TEST_F(PaperSize, LabelsAndRangeTips) {
     const char* shown[4];
   };
   const TipCase cases[] = {
-      {"inches, the dialog's own limits", false, false, "inches",
-       {"Range: 1.70 inches to 12.25 inches", "Range: 2.50 inches to 40.00 inches",
-        "Range: 0.00 inches to 12.25 inches", "Range: 0.00 inches to 40.00 inches"},
-       {"1.70", "2.50", "0.00", "0.00"}},
-      {"millimetres, the caller's limits cut to whole numbers", true, true, "mm",
-       {"Range: 43 mm to 311 mm", "Range: 63 mm to 1016 mm", "Range: 0 mm to 311 mm", "Range: 0 mm to 1016 mm"},
-       {"216", "280", "13", "0"}},
+      {.name = "inches, the dialog's own limits",
+       .metric = false,
+       .callerLimits = false,
+       .unit = "inches",
+       .tips = {"Range: 1.70 inches to 12.25 inches", "Range: 2.50 inches to 40.00 inches",
+                "Range: 0.00 inches to 12.25 inches", "Range: 0.00 inches to 40.00 inches"},
+       .shown = {"1.70", "2.50", "0.00", "0.00"}},
+      {.name = "millimetres, the caller's limits cut to whole numbers",
+       .metric = true,
+       .callerLimits = true,
+       .unit = "mm",
+       .tips = {"Range: 43 mm to 311 mm", "Range: 63 mm to 1016 mm", "Range: 0 mm to 311 mm", "Range: 0 mm to 1016 mm"},
+       .shown = {"216", "280", "13", "0"}},
   };
   for (const TipCase& c : cases) {
     SCOPED_TRACE(c.name);
     auto dialog = Make();
-    if (c.callerLimits) Fill(*dialog, c.metric, 215.9f, 279.5f, 12.7f, 0.0f, 43.18f, 63.5f, 311.15f, 1016.0f);
+    if (c.callerLimits)
+      Fill(*dialog, c.metric, {.width = 215.9f, .height = 279.5f, .left = 12.7f},
+           {.minWidth = 43.18f, .minHeight = 63.5f, .maxWidth = 311.15f, .maxHeight = 1016.0f});
     afx::sim::OnModal([&](HWND d) {
       for (int id : {CPaperSizeDlg::kWidthUnit, CPaperSizeDlg::kHeightUnit, CPaperSizeDlg::kLeftUnit, CPaperSizeDlg::kTopUnit}) EXPECT_EQ(afx::sim::Text(d, id), c.unit);
       for (int i = 0; i < 4; ++i) {

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "modules_internal.h"
+#include "root_internal.h"
 #include "win32/errors.h"
 #include "win32/root.h"
 #include "win32/system.h"
@@ -78,19 +79,16 @@ Table& table() {
 
 HMODULE HandleOf(Module* m) { return reinterpret_cast<HMODULE>(m); }
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
+// Module names are file names: they compare as Windows compares names, by their upper-case form.
+std::string Folded(const std::string& utf8) { return win32::WideToUtf8(win32::detail::Fold(win32::Utf8ToWide(utf8))); }
 
 bool EndsWithNoCase(const std::string& s, const std::string& suffix) {
-  return s.size() >= suffix.size() && Lower(s.substr(s.size() - suffix.size())) == suffix;
+  return s.size() >= suffix.size() && Folded(s.substr(s.size() - suffix.size())) == Folded(suffix);
 }
 
-// A built-in module's key: its name in lower case without ".dll".
+// A built-in module's key: its folded name without ".dll".
 std::string BuiltinKey(const std::string& name) {
-  std::string key = Lower(name);
+  std::string key = Folded(name);
   if (EndsWithNoCase(key, ".dll")) key.resize(key.size() - 4);
   return key;
 }
@@ -127,10 +125,10 @@ fs::path FindInFolder(const fs::path& folder, const std::vector<std::string>& ca
   std::map<std::string, fs::path> files;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code fileEc;
-    if (it->is_regular_file(fileEc)) files.emplace(Lower(it->path().filename().string()), it->path());
+    if (it->is_regular_file(fileEc)) files.emplace(Folded(it->path().filename().string()), it->path());
   }
   for (const std::string& c : candidates) {
-    auto f = files.find(Lower(c));
+    auto f = files.find(Folded(c));
     if (f != files.end()) return f->second;
   }
   return {};
@@ -155,7 +153,7 @@ fs::path SystemFolder() { return win32::MapPath(std::u16string_view(u"C:\\Window
 fs::path WindowsFolder() { return win32::MapPath(std::u16string_view(u"C:\\Windows")); }
 
 bool SameFolder(const fs::path& a, const fs::path& b) {
-  return Lower(Canonical(a).string()) == Lower(Canonical(b).string());
+  return Folded(Canonical(a).string()) == Folded(Canonical(b).string());
 }
 
 fs::path MapUtf8(const std::string& utf8) { return win32::MapPath(std::u16string_view(win32::Utf8ToWide(utf8))); }
@@ -177,13 +175,13 @@ bool Matches(const Module& m, const std::string& name) {
     // (which has no extension): "Fenmor.exe" is the program "Fenmor". A renamed program is not found.
     // With a folder part only its own path, as GetModuleFileName gives it, finds it.
     if (folder) return MapUtf8(name).lexically_normal() == m.path.lexically_normal();
-    const std::string own = Lower(m.path.filename().string());
-    return Lower(file) == own || (EndsWithNoCase(file, ".exe") && Lower(file.substr(0, file.size() - 4)) == own);
+    const std::string own = Folded(m.path.filename().string());
+    return Folded(file) == own || (EndsWithNoCase(file, ".exe") && Folded(file.substr(0, file.size() - 4)) == own);
   }
   if (folder && !SameFolder(MapUtf8(name).parent_path(), m.path.parent_path())) return false;
-  std::string own = Lower(m.path.filename().string());
+  std::string own = Folded(m.path.filename().string());
   for (const std::string& c : CandidateNames(file))
-    if (Lower(c) == own) return true;
+    if (Folded(c) == own) return true;
   return false;
 }
 

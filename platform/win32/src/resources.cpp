@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using win32::detail::EqualNoCase;
+
 const char16_t* FindString(HINSTANCE instance, UINT id) {
   const win32::ModuleResources* r = win32::GetModuleResources(instance);
   if (r)
@@ -46,14 +48,12 @@ bool ResourceNumber(const C* name, uintptr_t* out) {
   return true;
 }
 
-// Resource names compare without regard to case (ASCII letters).
-template <class C>
-bool SameResourceName(const C* a, const char* b) {
-  auto fold = [](uint32_t c) { return c >= 'a' && c <= 'z' ? c - 0x20 : c; };
-  for (; *a != 0 && *b != 0; ++a, ++b)
-    if (fold(static_cast<uint32_t>(*a)) != fold(static_cast<unsigned char>(*b))) return false;
-  return *a == 0 && *b == 0;
+// Resource names compare as Windows compares names: by their upper-case form. A name given to
+// the A functions is in the ANSI code page; the module's names are ASCII.
+bool SameResourceName(const char* a, const char* b) {
+  return win32::detail::EqualNoCase(win32::AnsiToWide(a), win32::AnsiToWide(b));
 }
+bool SameResourceName(const char16_t* a, const char* b) { return win32::detail::EqualNoCase(a, win32::AnsiToWide(b)); }
 
 template <class C>
 HRSRC Find(HMODULE module, const C* name, const C* type) {
@@ -262,17 +262,6 @@ BOOL VersionInfo(const std::string& file, DWORD size, LPVOID data) {
   std::memcpy(data, block.data(), block.size());
   Filled().Note(data, size);
   return TRUE;
-}
-
-bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - 32);
-    if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 bool ParseHex(std::u16string_view text, DWORD* out) {

@@ -345,6 +345,20 @@ TEST_F(Modules, BuiltinModules) {
   EXPECT_EQ(LoadLibraryA("UxTheme.dll"), nullptr);
 }
 
+// Resource names compare as Windows compares names, by their upper-case form: accented letters
+// too, whether the name comes through the A or the W function.
+TEST_F(Modules, NamedResourcesCompareByTheirUpperCaseForm) {
+  static const char data[] = "PELM";
+  static const win32::ModuleResources resources = {{}, {{RT_RCDATA, 0, data, 4, "Caf\xE9"}}, nullptr};
+  HMODULE registered = win32::RegisterBuiltinModule("NamedResources.dll", {}, &resources);
+  ASSERT_NE(registered, nullptr);
+  for (const char16_t* name : {u"Caf\u00e9", u"CAF\u00c9", u"caf\u00c9"})
+    EXPECT_NE(FindResourceW(registered, name, MAKEINTRESOURCEW(RT_RCDATA)), nullptr) << win32::WideToUtf8(name);
+  EXPECT_NE(FindResourceA(registered, "CAF\xC9", MAKEINTRESOURCEA(RT_RCDATA)), nullptr);
+  EXPECT_EQ(FindResourceW(registered, u"Cafe", MAKEINTRESOURCEW(RT_RCDATA)), nullptr);
+  win32::UnregisterBuiltinModule("NamedResources");
+}
+
 class Resources : public Modules {
  protected:
   Resources() : module_(LoadLibraryA("PelmoTestModule.dll")) {}

@@ -36,7 +36,7 @@ struct WindowSpec {
   BYTE compression = 0;               // what the client asks for (byte 32)
   BYTE client31 = 0;                  // 3: the driver encodes group 4 itself
   BYTE reverse = 0;                   // byte 29
-  BYTE flags60 = 0, flags61 = 0, flags69 = 0, flags75 = 0;
+  BYTE cropping = 0, deskewRotation = 0, documentFlags = 0, colourDetection = 0;
 };
 
 inline Bytes WindowBytes(const WindowSpec& s) {
@@ -52,10 +52,10 @@ inline Bytes WindowBytes(const WindowSpec& s) {
   w.reverseAndPadding = s.reverse;
   w.clientCompression = s.client31;
   w.compression = s.compression;
-  w.flags60 = s.flags60;
-  w.flags61 = s.flags61;
-  w.flags69 = s.flags69;
-  w.flags75 = s.flags75;
+  w.cropping = s.cropping;
+  w.deskewRotation = s.deskewRotation;
+  w.documentFlags = s.documentFlags;
+  w.colourDetection = s.colourDetection;
   std::memcpy(w.signature, "QXNW", 4);
   return b;
 }

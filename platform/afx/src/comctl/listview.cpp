@@ -438,6 +438,445 @@ void Paint(HWND hwnd, HDC hdc) {
   SelectObject(hdc, oldFont);
 }
 
+// ---- the messages, one handler each ----
+
+LRESULT SetColour(HWND hwnd, COLORREF* slot, LPARAM lParam, bool repaint) {
+  *slot = static_cast<COLORREF>(lParam);
+  if (repaint) InvalidateRect(hwnd, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT SetImageList(HWND hwnd, ListView* l, WPARAM kind, LPARAM lParam) {
+  HIMAGELIST* slot = kind == LVSIL_NORMAL ? &l->normal : kind == LVSIL_SMALL ? &l->small : &l->stateImages;
+  HIMAGELIST old = *slot;
+  *slot = reinterpret_cast<HIMAGELIST>(lParam);
+  UpdateScroll(hwnd, l);
+  return reinterpret_cast<LRESULT>(old);
+}
+
+// Ends a label edit and tells the parent that every item goes: LVN_DELETEALLITEMS, then
+// LVN_DELETEITEM for each item unless the parent answered TRUE. The list afterwards, null when it
+// went away meanwhile.
+ListView* NotifyAllDeleted(HWND hwnd, ListView* l) {
+  if (l->editor != nullptr) EndLabelEdit(l->editor, true);
+  if ((l = ListOf(hwnd)) == nullptr) return nullptr;
+  NMLISTVIEW nm{};
+  nm.iItem = -1;
+  const bool each = NotifyWith(hwnd, LVN_DELETEALLITEMS, &nm) == 0;
+  if ((l = ListOf(hwnd)) == nullptr) return nullptr;
+  if (!each) return l;
+  for (size_t i = 0; i < l->items.size(); ++i) {
+    NMLISTVIEW d{};
+    d.iItem = static_cast<int>(i);
+    d.lParam = l->items[i].param;
+    NotifyWith(hwnd, LVN_DELETEITEM, &d);
+    if ((l = ListOf(hwnd)) == nullptr) return nullptr;
+  }
+  return l;
+}
+
+LRESULT DeleteAllItems(HWND hwnd, ListView* l) {
+  if ((l = NotifyAllDeleted(hwnd, l)) == nullptr) return FALSE;
+  l->items.clear();
+  l->top = 0;
+  l->selectionMark = -1;
+  UpdateScroll(hwnd, l);
+  return TRUE;
+}
+
+LRESULT GetNextItem(const ListView* l, int index, LPARAM lParam) {
+  const UINT flags = static_cast<UINT>(lParam);
+  const UINT want = flags & (LVNI_FOCUSED | LVNI_SELECTED | LVNI_CUT | LVNI_DROPHILITED);
+  const bool up = (flags & (LVNI_ABOVE | LVNI_TOLEFT)) != 0;
+  const int n = static_cast<int>(l->items.size());
+  for (int i = up ? index - 1 : index + 1; i >= 0 && i < n; i += up ? -1 : 1)
+    if ((l->items[static_cast<size_t>(i)].state & want) == want) return i;
+  return -1;
+}
+
+LRESULT FindItem(const ListView* l, int index, LPARAM lParam) {
+  auto* f = reinterpret_cast<const LVFINDINFOA*>(lParam);
+  if (f == nullptr) return -1;
+  const int n = static_cast<int>(l->items.size());
+  for (int k = 0; k < n; ++k) {
+    int i = (index + 1 + k) % n;
+    if (!(f->flags & LVFI_WRAP) && i <= index) continue;
+    const Item& it = l->items[static_cast<size_t>(i)];
+    if ((f->flags & LVFI_PARAM) && it.param == f->lParam) return i;
+    if ((f->flags & LVFI_STRING) && f->psz != nullptr) {
+      std::string s = it.texts[0];
+      std::string q = f->psz;
+      if ((f->flags & (LVFI_PARTIAL | LVFI_SUBSTRING)) ? CompareNoCase(s.substr(0, q.size()), q) == 0
+                                                       : CompareNoCase(s, q) == 0)
+        return i;
+    }
+  }
+  return -1;
+}
+
+LRESULT GetItemRect(HWND hwnd, ListView* l, WPARAM wParam, LPARAM lParam) {
+  auto* r = reinterpret_cast<RECT*>(lParam);
+  if (r == nullptr || !Valid(l, wParam)) return FALSE;
+  const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+  const int code = r->left;
+  RECT row = CellRect(hwnd, l, index, l->columns.empty() ? -1 : 0);
+  if (code == LVIR_BOUNDS) {
+    row.right = std::max(TotalWidth(l), static_cast<int>(row.right));
+    *r = row;
+  } else if (code == LVIR_ICON) {
+    *r = RECT{row.left, row.top, row.left + (l->small != nullptr ? ImageListSize(l->small).cx + 2 : 0), row.bottom};
+  } else {
+    if (l->small != nullptr) row.left += ImageListSize(l->small).cx + 2;
+    if (code == LVIR_SELECTBOUNDS && (l->exStyle & LVS_EX_FULLROWSELECT))
+      row.right = std::max(TotalWidth(l), static_cast<int>(row.right));
+    *r = row;
+  }
+  return TRUE;
+}
+
+LRESULT GetSubItemRect(HWND hwnd, ListView* l, WPARAM wParam, LPARAM lParam) {
+  auto* r = reinterpret_cast<RECT*>(lParam);
+  if (r == nullptr || !Valid(l, wParam) || r->top < 0 ||
+      static_cast<size_t>(r->top) >= std::max<size_t>(1, l->columns.size()))
+    return FALSE;
+  const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+  *r = r->top == 0 && r->left == LVIR_BOUNDS ? CellRect(hwnd, l, index, -1) : CellRect(hwnd, l, index, r->top);
+  return TRUE;
+}
+
+LRESULT StringWidth(HWND hwnd, LPARAM lParam) {
+  auto* text = reinterpret_cast<LPCSTR>(lParam);
+  return text == nullptr ? 0 : TextWidth(ControlFont(hwnd), text);
+}
+
+LRESULT HitTestMessage(HWND hwnd, ListView* l, bool subItems, LPARAM lParam) {
+  auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
+  if (info == nullptr) return -1;
+  info->iItem = HitTest(hwnd, l, info->pt, &info->flags, subItems ? &info->iSubItem : nullptr);
+  return info->iItem;
+}
+
+LRESULT EnsureVisibleMessage(HWND hwnd, ListView* l, WPARAM wParam) {
+  if (!Valid(l, wParam)) return FALSE;
+  EnsureVisible(hwnd, l, static_cast<int>(static_cast<INT_PTR>(wParam)));
+  return TRUE;
+}
+
+LRESULT ScrollBy(HWND hwnd, ListView* l, LPARAM pixels) {
+  l->top += static_cast<int>(pixels) / RowHeight(hwnd, l);
+  UpdateScroll(hwnd, l);
+  return TRUE;
+}
+
+LRESULT RedrawAll(HWND hwnd) {
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return TRUE;
+}
+
+// Starts editing an item's label (a negative index ends the edit in progress); the editor.
+LRESULT EditLabel(HWND hwnd, ListView* l, int index) {
+  if (index < 0) {
+    if (l->editor != nullptr) EndLabelEdit(l->editor, true);
+    return 0;
+  }
+  StartEdit(hwnd, l, index);
+  return reinterpret_cast<LRESULT>((l = ListOf(hwnd)) != nullptr ? l->editor : nullptr);
+}
+
+LRESULT GetColumn(const ListView* l, WPARAM wParam, LPARAM lParam) {
+  auto* c = reinterpret_cast<LVCOLUMNA*>(lParam);
+  if (c == nullptr || !(static_cast<size_t>(wParam) < l->columns.size())) return FALSE;
+  const Column& col = l->columns[static_cast<size_t>(wParam)];
+  if (c->mask & LVCF_FMT) c->fmt = col.fmt;
+  if (c->mask & LVCF_WIDTH) c->cx = col.cx;
+  if ((c->mask & LVCF_TEXT) && c->pszText != nullptr && c->cchTextMax > 0)
+    CopyText(col.text, c->pszText, static_cast<size_t>(c->cchTextMax));
+  if (c->mask & LVCF_SUBITEM) c->iSubItem = col.subItem;
+  if (c->mask & LVCF_IMAGE) c->iImage = col.image;
+  if (c->mask & LVCF_ORDER) c->iOrder = static_cast<int>(wParam);
+  return TRUE;
+}
+
+// LVM_SETCOLUMNA changes a column; LVM_INSERTCOLUMNA inserts one, its sub-item texts moving with
+// the columns.
+LRESULT SetOrInsertColumn(HWND hwnd, ListView* l, bool insert, WPARAM wParam, LPARAM lParam) {
+  auto* c = reinterpret_cast<const LVCOLUMNA*>(lParam);
+  if (c == nullptr) return insert ? -1 : FALSE;
+  Column col;
+  size_t at = std::min(static_cast<size_t>(wParam), l->columns.size());
+  if (!insert) {
+    if (!(static_cast<size_t>(wParam) < l->columns.size())) return FALSE;
+    col = l->columns[at];
+  } else {
+    col.subItem = static_cast<int>(at);
+  }
+  if (c->mask & LVCF_FMT) col.fmt = c->fmt;
+  if (c->mask & LVCF_WIDTH) col.cx = std::max(c->cx, 0);
+  if (c->mask & LVCF_TEXT) col.text = c->pszText != nullptr ? c->pszText : "";
+  if (c->mask & LVCF_SUBITEM) col.subItem = c->iSubItem;
+  if (c->mask & LVCF_IMAGE) col.image = c->iImage;
+  if (!insert) {
+    l->columns[at] = col;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+  }
+  l->columns.insert(l->columns.begin() + static_cast<std::ptrdiff_t>(at), col);
+  // The first column holds the labels; sub-item texts move with their columns.
+  for (Item& it : l->items)
+    if (at > 0 || l->columns.size() > 1) {
+      if (it.texts.size() < l->columns.size()) it.texts.resize(l->columns.size());
+      if (at > 0 && at < it.texts.size()) {
+        it.texts.insert(it.texts.begin() + static_cast<std::ptrdiff_t>(at), std::string());
+        it.texts.resize(l->columns.size());
+      }
+    }
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return static_cast<LRESULT>(at);
+}
+
+LRESULT DeleteColumn(HWND hwnd, ListView* l, WPARAM wParam) {
+  if (!(static_cast<size_t>(wParam) < l->columns.size())) return FALSE;
+  const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+  l->columns.erase(l->columns.begin() + index);
+  for (Item& it : l->items)
+    if (index > 0 && static_cast<size_t>(index) < it.texts.size()) it.texts.erase(it.texts.begin() + index);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return TRUE;
+}
+
+// A width, or the one that fits the column's texts (and its header, and for the last column the
+// rest of the client area).
+LRESULT SetColumnWidth(HWND hwnd, ListView* l, WPARAM wParam, LPARAM lParam) {
+  if (!(static_cast<size_t>(wParam) < l->columns.size())) return FALSE;
+  const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+  int cx = static_cast<int>(static_cast<short>(LOWORD(lParam)));
+  Column& col = l->columns[static_cast<size_t>(wParam)];
+  if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER) {
+    HFONT font = ControlFont(hwnd);
+    int widest = 0;
+    for (int i = 0; i < static_cast<int>(l->items.size()); ++i)
+      widest = std::max(widest, TextWidth(font, TextOf(hwnd, l, i, index)));
+    widest += 12;
+    if (index == 0 && l->small != nullptr) widest += ImageListSize(l->small).cx + 2;
+    if (cx == LVSCW_AUTOSIZE_USEHEADER) {
+      widest = std::max(widest, TextWidth(font, col.text) + 12);
+      if (static_cast<size_t>(wParam) + 1 == l->columns.size()) {
+        int rest = static_cast<int>(ClientRectOf(hwnd).right) - (TotalWidth(l) - col.cx);
+        widest = std::max(widest, rest);
+      }
+    }
+    cx = widest;
+  }
+  col.cx = std::max(cx, 0);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return TRUE;
+}
+
+// One item's state, or every item's for index -1.
+LRESULT SetItemState(HWND hwnd, ListView* l, WPARAM wParam, LPARAM lParam) {
+  auto* v = reinterpret_cast<const LVITEMA*>(lParam);
+  if (v == nullptr) return FALSE;
+  const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+  if (index == -1) {
+    for (size_t i = 0; i < l->items.size(); ++i) {
+      if ((l = ListOf(hwnd)) == nullptr || i >= l->items.size()) break;
+      ChangeState(hwnd, l, static_cast<int>(i), v->state, v->stateMask);
+    }
+    return TRUE;
+  }
+  if (!Valid(l, wParam)) return FALSE;
+  ChangeState(hwnd, l, index, v->state, v->stateMask);
+  return TRUE;
+}
+
+LRESULT GetItemText(HWND hwnd, ListView* l, WPARAM wParam, LPARAM lParam) {
+  auto* v = reinterpret_cast<LVITEMA*>(lParam);
+  if (v == nullptr || !Valid(l, wParam) || v->pszText == nullptr || v->cchTextMax <= 0) return 0;
+  const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+  return CopyText(TextOf(hwnd, l, index, v->iSubItem), v->pszText, static_cast<size_t>(v->cchTextMax));
+}
+
+LRESULT SetItemText(HWND hwnd, ListView* l, int index, LPARAM lParam) {
+  auto* v = reinterpret_cast<const LVITEMA*>(lParam);
+  if (v == nullptr) return FALSE;
+  LVITEMA copy = *v;
+  copy.mask = LVIF_TEXT;
+  copy.iItem = index;
+  return SetItem(hwnd, l, &copy) ? TRUE : FALSE;
+}
+
+LRESULT ReserveItems(ListView* l, WPARAM count) {
+  l->items.reserve(std::min<size_t>(static_cast<size_t>(count), 100000));
+  return TRUE;
+}
+
+LRESULT SortItems(HWND hwnd, ListView* l, WPARAM wParam, LPARAM lParam) {
+  auto compare = reinterpret_cast<PFNLVCOMPARE>(lParam);
+  if (compare == nullptr) return FALSE;
+  const LPARAM data = static_cast<LPARAM>(wParam);
+  std::stable_sort(l->items.begin(), l->items.end(),
+                   [&](const Item& a, const Item& b) { return compare(a.param, b.param, data) < 0; });
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT SelectedCount(const ListView* l) {
+  return std::count_if(l->items.begin(), l->items.end(), [](const Item& i) { return (i.state & LVIS_SELECTED) != 0; });
+}
+
+LRESULT SetExtendedStyle(HWND hwnd, ListView* l, WPARAM wParam, LPARAM lParam) {
+  DWORD old = l->exStyle;
+  DWORD mask = wParam == 0 ? 0xFFFFFFFFu : static_cast<DWORD>(wParam);
+  l->exStyle = (l->exStyle & ~mask) | (static_cast<DWORD>(lParam) & mask);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return static_cast<LRESULT>(old);
+}
+
+LRESULT SetSelectionMark(ListView* l, LPARAM lParam) {
+  int old = l->selectionMark;
+  l->selectionMark = static_cast<int>(lParam);
+  return old;
+}
+
+// A button goes down: the selection changes (a click on empty space clears it); the right button
+// then asks for the context menu, the left one is pressed, and a second click on the focused,
+// selected label starts editing.
+LRESULT OnButtonDown(HWND hwnd, const Window& w, ListView* l, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (l->editor != nullptr) EndLabelEdit(l->editor, false);
+  SetFocus(hwnd);
+  if (!IsWindow(hwnd) || (l = ListOf(hwnd)) == nullptr) return 0;
+  POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  UINT flags = 0;
+  int hit = HitTest(hwnd, l, p, &flags, nullptr);
+  const bool ctrl = (wParam & MK_CONTROL) != 0;
+  const int before = Focused(l);
+  if (hit >= 0) {
+    UserSelect(hwnd, l, hit, ctrl);
+  } else if (!ctrl && message == WM_LBUTTONDOWN) {
+    // A click on empty space clears the selection.
+    for (size_t i = 0; (l = ListOf(hwnd)) != nullptr && i < l->items.size(); ++i)
+      if (l->items[i].state & LVIS_SELECTED) ChangeState(hwnd, l, static_cast<int>(i), 0, LVIS_SELECTED);
+  }
+  if ((l = ListOf(hwnd)) == nullptr) return 0;
+  if (message == WM_RBUTTONDOWN) {
+    NMITEMACTIVATE a{};
+    a.iItem = hit;
+    a.ptAction = p;
+    if (NotifyWith(hwnd, NM_RCLICK, &a) == 0 && IsWindow(hwnd)) {
+      POINT s = p;
+      ClientToScreen(hwnd, &s);
+      SendMessageA(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(s.x, s.y));
+    }
+    return 0;
+  }
+  l->pressed = true;
+  // A second click on the focused, selected label starts editing.
+  if (hit >= 0 && hit == before && (flags & LVHT_ONITEMLABEL) && (w.style & LVS_EDITLABELS) &&
+      (l->items[static_cast<size_t>(hit)].state & LVIS_SELECTED) && !ctrl) {
+    l->pressed = false;
+    StartEdit(hwnd, l, hit);
+  }
+  return 0;
+}
+
+// The left button comes up after it went down on the list: NM_CLICK with the item and keys.
+LRESULT OnLeftButtonUp(HWND hwnd, ListView* l, LPARAM lParam) {
+  if (!l->pressed) return 0;
+  l->pressed = false;
+  POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  UINT flags = 0;
+  int sub = 0;
+  NMITEMACTIVATE a{};
+  a.iItem = HitTest(hwnd, l, p, &flags, &sub);
+  a.iSubItem = sub;
+  a.ptAction = p;
+  if (GetKeyState(VK_CONTROL) < 0) a.uKeyFlags |= LVKF_CONTROL;
+  if (GetKeyState(VK_SHIFT) < 0) a.uKeyFlags |= LVKF_SHIFT;
+  NotifyWith(hwnd, NM_CLICK, &a);
+  return 0;
+}
+
+// NM_DBLCLK, and LVN_ITEMACTIVATE when it was on an item.
+LRESULT OnLeftButtonDoubleClick(HWND hwnd, ListView* l, LPARAM lParam) {
+  POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  UINT flags = 0;
+  NMITEMACTIVATE a{};
+  a.iItem = HitTest(hwnd, l, p, &flags, &a.iSubItem);
+  a.ptAction = p;
+  NotifyWith(hwnd, NM_DBLCLK, &a);
+  if (a.iItem >= 0 && IsWindow(hwnd)) {
+    NMITEMACTIVATE act = a;
+    NotifyWith(hwnd, LVN_ITEMACTIVATE, &act);
+  }
+  return 0;
+}
+
+// LVN_KEYDOWN, then the arrows, Home, End and the page keys move the selection; F2 edits the
+// focused label and Return activates the focused item.
+LRESULT OnKeyDown(HWND hwnd, const Window& w, ListView* l, WPARAM key) {
+  NMLVKEYDOWN k{};
+  k.wVKey = static_cast<WORD>(key);
+  NotifyWith(hwnd, LVN_KEYDOWN, &k);
+  if (!IsWindow(hwnd) || (l = ListOf(hwnd)) == nullptr || l->items.empty()) return 0;
+  int cur = Focused(l);
+  const int last = static_cast<int>(l->items.size()) - 1;
+  const int page = RowsPerPage(hwnd, l);
+  int next = cur;
+  switch (key) {
+    case VK_UP:
+      next = cur < 0 ? 0 : cur - 1;
+      break;
+    case VK_DOWN:
+      next = cur < 0 ? 0 : cur + 1;
+      break;
+    case VK_HOME:
+      next = 0;
+      break;
+    case VK_END:
+      next = last;
+      break;
+    case VK_PRIOR:
+      next = cur - page;
+      break;
+    case VK_NEXT:
+      next = cur + page;
+      break;
+    case VK_F2:
+      if (cur >= 0 && (w.style & LVS_EDITLABELS)) StartEdit(hwnd, l, cur);
+      return 0;
+    case VK_RETURN:
+      Notify(hwnd, NM_RETURN);
+      if (cur >= 0 && IsWindow(hwnd)) {
+        NMITEMACTIVATE act{};
+        act.iItem = cur;
+        NotifyWith(hwnd, LVN_ITEMACTIVATE, &act);
+      }
+      return 0;
+    default:
+      return 0;
+  }
+  next = std::clamp(next, 0, last);
+  if (next != cur) UserSelect(hwnd, l, next, false);
+  return 0;
+}
+
+LRESULT OnVerticalScroll(HWND hwnd, ListView* l, WPARAM wParam) {
+  l->top = ScrolledTop(wParam, l->top, RowsPerPage(hwnd, l));
+  UpdateScroll(hwnd, l);
+  return 0;
+}
+
+LRESULT OnSize(HWND hwnd, ListView* l) {
+  UpdateScroll(hwnd, l);
+  return 0;
+}
+
+// The window goes: its items go with the notifications of a deletion of all items.
+LRESULT OnDestroy(HWND hwnd, ListView* l) {
+  if ((l = NotifyAllDeleted(hwnd, l)) != nullptr) l->items.clear();
+  return 0;
+}
+
 }  // namespace
 
 LRESULT ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -453,29 +892,19 @@ LRESULT ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_GETBKCOLOR:
       return static_cast<LRESULT>(l->bk == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : l->bk);
     case LVM_SETBKCOLOR:
-      l->bk = static_cast<COLORREF>(lParam);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return TRUE;
+      return SetColour(hwnd, &l->bk, lParam, true);
     case LVM_GETTEXTCOLOR:
       return static_cast<LRESULT>(l->textColor == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT) : l->textColor);
     case LVM_SETTEXTCOLOR:
-      l->textColor = static_cast<COLORREF>(lParam);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return TRUE;
+      return SetColour(hwnd, &l->textColor, lParam, true);
     case LVM_GETTEXTBKCOLOR:
       return static_cast<LRESULT>(l->textBk);
     case LVM_SETTEXTBKCOLOR:
-      l->textBk = static_cast<COLORREF>(lParam);
-      return TRUE;
+      return SetColour(hwnd, &l->textBk, lParam, false);
     case LVM_GETIMAGELIST:
       return reinterpret_cast<LRESULT>(wParam == LVSIL_NORMAL ? l->normal : wParam == LVSIL_SMALL ? l->small : l->stateImages);
-    case LVM_SETIMAGELIST: {
-      HIMAGELIST* slot = wParam == LVSIL_NORMAL ? &l->normal : wParam == LVSIL_SMALL ? &l->small : &l->stateImages;
-      HIMAGELIST old = *slot;
-      *slot = reinterpret_cast<HIMAGELIST>(lParam);
-      UpdateScroll(hwnd, l);
-      return reinterpret_cast<LRESULT>(old);
-    }
+    case LVM_SETIMAGELIST:
+      return SetImageList(hwnd, l, wParam, lParam);
     case LVM_GETITEMCOUNT:
       return static_cast<LRESULT>(l->items.size());
     case LVM_GETITEMA:
@@ -486,383 +915,86 @@ LRESULT ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return InsertItem(hwnd, l, reinterpret_cast<const LVITEMA*>(lParam));
     case LVM_DELETEITEM:
       return DeleteItem(hwnd, l, index) ? TRUE : FALSE;
-    case LVM_DELETEALLITEMS: {
-      if (l->editor != nullptr) EndLabelEdit(l->editor, true);
-      if ((l = ListOf(hwnd)) == nullptr) return FALSE;
-      NMLISTVIEW nm{};
-      nm.iItem = -1;
-      // An answer of TRUE spares the LVN_DELETEITEM of each item.
-      bool each = NotifyWith(hwnd, LVN_DELETEALLITEMS, &nm) == 0;
-      if ((l = ListOf(hwnd)) == nullptr) return FALSE;
-      if (each) {
-        for (size_t i = 0; i < l->items.size(); ++i) {
-          NMLISTVIEW d{};
-          d.iItem = static_cast<int>(i);
-          d.lParam = l->items[i].param;
-          NotifyWith(hwnd, LVN_DELETEITEM, &d);
-          if ((l = ListOf(hwnd)) == nullptr) return FALSE;
-        }
-      }
-      l->items.clear();
-      l->top = 0;
-      l->selectionMark = -1;
-      UpdateScroll(hwnd, l);
-      return TRUE;
-    }
-    case LVM_GETNEXTITEM: {
-      const UINT flags = static_cast<UINT>(lParam);
-      const UINT want = flags & (LVNI_FOCUSED | LVNI_SELECTED | LVNI_CUT | LVNI_DROPHILITED);
-      const bool up = (flags & (LVNI_ABOVE | LVNI_TOLEFT)) != 0;
-      const int n = static_cast<int>(l->items.size());
-      for (int i = up ? index - 1 : index + 1; i >= 0 && i < n; i += up ? -1 : 1)
-        if ((l->items[static_cast<size_t>(i)].state & want) == want) return i;
-      return -1;
-    }
-    case LVM_FINDITEMA: {
-      auto* f = reinterpret_cast<const LVFINDINFOA*>(lParam);
-      if (f == nullptr) return -1;
-      const int n = static_cast<int>(l->items.size());
-      for (int k = 0; k < n; ++k) {
-        int i = (index + 1 + k) % n;
-        if (!(f->flags & LVFI_WRAP) && i <= index) continue;
-        const Item& it = l->items[static_cast<size_t>(i)];
-        if ((f->flags & LVFI_PARAM) && it.param == f->lParam) return i;
-        if ((f->flags & LVFI_STRING) && f->psz != nullptr) {
-          std::string s = it.texts[0];
-          std::string q = f->psz;
-          if ((f->flags & (LVFI_PARTIAL | LVFI_SUBSTRING)) ? CompareNoCase(s.substr(0, q.size()), q) == 0
-                                                          : CompareNoCase(s, q) == 0)
-            return i;
-        }
-      }
-      return -1;
-    }
-    case LVM_GETITEMRECT: {
-      auto* r = reinterpret_cast<RECT*>(lParam);
-      if (r == nullptr || !Valid(l, wParam)) return FALSE;
-      const int code = r->left;
-      RECT row = CellRect(hwnd, l, index, l->columns.empty() ? -1 : 0);
-      if (code == LVIR_BOUNDS) {
-        row.right = std::max(TotalWidth(l), static_cast<int>(row.right));
-        *r = row;
-      } else if (code == LVIR_ICON) {
-        *r = RECT{row.left, row.top, row.left + (l->small != nullptr ? ImageListSize(l->small).cx + 2 : 0), row.bottom};
-      } else {
-        if (l->small != nullptr) row.left += ImageListSize(l->small).cx + 2;
-        if (code == LVIR_SELECTBOUNDS && (l->exStyle & LVS_EX_FULLROWSELECT)) row.right = std::max(TotalWidth(l), static_cast<int>(row.right));
-        *r = row;
-      }
-      return TRUE;
-    }
-    case LVM_GETSUBITEMRECT: {
-      auto* r = reinterpret_cast<RECT*>(lParam);
-      if (r == nullptr || !Valid(l, wParam) || r->top < 0 || static_cast<size_t>(r->top) >= std::max<size_t>(1, l->columns.size()))
-        return FALSE;
-      *r = r->top == 0 && r->left == LVIR_BOUNDS ? CellRect(hwnd, l, index, -1) : CellRect(hwnd, l, index, r->top);
-      return TRUE;
-    }
-    case LVM_GETSTRINGWIDTHA: {
-      auto* text = reinterpret_cast<LPCSTR>(lParam);
-      return text == nullptr ? 0 : TextWidth(ControlFont(hwnd), text);
-    }
+    case LVM_DELETEALLITEMS:
+      return DeleteAllItems(hwnd, l);
+    case LVM_GETNEXTITEM:
+      return GetNextItem(l, index, lParam);
+    case LVM_FINDITEMA:
+      return FindItem(l, index, lParam);
+    case LVM_GETITEMRECT:
+      return GetItemRect(hwnd, l, wParam, lParam);
+    case LVM_GETSUBITEMRECT:
+      return GetSubItemRect(hwnd, l, wParam, lParam);
+    case LVM_GETSTRINGWIDTHA:
+      return StringWidth(hwnd, lParam);
     case LVM_HITTEST:
-    case LVM_SUBITEMHITTEST: {
-      auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
-      if (info == nullptr) return -1;
-      info->iItem = HitTest(hwnd, l, info->pt, &info->flags, message == LVM_SUBITEMHITTEST ? &info->iSubItem : nullptr);
-      return info->iItem;
-    }
+    case LVM_SUBITEMHITTEST:
+      return HitTestMessage(hwnd, l, message == LVM_SUBITEMHITTEST, lParam);
     case LVM_ENSUREVISIBLE:
-      if (!Valid(l, wParam)) return FALSE;
-      EnsureVisible(hwnd, l, index);
-      return TRUE;
+      return EnsureVisibleMessage(hwnd, l, wParam);
     case LVM_SCROLL:
-      l->top += static_cast<int>(lParam) / RowHeight(hwnd, l);
-      UpdateScroll(hwnd, l);
-      return TRUE;
+      return ScrollBy(hwnd, l, lParam);
     case LVM_REDRAWITEMS:
     case LVM_UPDATE:
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return TRUE;
+      return RedrawAll(hwnd);
     case LVM_EDITLABELA:
-      if (index < 0) {
-        if (l->editor != nullptr) EndLabelEdit(l->editor, true);
-        return 0;
-      }
-      StartEdit(hwnd, l, index);
-      return reinterpret_cast<LRESULT>((l = ListOf(hwnd)) != nullptr ? l->editor : nullptr);
+      return EditLabel(hwnd, l, index);
     case LVM_GETEDITCONTROL:
       return reinterpret_cast<LRESULT>(l->editor);
-    case LVM_GETCOLUMNA: {
-      auto* c = reinterpret_cast<LVCOLUMNA*>(lParam);
-      if (c == nullptr || !(static_cast<size_t>(wParam) < l->columns.size())) return FALSE;
-      const Column& col = l->columns[static_cast<size_t>(wParam)];
-      if (c->mask & LVCF_FMT) c->fmt = col.fmt;
-      if (c->mask & LVCF_WIDTH) c->cx = col.cx;
-      if ((c->mask & LVCF_TEXT) && c->pszText != nullptr && c->cchTextMax > 0)
-        CopyText(col.text, c->pszText, static_cast<size_t>(c->cchTextMax));
-      if (c->mask & LVCF_SUBITEM) c->iSubItem = col.subItem;
-      if (c->mask & LVCF_IMAGE) c->iImage = col.image;
-      if (c->mask & LVCF_ORDER) c->iOrder = static_cast<int>(wParam);
-      return TRUE;
-    }
+    case LVM_GETCOLUMNA:
+      return GetColumn(l, wParam, lParam);
     case LVM_SETCOLUMNA:
-    case LVM_INSERTCOLUMNA: {
-      auto* c = reinterpret_cast<const LVCOLUMNA*>(lParam);
-      if (c == nullptr) return message == LVM_SETCOLUMNA ? FALSE : -1;
-      Column col;
-      size_t at = std::min(static_cast<size_t>(wParam), l->columns.size());
-      if (message == LVM_SETCOLUMNA) {
-        if (!(static_cast<size_t>(wParam) < l->columns.size())) return FALSE;
-        col = l->columns[at];
-      } else {
-        col.subItem = static_cast<int>(at);
-      }
-      if (c->mask & LVCF_FMT) col.fmt = c->fmt;
-      if (c->mask & LVCF_WIDTH) col.cx = std::max(c->cx, 0);
-      if (c->mask & LVCF_TEXT) col.text = c->pszText != nullptr ? c->pszText : "";
-      if (c->mask & LVCF_SUBITEM) col.subItem = c->iSubItem;
-      if (c->mask & LVCF_IMAGE) col.image = c->iImage;
-      if (message == LVM_SETCOLUMNA) {
-        l->columns[at] = col;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return TRUE;
-      }
-      l->columns.insert(l->columns.begin() + static_cast<std::ptrdiff_t>(at), col);
-      // The first column holds the labels; sub-item texts move with their columns.
-      for (Item& it : l->items)
-        if (at > 0 || l->columns.size() > 1) {
-          if (it.texts.size() < l->columns.size()) it.texts.resize(l->columns.size());
-          if (at > 0 && at < it.texts.size()) {
-            it.texts.insert(it.texts.begin() + static_cast<std::ptrdiff_t>(at), std::string());
-            it.texts.resize(l->columns.size());
-          }
-        }
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return static_cast<LRESULT>(at);
-    }
-    case LVM_DELETECOLUMN: {
-      if (!(static_cast<size_t>(wParam) < l->columns.size())) return FALSE;
-      l->columns.erase(l->columns.begin() + index);
-      for (Item& it : l->items)
-        if (index > 0 && static_cast<size_t>(index) < it.texts.size()) it.texts.erase(it.texts.begin() + index);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return TRUE;
-    }
+    case LVM_INSERTCOLUMNA:
+      return SetOrInsertColumn(hwnd, l, message == LVM_INSERTCOLUMNA, wParam, lParam);
+    case LVM_DELETECOLUMN:
+      return DeleteColumn(hwnd, l, wParam);
     case LVM_GETCOLUMNWIDTH:
       return static_cast<size_t>(wParam) < l->columns.size() ? l->columns[static_cast<size_t>(wParam)].cx : 0;
-    case LVM_SETCOLUMNWIDTH: {
-      if (!(static_cast<size_t>(wParam) < l->columns.size())) return FALSE;
-      int cx = static_cast<int>(static_cast<short>(LOWORD(lParam)));
-      Column& col = l->columns[static_cast<size_t>(wParam)];
-      if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER) {
-        HFONT font = ControlFont(hwnd);
-        int widest = 0;
-        for (int i = 0; i < static_cast<int>(l->items.size()); ++i)
-          widest = std::max(widest, TextWidth(font, TextOf(hwnd, l, i, index)));
-        widest += 12;
-        if (index == 0 && l->small != nullptr) widest += ImageListSize(l->small).cx + 2;
-        if (cx == LVSCW_AUTOSIZE_USEHEADER) {
-          widest = std::max(widest, TextWidth(font, col.text) + 12);
-          if (static_cast<size_t>(wParam) + 1 == l->columns.size()) {
-            int rest = static_cast<int>(ClientRectOf(hwnd).right) - (TotalWidth(l) - col.cx);
-            widest = std::max(widest, rest);
-          }
-        }
-        cx = widest;
-      }
-      col.cx = std::max(cx, 0);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return TRUE;
-    }
+    case LVM_SETCOLUMNWIDTH:
+      return SetColumnWidth(hwnd, l, wParam, lParam);
     case LVM_GETHEADER:
       return 0;
     case LVM_GETTOPINDEX:
       return l->top;
     case LVM_GETCOUNTPERPAGE:
       return RowsPerPage(hwnd, l);
-    case LVM_SETITEMSTATE: {
-      auto* v = reinterpret_cast<const LVITEMA*>(lParam);
-      if (v == nullptr) return FALSE;
-      if (index == -1) {
-        for (size_t i = 0; i < l->items.size(); ++i) {
-          if ((l = ListOf(hwnd)) == nullptr || i >= l->items.size()) break;
-          ChangeState(hwnd, l, static_cast<int>(i), v->state, v->stateMask);
-        }
-        return TRUE;
-      }
-      if (!Valid(l, wParam)) return FALSE;
-      ChangeState(hwnd, l, index, v->state, v->stateMask);
-      return TRUE;
-    }
+    case LVM_SETITEMSTATE:
+      return SetItemState(hwnd, l, wParam, lParam);
     case LVM_GETITEMSTATE:
       return Valid(l, wParam) ? static_cast<LRESULT>(l->items[static_cast<size_t>(index)].state & static_cast<UINT>(lParam)) : 0;
-    case LVM_GETITEMTEXTA: {
-      auto* v = reinterpret_cast<LVITEMA*>(lParam);
-      if (v == nullptr || !Valid(l, wParam) || v->pszText == nullptr || v->cchTextMax <= 0) return 0;
-      return CopyText(TextOf(hwnd, l, index, v->iSubItem), v->pszText, static_cast<size_t>(v->cchTextMax));
-    }
-    case LVM_SETITEMTEXTA: {
-      auto* v = reinterpret_cast<const LVITEMA*>(lParam);
-      if (v == nullptr) return FALSE;
-      LVITEMA copy = *v;
-      copy.mask = LVIF_TEXT;
-      copy.iItem = index;
-      return SetItem(hwnd, l, &copy) ? TRUE : FALSE;
-    }
+    case LVM_GETITEMTEXTA:
+      return GetItemText(hwnd, l, wParam, lParam);
+    case LVM_SETITEMTEXTA:
+      return SetItemText(hwnd, l, index, lParam);
     case LVM_SETITEMCOUNT:
-      l->items.reserve(std::min<size_t>(static_cast<size_t>(wParam), 100000));
-      return TRUE;
-    case LVM_SORTITEMS: {
-      auto compare = reinterpret_cast<PFNLVCOMPARE>(lParam);
-      if (compare == nullptr) return FALSE;
-      const LPARAM data = static_cast<LPARAM>(wParam);
-      std::stable_sort(l->items.begin(), l->items.end(),
-                       [&](const Item& a, const Item& b) { return compare(a.param, b.param, data) < 0; });
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return TRUE;
-    }
+      return ReserveItems(l, wParam);
+    case LVM_SORTITEMS:
+      return SortItems(hwnd, l, wParam, lParam);
     case LVM_GETSELECTEDCOUNT:
-      return std::count_if(l->items.begin(), l->items.end(), [](const Item& i) { return (i.state & LVIS_SELECTED) != 0; });
-    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
-      DWORD old = l->exStyle;
-      DWORD mask = wParam == 0 ? 0xFFFFFFFFu : static_cast<DWORD>(wParam);
-      l->exStyle = (l->exStyle & ~mask) | (static_cast<DWORD>(lParam) & mask);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return static_cast<LRESULT>(old);
-    }
+      return SelectedCount(l);
+    case LVM_SETEXTENDEDLISTVIEWSTYLE:
+      return SetExtendedStyle(hwnd, l, wParam, lParam);
     case LVM_GETEXTENDEDLISTVIEWSTYLE:
       return static_cast<LRESULT>(l->exStyle);
     case LVM_GETSELECTIONMARK:
       return l->selectionMark;
-    case LVM_SETSELECTIONMARK: {
-      int old = l->selectionMark;
-      l->selectionMark = static_cast<int>(lParam);
-      return old;
-    }
+    case LVM_SETSELECTIONMARK:
+      return SetSelectionMark(l, lParam);
     case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN: {
-      if (l->editor != nullptr) EndLabelEdit(l->editor, false);
-      SetFocus(hwnd);
-      if (!IsWindow(hwnd) || (l = ListOf(hwnd)) == nullptr) return 0;
-      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      UINT flags = 0;
-      int hit = HitTest(hwnd, l, p, &flags, nullptr);
-      const bool ctrl = (wParam & MK_CONTROL) != 0;
-      const int before = Focused(l);
-      if (hit >= 0) {
-        UserSelect(hwnd, l, hit, ctrl);
-      } else if (!ctrl && message == WM_LBUTTONDOWN) {
-        // A click on empty space clears the selection.
-        for (size_t i = 0; (l = ListOf(hwnd)) != nullptr && i < l->items.size(); ++i)
-          if (l->items[i].state & LVIS_SELECTED) ChangeState(hwnd, l, static_cast<int>(i), 0, LVIS_SELECTED);
-      }
-      if ((l = ListOf(hwnd)) == nullptr) return 0;
-      if (message == WM_RBUTTONDOWN) {
-        NMITEMACTIVATE a{};
-        a.iItem = hit;
-        a.ptAction = p;
-        if (NotifyWith(hwnd, NM_RCLICK, &a) == 0 && IsWindow(hwnd)) {
-          POINT s = p;
-          ClientToScreen(hwnd, &s);
-          SendMessageA(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(s.x, s.y));
-        }
-        return 0;
-      }
-      l->pressed = true;
-      // A second click on the focused, selected label starts editing.
-      if (hit >= 0 && hit == before && (flags & LVHT_ONITEMLABEL) && (w->style & LVS_EDITLABELS) &&
-          (l->items[static_cast<size_t>(hit)].state & LVIS_SELECTED) && !ctrl) {
-        l->pressed = false;
-        StartEdit(hwnd, l, hit);
-      }
-      return 0;
-    }
-    case WM_LBUTTONUP: {
-      if (!l->pressed) return 0;
-      l->pressed = false;
-      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      UINT flags = 0;
-      int sub = 0;
-      NMITEMACTIVATE a{};
-      a.iItem = HitTest(hwnd, l, p, &flags, &sub);
-      a.iSubItem = sub;
-      a.ptAction = p;
-      if (GetKeyState(VK_CONTROL) < 0) a.uKeyFlags |= LVKF_CONTROL;
-      if (GetKeyState(VK_SHIFT) < 0) a.uKeyFlags |= LVKF_SHIFT;
-      NotifyWith(hwnd, NM_CLICK, &a);
-      return 0;
-    }
-    case WM_LBUTTONDBLCLK: {
-      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      UINT flags = 0;
-      NMITEMACTIVATE a{};
-      a.iItem = HitTest(hwnd, l, p, &flags, &a.iSubItem);
-      a.ptAction = p;
-      NotifyWith(hwnd, NM_DBLCLK, &a);
-      if (a.iItem >= 0 && IsWindow(hwnd)) {
-        NMITEMACTIVATE act = a;
-        NotifyWith(hwnd, LVN_ITEMACTIVATE, &act);
-      }
-      return 0;
-    }
-    case WM_KEYDOWN: {
-      NMLVKEYDOWN k{};
-      k.wVKey = static_cast<WORD>(wParam);
-      NotifyWith(hwnd, LVN_KEYDOWN, &k);
-      if (!IsWindow(hwnd) || (l = ListOf(hwnd)) == nullptr || l->items.empty()) return 0;
-      int cur = Focused(l);
-      const int last = static_cast<int>(l->items.size()) - 1;
-      const int page = RowsPerPage(hwnd, l);
-      int next = cur;
-      switch (wParam) {
-        case VK_UP: next = cur < 0 ? 0 : cur - 1; break;
-        case VK_DOWN: next = cur < 0 ? 0 : cur + 1; break;
-        case VK_HOME: next = 0; break;
-        case VK_END: next = last; break;
-        case VK_PRIOR: next = cur - page; break;
-        case VK_NEXT: next = cur + page; break;
-        case VK_F2:
-          if (cur >= 0 && (w->style & LVS_EDITLABELS)) StartEdit(hwnd, l, cur);
-          return 0;
-        case VK_RETURN:
-          Notify(hwnd, NM_RETURN);
-          if (cur >= 0 && IsWindow(hwnd)) {
-            NMITEMACTIVATE act{};
-            act.iItem = cur;
-            NotifyWith(hwnd, LVN_ITEMACTIVATE, &act);
-          }
-          return 0;
-        default: return 0;
-      }
-      next = std::clamp(next, 0, last);
-      if (next != cur) UserSelect(hwnd, l, next, false);
-      return 0;
-    }
+    case WM_RBUTTONDOWN:
+      return OnButtonDown(hwnd, *w, l, message, wParam, lParam);
+    case WM_LBUTTONUP:
+      return OnLeftButtonUp(hwnd, l, lParam);
+    case WM_LBUTTONDBLCLK:
+      return OnLeftButtonDoubleClick(hwnd, l, lParam);
+    case WM_KEYDOWN:
+      return OnKeyDown(hwnd, *w, l, wParam);
     case WM_VSCROLL:
-      l->top = ScrolledTop(wParam, l->top, RowsPerPage(hwnd, l));
-      UpdateScroll(hwnd, l);
-      return 0;
+      return OnVerticalScroll(hwnd, l, wParam);
     case WM_SIZE:
-      UpdateScroll(hwnd, l);
-      return 0;
-    case WM_DESTROY: {
-      if (l->editor != nullptr) EndLabelEdit(l->editor, true);
-      if ((l = ListOf(hwnd)) == nullptr) return 0;
-      NMLISTVIEW nm{};
-      nm.iItem = -1;
-      if (NotifyWith(hwnd, LVN_DELETEALLITEMS, &nm) == 0 && (l = ListOf(hwnd)) != nullptr) {
-        for (size_t i = 0; i < l->items.size(); ++i) {
-          NMLISTVIEW d{};
-          d.iItem = static_cast<int>(i);
-          d.lParam = l->items[i].param;
-          NotifyWith(hwnd, LVN_DELETEITEM, &d);
-          if ((l = ListOf(hwnd)) == nullptr) return 0;
-        }
-      }
-      if ((l = ListOf(hwnd)) != nullptr) l->items.clear();
-      return 0;
-    }
+      return OnSize(hwnd, l);
+    case WM_DESTROY:
+      return OnDestroy(hwnd, l);
     default: {
       static const ControlTraits traits = ViewTraits(Paint);
       return DefControlProc(hwnd, message, wParam, lParam, traits);
