@@ -264,9 +264,11 @@ TEST_F(Modules, TheProgramAnswersToItsNameWithExeGivingWay) {
   EXPECT_EQ(GetModuleHandleA(own), self);
 }
 
-// The version block of the program's own file, named as GetModuleFileName gives it, comes from
-// the resources registered for the program.
-TEST_F(Modules, TheProgramsOwnFileAnswersWithItsRegisteredVersion) {
+// The program's own file, named as GetModuleFileName gives it, answers with a version block. This
+// test program carries a version section (sharing_test.cpp), which a file answers from before the
+// resources registered for the loaded program: the file's block is what an installer reading the
+// file without running it sees.
+TEST_F(Modules, TheProgramsOwnFileAnswersWithItsVersionSection) {
   static const win32::VersionInfo version{0x0409, 1252, 0x00010002, 0x00030004, 0x00050006, 0x00070008, {}};
   static const win32::ModuleResources resources{{}, {}, &version};
   HMODULE self = GetModuleHandleA(nullptr);
@@ -281,8 +283,9 @@ TEST_F(Modules, TheProgramsOwnFileAnswersWithItsRegisteredVersion) {
   UINT length = 0;
   ASSERT_TRUE(VerQueryValueA(block.data(), "\\", &value, &length));
   const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
-  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010002u);
-  EXPECT_EQ(fixed->dwProductVersionLS, 0x00070008u);
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x00030001u);  // FileVersion 3.1.4.1
+  EXPECT_EQ(fixed->dwFileVersionLS, 0x00040001u);
+  EXPECT_EQ(fixed->dwProductVersionLS, 0x00120000u);  // ProductVersion 2.7.18.0
   win32::RegisterModuleResources(self, nullptr);
 }
 
