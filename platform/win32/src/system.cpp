@@ -2,7 +2,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "win32/errors.h"
 #include "win32/system.h"
@@ -100,9 +104,66 @@ void DebugOutput(const std::string& utf8) {
   if (on && *on) std::fputs(utf8.c_str(), stderr);
 }
 
+struct CommandLineState {
+  std::mutex lock;
+  bool set = false;
+  std::string line;
+};
+
+CommandLineState& commandLineState() {
+  static CommandLineState* s = new CommandLineState;
+  return *s;
+}
+
+// The words the process was started with, from the kernel's record of them.
+std::string OwnCommandLine() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> words;
+  for (size_t start = 0; start < raw.size();) {
+    size_t end = raw.find('\0', start);
+    if (end == std::string::npos) end = raw.size();
+    words.push_back(raw.substr(start, end - start));
+    start = end + 1;
+  }
+  std::vector<const char*> pointers;
+  for (const std::string& w : words) pointers.push_back(w.c_str());
+  return win32::ComposeCommandLine(pointers.data(), static_cast<int>(pointers.size()));
+}
+
 }  // namespace
 
+LPSTR GetCommandLineA() {
+  CommandLineState& s = commandLineState();
+  std::lock_guard<std::mutex> g(s.lock);
+  if (!s.set) {
+    s.line = OwnCommandLine();
+    s.set = true;
+  }
+  return s.line.data();
+}
+
 namespace win32 {
+
+void SetCommandLine(const char* line) {
+  CommandLineState& s = commandLineState();
+  std::lock_guard<std::mutex> g(s.lock);
+  s.set = line != nullptr;
+  s.line = line != nullptr ? line : "";
+}
+
+std::string ComposeCommandLine(const char* const* words, int count) {
+  std::string line;
+  for (int i = 0; i < count; ++i) {
+    const std::string word = words[i] != nullptr ? words[i] : "";
+    if (i > 0) line += ' ';
+    if (word.empty() || word.find_first_of(" \t") != std::string::npos)
+      line += '"' + word + '"';
+    else
+      line += word;
+  }
+  return line;
+}
 
 OsVersion GetOsVersion() {
   VersionState& s = versionState();

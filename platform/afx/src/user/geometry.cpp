@@ -275,6 +275,23 @@ void Restack(const std::shared_ptr<Window>& w, HWND after) {
   }
 }
 
+// A resizable top-level window is sized within the tracking sizes its WM_GETMINMAXINFO answer
+// gives (by default the system's minimum and no real maximum). False when
+// the window went meanwhile.
+bool ClampToTrackSize(HWND hwnd, int* cx, int* cy) {
+  MINMAXINFO info{};
+  const RECT work = WorkArea();
+  info.ptMaxSize = POINT{work.right - work.left, work.bottom - work.top};
+  info.ptMaxPosition = POINT{work.left, work.top};
+  info.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+  info.ptMaxTrackSize = POINT{32767, 32767};
+  Send(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  if (!GetQuiet(hwnd)) return false;
+  *cx = std::clamp(*cx, static_cast<int>(info.ptMinTrackSize.x), static_cast<int>(std::max(info.ptMinTrackSize.x, info.ptMaxTrackSize.x)));
+  *cy = std::clamp(*cy, static_cast<int>(info.ptMinTrackSize.y), static_cast<int>(std::max(info.ptMinTrackSize.y, info.ptMaxTrackSize.y)));
+  return true;
+}
+
 }  // namespace
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
@@ -288,6 +305,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   if (flags & SWP_NOSIZE) {
     wp.cx = w->rect.right - w->rect.left;
     wp.cy = w->rect.bottom - w->rect.top;
+  }
+  if (!(flags & SWP_NOSIZE) && !(w->style & (WS_CHILD | WS_MINIMIZE | WS_MAXIMIZE)) && (w->style & WS_THICKFRAME)) {
+    if (!ClampToTrackSize(hwnd, &wp.cx, &wp.cy)) return FALSE;
   }
   if (!(flags & SWP_NOSENDCHANGING)) {
     Send(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));

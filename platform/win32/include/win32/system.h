@@ -111,8 +111,19 @@ DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
 DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
 void OutputDebugStringA(LPCSTR text);
 void OutputDebugStringW(LPCWSTR text);
+// The process's command line as Windows shows it: the program's name, in double quotes when it
+// holds a blank, then each argument after one blank, an argument that holds a blank (or is empty)
+// in double quotes. The text stays the same for the life of the process (or until the next
+// win32::SetCommandLine).
+LPSTR GetCommandLineA();
 
 namespace win32 {
+
+// The line GetCommandLineA answers from now on (a program started in-process by a test); null
+// gives the process's own again.
+void SetCommandLine(const char* line);
+// The command line Windows would show for these words (the program's name first).
+std::string ComposeCommandLine(const char* const* words, int count);
 
 struct OsVersion {
   DWORD major, minor, build, platformId;
