@@ -6,8 +6,8 @@
 #include "afx/afxwin.h"
 
 // The settings file ("ZYXDemo.ini"), fixed when the application object is made and never changed
-// afterwards: "<common application data>\Orvit\ScanDemo\ZYXDemo.ini", or "zyxdemo.ini" in the
-// current directory when that folder is not there (and cannot be made below an existing "\Orvit")
+// afterwards: "<common application data>\Orvit\ScanDemo\ZYXDemo.ini", or ".\zyxdemo.ini" (the
+// current directory's) when that folder is not there (and cannot be made below an existing "\Orvit")
 // or the path would not fit its 259 characters.
 extern char g_szSettingsPath[MAX_PATH];
 // The name of the File Import source and the scanner name of the File Import control; both must

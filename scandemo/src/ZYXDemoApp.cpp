@@ -21,7 +21,9 @@ char g_szSettingsPath[MAX_PATH] = {};
 namespace {
 
 constexpr UINT kFrameResource = 128;
-constexpr const char* kFallbackSettings = "zyxdemo.ini";
+// The file of the current directory. A bare name would be looked for in the Windows folder by the
+// profile functions, where a user may not write: the settings would be lost.
+constexpr const char* kFallbackSettings = ".\\zyxdemo.ini";
 
 // Appends the text; false (the buffer unchanged) when the result would not fit.
 bool Append(char* buffer, size_t size, const char* text) {
