@@ -62,6 +62,7 @@ class CZYXDemoView : public CView {
 
   BOOL m_bViewOnly = FALSE;
   BOOL m_bFileImport = FALSE;
+  BOOL m_bSourceAsked = FALSE;  // the creation asked the info object for the File Import source
   int m_nDisplayMode = 3;
   int m_nFitMode = 3;
   int m_nIconSize = 1;

@@ -58,7 +58,8 @@ CZYXDemoView::CZYXDemoView() : m_bViewOnly(IsViewOnlyCommandLine(GetCommandLineA
 CZYXDemoView::~CZYXDemoView() {
   DeleteGdiObject(reinterpret_cast<HGDIOBJ*>(&m_hFont));
   DeleteGdiObject(reinterpret_cast<HGDIOBJ*>(&m_hImageFont));
-  DeleteFileImportSource();
+  // Only a view that went as far as the source deletes it (a view never created has none).
+  if (m_bSourceAsked) DeleteFileImportSource();
 }
 
 BOOL CZYXDemoView::PreCreateWindow(CREATESTRUCT& cs) {
@@ -68,9 +69,9 @@ BOOL CZYXDemoView::PreCreateWindow(CREATESTRUCT& cs) {
 
 BOOL CZYXDemoView::Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
                           void* context) {
-  const BOOL created = CView::Create(className, windowName, style, rect, parent, id, context);
+  // A view whose window cannot be made has deleted itself: nothing of it may be touched.
+  if (!CView::Create(className, windowName, style, rect, parent, id, context)) return FALSE;
   ReadDisplaySettings();
-  if (!created) return FALSE;
   if (!StartLanguage()) return FALSE;
   if (!RegisterControlClass()) return FALSE;
   CreateFileImport();
@@ -128,6 +129,7 @@ BOOL CZYXDemoView::RegisterControlClass() {
 }
 
 void CZYXDemoView::CreateFileImport() {
+  m_bSourceAsked = TRUE;
   CreateFileImportSource();
   if (!m_FileImport.Create(kControlClass, this, kFileImportId)) return;
   try {

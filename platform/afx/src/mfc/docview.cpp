@@ -280,9 +280,9 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateCon
     std::string full = title.GetString();
     m_strTitle = full.substr(0, full.find('\n')).c_str();
   }
-  HICON icon = HasResource(resourceId, RT_ICON) ? AfxGetApp() != nullptr ? AfxGetApp()->LoadIcon(resourceId)
-                                                                           : ::LoadIconA(ResourceModule(resourceId, RT_ICON), MAKEINTRESOURCEA(resourceId))
-                                               : nullptr;
+  HICON icon = HasResource(resourceId, RT_ICON)
+                   ? ::LoadIconA(ResourceModule(resourceId, RT_ICON), MAKEINTRESOURCEA(resourceId))
+                   : nullptr;
   LPCTSTR className =
       AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW), GetSysColorBrush(COLOR_WINDOW), icon);
   HMENU menu = HasResource(resourceId, RT_MENU)
