@@ -402,17 +402,17 @@ void CFrameWnd::ActivateFrame(int command) {
   if (command != SW_HIDE && command != SW_MINIMIZE && command != SW_SHOWMINNOACTIVE) BringWindowToTop();
 }
 
-void CFrameWnd::InitialUpdateFrame(CDocument* doc, BOOL makeVisible) {
+// The views' first update, the first pane's view made active, the title, and the frame shown.
+void CFrameWnd::InitialUpdateFrame(CDocument* /*doc*/, BOOL makeVisible) {
   CView* view = m_pViewActive;
   if (view == nullptr) view = dynamic_cast<CView*>(GetDlgItem(static_cast<int>(AFX_IDW_PANE_FIRST)));
   SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE, TRUE);
   if (view != nullptr && ::IsWindow(view->m_hWnd)) SetActiveView(view, FALSE);
-  (void)doc;
   OnUpdateFrameTitle(TRUE);
-  if (makeVisible) {
-    ActivateFrame();
-    if (m_pViewActive != nullptr && ::IsWindow(m_pViewActive->m_hWnd)) m_pViewActive->OnActivateView(TRUE, m_pViewActive, m_pViewActive);
-  }
+  if (!makeVisible) return;
+  ActivateFrame();
+  CView* active = m_pViewActive;
+  if (active != nullptr && ::IsWindow(active->m_hWnd)) active->OnActivateView(TRUE, active, active);
 }
 
 void CFrameWnd::OnUpdateFrameTitle(BOOL addToTitle) {
