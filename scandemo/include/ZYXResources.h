@@ -7,6 +7,23 @@
 
 #include "win32/modules.h"
 
+// The program file's version block as the version section's text: the program carries it in its
+// file (PELMO_PROGRAM_VERSION, read by the installer without running it) and registers the same
+// block for its loaded module (the About box).
+#define ZYXDEMO_VERSION_TEXT                   \
+  "PELMOVER 1\n"                               \
+  "Language 0409\n"                            \
+  "CodePage 04B0\n"                            \
+  "FileVersion 1.0.0.0\n"                      \
+  "ProductVersion 1.0.0.0\n"                   \
+  "String CompanyName=Orvit\n"                 \
+  "String FileDescription=Orvit Scan Demo\n"   \
+  "String FileVersion=1, 0, 0, 0\n"            \
+  "String InternalName=ZYXDemo\n"              \
+  "String OriginalFilename=ZYXDemo.exe\n"      \
+  "String ProductName=Orvit Scan Demo\n"       \
+  "String ProductVersion=1, 0, 0, 0\n"
+
 // Dialog 21, "Please wait ...": one centred text, control 2550, whose language text is 2550.
 constexpr int IDD_PLEASE_WAIT = 21;
 constexpr int IDC_PLEASE_WAIT_TEXT = 2550;

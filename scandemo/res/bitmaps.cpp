@@ -157,3 +157,11 @@ const std::vector<Bitmap>& Bitmaps() {
 }
 
 }  // namespace scandemo::res
+
+namespace scandemo::res {
+
+std::vector<BYTE> MakeBmpFile(int width, int height, const std::function<uint32_t(int, int)>& paint) {
+  return BmpFile(width, height, paint);
+}
+
+}  // namespace scandemo::res

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "ZYXResources.h"
@@ -47,5 +48,10 @@ struct NamedMenu {
   afx::MenuTemplate menu;
 };
 const std::vector<NamedMenu>& Menus();
+
+// A 24-bit BMP file; `paint` gives 0xRRGGBB with y counted from the top.
+std::vector<BYTE> MakeBmpFile(int width, int height, const std::function<uint32_t(int, int)>& paint);
+// The frame's resources (frame.cpp): icon, accelerator table and menu 128, and the version block.
+void AddFrameResources(win32::ModuleResources& resources);
 
 }  // namespace scandemo::res

@@ -32,6 +32,7 @@ const win32::ModuleResources& ScanDemoResources() {
     }
     for (const scandemo::res::NamedMenu& m : scandemo::res::Menus())
       r.entries.push_back({RT_MENU, 0, &m.menu, sizeof m.menu, m.name});
+    scandemo::res::AddFrameResources(r);
     return r;
   }();
   return resources;

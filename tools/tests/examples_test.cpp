@@ -113,6 +113,9 @@ const std::vector<Example>& AllExamples() {
       {.name = "imagestore",
        .prints = {"00000001.INI\n00000001.TIF\n00000002.INI\n00000002.JPG\n00000003.BMP\n00000003.INI\n"},
        .leaves = {"try/imagestore/root/drives/c/Orvit/ZYX Demo/Images/Default/00000001.TIF"}},
+      {.name = "zyxdemo",
+       .prints = {"Plexaris 4700 (USB path) and the imaging toolkit registered in "},
+       .leaves = {"try/zyxdemo/start.png", "try/zyxdemo/root/drives/c/ProgramData/Orvit/ScanDemo/ZYXDemo.ini"}},
   };
   return examples;
 }

@@ -148,7 +148,8 @@ CSetupDlg* DialogOf(CSetupApp* app) {
 CSetupDlg* SetupTest::Dialog() const { return DialogOf(g_app); }
 
 int SetupTest::Run(const std::string& arguments) {
-  win32::SetCommandLine("Setup" + (arguments.empty() ? "" : " " + arguments));
+  const std::string line = "Setup" + (arguments.empty() ? "" : " " + arguments);
+  win32::SetCommandLine(line.c_str());
   CSetupApp app;
   g_app = &app;
   std::string line = arguments;

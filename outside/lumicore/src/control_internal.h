@@ -29,8 +29,9 @@ std::u16string Wide(const std::string& text);
 void RecordCall(const RecordedCall& call);
 void RecordPrint(const std::string& path);
 
-// Whether the info object holds a File Import source of this name (the scanner control opens
-// only those).
+// Whether the info object holds a File Import source that this name names (the scanner control
+// opens only those): the source's own name or its description, which a program gives its File
+// Import control as the scanner name.
 bool SourceRegistered(const std::u16string& name);
 
 // The controls' dialogs. A settings page shows one check box per setting and answers true (the

@@ -96,11 +96,31 @@ void RecordPrint(const std::string& path) {
 
 bool SourceRegistered(const std::u16string& name) {
   if (name.empty()) return false;
-  const std::u16string path = std::u16string(kZyxInfoSourcesKey) + u"\\" + name;
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
+  HKEY sources = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kZyxInfoSourcesKey, 0, KEY_READ, &sources) != ERROR_SUCCESS) return false;
+  bool found = false;
+  // The sources are few; the walk ends at the first that matches or after the last.
+  for (DWORD i = 0; !found; ++i) {
+    char16_t sourceName[256] = {};
+    DWORD size = 256;
+    if (RegEnumKeyExW(sources, i, sourceName, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    if (sourceName == name) {
+      found = true;
+      break;
+    }
+    HKEY source = nullptr;
+    if (RegOpenKeyExW(sources, sourceName, 0, KEY_READ, &source) != ERROR_SUCCESS) continue;
+    char16_t description[1024] = {};
+    DWORD bytes = sizeof description - sizeof(char16_t);
+    DWORD type = 0;
+    if (RegQueryValueExW(source, u"Description", nullptr, &type, reinterpret_cast<BYTE*>(description), &bytes) ==
+            ERROR_SUCCESS &&
+        type == REG_SZ && description == name)
+      found = true;
+    RegCloseKey(source);
+  }
+  RegCloseKey(sources);
+  return found;
 }
 
 }  // namespace lumicore

@@ -568,6 +568,21 @@ BOOL MoveFileW(LPCWSTR from, LPCWSTR to) { return MoveFileImpl(Name(from), Name(
 BOOL CreateDirectoryA(LPCSTR name, LPSECURITY_ATTRIBUTES) { return CreateDirectoryImpl(Name(name)); }
 BOOL CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES) { return CreateDirectoryImpl(Name(name)); }
 BOOL RemoveDirectoryA(LPCSTR name) { return RemoveDirectoryImpl(Name(name)); }
+
+int _mkdir(const char* name) {
+  if (name == nullptr || *name == '\0') {
+    errno = ENOENT;
+    return -1;
+  }
+  if (CreateDirectoryA(name, nullptr)) return 0;
+  switch (GetLastError()) {
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS: errno = EEXIST; break;
+    case ERROR_ACCESS_DENIED: errno = EACCES; break;
+    default: errno = ENOENT; break;
+  }
+  return -1;
+}
 BOOL RemoveDirectoryW(LPCWSTR name) { return RemoveDirectoryImpl(Name(name)); }
 DWORD GetFileAttributesA(LPCSTR name) { return GetAttributesImpl(Name(name)); }
 DWORD GetFileAttributesW(LPCWSTR name) { return GetAttributesImpl(Name(name)); }

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <optional>
 
 #include "files_internal.h"
@@ -39,7 +41,20 @@ std::u16string UserName() {
   return wide;
 }
 
+struct FolderOverrides {
+  std::mutex m;
+  std::map<int, std::u16string> paths;
+};
+FolderOverrides& Overrides() {
+  static FolderOverrides* o = new FolderOverrides;
+  return *o;
+}
+
 std::optional<std::u16string> KnownFolder(int csidl) {
+  {
+    std::lock_guard<std::mutex> g(Overrides().m);
+    if (auto it = Overrides().paths.find(csidl); it != Overrides().paths.end()) return it->second;
+  }
   const std::u16string user = u"C:\\Users\\" + UserName();
   const std::u16string roaming = user + u"\\AppData\\Roaming";
   switch (csidl) {
@@ -180,7 +195,8 @@ HRESULT FolderPath(int folder, Char* path) {
   std::optional<std::u16string> known = KnownFolder(folder & 0xFF);
   if (!known || !path || (folder & ~(0xFF | CSIDL_FLAG_CREATE))) return E_INVALIDARG;
   if (DWORD error = EnsureFolder(*known)) return HRESULT_FROM_WIN32(error);
-  CopyOut(*known, MAX_PATH, path);
+  // A folder whose path does not fit the caller's MAX_PATH buffer leaves the buffer alone.
+  if (CopyOut(*known, MAX_PATH, path) >= MAX_PATH) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
   return S_OK;
 }
 
@@ -215,6 +231,14 @@ HRESULT PrepareForWrite(const Char* path, DWORD flags) {
 }  // namespace
 
 namespace win32 {
+
+void SetKnownFolderOverride(int csidl, const char16_t* windowsPath) {
+  std::lock_guard<std::mutex> g(Overrides().m);
+  if (windowsPath == nullptr)
+    Overrides().paths.erase(csidl);
+  else
+    Overrides().paths[csidl] = windowsPath;
+}
 
 DWORD MakeStandardFolders() {
   static const char16_t* const kFolders[] = {

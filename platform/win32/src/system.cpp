@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -103,9 +105,75 @@ void DebugOutput(const std::string& utf8) {
   if (on && *on) std::fputs(utf8.c_str(), stderr);
 }
 
+// Windows limits a command line to 32767 characters; a longer one is cut there.
+constexpr size_t kMaxCommandLine = 32767;
+
+struct CommandLineState {
+  std::mutex lock;
+  bool set = false;
+  std::string line;
+  // Each text handed out stays alive: callers keep the pointer for the whole run.
+  std::vector<std::unique_ptr<std::string>> shown;
+};
+
+CommandLineState& commandLineState() {
+  static CommandLineState* s = new CommandLineState;
+  return *s;
+}
+
+// The words the process was started with, from the kernel's record of them.
+std::string OwnCommandLine() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> words;
+  for (size_t start = 0; start < raw.size();) {
+    size_t end = raw.find('\0', start);
+    if (end == std::string::npos) end = raw.size();
+    words.push_back(raw.substr(start, end - start));
+    start = end + 1;
+  }
+  std::vector<const char*> pointers;
+  for (const std::string& w : words) pointers.push_back(w.c_str());
+  return win32::ComposeCommandLine(pointers.data(), static_cast<int>(pointers.size()));
+}
+
 }  // namespace
 
+LPSTR GetCommandLineA() {
+  CommandLineState& s = commandLineState();
+  std::lock_guard<std::mutex> g(s.lock);
+  if (!s.set) {
+    s.line = OwnCommandLine();
+    s.set = true;
+  }
+  if (s.shown.empty() || *s.shown.back() != s.line) s.shown.push_back(std::make_unique<std::string>(s.line));
+  return s.shown.back()->data();
+}
+
 namespace win32 {
+
+void SetCommandLine(const char* line) {
+  CommandLineState& s = commandLineState();
+  std::lock_guard<std::mutex> g(s.lock);
+  s.set = line != nullptr;
+  s.line = line != nullptr ? line : "";
+  if (s.line.size() > kMaxCommandLine) s.line.resize(kMaxCommandLine);
+}
+
+std::string ComposeCommandLine(const char* const* words, int count) {
+  std::string line;
+  for (int i = 0; i < count; ++i) {
+    const std::string word = words[i] != nullptr ? words[i] : "";
+    if (i > 0) line += ' ';
+    if (word.empty() || word.find_first_of(" \t") != std::string::npos)
+      line += '"' + word + '"';
+    else
+      line += word;
+    if (line.size() > kMaxCommandLine) break;
+  }
+  if (line.size() > kMaxCommandLine) line.resize(kMaxCommandLine);
+  return line;
+}
 
 OsVersion GetOsVersion() {
   VersionState& s = versionState();
@@ -165,75 +233,3 @@ void OutputDebugStringW(LPCWSTR text) {
   if (text) DebugOutput(win32::WideToUtf8(text));
 }
 
-namespace {
-
-// Windows limits a command line to 32767 characters; a longer one is cut there.
-constexpr size_t kMaxCommandLine = 32767;
-
-// Appends the word, in double quotes when it holds a blank or a tab or is empty.
-void AppendWord(std::string* line, const std::string& word) {
-  const bool quoted = word.empty() || word.find_first_of(" \t") != std::string::npos;
-  if (quoted) line->push_back('"');
-  line->append(word);
-  if (quoted) line->push_back('"');
-}
-
-// The words of /proc/self/cmdline, each ended by a NUL.
-std::string ReadCommandLine() {
-  std::string line;
-  std::FILE* in = std::fopen("/proc/self/cmdline", "rb");
-  if (in == nullptr) return line;
-  std::string word;
-  int c;
-  bool first = true;
-  while ((c = std::fgetc(in)) != EOF && line.size() < kMaxCommandLine) {
-    if (c != 0) {
-      word += static_cast<char>(c);
-      continue;
-    }
-    if (!first) line.push_back(' ');
-    AppendWord(&line, word);
-    first = false;
-    word.clear();
-  }
-  std::fclose(in);
-  if (line.size() > kMaxCommandLine) line.resize(kMaxCommandLine);
-  return line;
-}
-
-struct CommandLine {
-  std::mutex lock;
-  bool read = false;
-  std::string text;
-  // Each text handed out stays alive: callers keep the pointer for the whole run.
-  std::vector<std::unique_ptr<std::string>> shown;
-};
-
-CommandLine& TheCommandLine() {
-  static CommandLine* c = new CommandLine;
-  return *c;
-}
-
-}  // namespace
-
-LPSTR GetCommandLineA() {
-  CommandLine& c = TheCommandLine();
-  std::lock_guard<std::mutex> g(c.lock);
-  if (!c.read) {
-    c.text = ReadCommandLine();
-    c.read = true;
-  }
-  if (c.shown.empty() || *c.shown.back() != c.text) c.shown.push_back(std::make_unique<std::string>(c.text));
-  return c.shown.back()->data();
-}
-
-namespace win32 {
-
-void SetCommandLine(const std::string& line) {
-  CommandLine& c = TheCommandLine();
-  std::lock_guard<std::mutex> g(c.lock);
-  c.text = line.substr(0, kMaxCommandLine);
-  c.read = true;
-}
-
-}  // namespace win32

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -216,6 +218,48 @@ TEST_F(Paths, KnownFoldersAreMadeUnderDriveC) {
   char path[MAX_PATH];
   EXPECT_EQ(SHGetFolderPathA(nullptr, 0x7F, nullptr, 0, path), E_INVALIDARG);
   EXPECT_FALSE(SHGetSpecialFolderPathA(nullptr, path, 0x7F, FALSE));
+}
+
+TEST_F(Paths, AKnownFolderCanBeMovedAndOneTooLongIsRefused) {
+  win32::SetKnownFolderOverride(CSIDL_COMMON_APPDATA, u"D:\\Shared Data");
+  char path[MAX_PATH] = "untouched";
+  ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
+  EXPECT_STREQ(path, "D:\\Shared Data");
+  EXPECT_TRUE(fs::is_directory(drive('d') / "Shared Data"));
+  // A path that does not fit MAX_PATH leaves the caller's buffer as it was.
+  const std::u16string longPath = u"C:\\" + std::u16string(MAX_PATH, u'x');
+  win32::SetKnownFolderOverride(CSIDL_COMMON_APPDATA, longPath.c_str());
+  std::strcpy(path, "untouched");
+  EXPECT_EQ(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path),
+            HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE));
+  EXPECT_STREQ(path, "untouched");
+  win32::SetKnownFolderOverride(CSIDL_COMMON_APPDATA, nullptr);
+  ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
+  EXPECT_STREQ(path, "C:\\ProgramData");
+}
+
+TEST_F(Paths, MkdirMakesOneFolder) {
+  fs::create_directories(drive());
+  struct Case {
+    const char* name;
+    int result;
+    int error;
+  } cases[] = {
+      {.name = "C:\\New", .result = 0, .error = 0},
+      {.name = "C:\\New", .result = -1, .error = EEXIST},
+      {.name = "C:\\Missing\\Child", .result = -1, .error = ENOENT},
+      {.name = "", .result = -1, .error = ENOENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    errno = 0;
+    EXPECT_EQ(_mkdir(c.name), c.result);
+    if (c.result != 0) {
+      EXPECT_EQ(errno, c.error);
+    }
+  }
+  EXPECT_TRUE(fs::is_directory(drive() / "New"));
+  EXPECT_FALSE(fs::exists(drive() / "Missing"));
 }
 
 TEST_F(Paths, PrepareForWriteMakesMissingFolders) {

@@ -127,7 +127,7 @@ TEST(CommandLine, ShowsTheProgramAndItsArgumentsAsWindowsDoes) {
   EXPECT_STREQ(GetCommandLineA(), "Setup /P \"C:\\Demo Dir\" /S");
   // A text handed out before stays readable.
   EXPECT_EQ(std::string(before), own);
-  win32::SetCommandLine(own);
+  win32::SetCommandLine(nullptr);
 }
 
 class VersionSection : public ::testing::Test {

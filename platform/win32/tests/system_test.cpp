@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "win32/errors.h"
 #include "win32/root.h"
@@ -347,6 +348,33 @@ TEST_F(System, DebugOutputOnlyWhenAskedFor) {
   OutputDebugStringA(nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nEntering caf\xc3\xa9\nwide \xe2\x82\xac\n");
   unsetenv("PELMO_DEBUG_OUTPUT");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommandLine, ShowsTheProgramAndItsArgumentsAsWindowsDoes) {
+  // The process's own: the test program's name first.
+  const std::string own = GetCommandLineA();
+  EXPECT_NE(own.find("win32_tests"), std::string::npos) << own;
+  EXPECT_EQ(GetCommandLineA(), GetCommandLineA());  // the same text every time
+  win32::SetCommandLine("\"C:\\a b\\x.exe\" -v");
+  EXPECT_STREQ(GetCommandLineA(), "\"C:\\a b\\x.exe\" -v");
+  win32::SetCommandLine(nullptr);
+  EXPECT_EQ(std::string(GetCommandLineA()), own);
+  struct Case {
+    std::vector<const char*> words;
+    const char* line;
+  } cases[] = {
+      {{"/opt/demo/ZYXDemo"}, "/opt/demo/ZYXDemo"},
+      {{"/opt/my demo/ZYXDemo", "-v"}, "\"/opt/my demo/ZYXDemo\" -v"},
+      {{"prog", "two words", ""}, "prog \"two words\" \"\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(win32::ComposeCommandLine(c.words.data(), static_cast<int>(c.words.size())), c.line);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 // naturally the module's own.
 #pragma once
 
+#include <vector>
+
+#include "afx/afxframe.h"
 #include "afx/afxwnd.h"
 
 using AFX_THREADPROC = UINT (*)(LPVOID);
@@ -94,6 +97,18 @@ class CWinApp : public CWinThread {
   virtual int DoMessageBox(LPCTSTR prompt, UINT type, UINT helpId);
   virtual void DoWaitCursor(int code);
 
+  // Documents (afxframe.h): the application owns its templates and deletes them with itself.
+  void AddDocTemplate(CDocTemplate* docTemplate);
+  virtual void OnFileNew();
+  virtual CDocument* OpenDocumentFile(LPCTSTR path);
+  // Each word of the command line after the program's name, to the parser.
+  void ParseCommandLine(CCommandLineInfo& info);
+  // A new document, or the file opened, as the command line asks; FALSE when the program cannot
+  // go on (no main window, a file that cannot be opened, registration asked for).
+  BOOL ProcessShellCommand(CCommandLineInfo& info);
+  // The 3-D look of dialog controls; every control here has it, so this only records the call.
+  BOOL Enable3dControls();
+
   HICON LoadIcon(LPCTSTR name) const;
   HICON LoadIcon(UINT id) const;
   HICON LoadStandardIcon(LPCTSTR name) const;
@@ -105,6 +120,7 @@ class CWinApp : public CWinThread {
   CString appName_;
   CString exeName_;
   std::string commandLine_;
+  std::vector<CDocTemplate*> templates_;
   int waitCount_ = 0;
   HCURSOR cursorBeforeWait_ = nullptr;
   friend BOOL AfxWinInit(HINSTANCE, HINSTANCE, LPTSTR, int);

@@ -6,7 +6,8 @@
 // shown on an X display: then no player runs and the user works the windows. A script plays on a
 // live display as it does headless. Lines, with numbers as
 // decimal or 0x hexadecimal numbers and ids of the controls of the active window (its own
-// descendants, pages of property sheets included):
+// descendants at any depth, a button inside a bar inside a view included, and pages of property
+// sheets):
 //
 //   click ID           clicks the control
 //   check ID 0|1       clicks the check box or radio button unless it is in that state already
@@ -21,9 +22,13 @@
 //                      pgup, pgdn, del, back, f1 ... f12, a letter or a digit, each optionally
 //                      after alt+, ctrl+ or shift+ (alt+x, ctrl+shift+tab)
 //   syscommand ID      the system menu's command ID to the active window (16, 0xF060 ...)
+//   command ID         the command ID to the active window as a menu item or an accelerator
+//                      gives it (WM_COMMAND, no control)
 //   answer ok|cancel|yes|no|retry   queued for the next message box
 //   file PATH          queued for the next file dialog: PATH chosen
 //   file cancel        queued for the next file dialog: cancelled
+//   folder PATH        queued for the next folder browser: PATH chosen
+//   folder cancel      queued for the next folder browser: cancelled
 //   render FILE.png    a picture of the active window
 //   layout FILE        where the active window's shown controls are, a line each:
 //                      "ID CLASS X Y WIDTH HEIGHT", the rectangle in the window's own coordinates

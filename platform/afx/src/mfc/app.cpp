@@ -108,6 +108,7 @@ CWinApp::CWinApp(LPCTSTR appName) {
 }
 
 CWinApp::~CWinApp() {
+  for (CDocTemplate* t : templates_) delete t;
   if (Module().app == this) Module().app = nullptr;
 }
 

@@ -25,7 +25,7 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-enum class Kind { Click, Check, Type, Choose, Select, Key, SysCommand, Answer, File, Render, Layout, Wait, Close };
+enum class Kind { Click, Check, Type, Choose, Select, Key, SysCommand, Command, Answer, File, Folder, Render, Layout, Wait, Close };
 
 struct Action {
   Kind kind = Kind::Close;
@@ -219,6 +219,18 @@ bool ParseLine(const std::string& line, Action* a, std::string* why) {
   if (verb == "syscommand") {
     a->kind = Kind::SysCommand;
     return count(1) && id();
+  }
+  if (verb == "command") {
+    a->kind = Kind::Command;
+    return count(1) && id();
+  }
+  if (verb == "folder") {
+    a->kind = Kind::Folder;
+    if (words.empty()) return count(1);
+    // A path may hold blanks: the rest of the line; "folder cancel" cancels.
+    a->text = Trim(line.substr(line.find(verb) + verb.size()));
+    a->cancel = a->text == "cancel";
+    return true;
   }
   if (verb == "answer") {
     a->kind = Kind::Answer;
@@ -484,6 +496,21 @@ void Run(const Action& a) {
       }
       PostMessageA(window, WM_SYSCOMMAND, a.number, 0);
       afx::sim::Pump();
+      break;
+    case Kind::Command:
+      // As a menu item or an accelerator gives it: WM_COMMAND with the id, no control.
+      if (window == nullptr) {
+        FailRun(&a, "no window is active");
+        break;
+      }
+      PostMessageA(window, WM_COMMAND, MAKEWPARAM(a.number, 0), 0);
+      afx::sim::Pump();
+      break;
+    case Kind::Folder:
+      if (a.cancel)
+        afx::sim::CancelCommonDialog();
+      else
+        afx::sim::AnswerFolderDialog(a.text);
       break;
     case Kind::Answer:
       afx::sim::AnswerMessageBox(a.value);

@@ -107,6 +107,10 @@ BOOL CreateDirectoryA(LPCSTR name, LPSECURITY_ATTRIBUTES security);
 BOOL CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES security);
 BOOL RemoveDirectoryA(LPCSTR name);
 BOOL RemoveDirectoryW(LPCWSTR name);
+// The C run-time's folder creation: 0 when the one folder was made; -1 with errno EEXIST when the
+// name exists, ENOENT when its parent is missing (parents are never made), EACCES when it may not
+// be made.
+int _mkdir(const char* name);
 DWORD GetFileAttributesA(LPCSTR name);
 DWORD GetFileAttributesW(LPCWSTR name);
 BOOL SetFileAttributesA(LPCSTR name, DWORD attributes);
@@ -192,6 +196,10 @@ HRESULT SHPathPrepareForWriteA(HWND owner, IUnknown* modeless, LPCSTR path, DWOR
 HRESULT SHPathPrepareForWriteW(HWND owner, IUnknown* modeless, LPCWSTR path, DWORD flags);
 
 namespace win32 {
+
+// Puts a known folder elsewhere, as a machine whose folders were moved would have it (tests); null
+// takes the standard place again.
+void SetKnownFolderOverride(int csidl, const char16_t* windowsPath);
 
 // A device behind a name such as "\\.\Usbscan0": other layers register an opener, tried in
 // order for every CreateFile name that starts with "\\.\". Reads, writes and I/O controls of the

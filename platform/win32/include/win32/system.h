@@ -110,21 +110,26 @@ LANGID GetSystemDefaultUILanguage();
 DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
 DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
 void OutputDebugStringA(LPCSTR text);
-// The program's command line as Windows shows it: the program's name and its arguments joined by
-// blanks, a word that holds a blank or a tab (or is empty) in double quotes. The text stays the
-// process's for its whole run.
-LPSTR GetCommandLineA();
 void OutputDebugStringW(LPCWSTR text);
+// The process's command line as Windows shows it: the program's name, in double quotes when it
+// holds a blank, then each argument after one blank, an argument that holds a blank (or is empty)
+// in double quotes; at most 32767 characters, as Windows allows. Each text handed out stays valid
+// for the life of the process, also after a win32::SetCommandLine.
+LPSTR GetCommandLineA();
 
 namespace win32 {
+
+// The line GetCommandLineA answers from now on (a program started in-process by a test); null
+// gives the process's own again.
+void SetCommandLine(const char* line);
+// The command line Windows would show for these words (the program's name first).
+std::string ComposeCommandLine(const char* const* words, int count);
 
 struct OsVersion {
   DWORD major, minor, build, platformId;
   std::string servicePack;  // e.g. "Service Pack 2"
 };
 // Default: Windows 10 (10.0.19045, NT). Named presets for tests.
-// Replaces the command line that GetCommandLineA shows (a program started in-process by a test).
-void SetCommandLine(const std::string& line);
 OsVersion GetOsVersion();
 void SetOsVersion(const OsVersion& version);
 OsVersion OsWindows98();
