@@ -148,8 +148,8 @@ CSetupDlg* DialogOf(CSetupApp* app) {
 CSetupDlg* SetupTest::Dialog() const { return DialogOf(g_app); }
 
 int SetupTest::Run(const std::string& arguments) {
-  const std::string line = "Setup" + (arguments.empty() ? "" : " " + arguments);
-  win32::SetCommandLine(line.c_str());
+  const std::string commandLine = "Setup" + (arguments.empty() ? "" : " " + arguments);
+  win32::SetCommandLine(commandLine.c_str());
   CSetupApp app;
   g_app = &app;
   std::string line = arguments;
