@@ -1,6 +1,6 @@
-// The program's menus: the bars' drop-down menus "BarMenu" to "BarScan" and the right-click menu
-// "RClickTools". Every item's text comes from the language manager when the menu is prepared, so
-// the items here are only their command ids; "BarMenu" holds the menus of File .. Help as popups.
+// The program's menus: the bars' drop-down menus "BarMenu" to "BarScan" and the right-click menus
+// "RClickTools", "RClickCaption" and "RClickImage". Every item's text comes from the language
+// manager when the menu is prepared, so the items here are only their command ids; "BarMenu" holds the menus of File .. Help as popups.
 
 #include "res_internal.h"
 
@@ -84,6 +84,9 @@ const std::vector<NamedMenu>& Menus() {
     all.push_back({"BarLng", Level(Languages())});
     all.push_back({"BarScan", Level({310, 311, 312, 321, 313, kSeparator, 320, 322})});
     all.push_back({"RClickTools", Level({290, 291, 293, 292, kSeparator, 298, 299, kSeparator, 182})});
+    all.push_back({"RClickCaption", Level({330, kSeparator, 200, 201, 202, 203, 204, 207})});
+    all.push_back({"RClickImage", Level({260, 261, 262, kSeparator, 263, 264, 265, 266, 267, kSeparator, 268,
+                                         kSeparator, 269, 270, kSeparator, 330, 245})});
     return all;
   }();
   static const std::vector<NamedMenu> menus = [] {

@@ -13,12 +13,12 @@ namespace scandemo {
 
 HINSTANCE Program() { return GetModuleHandleA(nullptr); }
 
-BOOL RegisterPlainClass(LPCSTR name, UINT style) {
+BOOL RegisterPlainClass(LPCSTR name, UINT style, BOOL arrowCursor) {
   WNDCLASSA wc{};
   wc.style = style;
   wc.lpfnWndProc = DefWindowProcA;
   wc.hInstance = AfxGetInstanceHandle();
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.hCursor = arrowCursor ? LoadCursorA(nullptr, IDC_ARROW) : nullptr;
   wc.hbrBackground = nullptr;
   wc.lpszClassName = name;
   if (RegisterClassA(&wc) != 0) return TRUE;

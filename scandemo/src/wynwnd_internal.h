@@ -7,9 +7,9 @@
 namespace scandemo {
 
 HINSTANCE Program();
-// Registers a class with the default window procedure, the arrow cursor and no background; an
-// existing class counts as success.
-BOOL RegisterPlainClass(LPCSTR name, UINT style);
+// Registers a class with the default window procedure, the arrow cursor (or none) and no
+// background; an existing class counts as success.
+BOOL RegisterPlainClass(LPCSTR name, UINT style, BOOL arrowCursor = TRUE);
 // The font's text height (the device context's own font when null).
 int FontHeight(HDC hdc, HFONT font);
 

@@ -278,32 +278,6 @@ class LumicoreViewTest : public LumicoreTest {
   }
 
   // The picture's pixels of the clipboard's DIB, top-down.
-  static lumicore::Image ClipboardPicture() {
-    lumicore::Image image;
-    if (!OpenClipboard(nullptr)) return image;
-    HANDLE block = GetClipboardData(CF_DIB);
-    const auto* bytes = block != nullptr ? static_cast<const uint8_t*>(GlobalLock(block)) : nullptr;
-    if (bytes != nullptr && GlobalSize(block) >= sizeof(BITMAPINFOHEADER)) {
-      BITMAPINFOHEADER header;
-      std::memcpy(&header, bytes, sizeof header);
-      const size_t stride = (static_cast<size_t>(header.biWidth) * 3 + 3) / 4 * 4;
-      if (header.biBitCount == 24 && header.biHeight > 0 &&
-          GlobalSize(block) >= sizeof header + stride * static_cast<size_t>(header.biHeight)) {
-        image = lumicore::BlankImage(header.biWidth, header.biHeight, 24);
-        for (int y = 0; y < header.biHeight; ++y)
-          for (int x = 0; x < header.biWidth; ++x) {
-            const uint8_t* p = bytes + sizeof header + static_cast<size_t>(header.biHeight - 1 - y) * stride + static_cast<size_t>(x) * 3;
-            uint8_t* q = image.rgb.data() + (static_cast<size_t>(y) * static_cast<size_t>(header.biWidth) + static_cast<size_t>(x)) * 3;
-            q[0] = p[2];
-            q[1] = p[1];
-            q[2] = p[0];
-          }
-      }
-    }
-    if (bytes != nullptr) GlobalUnlock(block);
-    CloseClipboard();
-    return image;
-  }
 
   lumicore::Image picture_;
   IDispatch* view_ = nullptr;
@@ -338,13 +312,13 @@ TEST_F(LumicoreViewTest, DrawsItsImageZoomedAndScrolledWithRectangles) {
 
 TEST_F(LumicoreViewTest, CopiesTheImageOrTheRectanglesAreaAsDib) {
   ASSERT_EQ(Put(view_, 17, I4(10)), S_OK);
-  lumicore::Image whole = ClipboardPicture();
+  lumicore::Image whole = lumicore::test::ClipboardPicture();
   EXPECT_EQ(whole.width, 64);
   EXPECT_EQ(whole.height, 48);
   EXPECT_TRUE(whole.rgb == picture_.rgb);
   AddRectangle(5.0f, 3.0f, 20.0f, 10.0f);
   ASSERT_EQ(Put(view_, 77, I4(9)), S_OK);
-  lumicore::Image area = ClipboardPicture(), expected;
+  lumicore::Image area = lumicore::test::ClipboardPicture(), expected;
   ASSERT_TRUE(lumicore::Cut(picture_, 5, 3, 20, 10, &expected));
   EXPECT_EQ(area.width, 20);
   EXPECT_EQ(area.height, 10);

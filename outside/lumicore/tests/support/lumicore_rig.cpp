@@ -1,9 +1,12 @@
 // The controls' test rig.
 #include "lumicore_rig.h"
 
+#include <cstring>
 #include <fstream>
 
+#include "afx/windows.h"
 #include "com/combase.h"
+#include "win32/memory.h"
 #include "win32/modules.h"
 #include "win32/registry.h"
 #include "win32/root.h"
@@ -93,6 +96,33 @@ std::string Printed() {
   std::string out(printed(nullptr, 0) + 1, '\0');
   out.resize(printed(out.data(), out.size()));
   return out;
+}
+
+Image ClipboardPicture() {
+  Image image;
+  if (!OpenClipboard(nullptr)) return image;
+  HANDLE block = GetClipboardData(CF_DIB);
+  const auto* bytes = block != nullptr ? static_cast<const uint8_t*>(GlobalLock(block)) : nullptr;
+  if (bytes != nullptr && GlobalSize(block) >= sizeof(BITMAPINFOHEADER)) {
+    BITMAPINFOHEADER header;
+    std::memcpy(&header, bytes, sizeof header);
+    const size_t stride = (static_cast<size_t>(header.biWidth) * 3 + 3) / 4 * 4;
+    if (header.biBitCount == 24 && header.biHeight > 0 &&
+        GlobalSize(block) >= sizeof header + stride * static_cast<size_t>(header.biHeight)) {
+      image = BlankImage(header.biWidth, header.biHeight, 24);
+      for (int y = 0; y < header.biHeight; ++y)
+        for (int x = 0; x < header.biWidth; ++x) {
+          const uint8_t* p = bytes + sizeof header + static_cast<size_t>(header.biHeight - 1 - y) * stride + static_cast<size_t>(x) * 3;
+          uint8_t* q = image.rgb.data() + (static_cast<size_t>(y) * static_cast<size_t>(header.biWidth) + static_cast<size_t>(x)) * 3;
+          q[0] = p[2];
+          q[1] = p[1];
+          q[2] = p[0];
+        }
+    }
+  }
+  if (bytes != nullptr) GlobalUnlock(block);
+  CloseClipboard();
+  return image;
 }
 
 }  // namespace lumicore::test

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Lumicore.h"
+#include "image.h"
 
 namespace lumicore::test {
 
@@ -19,5 +20,7 @@ bool RegisterSource(const std::u16string& name);
 std::vector<RecordedCall> Calls();
 void ClearCalls();
 std::string Printed();
+// The 24-bit CF_DIB picture on the clipboard; an empty image when there is none.
+Image ClipboardPicture();
 
 }  // namespace lumicore::test

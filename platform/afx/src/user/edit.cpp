@@ -1,7 +1,8 @@
 // The edit control, single-line and multi-line. Typed characters arrive as WM_CHAR; every change
 // by the user, EM_REPLACESEL, paste, cut or clear sends EN_UPDATE then EN_CHANGE; WM_SETTEXT
 // replaces the text without regard to the limit and notifies only a single-line edit.
-// Lines of a multi-line edit are its hard line breaks ("\r\n").
+// Lines of a multi-line edit are its hard line breaks ("\r\n") and, unless it scrolls
+// horizontally, the breaks of word wrapping at its formatting rectangle's width.
 #include <algorithm>
 #include <cstring>
 
@@ -72,27 +73,68 @@ bool ReplaceSelection(HWND hwnd, Window& w, Edit* e, std::string insert, bool li
   return true;
 }
 
-// Lines of the text: start offsets; each line ends before "\r\n" (or at the end).
-std::vector<size_t> LineStarts(const std::string& text) {
-  std::vector<size_t> starts{0};
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] == '\r' && text[i + 1] == '\n') {
-      starts.push_back(i + 2);
-      ++i;
-    }
+// A line of the text: where it starts and how many characters it shows (its break not counted).
+struct Line {
+  size_t start;
+  size_t length;
+};
+
+// The width of the text in the edit's font.
+int TextWidth(HDC dc, const std::string& text, size_t start, size_t length) {
+  SIZE size{0, 0};
+  GetTextExtentPoint32A(dc, text.data() + start, static_cast<int>(length), &size);
+  return size.cx;
+}
+
+// Breaks one hard line at the width: after the last space that still fits, else after the last
+// character that fits (at least one per line). Spaces at a break stay at the end of its line.
+void WrapLine(HDC dc, const std::string& text, size_t start, size_t length, int width, std::vector<Line>* out) {
+  const size_t end = start + length;
+  while (end - start > 0 && TextWidth(dc, text, start, end - start) > width) {
+    size_t fit = 1;
+    while (start + fit < end && TextWidth(dc, text, start, fit + 1) <= width) ++fit;
+    size_t cut = fit;
+    for (size_t i = fit; i > 0; --i)
+      if (text[start + i - 1] == ' ' || (i < end - start && text[start + i] == ' ')) {
+        cut = i;
+        break;
+      }
+    while (start + cut < end && text[start + cut] == ' ') ++cut;
+    out->push_back(Line{start, cut});
+    start += cut;
   }
-  return starts;
+  out->push_back(Line{start, end - start});
 }
 
-size_t LineLength(const std::string& text, size_t start) {
-  size_t end = text.find("\r\n", start);
-  return (end == std::string::npos ? text.size() : end) - start;
+// The lines of the text: its hard line breaks ("\r\n"); a multi-line edit that does not scroll
+// horizontally (neither ES_AUTOHSCROLL nor WS_HSCROLL) also breaks each line at the width of its
+// formatting rectangle, measured in its font, as Windows' edit control wraps words.
+std::vector<Line> Lines(HWND hwnd, const Window& w, const std::string& text) {
+  std::vector<Line> lines;
+  const bool wraps = (w.style & ES_MULTILINE) && !(w.style & (ES_AUTOHSCROLL | WS_HSCROLL));
+  RECT format{0, 0, 0, 0};
+  if (wraps) SendMessageA(hwnd, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+  const int width = format.right - format.left;
+  HDC dc = wraps && width > 0 ? GetDC(nullptr) : nullptr;
+  HGDIOBJ old = dc != nullptr && w.font != nullptr ? SelectObject(dc, w.font) : nullptr;
+  size_t start = 0;
+  for (;;) {
+    size_t end = text.find("\r\n", start);
+    const size_t length = (end == std::string::npos ? text.size() : end) - start;
+    if (dc != nullptr) WrapLine(dc, text, start, length, width, &lines);
+    else lines.push_back(Line{start, length});
+    if (end == std::string::npos) break;
+    start = end + 2;
+  }
+  if (old != nullptr) SelectObject(dc, old);
+  if (dc != nullptr) ReleaseDC(nullptr, dc);
+  return lines;
 }
 
-size_t LineOf(const std::vector<size_t>& starts, size_t index) {
+size_t LineOf(const std::vector<Line>& lines, size_t index) {
   size_t line = 0;
-  for (size_t i = 0; i < starts.size(); ++i)
-    if (starts[i] <= index) line = i;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].start <= index) line = i;
   return line;
 }
 
@@ -240,20 +282,20 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case VK_END:
         case VK_UP:
         case VK_DOWN: {
-          auto starts = LineStarts(t);
-          size_t line = LineOf(starts, e->caret);
-          size_t column = e->caret - starts[line];
+          auto lines = Lines(hwnd, *w, t);
+          size_t line = LineOf(lines, e->caret);
+          size_t column = e->caret - lines[line].start;
           if (ctrl && wParam == VK_HOME) {
             MoveCaret(*w, e, 0, shift);
           } else if (ctrl && wParam == VK_END) {
             MoveCaret(*w, e, t.size(), shift);
           } else if (wParam == VK_HOME) {
-            MoveCaret(*w, e, starts[line], shift);
+            MoveCaret(*w, e, lines[line].start, shift);
           } else if (wParam == VK_END) {
-            MoveCaret(*w, e, starts[line] + LineLength(t, starts[line]), shift);
+            MoveCaret(*w, e, lines[line].start + lines[line].length, shift);
           } else if (Multiline(*w)) {
-            size_t target = wParam == VK_UP ? (line == 0 ? 0 : line - 1) : std::min(line + 1, starts.size() - 1);
-            MoveCaret(*w, e, starts[target] + std::min(column, LineLength(t, starts[target])), shift);
+            size_t target = wParam == VK_UP ? (line == 0 ? 0 : line - 1) : std::min(line + 1, lines.size() - 1);
+            MoveCaret(*w, e, lines[target].start + std::min(column, lines[target].length), shift);
           }
           return 0;
         }
@@ -297,28 +339,28 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case EM_GETLIMITTEXT:
       return static_cast<LRESULT>(e->limit);
     case EM_GETLINECOUNT:
-      return Multiline(*w) ? static_cast<LRESULT>(LineStarts(w->text).size()) : 1;
+      return Multiline(*w) ? static_cast<LRESULT>(Lines(hwnd, *w, w->text).size()) : 1;
     case EM_LINEINDEX: {
       if (!Multiline(*w)) return static_cast<int>(wParam) <= 0 ? 0 : -1;
-      auto starts = LineStarts(w->text);
+      auto lines = Lines(hwnd, *w, w->text);
       auto line = static_cast<INT_PTR>(static_cast<int>(wParam));
-      if (line < 0) line = static_cast<INT_PTR>(LineOf(starts, e->caret));
-      if (static_cast<size_t>(line) >= starts.size()) return -1;
-      return static_cast<LRESULT>(starts[static_cast<size_t>(line)]);
+      if (line < 0) line = static_cast<INT_PTR>(LineOf(lines, e->caret));
+      if (static_cast<size_t>(line) >= lines.size()) return -1;
+      return static_cast<LRESULT>(lines[static_cast<size_t>(line)].start);
     }
     case EM_LINELENGTH: {
-      auto starts = LineStarts(w->text);
       auto index = static_cast<INT_PTR>(static_cast<int>(wParam));
       size_t at = index < 0 ? e->caret : std::min(static_cast<size_t>(index), w->text.size());
       if (!Multiline(*w)) return static_cast<LRESULT>(w->text.size());
-      return static_cast<LRESULT>(LineLength(w->text, starts[LineOf(starts, at)]));
+      auto lines = Lines(hwnd, *w, w->text);
+      return static_cast<LRESULT>(lines[LineOf(lines, at)].length);
     }
     case EM_LINEFROMCHAR: {
       if (!Multiline(*w)) return 0;
-      auto starts = LineStarts(w->text);
+      auto lines = Lines(hwnd, *w, w->text);
       auto index = static_cast<INT_PTR>(static_cast<int>(wParam));
       size_t at = index < 0 ? e->caret : std::min(static_cast<size_t>(index), w->text.size());
-      return static_cast<LRESULT>(LineOf(starts, at));
+      return static_cast<LRESULT>(LineOf(lines, at));
     }
     case EM_GETLINE: {
       auto* buffer = reinterpret_cast<char*>(lParam);
@@ -327,9 +369,9 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       std::memcpy(&room, buffer, sizeof room);
       std::string line;
       if (Multiline(*w)) {
-        auto starts = LineStarts(w->text);
-        if (wParam >= starts.size()) return 0;
-        line = w->text.substr(starts[wParam], LineLength(w->text, starts[wParam]));
+        auto lines = Lines(hwnd, *w, w->text);
+        if (wParam >= lines.size()) return 0;
+        line = w->text.substr(lines[wParam].start, lines[wParam].length);
       } else {
         line = w->text;
       }

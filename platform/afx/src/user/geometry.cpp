@@ -359,7 +359,9 @@ namespace {
 
 bool Hidden(const Window& w) { return !(w.style & WS_VISIBLE); }
 
-// The deepest visible window under a screen point, below `parent` (top-level windows when null).
+// The deepest visible window under a screen point, below `parent` (top-level windows when null):
+// a point outside a window's region misses the window. A WS_EX_TRANSPARENT window is hit like any
+// other (it is painted after the siblings below it, but takes the mouse over its own area).
 HWND DeepestAt(HWND parent, POINT screen, bool skipDisabled) {
   std::vector<HWND> list;
   if (parent == nullptr) {
@@ -375,6 +377,8 @@ HWND DeepestAt(HWND parent, POINT screen, bool skipDisabled) {
     if (!w || Hidden(*w)) continue;
     RECT r = WindowRectOnScreen(h);
     if (!PtInRect(&r, screen)) continue;
+    // A window region shapes the window for the mouse as for painting.
+    if (w->region != nullptr && !PtInRegion(w->region, screen.x - r.left, screen.y - r.top)) continue;
     if (skipDisabled && (w->style & WS_DISABLED) && (w->style & WS_CHILD)) continue;
     LRESULT hit = Send(h, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
     if (hit == HTTRANSPARENT) continue;
