@@ -15,6 +15,20 @@ struct Bitmap {
   std::vector<BYTE> file;  // a BMP file's bytes
 };
 const std::vector<Bitmap>& Bitmaps();
+// The dialogs' pictures as rows of pixels, top-down (dialog_pictures.cpp), and their templates
+// (dialog_templates.cpp).
+struct Picture {
+  int id;
+  int width;
+  int height;
+  std::vector<COLORREF> pixels;
+};
+const std::vector<Picture>& DialogPictures();
+struct NumberedDialog {
+  int id;
+  const afx::DialogTemplate* dialog;
+};
+const std::vector<NumberedDialog>& DialogTemplates();
 // The cursors "HELP" and "URL": BMP files whose colour kCursorTransparent is see-through.
 struct Cursor {
   const char* name;

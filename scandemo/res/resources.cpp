@@ -1,4 +1,4 @@
-// The program's resource set: strings, dialog 21, bitmaps, cursors and menus.
+// The program's resource set: strings, dialogs, bitmaps, cursors and menus.
 #include "res_internal.h"
 
 const win32::ModuleResources& ScanDemoResources() {
@@ -6,6 +6,14 @@ const win32::ModuleResources& ScanDemoResources() {
     win32::ModuleResources r;
     r.strings = ScanDemoStrings();
     r.entries.push_back({RT_DIALOG, IDD_PLEASE_WAIT, &scandemo::res::PleaseWaitTemplate(), sizeof(afx::DialogTemplate)});
+    for (const scandemo::res::NumberedDialog& d : scandemo::res::DialogTemplates())
+      r.entries.push_back({RT_DIALOG, static_cast<uintptr_t>(d.id), d.dialog, sizeof(afx::DialogTemplate)});
+    static std::vector<afx::BitmapResource> pictures;
+    pictures.reserve(scandemo::res::DialogPictures().size());
+    for (const scandemo::res::Picture& p : scandemo::res::DialogPictures()) {
+      pictures.push_back(afx::BitmapResource{nullptr, 0, p.width, p.height, p.pixels.data()});
+      r.entries.push_back({RT_BITMAP, static_cast<uintptr_t>(p.id), &pictures.back(), sizeof(afx::BitmapResource)});
+    }
     // The bitmaps' files, described where the window layer looks for them; never moved again.
     static std::vector<afx::BitmapResource> files;
     files.reserve(scandemo::res::Bitmaps().size());

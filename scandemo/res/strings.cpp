@@ -207,7 +207,7 @@ const std::vector<win32::StringEntry>& ScanDemoStrings() {
       {2212, u"|Navigate in Document"},
       {2213, u"Image Properties"},
       {2216, u"Magnifier"},
-      {2620, u"Go to image number:"},
+      {2620, u"Image (1..%lu)"},
       {2900, u"Orvit Scan Demo"},
   };
   return strings;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "afxtest/fixture.h"
 
@@ -99,6 +100,42 @@ TEST_F(Messages, TranslateMessageMakesCharactersFromKeys) {
   for (const auto& e : r.log) ctrlV |= e.message == WM_CHAR && e.wParam == 0x16;
   EXPECT_TRUE(ctrlV);
   EXPECT_FALSE(GetKeyState(VK_CONTROL) & 0x8000);  // released again
+}
+
+// F1 asks for help on the window with the focus: WM_KEYF1, which the default procedure turns
+// into WM_HELP for that window; a child passes it on to its parent. F1 with a modifier does not.
+TEST_F(Messages, F1AsksForHelpOnTheFocusedWindow) {
+  static std::vector<HELPINFO> asked;
+  asked.clear();
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_HELP) {
+      asked.push_back(*reinterpret_cast<HELPINFO*>(l));
+      return TRUE;
+    }
+    return DefWindowProcA(h, m, w, l);
+  };
+  wc.lpszClassName = "HelpParent";
+  RegisterClassA(&wc);
+  HWND parent = CreateWindowExA(0, "HelpParent", "p", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                                nullptr, nullptr);
+  HWND edit = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE, 10, 10, 80, 20, parent,
+                              reinterpret_cast<HMENU>(static_cast<UINT_PTR>(77)), nullptr, nullptr);
+  SetFocus(edit);
+  afx::sim::PressKey(VK_F1);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].cbSize, sizeof(HELPINFO));
+  EXPECT_EQ(asked[0].iContextType, HELPINFO_WINDOW);
+  EXPECT_EQ(asked[0].iCtrlId, 77);
+  EXPECT_EQ(asked[0].hItemHandle, static_cast<HANDLE>(edit));
+  afx::sim::PressKey(VK_F1, afx::sim::Ctrl);
+  afx::sim::PressKey(VK_F1, afx::sim::Shift);
+  EXPECT_EQ(asked.size(), 1u);
+  SetFocus(parent);
+  afx::sim::PressKey(VK_F1);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].iCtrlId, 0);
+  EXPECT_EQ(asked[1].hItemHandle, static_cast<HANDLE>(parent));
 }
 
 TEST_F(Messages, OtherThreadsPostIntoTheWindowsQueue) {

@@ -1,6 +1,8 @@
 // The window manager: creation and destruction, relations, visibility, enabled state, focus,
 // activation, geometry, classes, timers and capture.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "afxtest/fixture.h"
 
@@ -236,6 +238,47 @@ TEST_F(Window, GeometryOfFramesAndClientAreas) {
   r.log.clear();
   MoveWindow(child, 1, 2, 30, 40, TRUE);  // nothing changes: no WM_MOVE or WM_SIZE
   EXPECT_EQ(r.Messages(child), (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED}));
+}
+
+// A sizable top-level window is held to the tracking sizes it answers to WM_GETMINMAXINFO when it
+// is moved or sized; a popup without a sizing frame and a child are not asked.
+TEST_F(Window, ASizableWindowKeepsItsTrackingSizes) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_GETMINMAXINFO) {
+      auto* info = reinterpret_cast<MINMAXINFO*>(l);
+      EXPECT_EQ(info->ptMinTrackSize.x, GetSystemMetrics(SM_CXMINTRACK));
+      info->ptMinTrackSize = POINT{200, 150};
+      info->ptMaxTrackSize = POINT{600, 500};
+      return 0;
+    }
+    return DefWindowProcA(h, m, w, l);
+  };
+  wc.lpszClassName = "Limited";
+  RegisterClassA(&wc);
+  struct Case {
+    DWORD style;
+    int cx, cy;
+    int wantCx, wantCy;
+  };
+  const std::vector<Case> cases = {
+      {WS_OVERLAPPEDWINDOW, 100, 100, 200, 150}, {WS_POPUP | WS_THICKFRAME, 900, 300, 600, 300},
+      {WS_OVERLAPPEDWINDOW, 250, 900, 250, 500}, {WS_POPUP | WS_CAPTION, 100, 100, 100, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.style) + " " + std::to_string(c.cx) + "x" + std::to_string(c.cy));
+    HWND h = CreateWindowExA(0, "Limited", "", c.style, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
+    SetWindowPos(h, nullptr, 10, 10, c.cx, c.cy, SWP_NOZORDER);
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.right - r.left, c.wantCx);
+    EXPECT_EQ(r.bottom - r.top, c.wantCy);
+    HWND child = CreateWindowExA(0, "Limited", "", WS_CHILD | WS_THICKFRAME, 0, 0, 50, 50, h, nullptr, nullptr, nullptr);
+    MoveWindow(child, 0, 0, 20, 20, FALSE);
+    GetWindowRect(child, &r);
+    EXPECT_EQ(r.right - r.left, 20);
+    DestroyWindow(h);
+  }
 }
 
 TEST_F(Window, TimersFireOnTheVirtualClock) {

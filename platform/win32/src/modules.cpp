@@ -175,7 +175,8 @@ bool Matches(const Module& m, const std::string& name) {
   if (m.program) {
     // The program answers to its bare file name, its ".exe" giving way to the host's file name
     // (which has no extension): "Fenmor.exe" is the program "Fenmor". A renamed program is not found.
-    if (folder) return false;
+    // With a folder part only its own path, as GetModuleFileName gives it, finds it.
+    if (folder) return MapUtf8(name).lexically_normal() == m.path.lexically_normal();
     const std::string own = Lower(m.path.filename().string());
     return Lower(file) == own || (EndsWithNoCase(file, ".exe") && Lower(file.substr(0, file.size() - 4)) == own);
   }

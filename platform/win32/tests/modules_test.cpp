@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "win32/errors.h"
 #include "win32/memory.h"
@@ -257,6 +258,32 @@ TEST_F(Modules, TheProgramAnswersToItsNameWithExeGivingWay) {
   }
   // LoadLibrary does not take the program for a module.
   EXPECT_EQ(LoadLibraryA((file + ".exe").c_str()), nullptr);
+  // Its own path, as GetModuleFileName gives it, finds it.
+  char own[4096] = {};
+  ASSERT_GT(GetModuleFileNameA(nullptr, own, sizeof own), 0u);
+  EXPECT_EQ(GetModuleHandleA(own), self);
+}
+
+// The version block of the program's own file, named as GetModuleFileName gives it, comes from
+// the resources registered for the program.
+TEST_F(Modules, TheProgramsOwnFileAnswersWithItsRegisteredVersion) {
+  static const win32::VersionInfo version{0x0409, 1252, 0x00010002, 0x00030004, 0x00050006, 0x00070008, {}};
+  static const win32::ModuleResources resources{{}, {}, &version};
+  HMODULE self = GetModuleHandleA(nullptr);
+  win32::RegisterModuleResources(self, &resources);
+  char own[4096] = {};
+  ASSERT_GT(GetModuleFileNameA(nullptr, own, sizeof own), 0u);
+  const DWORD size = GetFileVersionInfoSizeA(own, nullptr);
+  ASSERT_GT(size, 0u);
+  std::vector<BYTE> block(size);
+  ASSERT_TRUE(GetFileVersionInfoA(own, 0, size, block.data()));
+  void* value = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueA(block.data(), "\\", &value, &length));
+  const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010002u);
+  EXPECT_EQ(fixed->dwProductVersionLS, 0x00070008u);
+  win32::RegisterModuleResources(self, nullptr);
 }
 
 TEST_F(Modules, ModuleFileNameIsCutToTheBuffer) {

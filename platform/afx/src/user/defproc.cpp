@@ -110,6 +110,12 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_HELP:
       if (child && w->parent != nullptr) SendMessageA(w->parent, message, wParam, lParam);
       return message == WM_HELP ? TRUE : 0;
+    case WM_KEYF1: {
+      HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, child ? GetDlgCtrlID(hwnd) : 0, hwnd, 0, POINT{0, 0}};
+      GetCursorPos(&info.MousePos);
+      SendMessageA(hwnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+      return 0;
+    }
     case WM_RBUTTONUP: {
       POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       ClientToScreen(hwnd, &p);

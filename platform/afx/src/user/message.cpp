@@ -749,6 +749,11 @@ BOOL TranslateMessage(const MSG* msg) {
   bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
   bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
   bool alt = msg->message == WM_SYSKEYDOWN;
+  if (msg->wParam == VK_F1 && !alt && !ctrl && !shift) {
+    // F1 asks for help: WM_KEYF1, which the default procedure turns into WM_HELP.
+    PostMessageA(msg->hwnd, WM_KEYF1, 0, 0);
+    return TRUE;
+  }
   int ch = CharOfKey(static_cast<UINT>(msg->wParam), shift, ctrl && !alt, msg->lParam);
   if (ch < 0) return FALSE;
   if (alt && ch >= 'A' && ch <= 'Z' && !shift) ch = ch - 'A' + 'a';
