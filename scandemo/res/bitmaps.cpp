@@ -130,6 +130,18 @@ uint32_t HandCursor(int x, int y) {
   return inner ? 0xFFFFFF : 0x000000;
 }
 
+// The view's move cursor while an image is dragged: the arrow with a four-way cross beside it.
+uint32_t MoveCursor(int x, int y) {
+  if (ArrowPixel(x, y) != kClear) return ArrowPixel(x, y);
+  const int cx = x - 22, cy = y - 22;
+  const int ax = cx < 0 ? -cx : cx, ay = cy < 0 ? -cy : cy;
+  if (ax > 9 || ay > 9) return kClear;
+  // The cross's bars, and the four arrow heads at their ends.
+  const bool bar = (ax <= 1 && ay <= 7) || (ay <= 1 && ax <= 7);
+  const bool head = (ay >= 6 && ax <= 9 - ay) || (ax >= 6 && ay <= 9 - ax);
+  return bar || head ? 0x000000 : kClear;
+}
+
 }  // namespace
 
 namespace scandemo::res {
@@ -155,6 +167,7 @@ const std::vector<Cursor>& Cursors() {
       ToolCursor("Tool00", 260), ToolCursor("Tool01", 261), ToolCursor("Tool02", 262), ToolCursor("Tool03", 263),
       ToolCursor("Tool04", 264), ToolCursor("Tool05", 265), ToolCursor("Tool06", 266), ToolCursor("Tool07", 267),
       ToolCursor("Tool08", 268), ToolCursor("Tool09", 269), ToolCursor("Tool10", 270),
+      {"Tool06Move", BmpFile(32, 32, MoveCursor)},
   };
   return cursors;
 }

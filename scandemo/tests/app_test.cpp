@@ -378,7 +378,10 @@ TEST_F(ProgramTest, AcceleratorCommandsReachTheView) {
   EXPECT_EQ(title, "Orvit Scan Demo");
   std::vector<UINT> commands;
   for (const MSG& m : spy->Only({WM_COMMAND})) commands.push_back(LOWORD(m.wParam));
-  EXPECT_EQ(commands, (std::vector<UINT>{69, 69, 84, 103, 203, 224, 262, 267, 184, 192, 193, 314, 316, 204}));
+  // A letter's command is followed by the command English assigns to that key (T: 204, Ctrl+I:
+  // 331); Alt+B has none.
+  EXPECT_EQ(commands,
+            (std::vector<UINT>{69, 204, 69, 204, 84, 331, 103, 203, 224, 262, 267, 184, 192, 193, 314, 316, 204}));
 }
 
 // A button of the bar inside the view is reached by a script's click; the bar tells the view.
