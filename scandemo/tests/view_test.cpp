@@ -297,4 +297,264 @@ TEST_F(ViewTest, DisplayModesLayOutTheirGrids) {
   RunAndCheck("", script, [](CZYXDemoView*) {}, &app);
 }
 
+// Modes 5 and 6 come only from the settings file: 2 x 4 and 3 x 3 windows, their scale and offset
+// under the suffixes 8 and 9, saved when the mode is left.
+TEST_F(ViewTest, ModesFiveAndSixComeFromTheFileAndSaveTheirOwnKeys) {
+  MakeDocument(10);
+  struct Case {
+    int mode;
+    int rows;
+    int columns;
+    const char* scaleKey;
+    const char* offsetKey;
+  } cases[] = {
+      {.mode = 5, .rows = 2, .columns = 4, .scaleKey = "scale8", .offsetKey = "offset8"},
+      {.mode = 6, .rows = 3, .columns = 3, .scaleKey = "scale9", .offsetKey = "offset9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    WriteFile(kProgramSettings, "[Screen]\r\nDisplay=" + std::to_string(c.mode) + "\r\nFit=0\r\n" +
+                                    "Scale8=0.5\r\nScale9=0.25\r\n");
+    WatchedApp app;
+    Grid grid;
+    double zoom = 0;
+    app.handled = [&](CZYXDemoView* view, UINT message, WPARAM wParam, LPARAM) {
+      if (message == WM_COMMAND && LOWORD(wParam) == 211 && grid.rows == 0) {
+        grid = GridOf(view);
+        zoom = view->GetImageWindow(0)->GetZoom();
+      }
+    };
+    RunAndCheck("", "command 211\ncommand 203\n", [&](CZYXDemoView* view) {
+      EXPECT_EQ(view->GetDisplayMode(), 3);
+    }, &app);
+    EXPECT_EQ(grid.rows, c.rows);
+    EXPECT_EQ(grid.columns, c.columns);
+    const auto ini = Settings();
+    // The zoom out left window 0 below the stored scale, and leaving the mode saved it.
+    EXPECT_LT(zoom, c.mode == 5 ? 0.5 : 0.25);
+    EXPECT_NEAR(std::atof(Setting(ini, c.scaleKey).c_str()), zoom, 1e-6);
+    EXPECT_EQ(Setting(ini, c.offsetKey), "0,0");
+    EXPECT_EQ(Setting(ini, "scale5"), "<none>");
+    EXPECT_EQ(Setting(ini, "scale6"), "<none>");
+  }
+}
+
+// Modes 0 and 7 read and write the keys with suffix 1.
+TEST_F(ViewTest, ModesZeroAndSevenShareTheirKeys) {
+  MakeDocument(3);
+  WriteFile(kProgramSettings, "[Screen]\r\nDisplay=7\r\nFit=0\r\nScale1=0.5\r\nOffset1=3,4\r\n");
+  double zoomed = 0;
+  RunAndCheck("", "command 210\n", [&](CZYXDemoView* view) {
+    EXPECT_DOUBLE_EQ(view->GetScale(0), 0.5);
+    EXPECT_EQ(view->GetOffset(0).x, 3);
+    EXPECT_EQ(view->GetOffset(7).y, 4);
+    zoomed = view->GetScale(7);
+  });
+  const auto ini = Settings();
+  EXPECT_GT(zoomed, 0.5);
+  EXPECT_NEAR(std::atof(Setting(ini, "scale1").c_str()), zoomed, 1e-6);
+  EXPECT_EQ(Setting(ini, "scale7"), "<none>");
+  EXPECT_EQ(Setting(ini, "scale0"), "<none>");
+}
+
+// Zoom, fit and scrolling: the current mode's scale and offset follow window 0 and are saved;
+// 0x46e gives every window the scale and offset of one window, named by its id or its index.
+TEST_F(ViewTest, ZoomFitAndScrollingSaveScaleAndOffset) {
+  MakeDocument(14);
+  WriteFile(kProgramSettings, "[Screen]\r\nDisplay=4\r\nFit=0\r\nScale12=1\r\n");
+  WatchedApp app;
+  std::vector<std::string> steps;
+  double quarter = 0;
+  bool zoomSaved = false;
+  app.handled = [&](CZYXDemoView* view, UINT message, WPARAM wParam, LPARAM) {
+    if (message != WM_COMMAND) return;
+    if (LOWORD(wParam) == 210) {
+      // The zoom in: 15 % more than the scale of 1, kept as window 0 has it, fit mode 0.
+      zoomSaved = view->GetScale(4) == view->GetImageWindow(0)->GetZoom() && view->GetScale(4) > 1.0 &&
+                  std::atof(Settings().at("Screen").at("scale12").c_str()) > 1.0;
+    }
+    const POINT offset = view->GetOffset(4);
+    steps.push_back(std::to_string(LOWORD(wParam)) + " fit " + std::to_string(view->GetFitMode()) + " offset " +
+                    std::to_string(offset.x) + "," + std::to_string(offset.y));
+  };
+  RunAndCheck("", "command 240\ncommand 239\ncommand 238\ncommand 210\ncommand 214\ncommand 213\n",
+              [&](CZYXDemoView* view) {
+                // Window 0 shows the 560 x 720 letter page in a smaller window: the edges are where
+                // the page ends.
+                // By id (window 1) and by index (window 2).
+                view->GetImageWindow(1)->SetZoom(0.5);
+                const double half = view->GetImageWindow(1)->GetZoom();
+                view->SendMessage(WM_WYN_SAMEPOSITION, 0, CZYXDemoView::kFirstWindowId + 1);
+                afx::sim::Pump();
+                EXPECT_DOUBLE_EQ(view->GetScale(4), half);
+                EXPECT_NEAR(view->GetImageWindow(5)->GetZoom(), half, 0.005);
+                EXPECT_TRUE(view->GetKeepOffsets());
+                EXPECT_NEAR(ReadSettingDouble("Screen", "Scale12", 0, kProgramSettings), half, 1e-6);
+                view->GetImageWindow(2)->SetZoom(0.25);
+                quarter = view->GetImageWindow(2)->GetZoom();
+                view->SendMessage(WM_WYN_SAMEPOSITION, 0, 2);
+                afx::sim::Pump();
+                EXPECT_DOUBLE_EQ(view->GetScale(4), quarter);
+                EXPECT_NEAR(view->GetImageWindow(11)->GetZoom(), quarter, 0.005);
+                EXPECT_EQ(view->GetFitMode(), 0);
+                // A click with a tool ends the kept offsets.
+                view->SendMessage(WM_WYN_IMAGECLICK, 0, 0);
+                EXPECT_FALSE(view->GetKeepOffsets());
+              },
+              &app);
+  ASSERT_GE(steps.size(), 6u);
+  EXPECT_TRUE(zoomSaved);
+  // 240: to the right edge; 239: to the bottom; 238: back to the left edge.
+  EXPECT_EQ(steps[0].substr(0, 3), "240");
+  EXPECT_NE(steps[0].find("offset "), std::string::npos);
+  EXPECT_EQ(steps[0].find("offset 0,0"), std::string::npos) << steps[0];
+  EXPECT_EQ(steps[2].substr(steps[2].find("offset ")), "offset 0," + steps[1].substr(steps[1].find(',') + 1));
+  const auto ini = Settings();
+  EXPECT_EQ(ini.at("Screen").at("fit"), "0");
+  EXPECT_NEAR(std::atof(ini.at("Screen").at("scale12").c_str()), quarter, 1e-6);
+  // 214 chose horizontal fit and 213 none, in the file as the bar's fit button shows it.
+  std::vector<std::string> fits;
+  for (const std::string& step : steps)
+    if (step.rfind("214", 0) == 0 || step.rfind("213", 0) == 0) fits.push_back(step.substr(0, 9));
+  EXPECT_NE(std::find(fits.begin(), fits.end(), "214 fit 1"), fits.end());
+  EXPECT_EQ(fits.back(), "213 fit 0");
+}
+
+// Deleting the image of window 0 while the first image is above 0 moves the screen back by one;
+// deleting the document asks first (text 503): Cancel keeps it, OK empties it.
+TEST_F(ViewTest, DeletingImagesAndTheDocument) {
+  MakeDocument(10);
+  RunAndCheck("", "key pgdn\ncommand 267\nanswer ok\n", [&](CZYXDemoView* view) {
+    EXPECT_EQ(view->GetFirstImage(), 6);
+    afx::sim::Click(view->GetImageWindow(0)->GetMouse().m_hWnd);
+    EXPECT_EQ(view->GetStore().GetCount(), 9);
+    EXPECT_EQ(view->GetFirstImage(), 5);
+    EXPECT_EQ(Shown(view), (std::vector<int>{6, 7, 8, 9, -1, -1}));
+    EXPECT_EQ(afx::sim::Text(view->GetImageWindow(1)->GetCaption().m_hWnd), "7 : Image 8 - 1,000 bytes");
+  });
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Orvit Scan Demo: Do you really want to delete this image ?"}));
+
+  afx::sim::ClearMessageBoxes();
+  WatchedApp app;
+  std::vector<int> counts;
+  app.handled = [&](CZYXDemoView* view, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_COMMAND && LOWORD(wParam) == 223) counts.push_back(view->GetStore().GetCount());
+  };
+  RunAndCheck("", "answer cancel\nclick 223\nanswer ok\nclick 223\n", [&](CZYXDemoView* view) {
+    EXPECT_EQ(Shown(view), (std::vector<int>{-1, -1, -1, -1, -1, -1}));
+  }, &app);
+  EXPECT_EQ(counts, (std::vector<int>{9, 0}));
+  const std::string question =
+      "Orvit Scan Demo: All images from this document will be deleted.\nDo you really want to delete this document ?";
+  EXPECT_EQ(Messages(), (std::vector<std::string>{question, question}));
+}
+
+// Drag and drop with the move tool: onto another cell, below the last window, and above window 0,
+// where the screen pages back for as long as the pointer stays.
+TEST_F(ViewTest, DragAndDropMovesImages) {
+  struct Case {
+    const char* name;
+    int images;
+    std::string keys;  // before the drag
+    int window;        // the dragged image's window
+    int target;        // the window whose centre is the drop point; -1 above window 0, 99 below the last
+    bool move;         // the pointer moves there before the button goes up
+    std::vector<int> order;  // the document's first names afterwards
+    int first;
+    std::vector<int> pages;  // the first image after each paging
+  } cases[] = {
+      {.name = "onto another cell", .images = 8, .keys = "", .window = 0, .target = 4, .move = true,
+       .order = {2, 3, 4, 5, 1, 6, 7, 8}, .first = 0, .pages = {}},
+      {.name = "released below the last window", .images = 9, .keys = "", .window = 1, .target = 99, .move = false,
+       .order = {1, 3, 4, 5, 6, 7, 2, 8, 9}, .first = 0, .pages = {}},
+      {.name = "released below the last window, beyond the last image", .images = 5, .keys = "", .window = 0,
+       .target = 99, .move = false, .order = {2, 3, 4, 5, 1}, .first = 0, .pages = {}},
+      {.name = "moved below the last window: paging to the end", .images = 9, .keys = "", .window = 1, .target = 99,
+       .move = true, .order = {1, 3, 4, 5, 6, 7, 8, 9, 2}, .first = 7, .pages = {6, 8}},
+      {.name = "moved above window 0: paging to the start", .images = 20, .keys = "key end\n", .window = 0,
+       .target = -1, .move = true, .order = {20, 1, 2, 3, 4, 5}, .first = 0, .pages = {13, 7, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Host(kDocument));
+    MakeDocument(c.images);
+    WatchedApp app;
+    std::vector<int> pages;
+    int shown = -1;  // the first image while dragging
+    app.handled = [&](CZYXDemoView* view, UINT message, WPARAM, LPARAM) {
+      if (message == WM_MOUSEMOVE && view->IsDragging() && view->GetFirstImage() != shown)
+        pages.push_back(shown = view->GetFirstImage());
+    };
+    RunAndCheck("", c.keys + "command 266\n", [&](CZYXDemoView* view) {
+      POINT to;
+      if (c.target == -1) {
+        to = POINT{CentreOf(view, 0).x, 3};  // over the tool bar
+      } else if (c.target == 99) {
+        RECT bar;
+        GetWindowRect(view->GetScanBar()->m_hWnd, &bar);
+        to = POINT{bar.left + 300, bar.top + 5};
+        ScreenToClient(view->m_hWnd, &to);
+      } else {
+        to = CentreOf(view, c.target);
+      }
+      HWND mouse = view->GetImageWindow(c.window)->GetMouse().m_hWnd;
+      RECT r;
+      GetClientRect(mouse, &r);
+      shown = view->GetFirstImage();
+      afx::sim::MouseDown(mouse, POINT{r.right / 2, r.bottom / 2});
+      EXPECT_TRUE(view->IsDragging());
+      EXPECT_NE(afx::sim::CurrentCursor().find("Tool06Move"), std::string::npos) << afx::sim::CurrentCursor();
+      if (c.move) afx::sim::MouseMove(view->m_hWnd, to, MK_LBUTTON);
+      afx::sim::MouseUp(view->m_hWnd, to);
+      EXPECT_FALSE(view->IsDragging());
+      EXPECT_EQ(view->GetFirstImage(), c.first);
+      std::vector<int> order;
+      for (int i = 0; i < static_cast<int>(c.order.size()); ++i) {
+        char path[MAX_PATH], name[32];
+        DWORD size = 0;
+        ASSERT_TRUE(view->GetStore().GetImage(i, path, name, &size));
+        order.push_back(std::atoi(name + 6));  // "Image k"
+      }
+      EXPECT_EQ(order, c.order);
+    }, &app);
+    EXPECT_EQ(pages, c.pages);
+  }
+}
+
+// The keys of the view: Page Up and Down, Home and End move by screens; arrows scroll by a step,
+// with Ctrl to the edge; with Shift the view posts nothing (the accelerators choose tools).
+TEST_F(ViewTest, KeysMoveThroughTheDocumentAndScroll) {
+  MakeDocument(20);
+  WatchedApp app;
+  std::vector<int> firsts;
+  std::vector<UINT> commands;
+  app.handled = [&](CZYXDemoView* view, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_KEYDOWN && (wParam == VK_PRIOR || wParam == VK_NEXT || wParam == VK_HOME || wParam == VK_END))
+      firsts.push_back(view->GetFirstImage());
+    if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
+  };
+  RunAndCheck("", "key pgdn\nkey pgdn\nkey pgup\nkey end\nkey pgdn\nkey home\nkey pgup\n"
+                  "key up\nkey left\nkey down\nkey right\nkey ctrl+up\nkey ctrl+left\nkey ctrl+down\nkey ctrl+right\n"
+                  "key shift+up\nkey shift+right\n",
+              [](CZYXDemoView*) {}, &app);
+  EXPECT_EQ(firsts, (std::vector<int>{6, 12, 6, 19, 19, 0, 0}));
+  EXPECT_EQ(commands, (std::vector<UINT>{241, 242, 243, 244, 237, 238, 239, 240, 261, 260}));
+}
+
+// A letter goes through the language's shortcuts: with a second language that puts 12 Images
+// Display on Z, Z shows twelve images and T (English's letter for it) nothing.
+TEST_F(ViewTest, ALetterFollowsTheLanguagesShortcut) {
+  MakeDocument(3);
+  MakeLanguage({.name = "German", .menuText = "&Deutsch", .extra = {"204,1&2 Bilder;Z|Zwölf Bilder (Z)"}});
+  WriteFile(kProgramSettings, "[Screen]\r\nLanguage=German\r\n");
+  WatchedApp app;
+  std::vector<int> modes;
+  app.handled = [&](CZYXDemoView* view, UINT message, WPARAM, LPARAM) {
+    if (message == WM_COMMAND) modes.push_back(view->GetDisplayMode());
+  };
+  RunAndCheck("", "key t\nkey z\n", [](CZYXDemoView* view) { EXPECT_EQ(view->GetDisplayMode(), 4); }, &app);
+  ASSERT_FALSE(modes.empty());
+  EXPECT_EQ(modes.front(), 3);  // after T
+}
+
 }  // namespace
