@@ -16,8 +16,11 @@
 #include <vector>
 
 #include "WynMessages.h"
+#include "ZYXResources.h"
 #include "ZYXSettings.h"
+#include "WynDialogIds.h"
 #include "afx/htmlhelp.h"
+#include "afx/render.h"
 #include "afx/script.h"
 #include "afx/sim.h"
 #include "afxtest/fixture.h"
@@ -28,6 +31,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using scandemo::test::kProgramFolder;
 using scandemo::test::kProgramSettings;
 using scandemo::test::ProgramTest;
 using scandemo::test::WatchedApp;
@@ -555,6 +559,205 @@ TEST_F(ViewTest, ALetterFollowsTheLanguagesShortcut) {
   RunAndCheck("", "key t\nkey z\n", [](CZYXDemoView* view) { EXPECT_EQ(view->GetDisplayMode(), 4); }, &app);
   ASSERT_FALSE(modes.empty());
   EXPECT_EQ(modes.front(), 3);  // after T
+}
+
+// What's This?: the next command shows its help and does not run; an image properties request
+// in that mode shows the help of 330 instead of the dialog. Outside the mode the request opens the
+// Image Properties dialog, whose new name the caption then shows.
+TEST_F(ViewTest, WhatsThisShowsHelpInsteadOfRunning) {
+  MakeDocument(3);
+  afx::sim::OnModal([](HWND dialog) {
+    afx::sim::TypeInto(GetDlgItem(dialog, IDC_IMAGE_NAME), "Renamed");
+    afx::sim::Click(GetDlgItem(dialog, IDOK));
+  });
+  RunAndCheck("", "key shift+f1\ncommand 204\n", [&](CZYXDemoView* view) {
+    EXPECT_EQ(view->GetDisplayMode(), 3);
+    EXPECT_FALSE(view->IsWhatsThis());
+    view->SendMessage(WM_COMMAND, 193);
+    EXPECT_TRUE(view->IsWhatsThis());
+    view->SendMessage(WM_WYN_IMAGEPROPS, 0, CZYXDemoView::kFirstWindowId + 1);
+    EXPECT_FALSE(view->IsWhatsThis());
+    EXPECT_EQ(afx::sim::PendingModalActions(), 1u);  // no dialog
+    view->SendMessage(WM_WYN_IMAGEPROPS, 0, CZYXDemoView::kFirstWindowId + 1);
+    EXPECT_EQ(afx::sim::PendingModalActions(), 0u);
+    EXPECT_EQ(afx::sim::Text(view->GetImageWindow(1)->GetCaption().m_hWnd), "2 : Renamed - 1,000 bytes");
+  });
+  std::vector<DWORD_PTR> contexts;
+  for (const afx::HtmlHelpRequest& r : afx::HtmlHelpRequests()) {
+    EXPECT_EQ(r.command, static_cast<UINT>(HH_HELP_CONTEXT));
+    EXPECT_NE(r.file.find("ZYXDemo.chm"), std::string::npos) << r.file;
+    contexts.push_back(r.data);
+  }
+  EXPECT_EQ(contexts, (std::vector<DWORD_PTR>{204, 330}));
+}
+
+// Go to Image, Program Properties and Magnifier Properties chosen in the menu: the screen moves,
+// the icon size, the fonts and the bars change, the magnifier's settings are kept and written.
+TEST_F(ViewTest, TheMenusDialogs) {
+  MakeDocument(12);
+  WatchedApp app;
+  HFONT font = nullptr, imageFont = nullptr;
+  int barHeight = 0;
+  app.started = [&](CMainFrame*, CZYXDemoView* view) {
+    font = view->GetProgramFont();
+    imageFont = view->GetImageFont();
+    barHeight = view->GetMainBar()->GetPreferredHeight();
+  };
+
+  afx::sim::ClearMenus();
+  afx::sim::ChooseMenuCommand(236);
+  afx::sim::ChooseMenuCommand(182);
+  afx::sim::ChooseMenuCommand(212);
+  RunAndCheck("",
+              "click 150\ntype 2621 5\nclick 1\n"
+              "click 150\ncheck 2574 1\nclick 1\n"
+              "click 150\ncheck 2602 1\nclick 1\n",
+              [&](CZYXDemoView* view) {
+                EXPECT_EQ(view->GetFirstImage(), 4);
+                EXPECT_EQ(Shown(view), (std::vector<int>{5, 6, 7, 8, 9, 10}));
+                EXPECT_EQ(view->GetIconSize(), 0);
+                EXPECT_NE(view->GetProgramFont(), font);
+                EXPECT_NE(view->GetImageFont(), imageFont);
+                EXPECT_LT(view->GetMainBar()->GetPreferredHeight(), barHeight);
+                RECT bar;
+                view->GetMainBar()->GetWindowRect(&bar);
+                EXPECT_EQ(bar.bottom - bar.top, view->GetMainBar()->GetPreferredHeight());
+                EXPECT_EQ(view->GetMagnify(), 2);
+              },
+              &app);
+  EXPECT_EQ(afx::sim::PendingMenuChoices(), 0u);
+  const auto ini = Settings();
+  EXPECT_EQ(Setting(ini, "iconsize"), "0");
+  EXPECT_EQ(Setting(ini, "menutype"), "2");
+  EXPECT_EQ(Setting(ini, "font"), "-11,0,0,400,0,0,0,0,1,2,1,34,MS Sans Serif");
+  EXPECT_EQ(Setting(ini, "fontimage"), "-19,0,0,400,0,0,0,0,3,2,1,34,Arial");
+  EXPECT_EQ(Setting(ini, "magnify"), "2");
+  EXPECT_EQ(Setting(ini, "magnifycorner2"), "4");
+  EXPECT_EQ(Setting(ini, "magnifysquare2"), "1");
+}
+
+// A language chosen in the menu: its texts, its flags on the language button, [Screen] Language,
+// and the image store's messages in it.
+TEST_F(ViewTest, ALanguageChangeReachesTextsFlagsFileAndStore) {
+  MakeDocument(3);
+  MakeLanguage({.name = "German",
+                .menuText = "&Deutsch",
+                .extra = {"504,Dieses Bild wirklich l\xF6schen ?", "802,Datei fehlt\\r\\n%s"}});
+  // German's flags: pictures of the program's other than English's flags.
+  const char* flags[4] = {"16Small", "256Small", "16Large", "256Large"};
+  for (int kind = 0; kind < 4; ++kind) {
+    HMODULE program = GetModuleHandleA(nullptr);
+    HRSRC r = FindResourceA(program, MAKEINTRESOURCEA(CommandBitmapId(223, kind / 2, kind % 2)),
+                            MAKEINTRESOURCEA(RT_BITMAP));
+    ASSERT_NE(r, nullptr);
+    const auto* picture = static_cast<const afx::BitmapResource*>(LockResource(LoadResource(program, r)));
+    WriteFile(std::string(kProgramFolder) + "\\Lng0100\\German\\" + flags[kind] + ".bmp",
+              std::string(reinterpret_cast<const char*>(picture->bmp), picture->bmpSize));
+  }
+  WatchedApp app;
+  HBITMAP englishButton = nullptr;
+  app.started = [&](CMainFrame*, CZYXDemoView* view) {
+    englishButton = afx::RenderWindow(view->GetMainBar()->FindButton(164)->m_hWnd);
+  };
+  RunAndCheck("", "command 341\ncommand 267\nanswer ok\n", [&](CZYXDemoView* view) {
+    CWynLng* lng = view->GetLanguage();
+    EXPECT_STREQ(lng->GetFolderName(lng->GetLanguageIndex()), "German");
+    HBITMAP germanButton = afx::RenderWindow(view->GetMainBar()->FindButton(164)->m_hWnd);
+    EXPECT_GT(afx::PictureDifference(englishButton, germanButton, 16), 0.05);
+    DeleteObject(germanButton);
+    // The store reports a missing image in the new language.
+    fs::remove(Host(std::string(kDocument) + "\\00000001.TIF"));
+    afx::sim::Click(view->GetImageWindow(0)->GetMouse().m_hWnd);
+  }, &app);
+  DeleteObject(englishButton);
+  EXPECT_EQ(Setting(Settings(), "language"), "German");
+  const std::vector<std::string> messages = Messages();
+  ASSERT_GE(messages.size(), 2u);
+  EXPECT_NE(messages[0].find("Dieses Bild wirklich l\xF6schen ?"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[1].find("Datei fehlt"), std::string::npos) << messages[1];
+}
+
+// Loading the demonstration images and importing files: the screen shows the last images added;
+// a load that would pass 10000 images stops there and says so (text 501).
+TEST_F(ViewTest, LoadingAndImportingImages) {
+  WriteFile("C:\\Scans\\page.jpg", ReadFile(std::string(kDefaultImages) + "\\00000002.JPG"));
+  WatchedApp app;
+  std::vector<std::string> loads;
+  app.handled = [&](CZYXDemoView* view, UINT message, WPARAM wParam, LPARAM) {
+    if (message != WM_COMMAND || (LOWORD(wParam) != 320 && LOWORD(wParam) != 322)) return;
+    std::string shown;
+    for (int n : Shown(view)) shown += " " + std::to_string(n);
+    loads.push_back(std::to_string(view->GetStore().GetCount()) + " from " + std::to_string(view->GetFirstImage()) +
+                    ":" + shown);
+  };
+  RunAndCheck("", "command 320\ncommand 320\nfile C:\\Scans\\page.jpg\ncommand 322\n", [](CZYXDemoView*) {}, &app);
+  EXPECT_EQ(loads, (std::vector<std::string>{"3 from 0: 1 2 3 -1 -1 -1", "6 from 0: 1 2 3 4 5 6",
+                                             "7 from 1: 2 3 4 5 6 7"}));
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+
+  // 9998 images: two of the three demonstration images fit.
+  MakeDocument(6);
+  const fs::path folder = Host(kDocument);  // mapped once: the folder holds thousands of files
+  for (int k = 7; k <= 9998; ++k) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%08d.BMP", k);
+    std::ofstream(folder / name) << "x";
+  }
+  RunAndCheck("", "command 320\n", [](CZYXDemoView* view) {
+    EXPECT_EQ(view->GetStore().GetCount(), 10000);
+    EXPECT_EQ(view->GetFirstImage(), 9994);
+    EXPECT_EQ(Shown(view), (std::vector<int>{9995, 9996, 9997, 9998, 9999, 10000}));
+  });
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Orvit Scan Demo: A document may not contain more than 10000 images."});
+}
+
+// Stored values out of range come into it: the seven keys as the non-negative remainder, the
+// display keys as unsigned numbers modulo 8 (-1 is mode 7); a scale that is no number is 0.2.
+TEST_F(ViewTest, StoredValuesOutOfRangeComeIntoRange) {
+  MakeDocument(3);
+  struct Case {
+    const char* value;
+    int display, fit, magnify, corner, square, iconSize, menuType, tool;
+  } cases[] = {
+      {.value = "-1", .display = 7, .fit = 3, .magnify = 3, .corner = 4, .square = 1, .iconSize = 1, .menuType = 2,
+       .tool = 9},
+      {.value = "-2147483648", .display = 0, .fit = 0, .magnify = 0, .corner = 2, .square = 0, .iconSize = 0,
+       .menuType = 1, .tool = 2},
+      {.value = "13", .display = 5, .fit = 1, .magnify = 1, .corner = 3, .square = 1, .iconSize = 1, .menuType = 1,
+       .tool = 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string v = c.value;
+    WriteFile(kProgramSettings, "[Screen]\r\nDisplay=" + v + "\r\nDisplayRest=" + v + "\r\nFit=" + v +
+                                    "\r\nMagnify=" + v + "\r\nMagnifyCorner2=" + v + "\r\nMagnifySquare2=" + v +
+                                    "\r\nIconSize=" + v + "\r\nMenuType=" + v +
+                                    "\r\nScale6=nan\r\nScale4=inf\r\n[General]\r\nDefaultTool=" + v + "\r\n");
+    WatchedApp app;
+    int display = -1;
+    double scales[2] = {};
+    app.started = [&](CMainFrame*, CZYXDemoView* view) {
+      display = view->GetDisplayMode();
+      scales[0] = view->GetScale(3);
+      scales[1] = view->GetScale(2);
+    };
+    // The grid of the mode read, then two others.
+    RunAndCheck("", "command 203\ncommand 202\n", [&](CZYXDemoView* view) {
+      EXPECT_EQ(view->GetDisplayRest(), c.display);
+      EXPECT_EQ(view->GetFitMode(), c.fit);
+      EXPECT_EQ(view->GetMagnify(), c.magnify);
+      EXPECT_EQ(view->GetMagnifyCorner(), c.corner);
+      EXPECT_EQ(view->GetMagnifySquare(), c.square);
+      EXPECT_EQ(view->GetIconSize(), c.iconSize);
+      EXPECT_EQ(view->GetMenuType(), c.menuType);
+      EXPECT_EQ(view->GetDefaultTool(), c.tool);
+      EXPECT_EQ(view->GetImageWindow(0)->GetTool(), c.tool);
+      EXPECT_EQ(view->GetDisplayMode(), 2);
+    }, &app);
+    EXPECT_EQ(display, c.display);
+    EXPECT_DOUBLE_EQ(scales[0], 0.2);
+    EXPECT_DOUBLE_EQ(scales[1], 0.2);
+  }
 }
 
 }  // namespace
