@@ -27,7 +27,7 @@ class CWynCaption : public CWynLabel {
   BOOL IsActive() const { return m_bActive; }
   // The text height of its font + 2 margins, at least the system's caption height.
   int GetHeight();
-  // The width the text needs with its margins when it does not fit, else 0 (known after painting).
+  // The width the text needs with its margins when it does not fit, else 0.
   int GetOverflowWidth() const { return m_nTextWidth; }
 
  protected:
@@ -35,6 +35,8 @@ class CWynCaption : public CWynLabel {
 
  private:
   HFONT DrawnFont() const { return m_bFirstFont ? m_hFont : m_hCaptionFont; }
+  void Measure(HDC hdc, LPCSTR text, int length, int indent);
+  void MeasureNow();
   void OnPaint();
   HWND View() const;
 
@@ -71,7 +73,7 @@ class CWynMouse : public CWynWnd {
   void OnButtonUp();
   void OnCaptureChanged();
   void OnDoubleClick();
-  BOOL OnCommand(UINT command);
+  BOOL OnMenuCommand(UINT command);
 
   HCURSOR m_hCursors[kTools] = {};
   int m_nTool = 0;

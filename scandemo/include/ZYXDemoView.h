@@ -198,6 +198,7 @@ class CZYXDemoView : public CView {
   BOOL m_bScanning = FALSE;
   BOOL m_bScannerReady = FALSE;
   BOOL m_bFileImport = FALSE;
+  BOOL m_bSourceAsked = FALSE;  // the creation asked the info object for the File Import source
   BOOL m_bPrint = FALSE;
   BOOL m_bKeepOffsets = FALSE;
   BOOL m_bWhatsThis = FALSE;

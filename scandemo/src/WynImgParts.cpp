@@ -34,6 +34,7 @@ HWND CWynCaption::View() const { return ViewOf(m_hWnd); }
 void CWynCaption::SetText(LPCSTR text) {
   HidePopup();
   ::SetWindowTextA(m_hWnd, text);
+  MeasureNow();
   ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
@@ -55,6 +56,24 @@ int CWynCaption::GetHeight() {
   return std::max(text + 2 * kMargin, GetSystemMetrics(SM_CYCAPTION));
 }
 
+void CWynCaption::Measure(HDC hdc, LPCSTR text, int length, int indent) {
+  const int width = GetTextWidth(hdc, text, length) + 2 * indent;
+  m_nTextWidth = width >= m_nWidthLeft ? width : 0;
+}
+
+// What the next painting will find: measured at once when the text or the size changes.
+void CWynCaption::MeasureNow() {
+  char text[512];
+  const int length = ::GetWindowTextA(m_hWnd, text, sizeof text);
+  RECT client;
+  ::GetClientRect(m_hWnd, &client);
+  HDC hdc = ::GetDC(m_hWnd);
+  HGDIOBJ old = DrawnFont() != nullptr ? SelectObject(hdc, DrawnFont()) : nullptr;
+  Measure(hdc, text, length, client.bottom / 4);
+  if (old != nullptr) SelectObject(hdc, old);
+  ::ReleaseDC(m_hWnd, hdc);
+}
+
 void CWynCaption::OnPaint() {
   PAINTSTRUCT ps;
   HDC hdc = ::BeginPaint(m_hWnd, &ps);
@@ -66,8 +85,7 @@ void CWynCaption::OnPaint() {
   scandemo::FillSolid(hdc, client, GetSysColor(m_bActive && length > 0 ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW));
   const int indent = client.bottom / 4;
   HGDIOBJ old = DrawnFont() != nullptr ? SelectObject(hdc, DrawnFont()) : nullptr;
-  const int width = GetTextWidth(hdc, text, length) + 2 * indent;
-  m_nTextWidth = width >= m_nWidthLeft ? width : 0;
+  Measure(hdc, text, length, indent);
   if (length > 0) {
     TEXTMETRICA tm{};
     GetTextMetricsA(hdc, &tm);
@@ -86,6 +104,7 @@ LRESULT CWynCaption::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SIZE:
       m_nWidthLeft = LOWORD(lParam);
+      MeasureNow();
       break;
     case WM_MOUSEMOVE:
       if (m_hOpenMenu != nullptr || m_nTextWidth == 0) return 0;
@@ -210,7 +229,7 @@ void CWynMouse::OnDoubleClick() {
   else ::PostMessageA(::GetParent(m_hWnd), WM_WYN_TOOLCLICK, static_cast<WPARAM>(m_nTool), ::GetDlgCtrlID(m_hWnd));
 }
 
-BOOL CWynMouse::OnCommand(UINT command) {
+BOOL CWynMouse::OnMenuCommand(UINT command) {
   UINT message = 0;
   if (command == 330) message = WM_WYN_IMAGEPROPS;
   else if (command == 245) message = WM_WYN_SAMEPOSITION;
@@ -240,7 +259,7 @@ LRESULT CWynMouse::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       OnCaptureChanged();
       return 0;
     case WM_COMMAND:
-      if (OnCommand(LOWORD(wParam))) return 0;
+      if (OnMenuCommand(LOWORD(wParam))) return 0;
       break;
     case WM_WYN_SETTING:
       if (m_bDragging && ::GetCapture() == m_hWnd) ::ReleaseCapture();

@@ -137,7 +137,8 @@ CZYXDemoView::CZYXDemoView() : m_bViewOnly(IsViewOnlyCommandLine(GetCommandLineA
 CZYXDemoView::~CZYXDemoView() {
   DeleteGdiObject(reinterpret_cast<HGDIOBJ*>(&m_hFont));
   DeleteGdiObject(reinterpret_cast<HGDIOBJ*>(&m_hImageFont));
-  DeleteFileImportSource();
+  // Only a view that went as far as the source deletes it (a view never created has none).
+  if (m_bSourceAsked) DeleteFileImportSource();
   m_pPropList.reset();
 }
 
@@ -150,11 +151,13 @@ void CZYXDemoView::OnDraw(CDC*) {}
 
 BOOL CZYXDemoView::Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
                           void* context) {
-  BOOL ok = CView::Create(className, windowName, style, rect, parent, id, context);
+  // A view whose window cannot be made has deleted itself: nothing of it may be touched, the
+  // property list of the last step included.
+  if (!CView::Create(className, windowName, style, rect, parent, id, context)) return FALSE;
   ReadDisplaySettings();
   char ownClass[256] = {};
-  if (ok) ::GetClassNameA(m_hWnd, ownClass, sizeof ownClass);
-  ok = ok && StartLanguage();
+  ::GetClassNameA(m_hWnd, ownClass, sizeof ownClass);
+  BOOL ok = StartLanguage();
   ok = ok && CreateImageWindows(ownClass);
   ok = ok && RegisterControlClass();
   if (ok) {
@@ -253,6 +256,7 @@ void CZYXDemoView::CreatePrintControl() {
 }
 
 void CZYXDemoView::CreateFileImport() {
+  m_bSourceAsked = TRUE;
   CreateFileImportSource();
   if (!m_FileImport.Create(kControlClass, this, kFileImportId)) return;
   try {

@@ -121,6 +121,8 @@ TEST_F(ProgramTest, ViewOnlyModeFollowsTheCommandLine) {
     CZYXDemoView view;
     EXPECT_EQ(view.IsViewOnly() != FALSE, c.viewOnly);
   }
+  // A view never created asks nothing of the info object.
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
   // Windows shows a program path with a blank in double quotes, and so does the line composed here.
   const char* words[] = {"C:\\a -v b\\ZYXDemo.exe"};
   EXPECT_EQ(win32::ComposeCommandLine(words, 1), "\"C:\\a -v b\\ZYXDemo.exe\"");

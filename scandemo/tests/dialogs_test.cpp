@@ -453,5 +453,46 @@ TEST_F(Dialogs, AChosenFontStaysInTheCallersLogfontAfterCancel) {
   }
 }
 
+// A dialog's owner-drawn menu items are measured and drawn by the language manager with the
+// program font and no icon column or reference picture.
+TEST_F(Dialogs, MenuItemsAreMeasuredByTheLanguageManager) {
+  CWynGoToImageDlg goTo(&lng_, font_, 3);
+  Run(goTo, [&](HWND dialog) {
+    HMENU popup = CreatePopupMenu();
+    AppendMenuA(popup, MF_STRING, 210, "Zoom In");
+    lng_.PrepareMenu(dialog, popup, 151);
+    MEASUREITEMSTRUCT viaDialog{ODT_MENU, 0, 0, 0, 0, 0};
+    EXPECT_EQ(SendMessageA(dialog, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&viaDialog)), TRUE);
+    MEASUREITEMSTRUCT direct{ODT_MENU, 0, 0, 0, 0, 0};
+    int iconColumn = 0;
+    lng_.MeasureItem(dialog, font_, &iconColumn, &direct, 0, 0);
+    EXPECT_GT(viaDialog.itemWidth, 0u);
+    EXPECT_EQ(viaDialog.itemWidth, direct.itemWidth);
+    EXPECT_EQ(viaDialog.itemHeight, direct.itemHeight);
+    // Drawing it paints into the item's rectangle.
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, 200, 30);
+    HGDIOBJ old = SelectObject(memory, canvas);
+    RECT all{0, 0, 200, 30};
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DRAWITEMSTRUCT draw{ODT_MENU, 0, 0, ODA_DRAWENTIRE, 0, reinterpret_cast<HWND>(popup), memory, RECT{0, 0, 200, 20}, 0};
+    SendMessageA(dialog, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw));
+    SelectObject(memory, old);
+    int w = 0, h = 0;
+    std::vector<COLORREF> pixels;
+    ASSERT_TRUE(afx::ReadBitmapPixels(canvas, &w, &h, &pixels));
+    int painted = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 200; ++x) painted += pixels[static_cast<size_t>(y) * w + x] != RGB(255, 255, 255);
+    EXPECT_GT(painted, 0);
+    DeleteObject(canvas);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    DestroyMenu(popup);
+    afx::sim::Click(GetDlgItem(dialog, IDCANCEL));
+  });
+}
+
 }  // namespace
 }  // namespace scandemo::test

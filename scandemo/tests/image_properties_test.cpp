@@ -3,8 +3,8 @@
 // image's name written on OK only, and its pictures.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +12,7 @@
 #include "WynPropList.h"
 #include "afx/sim.h"
 #include "dialog_fixture.h"
+#include "python_reader.h"
 
 namespace scandemo::test {
 namespace {
@@ -35,16 +36,16 @@ class ImageProperties : public DialogTest {
     viewWnd_.Detach();
     DialogTest::TearDown();
   }
-  // The value of a key as Python's configparser reads the file; "<none>" when it has none.
+  // The value of a key as Python's configparser reads the file (options in lower case); "<none>"
+  // when it has none.
   static std::string ReadWithConfigParser(const std::string& windowsFile, const std::string& section,
                                           const std::string& key) {
-    const std::string file = Host(windowsFile).string(), out = file + ".value";
-    const std::string command = "python3 -c \"import configparser,sys\nc=configparser.RawConfigParser(strict=False)\n"
-                                "c.optionxform=str\nc.read(sys.argv[1])\nopen(sys.argv[2],'w').write(c.get(sys.argv[3],"
-                                "sys.argv[4],fallback='<none>'))\" '" +
-                                file + "' '" + out + "' '" + section + "' '" + key + "'";
-    if (std::system(command.c_str()) != 0) return "<configparser failed>";
-    return ReadFile(out);
+    const std::optional<utilities::test::IniFile> ini = utilities::test::ReadIniWithPython(Host(windowsFile));
+    if (!ini) return "<configparser failed>";
+    const auto s = ini->find(section);
+    if (s == ini->end()) return "<none>";
+    const auto v = s->second.find(key);
+    return v == s->second.end() ? "<none>" : v->second;
   }
   static RECT WorkArea() {
     RECT work;
@@ -122,11 +123,11 @@ TEST_F(ImageProperties, StoresItsPlacementAndComesBackThere) {
       afx::sim::Click(GetDlgItem(shown, IDCANCEL));
     });
   }
-  const std::string stored = ReadWithConfigParser(kSettings, "WindowPos", "Prop");
+  const std::string stored = ReadWithConfigParser(kSettings, "WindowPos", "prop");
   const std::string rect = ",33,44,383,444";
   EXPECT_TRUE(stored.size() > rect.size() && stored.compare(stored.size() - rect.size(), rect.size(), rect) == 0)
       << stored;
-  EXPECT_EQ(ReadWithConfigParser(kSettings, "Screen", "Language"), "English");
+  EXPECT_EQ(ReadWithConfigParser(kSettings, "Screen", "language"), "English");
   struct End {
     const char* name;
     int moveX;
@@ -151,7 +152,7 @@ TEST_F(ImageProperties, StoresItsPlacementAndComesBackThere) {
       e.close(shown);
     });
     lastX = e.moveX;
-    const std::string now = ReadWithConfigParser(kSettings, "WindowPos", "Prop");
+    const std::string now = ReadWithConfigParser(kSettings, "WindowPos", "prop");
     EXPECT_NE(now.find(std::to_string(e.moveX) + ",44,"), std::string::npos) << now;
   }
 }
@@ -166,7 +167,7 @@ TEST_F(ImageProperties, TheNameIsWrittenOnOkOnly) {
       afx::sim::Click(GetDlgItem(shown, IDCANCEL));
     });
   }
-  EXPECT_EQ(ReadWithConfigParser(kResult, "Image", "Name"), "Invoice March");
+  EXPECT_EQ(ReadWithConfigParser(kResult, "Image", "name"), "Invoice March");
   const std::string typed = "Order " + std::string(40, 'x');
   {
     CWynImagePropertiesDlg dialog(&lng_, font_, kResult, &viewWnd_, kSettings);
@@ -177,8 +178,8 @@ TEST_F(ImageProperties, TheNameIsWrittenOnOkOnly) {
     });
     EXPECT_EQ(result, IDOK);
   }
-  EXPECT_EQ(ReadWithConfigParser(kResult, "Image", "Name"), typed.substr(0, 30));
-  EXPECT_EQ(ReadWithConfigParser(kResult, "Image", "Width"), "2480");
+  EXPECT_EQ(ReadWithConfigParser(kResult, "Image", "name"), typed.substr(0, 30));
+  EXPECT_EQ(ReadWithConfigParser(kResult, "Image", "width"), "2480");
 }
 
 // The property list shows the image's result file, its position marks going to the view.

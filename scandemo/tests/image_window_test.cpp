@@ -522,6 +522,31 @@ TEST_F(ImageWindow, TheScrollDragFollowsTheMouse) {
   EXPECT_EQ(wnd_->GetScroll().x, 0);
 }
 
+TEST_F(ImageWindow, ACaptionTooNarrowForItsTextShowsItInAPopup) {
+  Make();
+  MoveWindow(wnd_->m_hWnd, 10, 10, 90, 120, TRUE);
+  wnd_->ShowImage(4, kWide, TRUE, "A long name of an invoice", 1234567, 3);
+  EXPECT_GT(wnd_->GetCaption().GetOverflowWidth(), 0);
+  afx::sim::MouseMove(wnd_->GetCaption().m_hWnd, POINT{30, 5});
+  afx::sim::AdvanceTime(100);
+  ASSERT_TRUE(wnd_->GetCaption().IsPopupShown());
+  EXPECT_EQ(afx::sim::Text(wnd_->GetCaption().Popup().m_hWnd), "5 : A long name of an invoice - 1,234,567 bytes");
+  // A text that fits shows none.
+  wnd_->ShowImage(0, kWide, FALSE, "", 0, 3);
+  EXPECT_EQ(wnd_->GetCaption().GetOverflowWidth(), 0);
+  afx::sim::MouseMove(wnd_->GetCaption().m_hWnd, POINT{31, 6});
+  afx::sim::AdvanceTime(100);
+  EXPECT_FALSE(wnd_->GetCaption().IsPopupShown());
+}
+
+// Without the toolkit's view control the window is not made, and says why.
+TEST_F(WindowTest, AnImageWindowWithoutItsViewControlFails) {
+  CWynImgWnd wnd;
+  EXPECT_FALSE(wnd.Create(ChildClass(), CWnd::FromHandle(view_), &lng_, font_, font_, kCaptionId, kWindowId, 3, 1.0, 0,
+                          0, 100, 0, FALSE, "C:\\none.ini"));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Error: ImgWnd.WynView.Create failed"}));
+}
+
 TEST_F(ImageWindow, PicturesOfABlackAndWhiteAndAJpegPage) {
   Make();
   wnd_->ShowImage(4, kWide, TRUE, "Invoice", 12345, 1);

@@ -55,10 +55,11 @@ TEST_F(DataSource, IdentityComesFromTheStringTableAndTheVersionResource) {
   EXPECT_EQ(identity.Version.Language, TWLG_ENGLISH_USA);
   EXPECT_EQ(identity.Version.Country, TWCY_USA);
   EXPECT_EQ(id, 0u);
-  // The test program carries no version resource: 1.0 and an empty text.
+  // The library's own version resource (registered for the test program): FileVersion
+  // "1, 0, 0, 0" gives 1.0 and "1. 0. 0. 0".
   EXPECT_EQ(identity.Version.MajorNum, 1);
   EXPECT_EQ(identity.Version.MinorNum, 0);
-  EXPECT_STREQ(identity.Version.Info, "");
+  EXPECT_STREQ(identity.Version.Info, "1. 0. 0. 0");
 }
 
 TEST_F(DataSource, OpenReadsCapabilitiesOnceAndProfilesAndSettingsEveryTime) {

@@ -280,9 +280,9 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateCon
     std::string full = title.GetString();
     m_strTitle = full.substr(0, full.find('\n')).c_str();
   }
-  HICON icon = HasResource(resourceId, RT_ICON) ? AfxGetApp() != nullptr ? AfxGetApp()->LoadIcon(resourceId)
-                                                                           : ::LoadIconA(ResourceModule(resourceId, RT_ICON), MAKEINTRESOURCEA(resourceId))
-                                               : nullptr;
+  HICON icon = HasResource(resourceId, RT_ICON)
+                   ? ::LoadIconA(ResourceModule(resourceId, RT_ICON), MAKEINTRESOURCEA(resourceId))
+                   : nullptr;
   LPCTSTR className =
       AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW), GetSysColorBrush(COLOR_WINDOW), icon);
   HMENU menu = HasResource(resourceId, RT_MENU)
@@ -402,17 +402,17 @@ void CFrameWnd::ActivateFrame(int command) {
   if (command != SW_HIDE && command != SW_MINIMIZE && command != SW_SHOWMINNOACTIVE) BringWindowToTop();
 }
 
-void CFrameWnd::InitialUpdateFrame(CDocument* doc, BOOL makeVisible) {
+// The views' first update, the first pane's view made active, the title, and the frame shown.
+void CFrameWnd::InitialUpdateFrame(CDocument* /*doc*/, BOOL makeVisible) {
   CView* view = m_pViewActive;
   if (view == nullptr) view = dynamic_cast<CView*>(GetDlgItem(static_cast<int>(AFX_IDW_PANE_FIRST)));
   SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE, TRUE);
   if (view != nullptr && ::IsWindow(view->m_hWnd)) SetActiveView(view, FALSE);
-  (void)doc;
   OnUpdateFrameTitle(TRUE);
-  if (makeVisible) {
-    ActivateFrame();
-    if (m_pViewActive != nullptr && ::IsWindow(m_pViewActive->m_hWnd)) m_pViewActive->OnActivateView(TRUE, m_pViewActive, m_pViewActive);
-  }
+  if (!makeVisible) return;
+  ActivateFrame();
+  CView* active = m_pViewActive;
+  if (active != nullptr && ::IsWindow(active->m_hWnd)) active->OnActivateView(TRUE, active, active);
 }
 
 void CFrameWnd::OnUpdateFrameTitle(BOOL addToTitle) {
