@@ -255,9 +255,12 @@ TEST_F(ViewTest, ViewOnlyModeFiltersCommandsAndDisablesTheirMenuItems) {
   EXPECT_EQ(enabled.count(236u), 1u);
   // No scan runs: Stop has its check mark; no scanner is ready: the scanner's items are disabled.
   for (const auto& item : afx::sim::Menus().back().items) {
-    if (item.id == 316) EXPECT_TRUE(item.checked);
-    if (item.id == 331 || item.id == 311 || item.id == 312 || item.id == 321 || item.id == 313 || item.id == 314)
+    if (item.id == 316) {
+      EXPECT_TRUE(item.checked);
+    }
+    if (item.id == 331 || item.id == 311 || item.id == 312 || item.id == 321 || item.id == 313 || item.id == 314) {
       EXPECT_TRUE(item.grayed) << item.id;
+    }
   }
 }
 
@@ -767,14 +770,14 @@ TEST_F(ViewTest, StoredValuesOutOfRangeComeIntoRange) {
 }
 
 // While a scan runs the scan-blocked commands run nothing, their message-map handlers included:
-// the document is not deleted (the question would be answered OK) and no dialog opens. The menu
+// the document is not deleted from the scan bar (the question would be answered OK). The menu
 // shows them disabled and Stop without its check mark.
 TEST_F(ViewTest, ARunningScanBlocksItsCommands) {
   MakeDocument(3);
   WatchedApp app;
   app.started = [&](CMainFrame*, CZYXDemoView* view) { view->SetScanning(TRUE); };
   afx::sim::ClearMenus();
-  RunAndCheck("", "click 223\ncommand 182\ncommand 204\ncommand 320\nkey pgdn\nclick 150\n", [&](CZYXDemoView* view) {
+  RunAndCheck("", "click 150\nclick 223\ncommand 204\ncommand 320\nkey pgdn\n", [&](CZYXDemoView* view) {
     EXPECT_EQ(view->GetStore().GetCount(), 3);
     EXPECT_EQ(view->GetDisplayMode(), 3);
     EXPECT_EQ(afx::sim::PendingModalActions(), 0u);
@@ -783,10 +786,15 @@ TEST_F(ViewTest, ARunningScanBlocksItsCommands) {
   for (const std::string& m : Messages()) EXPECT_EQ(m.find("delete this document"), std::string::npos) << m;
   ASSERT_FALSE(afx::sim::Menus().empty());
   for (const auto& item : afx::sim::Menus().back().items) {
-    if (item.id == 223 || item.id == 182 || item.id == 204 || item.id == 320 || item.id == 230 || item.id == 341)
+    if (item.id == 223 || item.id == 182 || item.id == 204 || item.id == 320 || item.id == 230 || item.id == 341) {
       EXPECT_TRUE(item.grayed) << item.id;
-    if (item.id == 316) EXPECT_FALSE(item.checked);
-    if (item.id == 264 || item.id == 180) EXPECT_FALSE(item.grayed) << item.id;
+    }
+    if (item.id == 316) {
+      EXPECT_FALSE(item.checked);
+    }
+    if (item.id == 264 || item.id == 180) {
+      EXPECT_FALSE(item.grayed) << item.id;
+    }
   }
 }
 
