@@ -1,14 +1,27 @@
-// The program's one view, as far as the program's start needs it: it reads the view-only switch
-// from the command line, starts the language manager, creates the File Import source with its
-// scan control and the menu, tool and scan bars, lays the bars out, and deletes the source again
-// when it is destroyed. The image windows, the other hosted controls and the commands' work join
-// it later.
+// The program's one view, which holds all of its behaviour: it reads the display settings, starts
+// the language manager, creates the twelve image windows, the hosted controls, the menu and tool
+// bar and the scan bar, opens the image store and creates the image property list. It shows the
+// stored images in a grid of one to twelve image windows (or one window and the property list),
+// and executes every menu, bar and keyboard command: the class library routes those of its message
+// map, and the command handler's override executes all others after broadcasting them to the bars
+// and the image windows (WM_WYN_SETTING). The image windows and the scan bar talk back with the
+// private messages of WynMessages.h.
+//
+// The scanner's half (the connection, the scans, the print tool, rotation and cut, bar code marks)
+// is not here yet: until it is, the start opens document 1 and draws the first screen, the scanner
+// is never ready, and those commands and messages do nothing.
 #pragma once
 
 #include <memory>
 
+#include "ImageStore.h"
 #include "WynBar.h"
+#include "WynForm.h"
+#include "WynImgWnd.h"
+#include "WynImgp.h"
 #include "WynLng.h"
+#include "WynPrnt.h"
+#include "WynPropList.h"
 #include "WynScan.h"
 #include "afx/afxwin.h"
 
@@ -20,10 +33,22 @@ class CZYXDemoView : public CView {
   DECLARE_DYNCREATE(CZYXDemoView)
 
  public:
-  static constexpr UINT kScanBarId = 2209;
+  static constexpr int kWindows = 12;
+  static constexpr int kModes = 8;
+  static constexpr UINT kScanControlId = 2200;
+  static constexpr UINT kImgpControlId = 2201;
   static constexpr UINT kFileImportId = 2205;
+  static constexpr UINT kPrintControlId = 2206;
+  static constexpr UINT kFormControlId = 2207;
+  static constexpr UINT kScanBarId = 2209;
+  // Image window i has the window id kFirstWindowId + i (the one its messages carry in lParam)
+  // and the caption id kFirstCaptionId + i.
+  static constexpr UINT kFirstWindowId = 2221;
+  static constexpr UINT kFirstCaptionId = 2261;
   // The class every hosted control's window is created with.
   static constexpr const char* kControlClass = "Orvit Default";
+  // The gap between the grid's cells, in pixels.
+  static constexpr int kGap = 3;
 
   CZYXDemoView();
   ~CZYXDemoView() override;
@@ -34,44 +59,178 @@ class CZYXDemoView : public CView {
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   void OnDraw(CDC* dc) override;
 
+  // Shows images first .. first + images per screen - 1 from the slot on; see ZYXDemoViewScreen.cpp.
+  void ShowScreen(int first, BOOL redraw = FALSE, BOOL reload = FALSE, int firstSlot = 0, BOOL refresh = TRUE);
+  // WM_WYN_SETTING with the code and value to the bar container, the twelve image windows in
+  // order and the scan bar.
+  void NotifyChildren(UINT code, LPARAM value);
+  // Writes the current display mode's scale ("Scale%i") or offset ("Offset%i").
+  void SaveScale();
+  void SaveOffset();
+  // A message box with the text, title "Scan Demo Error", owned by the view.
+  void ShowErrorBox(LPCSTR text);
+
+  // The images per screen, rows, columns and settings key suffix of a display mode (0..7).
+  static int ImagesPerScreen(int mode);
+  static int Rows(int mode);
+  static int Columns(int mode);
+  static int KeySuffix(int mode);
+
   BOOL IsViewOnly() const { return m_bViewOnly; }
   BOOL HasFileImport() const { return m_bFileImport; }
+  BOOL IsScanning() const { return m_bScanning; }
+  // The scan's running flag (set while a scan runs; it blocks the scan-blocked commands).
+  void SetScanning(BOOL scanning) { m_bScanning = scanning; }
+  BOOL IsWhatsThis() const { return m_bWhatsThis; }
+  BOOL IsDragging() const { return m_bDragging; }
+  BOOL GetKeepOffsets() const { return m_bKeepOffsets; }
   CWynLng* GetLanguage() { return &m_Lng; }
   CWynMainBar* GetMainBar() { return m_pMainBar.get(); }
   CWynScanBar* GetScanBar() { return m_pScanBar.get(); }
   CWynScan* GetFileImportControl() { return &m_FileImport; }
+  CWynImgWnd* GetImageWindow(int index) { return index >= 0 && index < kWindows ? &m_ImgWnd[index] : nullptr; }
+  CWynPropList* GetPropList() { return m_pPropList.get(); }
+  CImageStore& GetStore() { return m_Store; }
+  HFONT GetProgramFont() const { return m_hFont; }
+  HFONT GetImageFont() const { return m_hImageFont; }
   int GetDisplayMode() const { return m_nDisplayMode; }
+  int GetPreviousDisplayMode() const { return m_nPrevDisplayMode; }
+  int GetDisplayRest() const { return m_nDisplayRest; }
   int GetFitMode() const { return m_nFitMode; }
-
-  // A message box with the text, title "Scan Demo Error", owned by the view.
-  void ShowErrorBox(LPCSTR text);
+  int GetMagnify() const { return m_nMagnify; }
+  int GetMagnifyCorner() const { return m_nCorner; }
+  BOOL GetMagnifySquare() const { return m_bSquare; }
+  int GetIconSize() const { return m_nIconSize; }
+  int GetMenuType() const { return m_nMenuType; }
+  int GetDefaultTool() const { return m_nDefaultTool; }
+  double GetScale(int mode) const { return m_dScale[mode]; }
+  POINT GetOffset(int mode) const { return m_Offset[mode]; }
+  int GetFirstImage() const { return m_nFirst; }
 
  protected:
-  afx_msg void OnSize(UINT type, int cx, int cy);
-  afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  afx_msg void OnExit();
+  afx_msg void OnAbout();
+  afx_msg void OnProgramProperties();
+  afx_msg void OnPrintSetup();
+  afx_msg void OnProgramOverview();
+  afx_msg void OnMagnifierProperties();
+  afx_msg void OnDeleteDocument();
+  afx_msg void OnFirstImage();
+  afx_msg void OnPreviousScreen();
+  afx_msg void OnNextScreen();
+  afx_msg void OnLastImage();
+  afx_msg void OnSelectScanner();
+  afx_msg void OnResetScanner();
+  afx_msg void OnImageFileFormat();
   afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  afx_msg void OnSetFocus(CWnd* oldWindow);
+  afx_msg void OnKillFocus(CWnd* newWindow);
+  afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
+  afx_msg void OnCaptureChanged(CWnd* window);
+  afx_msg BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
+  afx_msg void OnInitMenu(CMenu* menu);
+  afx_msg LRESULT OnStartUp(WPARAM, LPARAM);
+  afx_msg LRESULT OnNavigate(WPARAM, LPARAM index);
+  afx_msg LRESULT OnInitMenuState(WPARAM, LPARAM menu);
+  afx_msg LRESULT OnCaptionDoubleClick(WPARAM, LPARAM id);
+  afx_msg LRESULT OnImageProperties(WPARAM, LPARAM id);
+  afx_msg LRESULT OnDeleteImage(WPARAM, LPARAM id);
+  afx_msg LRESULT OnMoveImage(WPARAM, LPARAM id);
+  afx_msg LRESULT OnPrintImage(WPARAM, LPARAM id);
+  afx_msg LRESULT OnSamePosition(WPARAM, LPARAM id);
+  afx_msg LRESULT OnDisplayModeMessage(WPARAM command, LPARAM id);
+  afx_msg LRESULT OnRotate(WPARAM, LPARAM id);
+  afx_msg LRESULT OnImageRect(WPARAM, LPARAM index);
+  afx_msg LRESULT OnMarkPosition(WPARAM, LPARAM);
+  afx_msg LRESULT OnImageClick(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
+  // Creation's steps.
   void ReadDisplaySettings();
   BOOL StartLanguage();
+  BOOL CreateImageWindows(LPCSTR className);
   BOOL RegisterControlClass();
+  void CreatePrintControl();
   void CreateFileImport();
-  void CreateBars(LPCSTR className);
+  BOOL CreateControls();
+  void CreateMainBar(LPCSTR className);
+  void SetDefaultTool();
+  void CreateScanBar(LPCSTR className);
+
+  // Command execution.
+  BOOL IsFiltered(UINT id) const;
+  void EndWhatsThis();
+  void Execute(UINT id, LPARAM lParam);
+  void ToggleFocus();
+  void StartWhatsThis();
+  void SetTool(int tool);
+  void SetIconSize(int size);
+  void GoToImage();
+  void RefreshCursor();
+
+  // Display, fit and zoom.
+  void ChangeDisplayMode(int mode);
+  void SetFitMode(int fit);
+  void Zoom();
+  void Scroll();
+  void TakePosition(int window);
   void Layout(int cx, int cy);
+  void LayoutWithClientSize();
+  void UpdateScanBarRange();
+  int WindowIndex(LPARAM id) const;
+
+  // Documents, languages and menus.
+  void Load(UINT id);
+  void SelectLanguage(int index);
+  void SetLanguageFlags();
+  void DropImage();
+  void PageWhileDragging(UINT flags, CPoint point);
 
   BOOL m_bViewOnly = FALSE;
+  BOOL m_bScanning = FALSE;
+  BOOL m_bScannerReady = FALSE;
   BOOL m_bFileImport = FALSE;
   BOOL m_bSourceAsked = FALSE;  // the creation asked the info object for the File Import source
+  BOOL m_bPrint = FALSE;
+  BOOL m_bKeepOffsets = FALSE;
+  BOOL m_bWhatsThis = FALSE;
+  BOOL m_bDragging = FALSE;
+  int m_nDragSource = 0;
   int m_nDisplayMode = 3;
+  int m_nPrevDisplayMode = 0;
+  int m_nDisplayRest = 3;
   int m_nFitMode = 3;
+  int m_nMagnify = 0;
+  int m_nCorner = 4;
+  BOOL m_bSquare = TRUE;
   int m_nIconSize = 1;
   int m_nMenuType = 2;
   int m_nDefaultTool = 4;
+  double m_dScale[kModes] = {};
+  POINT m_Offset[kModes] = {};
+  int m_nFirst = -1;
+  int m_nPropImage = 0;
+  char m_szCurrentDir[MAX_PATH] = {};
   HFONT m_hFont = nullptr;
   HFONT m_hImageFont = nullptr;
+  HCURSOR m_hMoveCursor = nullptr;
   CWynLng m_Lng;
+  CWynPrnt m_Print;
   CWynScan m_FileImport;
+  CWynScan m_Scan;
+  CWynImgp m_Imgp;
+  CWynForm m_Form;
   std::unique_ptr<CWynMainBar> m_pMainBar;
   std::unique_ptr<CWynScanBar> m_pScanBar;
+  CWynImgWnd m_ImgWnd[kWindows];
+  CImageStore m_Store;
+  std::unique_ptr<CWynPropList> m_pPropList;
 };

@@ -98,13 +98,19 @@ std::vector<BYTE> Strip(UINT command, int size, bool many) {
 }
 
 // The cursors: 32 x 32, magenta where they are see-through, the hot spot at the top left.
-uint32_t HelpCursor(int x, int y) {
-  constexpr uint32_t kClear = 0xFF00FF;
-  // The arrow: a triangle with a short tail.
+constexpr uint32_t kClear = 0xFF00FF;
+
+// The arrow of the cursors: a triangle with a short tail, white inside a black outline.
+uint32_t ArrowPixel(int x, int y) {
   const bool arrow = x <= y && y < 17 && x < 12 && !(y > 11 && x > 17 - y);
   const bool arrowInside = x < y && y < 16 && x > 0 && !(y > 10 && x > 16 - y);
   if (arrowInside && x < 11) return 0xFFFFFF;
   if (arrow) return 0x000000;
+  return kClear;
+}
+
+uint32_t HelpCursor(int x, int y) {
+  if (ArrowPixel(x, y) != kClear) return ArrowPixel(x, y);
   // A question mark beside it.
   static const char* const kMark[] = {"0111110", "1100011", "0000011", "0001110", "0011000", "0011000", "0000000",
                                       "0011000"};
@@ -114,7 +120,6 @@ uint32_t HelpCursor(int x, int y) {
 }
 
 uint32_t HandCursor(int x, int y) {
-  constexpr uint32_t kClear = 0xFF00FF;
   auto in = [&](int l, int t, int r, int b) { return x >= l && x < r && y >= t && y < b; };
   // The index finger up, three folded fingers and the palm.
   const bool fill = in(6, 1, 10, 14) || in(10, 9, 14, 16) || in(14, 10, 18, 16) || in(18, 11, 21, 16) ||
@@ -125,14 +130,44 @@ uint32_t HandCursor(int x, int y) {
   return inner ? 0xFFFFFF : 0x000000;
 }
 
+// The view's move cursor while an image is dragged: the arrow with a four-way cross beside it.
+uint32_t MoveCursor(int x, int y) {
+  if (ArrowPixel(x, y) != kClear) return ArrowPixel(x, y);
+  const int cx = x - 22, cy = y - 22;
+  const int ax = cx < 0 ? -cx : cx, ay = cy < 0 ? -cy : cy;
+  if (ax > 9 || ay > 9) return kClear;
+  // The cross's bars, and the four arrow heads at their ends.
+  const bool bar = (ax <= 1 && ay <= 7) || (ay <= 1 && ax <= 7);
+  const bool head = (ay >= 6 && ax <= 9 - ay) || (ax >= 6 && ay <= 9 - ax);
+  return bar || head ? 0x000000 : kClear;
+}
+
 }  // namespace
 
 namespace scandemo::res {
+
+namespace {
+
+Cursor ToolCursor(const char* name, UINT command) {
+  return Cursor{name, BmpFile(32, 32, [command](int x, int y) {
+                  if (ArrowPixel(x, y) != kClear) return ArrowPixel(x, y);
+                  if (x < 14 || y < 14 || x >= 30 || y >= 30) return kClear;
+                  const uint32_t pixel = CommandGlyph(command, x - 14, y - 14, kSmallIcon, true);
+                  return pixel == kNoPixel || pixel == kBackground ? kClear : pixel;
+                })};
+}
+
+}  // namespace
 
 const std::vector<Cursor>& Cursors() {
   static const std::vector<Cursor> cursors{
       {"HELP", BmpFile(32, 32, HelpCursor)},
       {"URL", BmpFile(32, 32, HandCursor)},
+      // The image windows' tools 0 .. 10: the arrow with the tool command's picture beside it.
+      ToolCursor("Tool00", 260), ToolCursor("Tool01", 261), ToolCursor("Tool02", 262), ToolCursor("Tool03", 263),
+      ToolCursor("Tool04", 264), ToolCursor("Tool05", 265), ToolCursor("Tool06", 266), ToolCursor("Tool07", 267),
+      ToolCursor("Tool08", 268), ToolCursor("Tool09", 269), ToolCursor("Tool10", 270),
+      {"Tool06Move", BmpFile(32, 32, MoveCursor)},
   };
   return cursors;
 }

@@ -22,7 +22,7 @@
 #include "afx/script.h"
 #include "devsetup.h"
 #include "python_reader.h"
-#include "scandemo_fixture.h"
+#include "program_fixture.h"
 #include "testsupport/tools.h"
 #include "win32/files.h"
 #include "win32/registry.h"
@@ -31,24 +31,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-using scandemo::test::ScanDemoTest;
+using scandemo::test::ProgramTest;
+using scandemo::test::WatchedApp;
 
-constexpr const char* kProgram = "\"C:\\Orvit\\ZYX Demo\\ZYXDemo.exe\"";
-constexpr const char* kSettings = "C:\\ProgramData\\Orvit\\ScanDemo\\ZYXDemo.ini";
+constexpr const char* kProgram = scandemo::test::kProgramLine;
+constexpr const char* kSettings = scandemo::test::kProgramSettings;
 constexpr const char* kLocalSettings = "C:\\Orvit\\ZYX Demo\\zyxdemo.ini";
-
-// The application as the program has it, with a look at the frame once the shell command made it
-// (before the placement is restored): the test's `started` runs there.
-class WatchedApp : public CZYXDemoApp {
- public:
-  std::function<void(CMainFrame*, CZYXDemoView*)> started;
-  void OnFileNew() override {
-    CZYXDemoApp::OnFileNew();
-    auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
-    CZYXDemoView* view = frame != nullptr ? dynamic_cast<CZYXDemoView*>(frame->GetActiveView()) : nullptr;
-    if (started) started(frame, view);
-  }
-};
 
 // What a watched frame went through: its visible shapes after the start.
 struct Shape {
@@ -66,62 +54,6 @@ LRESULT WatchFrame(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   }
   return CallWindowProcA(g_frameProc, hwnd, message, wParam, lParam);
 }
-
-class ProgramTest : public ScanDemoTest {
- protected:
-  void SetUp() override {
-    ScanDemoTest::SetUp();
-    // The program's own frame is the only window of the run.
-    DestroyWindow(owner_);
-    owner_ = nullptr;
-    std::string message;
-    ASSERT_EQ(devsetup::InstallToolkit(&message), S_OK) << message;
-    script_ = root_.path() / "run.script";
-    // The folder of the settings file, as the program's first start leaves it.
-    fs::create_directories(Host("C:\\ProgramData\\Orvit\\ScanDemo"));
-  }
-  void TearDown() override {
-    win32::SetKnownFolderOverride(CSIDL_COMMON_APPDATA, nullptr);
-    win32::SetCommandLine(nullptr);
-    unsetenv("PELMO_UI_SCRIPT");
-    ScanDemoTest::TearDown();
-  }
-
-  // Runs the program (whose application object is made already) with the arguments and the
-  // script; its exit code.
-  int Run(WatchedApp& /*application*/, const std::string& arguments, const std::string& script) {
-    std::ofstream(script_, std::ios::trunc) << script;
-    EXPECT_EQ(setenv("PELMO_UI_SCRIPT", script_.c_str(), 1), 0);
-    const std::string line = std::string(kProgram) + (arguments.empty() ? "" : " " + arguments);
-    win32::SetCommandLine(line.c_str());
-    std::string args = arguments;
-    const int code = AfxWinMain(GetModuleHandleA(nullptr), nullptr, args.data(), SW_SHOWNORMAL);
-    unsetenv("PELMO_UI_SCRIPT");
-    return code;
-  }
-  int Run(const std::string& arguments = "", const std::string& script = "") {
-    WatchedApp app;
-    return Run(app, arguments, script);
-  }
-
-  static bool HasSource(const char* name) {
-    HKEY key = nullptr;
-    const std::u16string path = std::u16string(kZyxInfoSourcesKey) + u"\\" + win32::AnsiToWide(name);
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    RegCloseKey(key);
-    return true;
-  }
-
-  static void SetInfoFault(const char* value, DWORD hr) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kZyxInfoKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(key, value, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&hr), sizeof hr);
-    RegCloseKey(key);
-  }
-
-  fs::path script_;
-};
 
 // The settings file: below the common application data folder when "\Orvit" is there, else the
 // current directory's. The closing frame's placement shows which file the program used.
@@ -380,7 +312,10 @@ TEST_F(ProgramTest, AcceleratorCommandsReachTheView) {
   EXPECT_EQ(title, "Orvit Scan Demo");
   std::vector<UINT> commands;
   for (const MSG& m : spy->Only({WM_COMMAND})) commands.push_back(LOWORD(m.wParam));
-  EXPECT_EQ(commands, (std::vector<UINT>{69, 69, 84, 103, 203, 224, 262, 267, 184, 192, 193, 314, 316, 204}));
+  // A letter's command is followed by the command English assigns to that key (T: 204, Ctrl+I:
+  // 331); Alt+B has none.
+  EXPECT_EQ(commands,
+            (std::vector<UINT>{69, 204, 69, 204, 84, 331, 103, 203, 224, 262, 267, 184, 192, 193, 314, 316, 204}));
 }
 
 // A button of the bar inside the view is reached by a script's click; the bar tells the view.

@@ -39,7 +39,14 @@ void ActivateAfterLoss(HWND gone) {
   if (ts.active != gone && ts.active != nullptr) return;
   auto w = GetQuiet(gone);
   HWND next = nullptr;
+  // The owner takes it. An owner that is shown but disabled is still held by a modal loop (a
+  // modal dialog hidden before its owner is enabled again): the activation stays where it is
+  // until the owner is enabled and activated, rather than going to some other window.
   if (w && Activatable(w->owner, gone)) next = w->owner;
+  if (next == nullptr && w && w->owner != nullptr) {
+    auto owner = GetQuiet(w->owner);
+    if (owner && (owner->style & WS_VISIBLE) && (owner->style & WS_DISABLED) && !(owner->style & WS_CHILD)) return;
+  }
   if (next == nullptr) {
     for (HWND h : TopLevels()) {
       if (Activatable(h, gone)) {
