@@ -16,6 +16,7 @@
 #include "afx/script.h"
 #include "page_names.h"
 #include "afx/winuser.h"
+#include "twain/bytes.h"
 #include "twain/manager.h"
 
 namespace fs = std::filesystem;
@@ -50,16 +51,8 @@ TW_UINT16 Callback(TW_IDENTITY*, TW_IDENTITY*, TW_UINT32, TW_UINT16 dat, TW_UINT
   return TWRC_SUCCESS;
 }
 
-template <class T>
-void Put(BYTE* at, T value) {
-  std::memcpy(at, &value, sizeof value);
-}
-template <class T>
-T Get(const BYTE* at) {
-  T value;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
+using twain::GetAt;
+using twain::PutAt;
 
 // A capability's values as the source answers MSG_GET or MSG_GETCURRENT: a list (one value or an
 // enumeration) or a range, numbers of the item types the host asks about.
@@ -79,11 +72,11 @@ double ReadItem(TW_UINT16 type, const BYTE* at, size_t* size) {
                                                                             : 0;
   if (type == TWTY_INT8) return static_cast<int8_t>(at[0]);
   if (type == TWTY_UINT8) return at[0];
-  if (type == TWTY_INT16) return Get<int16_t>(at);
-  if (type == TWTY_UINT16 || type == TWTY_BOOL) return Get<uint16_t>(at);
-  if (type == TWTY_INT32) return Get<int32_t>(at);
-  if (type == TWTY_UINT32) return Get<uint32_t>(at);
-  if (type == TWTY_FIX32) return Get<int16_t>(at) + Get<uint16_t>(at + 2) / 65536.0;
+  if (type == TWTY_INT16) return GetAt<int16_t>(at);
+  if (type == TWTY_UINT16 || type == TWTY_BOOL) return GetAt<uint16_t>(at);
+  if (type == TWTY_INT32) return GetAt<int32_t>(at);
+  if (type == TWTY_UINT32) return GetAt<uint32_t>(at);
+  if (type == TWTY_FIX32) return GetAt<int16_t>(at) + GetAt<uint16_t>(at + 2) / 65536.0;
   return 0;
 }
 
@@ -172,7 +165,7 @@ class Session {
     if (Call(&source_, DG_CONTROL, DAT_CAPABILITY, msg, &capability) != TWRC_SUCCESS) return false;
     if (capability.hContainer == nullptr) return false;
     const auto* p = static_cast<const BYTE*>(entry_.DSM_MemLock(capability.hContainer));
-    const TW_UINT16 type = Get<TW_UINT16>(p);
+    const TW_UINT16 type = GetAt<TW_UINT16>(p);
     size_t size = 0;
     auto item = [&](size_t offset) { return ReadItem(type, p + offset, &size); };
     // Each container holds at least six bytes: the item at 2 (or an enumeration's count) gives the
@@ -183,8 +176,8 @@ class Session {
       values->current = first;
       values->items.push_back(first);
     } else if (ok && capability.ConType == TWON_ENUMERATION) {
-      const TW_UINT32 count = std::min<TW_UINT32>(Get<TW_UINT32>(p + 2), 1024);
-      const TW_UINT32 current = Get<TW_UINT32>(p + 6);
+      const TW_UINT32 count = std::min<TW_UINT32>(GetAt<TW_UINT32>(p + 2), 1024);
+      const TW_UINT32 current = GetAt<TW_UINT32>(p + 6);
       for (TW_UINT32 i = 0; i < count; ++i) values->items.push_back(item(14 + i * size));
       ok = count != 0;
       if (ok) values->current = values->items[std::min(current, count - 1)];
@@ -246,8 +239,8 @@ class Session {
       return false;
     }
     auto* p = static_cast<BYTE*>(entry_.DSM_MemLock(handle));
-    Put<TW_UINT16>(p, itemType);
-    Put<TW_UINT32>(p + 2, value);
+    PutAt<TW_UINT16>(p, itemType);
+    PutAt<TW_UINT32>(p + 2, value);
     entry_.DSM_MemUnlock(handle);
     TW_CAPABILITY capability{cap, TWON_ONEVALUE, handle};
     TW_UINT16 rc = Call(&source_, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
@@ -267,13 +260,13 @@ class Session {
       return false;
     }
     auto* p = static_cast<BYTE*>(entry_.DSM_MemLock(handle));
-    Put<TW_UINT16>(p, TWTY_FRAME);
+    PutAt<TW_UINT16>(p, TWTY_FRAME);
     const float edges[4] = {left, top, right, bottom};
     for (int i = 0; i < 4; ++i) {
       const auto whole = static_cast<TW_INT16>(edges[i]);
       const auto frac = static_cast<TW_UINT16>((edges[i] - whole) * 65536.0f);
-      Put<TW_INT16>(p + 2 + 4 * i, whole);
-      Put<TW_UINT16>(p + 4 + 4 * i, frac);
+      PutAt<TW_INT16>(p + 2 + 4 * i, whole);
+      PutAt<TW_UINT16>(p + 4 + 4 * i, frac);
     }
     entry_.DSM_MemUnlock(handle);
     TW_CAPABILITY capability{ICAP_FRAMES, TWON_ONEVALUE, handle};
@@ -535,10 +528,10 @@ class Session {
     if (Call(&source_, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib) != TWRC_XFERDONE || dib == nullptr)
       return Failed("page " + std::to_string(page) + " is lost");
     const auto* p = static_cast<const BYTE*>(entry_.DSM_MemLock(dib));
-    const uint32_t headerSize = Get<uint32_t>(p);
-    const int32_t width = Get<int32_t>(p + 4), height = Get<int32_t>(p + 8);
-    const uint16_t bitCount = Get<uint16_t>(p + 14);
-    uint32_t colours = Get<uint32_t>(p + 32);
+    const uint32_t headerSize = GetAt<uint32_t>(p);
+    const int32_t width = GetAt<int32_t>(p + 4), height = GetAt<int32_t>(p + 8);
+    const uint16_t bitCount = GetAt<uint16_t>(p + 14);
+    uint32_t colours = GetAt<uint32_t>(p + 32);
     if (colours == 0 && bitCount <= 8) colours = 1u << bitCount;
     const uint64_t stride = ((static_cast<uint64_t>(width < 0 ? -width : width) * bitCount + 31) / 32) * 4;
     const uint64_t rows = static_cast<uint64_t>(height < 0 ? -height : height);
@@ -556,8 +549,8 @@ class Session {
     const fs::path path = PagePath(o, page, "bmp");
     std::ofstream file(path, std::ios::binary);
     BYTE fileHeader[14] = {'B', 'M'};
-    Put<uint32_t>(fileHeader + 2, static_cast<uint32_t>(14 + dibSize));
-    Put<uint32_t>(fileHeader + 10, static_cast<uint32_t>(14 + headerSize + colours * 4));
+    PutAt<uint32_t>(fileHeader + 2, static_cast<uint32_t>(14 + dibSize));
+    PutAt<uint32_t>(fileHeader + 10, static_cast<uint32_t>(14 + headerSize + colours * 4));
     file.write(reinterpret_cast<const char*>(fileHeader), sizeof fileHeader);
     file.write(reinterpret_cast<const char*>(p), static_cast<std::streamsize>(dibSize));
     entry_.DSM_MemUnlock(dib);

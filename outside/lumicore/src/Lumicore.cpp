@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "com/refcounted.h"
 #include "control_internal.h"
 #include "image.h"
+#include "twain_session.h"
 #include "win32/memory.h"
 #include "win32/profile.h"
 #include "win32/root.h"
@@ -38,6 +40,11 @@ constexpr DISPID kAction = 3, kDialogPage = 5, kSourceKind = 8, kDialogResult = 
                  kScannerName = 112, kScannerList = 114, kXResolution = 164, kYResolution = 165, kRegionEnable = 69,
                  kRegionTop = 71, kRegionLeft = 72, kRegionWidth = 73, kRegionHeight = 74, kRotation = 78,
                  kFrontDisplay = 82;
+// The choices of the settings page that have no member of their own: kept with the settings.
+constexpr DISPID kColourChoice = 1001, kHighResolutionChoice = 1002;
+constexpr DISPID kChoices[] = {kColourChoice, kHighResolutionChoice};
+// A bound on the thread's messages handled between two pages.
+constexpr int kMaxPumped = 256;
 }  // namespace scan
 namespace imgp {
 constexpr DISPID kAction = 2, kDialogPage = 3, kDialogResult = 6, kIniFile = 7, kIniSection = 8, kErrorNumber = 83, kErrorText = 84,
@@ -359,6 +366,9 @@ class Control : public com::RefCounted<Control, IDispatch, IControlWindow, IConn
   bool SettingsPage(const struct Page& page);
   void OpenSource();
   void RunPages(bool import);
+  void OpenTwainSource();
+  void RunTwainPages();
+  void DeliverScanned(const ScannedPage& page);
   bool DeliverPage(const std::string& section, bool import);
   bool PreparePage(const std::string& section, const std::string& source, bool import);
   bool StorePage(const std::string& target);
@@ -392,6 +402,8 @@ class Control : public com::RefCounted<Control, IDispatch, IControlWindow, IConn
   bool stopped_ = false;
   std::string page_;  // the script section of the page in hand
   PreparedPage prepared_;  // the page in hand, encoded
+  std::unique_ptr<TwainSession> twain_;  // the scanner's source, when the scanner is a TWAIN one
+  int xCode_ = 0, yCode_ = 0;  // the one-bit resolution codes of the page taken from the source
   // View state.
   std::vector<Rectangle> objects_;
   Image shown_;             // the picture of the view's file; empty when it cannot be read
@@ -621,12 +633,16 @@ void Control::Get(const Member& member, const VARIANT* index, VARIANT* result) {
         case scan::kImageSize: return PutNumber(result, VT_I4, static_cast<LONG>(prepared_.bytes.size()));
         case scan::kWidth: return PutNumber(result, VT_I2, prepared_.width);
         case scan::kHeight: return PutNumber(result, VT_I2, prepared_.height);
-        case scan::kXResolution: return PutNumber(result, VT_I4, PageInt("XResolution"));
-        case scan::kYResolution: return PutNumber(result, VT_I4, PageInt("YResolution"));
+        case scan::kXResolution: return PutNumber(result, VT_I4, ScannerIsTwain() ? xCode_ : PageInt("XResolution"));
+        case scan::kYResolution: return PutNumber(result, VT_I4, ScannerIsTwain() ? yCode_ : PageInt("YResolution"));
         case scan::kErrorText: return PutText(result, ErrorText(Number(scan::kErrorNumber)));
         case scan::kFormatName:
           return PutText(result, i >= 1 && i <= static_cast<int>(std::size(kFormats)) ? kFormats[i - 1].name : "");
-        case scan::kScannerList: return PutText(result, i >= 1 ? ScannerName(i) : "");
+        case scan::kScannerList: {
+          if (!ScannerIsTwain()) return PutText(result, i >= 1 ? ScannerName(i) : "");
+          const std::vector<std::string> sources = TwainSession::Sources();
+          return PutText(result, i >= 1 && i <= static_cast<int>(sources.size()) ? sources[static_cast<size_t>(i - 1)] : "");
+        }
         case scan::kFileType: {
           const std::string format = Text(scan::kFileFormat);
           for (const FileFormat& f : kFormats)
@@ -806,7 +822,8 @@ bool Control::ScannerDialog() {
   switch (Number(scan::kDialogPage)) {
     case 1: {
       std::vector<std::string> names;
-      for (int i = 1; i <= kLumicoreMaxPages; ++i) {
+      if (ScannerIsTwain()) names = TwainSession::Sources();
+      for (int i = 1; !ScannerIsTwain() && i <= kLumicoreMaxPages; ++i) {
         std::string name = ScannerName(i);
         if (name.empty()) break;
         names.push_back(std::move(name));
@@ -818,7 +835,10 @@ bool Control::ScannerDialog() {
     }
     case 2: {
       if (values_.count(scan::kDuplex) == 0) SetNumber(scan::kDuplex, VT_BOOL, ScriptInt("Scan", "Duplex", 0));
-      return SettingsPage(Page{u"Scanner Settings", {{"Scan both sides", scan::kDuplex}}});
+      return SettingsPage(Page{u"Scanner Settings",
+                               {{"Scan both sides", scan::kDuplex},
+                                {"Scan in colour", scan::kColourChoice},
+                                {"Scan at 300 dots per inch", scan::kHighResolutionChoice}}});
     }
     case 3: {
       std::vector<std::string> names;
@@ -856,11 +876,16 @@ void Control::Action(LONG code) {
 void Control::ScanAction(LONG code) {
   switch (code) {
     case 1: return OpenSource();
-    case 2: open_ = false; return;
-    case 3: open_ = false; return;
+    case 2:
+    case 3:
+      if (running_) throw Failure{kErrorState};
+      if (twain_) twain_->Close();
+      open_ = false;
+      return;
     case 4:
     case 5:
       if (!open_ || running_) throw Failure{kErrorState};
+      if (code == 5 && twain_ && twain_->IsOpen()) return RunTwainPages();
       return RunPages(code == 4);
     case 6:
       // Refusing counts only for the page in hand.
@@ -921,6 +946,7 @@ void Control::OpenSource() {
     open_ = true;
     return;
   }
+  if (ScannerIsTwain()) return OpenTwainSource();
   if (name.empty()) {
     SetText(scan::kScannerName, ScannerName(1));
     open_ = true;
@@ -935,6 +961,88 @@ void Control::OpenSource() {
     }
   }
   throw Failure{kErrorOpen};
+}
+
+// The source named (the manager's default for none or "(default)") opened through the manager; a
+// source that does not open is the control's open error.
+void Control::OpenTwainSource() {
+  if (running_) throw Failure{kErrorState};
+  const std::string name = Text(scan::kScannerName);
+  if (!twain_) twain_ = std::make_unique<TwainSession>();
+  std::string opened;
+  TW_UINT16 condition = 0;
+  open_ = false;
+  if (!twain_->Open(name.empty() ? kDefaultSource : name, &opened, &condition)) throw Failure{kErrorOpen};
+  if (name.empty()) SetText(scan::kScannerName, opened);
+  open_ = true;
+}
+
+// A job of the source: the settings pages' choices set, the source enabled without its own
+// dialogs, and page by page events 3 and 4 around a native transfer. The thread's messages are
+// handled between pages, so that a stop (action 13) takes effect after the page in hand; an empty
+// feeder ends the job, a failure is an error event with the source's condition.
+void Control::RunTwainPages() {
+  running_ = true;
+  stopped_ = false;
+  Fire(kEventStart);
+  const ScanChoices choices{Number(scan::kDuplex, 0) != 0, Number(scan::kColourChoice) != 0,
+                            Number(scan::kHighResolutionChoice) != 0 ? 300 : 200};
+  TW_UINT16 condition = 0;
+  bool emptyFeeder = false;
+  if (!twain_->Start(choices, &condition, &emptyFeeder)) {
+    FireError("", emptyFeeder || condition == TWCC_NOMEDIA ? kErrorPaper : ConditionError(condition));
+  } else {
+    bool more = true;
+    for (int i = 0; more && !stopped_ && i < kLumicoreMaxPages; ++i) {
+      refused_ = false;
+      SetText(scan::kImageFile, "");
+      inPageEvent_ = true;
+      Fire(kEventPageStart);
+      inPageEvent_ = false;
+      if (stopped_) break;
+      ScannedPage page;
+      if (!twain_->Transfer(&page, &condition)) {
+        FireError("", condition == TWCC_NOMEDIA ? kErrorPaper : ConditionError(condition));
+        break;
+      }
+      if (!refused_) DeliverScanned(page);
+      more = twain_->EndPage();
+      MSG message{};
+      for (int n = 0; n < scan::kMaxPumped && !stopped_ && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++n) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+      }
+    }
+  }
+  twain_->Stop();
+  running_ = false;
+  Fire(kEventEnd);
+}
+
+// A page of the source encoded in the chosen output format, handed to event 4 and written where
+// its handler names it.
+void Control::DeliverScanned(const ScannedPage& page) {
+  prepared_ = PreparedPage{};
+  const int compression = CompressionOf(Text(scan::kFileFormat), page.image.depth);
+  std::string error;
+  if (!EncodeImage(page.image, compression, &prepared_.bytes, &error)) {
+    prepared_ = PreparedPage{};
+    FireError("", kErrorFile);
+    return;
+  }
+  prepared_.ready = true;
+  prepared_.width = page.image.width;
+  prepared_.height = page.image.height;
+  prepared_.compression = compression;
+  xCode_ = ResolutionCode(page.xResolution);
+  yCode_ = ResolutionCode(page.yResolution);
+  inPageEvent_ = true;
+  Fire(kEventPageReady);
+  inPageEvent_ = false;
+  const std::string target = Text(scan::kImageFile);
+  const bool stored = refused_ || target.empty() || StorePage(target);
+  prepared_ = PreparedPage{};
+  if (!stored) FireError("", kErrorFile);
 }
 
 void Control::LinkPage(const std::string& section) {
@@ -996,7 +1104,8 @@ void Control::FireError(const std::string& section, int errorCode) {
   {
     // The error event's code and text are passed by reference: the handler may read and change them.
     SHORT code = static_cast<SHORT>(errorCode);
-    const std::u16string text = Wide(ScriptText(section, "Event7Text", ErrorText(errorCode)));
+    const std::u16string text =
+        Wide(section.empty() ? ErrorText(errorCode) : ScriptText(section, "Event7Text", ErrorText(errorCode)));
     BSTR bstr = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
     VARIANT arguments[2];
     VariantInit(&arguments[0]);
@@ -1066,6 +1175,8 @@ std::string Key(DISPID id) { return "Property" + std::to_string(id); }
 // Whether the property is a setting kept in the settings section: not the section's own names,
 // not an action, an error number or a dialog's outcome.
 bool Control::Persistent(DISPID id, DISPID fileId, DISPID sectionId) const {
+  if (kind_ == kScan && std::find(std::begin(scan::kChoices), std::end(scan::kChoices), id) != std::end(scan::kChoices))
+    return true;
   if (id == fileId || id == sectionId || !HasDispid(table_, id)) return false;
   switch (kind_) {
     case kScan:
@@ -1095,6 +1206,11 @@ void Control::LoadSettings(DISPID fileId, DISPID sectionId) {
     if (m.type == VT_BSTR) v.text = Wide(buffer);
     else if (m.type == VT_R4) v.real = std::strtof(buffer, nullptr);
     else v.number = static_cast<LONG>(std::strtol(buffer, nullptr, 10));
+  }
+  for (DISPID id : scan::kChoices) {
+    if (kind_ != kScan) break;
+    const UINT on = GetPrivateProfileIntA(section.c_str(), Key(id).c_str(), 2, file.c_str());
+    if (on <= 1) SetNumber(id, VT_BOOL, static_cast<LONG>(on));
   }
 }
 

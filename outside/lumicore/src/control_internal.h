@@ -19,6 +19,9 @@ struct Failure {
 // change it between calls.
 std::string ScriptText(const std::string& section, const std::string& key, const std::string& fallback = "");
 int ScriptInt(const std::string& section, const std::string& key, int fallback);
+// Whether the scanner control scans through the TWAIN data source manager: always without a
+// script, and with one whose [Scan] section says Twain=1; otherwise it plays the script's pages.
+bool ScannerIsTwain();
 // The text of an error number; empty for 0 and for a number without one.
 std::string ErrorText(int code);
 

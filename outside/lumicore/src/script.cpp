@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "control_internal.h"
+#include "twain_session.h"
 #include "win32/profile.h"
 #include "win32/registry.h"
 #include "win32/system.h"
@@ -63,8 +64,10 @@ std::string ErrorText(int code) {
   const std::string scripted = ScriptText("Errors", std::to_string(code));
   if (!scripted.empty()) return scripted;
   auto found = kTexts.find(code);
-  return found != kTexts.end() ? found->second : "";
+  return found != kTexts.end() ? found->second : ConditionText(code);
 }
+
+bool ScannerIsTwain() { return ScriptPath().empty() || ScriptInt("Scan", "Twain", 0) != 0; }
 
 std::string Narrow(const std::u16string& text) {
   if (text.empty()) return "";

@@ -12,6 +12,9 @@
 #include "Lumicore.h"
 #include "afx/afxocc.h"
 #include "afxtest/fixture.h"
+#include "devsetup.h"
+#include "emulator/port_backend.h"
+#include "emulator/sense.h"
 #include "com/combase.h"
 #include "com/refcounted.h"
 #include "image.h"
@@ -339,6 +342,7 @@ TEST_F(LumicoreViewTest, UnreadableFileShowsAnEmptyView) {
 class EventSink final : public com::RefCounted<EventSink, IDispatch> {
  public:
   std::string events;
+  std::vector<std::pair<int, std::u16string>> errors;  // of the error events
   std::function<void(DISPID)> onEvent;
 
   HRESULT QueryInterface(REFIID iid, void** object) override {
@@ -357,8 +361,13 @@ class EventSink final : public com::RefCounted<EventSink, IDispatch> {
   }
   HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-  HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+  HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
     events += std::to_string(id) + " ";
+    // The error event's code (first argument, last in the array) and text, both by reference.
+    if (id == 7 && params != nullptr && params->cArgs == 2 && params->rgvarg[1].vt == (VT_I2 | VT_BYREF) &&
+        params->rgvarg[0].vt == (VT_BSTR | VT_BYREF))
+      errors.emplace_back(*static_cast<SHORT*>(params->rgvarg[1].byref),
+                          com::BstrText(*static_cast<BSTR*>(params->rgvarg[0].byref)));
     if (onEvent) onEvent(id);
     return S_OK;
   }
@@ -406,6 +415,195 @@ TEST_F(LumicoreViewTest, ScannedPagesAreImageFilesShownThroughTheDisplayHandle) 
   point->Unadvise(cookie);
   point->Release();
   sink->Release();
+}
+
+// The scanner control without a script is a TWAIN application: the manager's sources are its
+// scanners, and a job takes the emulated scanner's sheets from quenta page by page.
+class LumicoreTwainTest : public LumicoreViewTest {
+ protected:
+  static std::u16string Wide16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+  void SetUp() override {
+    LumicoreViewTest::SetUp();
+    std::string message;
+    ASSERT_EQ(devsetup::Install(devsetup::Options{}, &message), S_OK) << message;
+    port_ = std::make_unique<emulator::ScopedEmulatorPort>(u"\\\\.\\Usbscan0",
+                                                          std::make_shared<emulator::Scanner>(emulator::ScannerConfig{}));
+    scan_ = Make(lumicore::kScan);
+    ASSERT_NE(scan_, nullptr);
+    IConnectionPointContainer* container = nullptr;
+    ASSERT_EQ(scan_->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)), S_OK);
+    ASSERT_EQ(container->FindConnectionPoint(DIID_LumicoreEvents, &point_), S_OK);
+    container->Release();
+    sink_ = new EventSink;
+    ASSERT_EQ(point_->Advise(static_cast<IDispatch*>(sink_), &cookie_), S_OK);
+    // Each page is written where event 4 names it, numbered.
+    sink_->onEvent = [this](DISPID id) {
+      if (id != 4) return;
+      ++pages_;
+      widths_.push_back(GetNumberOf(scan_, 99));
+      sizes_.push_back(std::to_string(GetNumberOf(scan_, 99)) + "x" + std::to_string(GetNumberOf(scan_, 100)) + " c" +
+                       std::to_string(GetNumberOf(scan_, 53)) + " r" + std::to_string(GetNumberOf(scan_, 164)) + "," +
+                       std::to_string(GetNumberOf(scan_, 165)));
+      const std::u16string file = u"C:\\scan" + Wide16(std::to_string(pages_)) + u".tif";
+      EXPECT_EQ(Put(scan_, 96, Text(file.c_str())), S_OK);
+      if (onPage_) onPage_(pages_);
+    };
+  }
+  void TearDown() override {
+    if (point_ != nullptr) {
+      point_->Unadvise(cookie_);
+      point_->Release();
+    }
+    if (sink_ != nullptr) sink_->Release();
+    for (IDispatch* control : made_) control->Release();
+    made_.clear();
+    port_.reset();
+    LumicoreViewTest::TearDown();
+  }
+  // The scanner's settings as a settings file holds them, loaded by action 8.
+  void Choose(bool duplex, bool colour) {
+    const std::string ini = (root_.path() / "scan.ini").string();
+    std::ofstream(ini) << "[WynScan]\nProperty29=" << duplex << "\nProperty1001=" << colour << "\n";
+    ASSERT_EQ(Put(scan_, 79, Text(Wide16(ini).c_str())), S_OK);
+    ASSERT_EQ(Put(scan_, 80, Text(u"WynScan")), S_OK);
+    ASSERT_EQ(Put(scan_, 3, I4(8)), S_OK);
+  }
+  lumicore::Image Page(int n) {
+    lumicore::Image image;
+    std::string error;
+    const std::string file = "C:\\scan" + std::to_string(n) + ".tif";
+    EXPECT_TRUE(lumicore::ReadImageFile(win32::MapPath(std::string_view(file)).string(), &image, &error)) << error;
+    return image;
+  }
+  emulator::Scanner& scanner() { return port_->scanner(); }
+
+  std::unique_ptr<emulator::ScopedEmulatorPort> port_;
+  IDispatch* scan_ = nullptr;
+  IConnectionPoint* point_ = nullptr;
+  EventSink* sink_ = nullptr;
+  DWORD cookie_ = 0;
+  int pages_ = 0;
+  std::vector<std::string> sizes_;
+  std::vector<LONG> widths_;  // of the pages, at event 4
+  // Letter paper at 200 dots per inch: 1700 pixels wide, rounded up by the scanner's alignment.
+  static void ExpectLetterWidth(LONG width) {
+    EXPECT_GE(width, 1700);
+    EXPECT_LE(width, 1728);
+  }
+  std::function<void(int)> onPage_;
+};
+
+TEST_F(LumicoreTwainTest, ScansEverySideOfTheFeedersSheetsAsNumberedPages) {
+  const std::u16string source = GetText(scan_, 114, 1);
+  ASSERT_FALSE(source.empty()) << "the manager lists the installed scanner";
+  EXPECT_EQ(GetText(scan_, 114, 2), u"");
+  // No name: the manager's default source, whose name the control then carries.
+  ASSERT_EQ(Put(scan_, 3, I4(1)), S_OK);
+  EXPECT_EQ(GetText(scan_, 112), source);
+  Choose(true, false);
+  ASSERT_EQ(Put(scan_, 3, I4(5)), S_OK);
+  EXPECT_EQ(sink_->events, "1 3 4 3 4 3 4 3 4 3 4 3 4 2 ");
+  EXPECT_TRUE(sink_->errors.empty());
+  ASSERT_EQ(pages_, 6);
+  // Letter paper at 200 dots per inch in black and white: G4, resolution code 8.
+  EXPECT_EQ(sizes_[0], std::to_string(widths_[0]) + "x2200 c8 r8,8");
+  for (int n = 1; n <= 6; ++n) {
+    SCOPED_TRACE(n);
+    const lumicore::Image image = Page(n);
+    ExpectLetterWidth(image.width);
+    EXPECT_EQ(image.width, widths_[static_cast<size_t>(n - 1)]);
+    EXPECT_EQ(image.height, 2200);
+    EXPECT_EQ(image.depth, 1);
+  }
+  EXPECT_EQ(scanner().SheetsInFeeder(), 0u);
+  ASSERT_EQ(Put(scan_, 3, I4(2)), S_OK);
+}
+
+TEST_F(LumicoreTwainTest, ColourChoiceGivesColourPages) {
+  ASSERT_EQ(Put(scan_, 112, Text(GetText(scan_, 114, 1).c_str())), S_OK);
+  ASSERT_EQ(Put(scan_, 3, I4(1)), S_OK);
+  Choose(false, true);
+  scanner().SetSheetsInFeeder(1);
+  ASSERT_EQ(Put(scan_, 3, I4(5)), S_OK);
+  EXPECT_EQ(sink_->events, "1 3 4 2 ");
+  ASSERT_EQ(sizes_.size(), 1u);
+  EXPECT_EQ(sizes_[0], std::to_string(widths_[0]) + "x2200 c16 r8,8");
+  ExpectLetterWidth(widths_[0]);
+  EXPECT_EQ(Page(1).depth, 24);
+}
+
+TEST_F(LumicoreTwainTest, StopTakesEffectAfterThePageInHand) {
+  ASSERT_EQ(Put(scan_, 112, Text(u"(default)")), S_OK);
+  ASSERT_EQ(Put(scan_, 3, I4(1)), S_OK);
+  EXPECT_EQ(GetText(scan_, 112), u"(default)");
+  Choose(true, false);
+  onPage_ = [this](int page) {
+    if (page == 3) {
+      EXPECT_EQ(Put(scan_, 3, I4(13)), S_OK);
+    }
+  };
+  ASSERT_EQ(Put(scan_, 3, I4(5)), S_OK);
+  EXPECT_EQ(sink_->events, "1 3 4 3 4 3 4 2 ");
+  EXPECT_EQ(Page(3).width, widths_[2]);
+  // The source was left ready for the next job: the sheets still in the feeder scan.
+  onPage_ = nullptr;
+  sink_->events.clear();
+  ASSERT_EQ(Put(scan_, 3, I4(5)), S_OK);
+  EXPECT_NE(sink_->events.find("3 4"), std::string::npos) << sink_->events;
+  EXPECT_EQ(sink_->events.substr(sink_->events.size() - 2), "2 ");
+}
+
+TEST_F(LumicoreTwainTest, FailuresAreErrorEventsWithTheConditionsText) {
+  ASSERT_EQ(Put(scan_, 3, I4(1)), S_OK);
+  Choose(false, false);
+  emulator::Fault jam;
+  jam.kind = emulator::FaultKind::CheckCondition;
+  jam.opcode = 0x28;
+  jam.page = 2;
+  jam.sense = emulator::sense::PaperJam();
+  scanner().AddFault(jam);
+  ASSERT_EQ(Put(scan_, 3, I4(5)), S_OK);
+  EXPECT_EQ(sink_->events, "1 3 4 3 7 2 ");
+  ASSERT_EQ(sink_->errors.size(), 1u);
+  EXPECT_EQ(sink_->errors[0].first, 20020);
+  EXPECT_EQ(sink_->errors[0].second, u"Paper jam: clear the paper path and scan again.");
+  ASSERT_EQ(widths_.size(), 1u);
+  EXPECT_EQ(Page(1).width, widths_[0]) << "the page before the jam is kept";
+  EXPECT_FALSE(std::filesystem::exists(win32::MapPath(std::string_view("C:\\scan2.tif"))));
+}
+
+// An empty feeder fails the source's start; the job ends with the error event. quenta says its
+// feeder is loaded even when the emulated one is empty, so the control passes on the source's
+// own condition here instead of the no-paper error a source that knows gives.
+TEST_F(LumicoreTwainTest, AnEmptyFeederEndsTheJobWithAnErrorEvent) {
+  ASSERT_EQ(Put(scan_, 3, I4(1)), S_OK);
+  Choose(false, false);
+  scanner().SetSheetsInFeeder(0);
+  ASSERT_EQ(Put(scan_, 3, I4(5)), S_OK);
+  EXPECT_EQ(sink_->events, "1 7 2 ");
+  ASSERT_EQ(sink_->errors.size(), 1u);
+  EXPECT_EQ(sink_->errors[0].first, 20005);
+  EXPECT_EQ(sink_->errors[0].second, u"The scanner reports an error.");
+  EXPECT_EQ(pages_, 0);
+  // The source is ready again once the feeder holds paper.
+  scanner().SetSheetsInFeeder(1);
+  sink_->events.clear();
+  ASSERT_EQ(Put(scan_, 3, I4(5)), S_OK);
+  EXPECT_EQ(sink_->events, "1 3 4 2 ");
+}
+
+TEST_F(LumicoreTwainTest, AnUnknownScannerDoesNotOpen) {
+  ASSERT_EQ(Put(scan_, 112, Text(u"No Such Scanner")), S_OK);
+  EXCEPINFO info{};
+  EXPECT_EQ(Put(scan_, 3, I4(1), &info), DISP_E_EXCEPTION);
+  EXPECT_EQ(info.scode & 0xFFFF, lumicore::kErrorOpen);
+  SysFreeString(info.bstrDescription);
+  SysFreeString(info.bstrSource);
+  EXPECT_EQ(GetNumberOf(scan_, 66), 0);
+  EXCEPINFO state{};
+  EXPECT_EQ(Put(scan_, 3, I4(5), &state), DISP_E_EXCEPTION);
+  SysFreeString(state.bstrDescription);
+  SysFreeString(state.bstrSource);
 }
 
 }  // namespace
