@@ -9,11 +9,21 @@
 // bits, with the error's text as description. Events are raised synchronously, also inside the
 // member call that causes them.
 //
-// What the controls find (installed scanners, pages with their values, processing and forms
-// results per page, faults) comes from a script: an ini file named by the REG_SZ value "Script"
-// under HKEY_LOCAL_MACHINE\kLumicoreKey (no script: one scanner "Plexaris 4700", one page).
-//   [Scanners]    1=name, 2=name ... (to the first missing number)
-//   [Scan]        Pages=n (at most kMaxPages), Duplex=0|1
+// The scanner control is a TWAIN application over the platform's data source manager when no
+// script is named, or when the script's [Scan] section says Twain=1: the installed scanners are
+// the manager's sources, "(default)" (or no name) its default one; action 1 opens the source named;
+// the settings pages' choices (both sides, colour, 300 dots per inch, else 200, black and white)
+// become capabilities; action 5 enables the source without its dialogs on letter paper and takes
+// native transfers page by page (events 3 and 4; the resolutions as one-bit codes; the page
+// written in the chosen output format); the job ends with event 2 when the source has no more
+// pages; a failure is event 7 with 20000 + the source's condition code and the condition's text
+// (20025 for a feeder the source reports empty); the thread's messages are handled between pages,
+// and action 13 stops the job after the page in hand.
+// Otherwise what the controls find (installed scanners, pages with their values, processing and
+// forms results per page, faults) comes from a script: an ini file named by the REG_SZ value
+// "Script" under HKEY_LOCAL_MACHINE\kLumicoreKey.
+//   [Scanners]    1=name, 2=name ... (to the first missing number; none: one, "Plexaris 4700")
+//   [Scan]        Pages=n (at most kMaxPages), Duplex=0|1, Twain=1 (scan through the manager)
 //   [Page<i>]     File, Width, Height, Depth, XResolution, YResolution of scanned page i, and its results:
 //                 DeskewAngle, DespeckleRemoved, PatchCode, DeshadeCount, HorzLines, VertLines,
 //                 BarCodes=n with BarCode<j>Value, BarCode<j>X, BarCode<j>Y, BarCode<j>Type,

@@ -20,6 +20,7 @@
 #include "image.h"
 #include "lumicore_rig.h"
 #include "win32/memory.h"
+#include "win32/profile.h"
 #include "win32/root.h"
 
 namespace {
@@ -530,6 +531,12 @@ TEST_F(LumicoreTwainTest, ColourChoiceGivesColourPages) {
   EXPECT_EQ(sizes_[0], std::to_string(widths_[0]) + "x2200 c16 r8,8");
   ExpectLetterWidth(widths_[0]);
   EXPECT_EQ(Page(1).depth, 24);
+  // The choices are settings: saved with the others (action 9) and loaded again (action 8).
+  const std::string ini = (root_.path() / "saved.ini").string();
+  ASSERT_EQ(Put(scan_, 79, Text(Wide16(ini).c_str())), S_OK);
+  ASSERT_EQ(Put(scan_, 3, I4(9)), S_OK);
+  EXPECT_EQ(GetPrivateProfileIntA("WynScan", "Property1001", -1, ini.c_str()), 1u);
+  EXPECT_EQ(GetPrivateProfileIntA("WynScan", "Property29", -1, ini.c_str()), 0u);
 }
 
 TEST_F(LumicoreTwainTest, StopTakesEffectAfterThePageInHand) {
