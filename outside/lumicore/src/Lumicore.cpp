@@ -1009,6 +1009,12 @@ void Control::RunTwainPages() {
       more = twain_->EndPage();
       MSG message{};
       for (int n = 0; n < scan::kMaxPumped && !stopped_ && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++n) {
+        if (message.message == WM_QUIT) {
+          // The program is closing: the job ends here, and the quit stays for its own loop.
+          PostQuitMessage(static_cast<int>(message.wParam));
+          stopped_ = true;
+          break;
+        }
         TranslateMessage(&message);
         DispatchMessageA(&message);
       }

@@ -560,6 +560,23 @@ TEST_F(LumicoreTwainTest, StopTakesEffectAfterThePageInHand) {
   EXPECT_EQ(sink_->events.substr(sink_->events.size() - 2), "2 ");
 }
 
+// A program that closes during a job: the job ends after the page in hand, and the quit message
+// is still there for the program's own message loop.
+TEST_F(LumicoreTwainTest, AQuitEndsTheJobAndStaysForTheProgram) {
+  ASSERT_EQ(Put(scan_, 3, I4(1)), S_OK);
+  Choose(true, false);
+  onPage_ = [](int page) {
+    if (page == 1) PostQuitMessage(3);
+  };
+  ASSERT_EQ(Put(scan_, 3, I4(5)), S_OK);
+  EXPECT_EQ(sink_->events, "1 3 4 2 ");
+  bool quit = false;
+  MSG message{};
+  for (int n = 0; n < 100 && !quit && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++n)
+    quit = message.message == WM_QUIT && message.wParam == 3;
+  EXPECT_TRUE(quit);
+}
+
 TEST_F(LumicoreTwainTest, FailuresAreErrorEventsWithTheConditionsText) {
   ASSERT_EQ(Put(scan_, 3, I4(1)), S_OK);
   Choose(false, false);
