@@ -12,6 +12,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
+"$top/scripts/check-sources.sh"
 
 build=${PELMO_BUILD_DIR:-$top/build/test}
 jobs=${PELMO_JOBS:-$(nproc)}
