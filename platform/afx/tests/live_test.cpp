@@ -1,12 +1,14 @@
 // The window layer on a live X display, through a small program of its own (tests/live/probe.cpp)
 // on the test's X server: moves and sizes made on the server come back as WM_MOVE and WM_SIZE, a
-// double click and the wheel arrive as such, and a popup menu is worked with the mouse and with
-// its mnemonic letters.
+// double click and the wheel arrive as such, and a popup menu and its submenu are worked with the
+// mouse and the keyboard.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "afxtest/xserver.h"
 #include "testsupport/tools.h"
@@ -33,16 +35,38 @@ class LiveWindow : public afxtest::LiveTest {
   bool Said(const std::string& line) {
     return afxtest::WaitUntil(10s, [&] { return probe_->Output().find(line + "\n") != std::string::npos; });
   }
+  // The shown X windows of menus (a popup menu and its open submenus).
+  std::vector<unsigned long> Menus() {
+    std::vector<unsigned long> menus;
+    std::string out;
+    if (x_.Run("xdotool search --onlyvisible --class '^#32768$'", &out) != 0) return menus;
+    std::istringstream lines(out);
+    for (unsigned long id = 0; lines >> id;) menus.push_back(id);
+    return menus;
+  }
   // The popup menu's X window, once it is shown.
   unsigned long Menu() {
     unsigned long menu = 0;
     afxtest::WaitUntil(10s, [&] {
-      std::string out;
-      if (x_.Run("xdotool search --onlyvisible --class '^#32768$'", &out) != 0) return false;
-      menu = std::strtoul(out.c_str(), nullptr, 10);
+      const std::vector<unsigned long> menus = Menus();
+      menu = menus.empty() ? 0 : menus.front();
       return menu != 0;
     });
     return menu;
+  }
+  // The menu window shown beside `menu` (its open submenu), once there is one.
+  unsigned long Submenu(unsigned long menu) {
+    unsigned long sub = 0;
+    afxtest::WaitUntil(10s, [&] {
+      for (unsigned long id : Menus())
+        if (id != menu) sub = id;
+      return sub != 0;
+    });
+    return sub;
+  }
+  // How many menu windows are shown, once it is `count` (at most a few seconds).
+  bool MenusShown(size_t count) {
+    return afxtest::WaitUntil(10s, [&] { return Menus().size() == count; });
   }
 
   win32::ScopedSystemRoot root_;
@@ -86,6 +110,49 @@ TEST_F(LiveWindow, APopupMenuIsWorkedWithTheMouseAndTheKeyboard) {
   EXPECT_TRUE(Said("command 103")) << probe_->Output();
   EXPECT_EQ(probe_->Wait(20s), 0) << probe_->Output();
   EXPECT_EQ(probe_->Output().find("command 101"), std::string::npos) << probe_->Output();
+}
+
+// The menu's third item opens a submenu: as a window of its own beside the item when the pointer
+// rests on it, prepared by its owner first; a click on its second item sends that command. By the
+// keyboard its mnemonic, Right and Enter open it, Escape and Left close only it, and Enter on its
+// highlighted first item chooses.
+TEST_F(LiveWindow, ASubmenuOpensAsAWindowOfItsOwn) {
+  constexpr int kRecentY = 2 + 2 * 19 + 9;
+  x_.Click(window_, 60, 60, 3);
+  const unsigned long menu = Menu();
+  ASSERT_NE(menu, 0u) << probe_->Output();
+  x_.MoveTo(menu, 30, kRecentY);
+  const unsigned long sub = Submenu(menu);
+  ASSERT_NE(sub, 0u) << probe_->Output();
+  EXPECT_TRUE(Said("init popup 2")) << probe_->Output();
+  // Back on an item without a submenu, the submenu closes; on the popup item again it opens.
+  x_.MoveTo(menu, 30, 2 + 9);
+  EXPECT_TRUE(MenusShown(1));
+  x_.MoveTo(menu, 30, kRecentY);
+  const unsigned long again = Submenu(menu);
+  ASSERT_NE(again, 0u);
+  x_.Click(again, 30, 2 + 19 + 9);
+  EXPECT_TRUE(Said("command 105")) << probe_->Output();
+  EXPECT_TRUE(MenusShown(0));
+
+  x_.Click(window_, 60, 60, 3);
+  ASSERT_NE(Menu(), 0u);
+  x_.Key("r");
+  EXPECT_TRUE(MenusShown(2));
+  x_.Key("Escape");
+  EXPECT_TRUE(MenusShown(1));
+  x_.Key("Right");
+  EXPECT_TRUE(MenusShown(2));
+  x_.Key("Left");
+  EXPECT_TRUE(MenusShown(1));
+  x_.Key("Return");
+  EXPECT_TRUE(MenusShown(2));
+  x_.Key("Return");
+  EXPECT_TRUE(Said("command 104")) << probe_->Output();
+  EXPECT_TRUE(MenusShown(0));
+  EXPECT_EQ(probe_->Output().find("command 101"), std::string::npos) << probe_->Output();
+  ASSERT_TRUE(x_.Close(window_));
+  EXPECT_EQ(probe_->Wait(20s), 0) << probe_->Output();
 }
 
 // The clipboard is the desktop's: another program (xclip) reads what the probe copied, text as

@@ -1,6 +1,6 @@
 // A program for the live display's tests: one frame window that writes the messages a test looks
-// for to standard output, a line each, shows a popup menu on a right click, and copies and pastes
-// with Ctrl+C, Ctrl+B and Ctrl+V.
+// for to standard output, a line each, shows a popup menu (with a submenu) on a right click, and
+// copies and pastes with Ctrl+C, Ctrl+B and Ctrl+V.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +11,7 @@
 
 namespace {
 
-enum : UINT { kOpen = 101, kSave = 102, kExit = 103 };
+enum : UINT { kOpen = 101, kSave = 102, kExit = 103, kFirst = 104, kSecond = 105 };
 
 void Say(const char* format, long a = 0, long b = 0) {
   std::printf(format, a, b);
@@ -67,10 +67,15 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_LBUTTONDBLCLK: Say("double click %ld %ld", x, y); return 0;
     case WM_MOUSEWHEEL: Say("wheel %ld", static_cast<SHORT>(HIWORD(wParam))); return 0;
     case WM_ACTIVATE: Say("activate %ld", LOWORD(wParam) != WA_INACTIVE ? 1 : 0); return 0;
+    case WM_INITMENUPOPUP: Say("init popup %ld", LOWORD(lParam)); return 0;
     case WM_RBUTTONUP: {
       HMENU menu = CreatePopupMenu();
       AppendMenuA(menu, MF_STRING, kOpen, "&Open");
       AppendMenuA(menu, MF_STRING, kSave, "&Save");
+      HMENU recent = CreatePopupMenu();
+      AppendMenuA(recent, MF_STRING, kFirst, "&First");
+      AppendMenuA(recent, MF_STRING, kSecond, "Se&cond");
+      AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(recent), "&Recent");
       AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
       AppendMenuA(menu, MF_STRING, kExit, "E&xit");
       POINT p{static_cast<LONG>(x), static_cast<LONG>(y)};
