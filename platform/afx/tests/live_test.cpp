@@ -155,6 +155,52 @@ TEST_F(LiveWindow, ASubmenuOpensAsAWindowOfItsOwn) {
   EXPECT_EQ(probe_->Wait(20s), 0) << probe_->Output();
 }
 
+// A frame's menu bar drops its menus down under the bar item: by a click on the item, and by Alt
+// and the item's mnemonic; Right moves to the next bar item's menu, Escape closes, a mnemonic in
+// the drop-down opens a submenu or chooses; a bar item without a menu sends its command at once.
+TEST_F(LiveWindow, AMenuBarDropsDownByTheMouseAndByAlt) {
+  x_.MoveTo(window_, 60, 60);
+  x_.Key("F2");
+  const unsigned long frame = x_.WaitForWindow("Probe Bar", 10s);
+  ASSERT_NE(frame, 0u) << probe_->Output();
+  // The bar lies under the 27 pixels of frame and caption, its first item from the frame's edge.
+  x_.Click(frame, 14, 32);
+  unsigned long menu = Menu();
+  ASSERT_NE(menu, 0u) << probe_->Output();
+  x_.Click(menu, 30, 2 + 9);
+  EXPECT_TRUE(Said("command 101")) << probe_->Output();
+  EXPECT_TRUE(MenusShown(0));
+
+  x_.MoveTo(frame, 150, 120);
+  x_.Key("alt+f");
+  ASSERT_NE(menu = Menu(), 0u) << probe_->Output();
+  x_.Key("Right");
+  EXPECT_TRUE(afxtest::WaitUntil(10s, [&] {
+    const std::vector<unsigned long> menus = Menus();
+    return menus.size() == 1 && menus.front() != menu;
+  }));
+  x_.Key("Down");
+  x_.Key("Return");
+  EXPECT_TRUE(Said("command 106")) << probe_->Output();
+  EXPECT_TRUE(MenusShown(0));
+  x_.Key("alt+f");
+  ASSERT_NE(Menu(), 0u);
+  x_.Key("Escape");
+  EXPECT_TRUE(MenusShown(0));
+  x_.Key("alt+f");
+  ASSERT_NE(Menu(), 0u);
+  x_.Key("r");
+  EXPECT_TRUE(MenusShown(2));
+  x_.Key("c");
+  EXPECT_TRUE(Said("command 105")) << probe_->Output();
+  EXPECT_TRUE(MenusShown(0));
+  x_.Key("alt+h");
+  EXPECT_TRUE(Said("command 107")) << probe_->Output();
+  ASSERT_TRUE(x_.Close(frame));
+  ASSERT_TRUE(x_.Close(window_));
+  EXPECT_EQ(probe_->Wait(20s), 0) << probe_->Output();
+}
+
 // The clipboard is the desktop's: another program (xclip) reads what the probe copied, text as
 // UTF-8 and a picture as a BMP file, and the probe pastes what xclip copied.
 TEST_F(LiveWindow, TheClipboardIsSharedWithTheDesktop) {

@@ -1,6 +1,6 @@
 // A program for the live display's tests: one frame window that writes the messages a test looks
 // for to standard output, a line each, shows a popup menu (with a submenu) on a right click, and
-// copies and pastes with Ctrl+C, Ctrl+B and Ctrl+V.
+// copies and pastes with Ctrl+C, Ctrl+B and Ctrl+V; F2 opens a frame with a menu bar.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +11,29 @@
 
 namespace {
 
-enum : UINT { kOpen = 101, kSave = 102, kExit = 103, kFirst = 104, kSecond = 105 };
+enum : UINT { kOpen = 101, kSave = 102, kExit = 103, kFirst = 104, kSecond = 105, kCopy = 106, kHelp = 107 };
+
+HWND g_main = nullptr;
+
+// F2 opens a second frame window, "Probe Bar", with a menu bar: File (Open, and Recent with its
+// submenu), Edit (Copy) and Help, a command of the bar itself.
+void OpenBarWindow() {
+  HMENU file = CreatePopupMenu();
+  AppendMenuA(file, MF_STRING, kOpen, "&Open");
+  HMENU recent = CreatePopupMenu();
+  AppendMenuA(recent, MF_STRING, kFirst, "&First");
+  AppendMenuA(recent, MF_STRING, kSecond, "Se&cond");
+  AppendMenuA(file, MF_POPUP, reinterpret_cast<UINT_PTR>(recent), "&Recent");
+  HMENU edit = CreatePopupMenu();
+  AppendMenuA(edit, MF_STRING, kCopy, "&Copy");
+  HMENU bar = CreateMenu();
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), "&Edit");
+  AppendMenuA(bar, MF_STRING, kHelp, "&Help");
+  HWND hwnd = CreateWindowExA(0, "LiveProbe", "Probe Bar", WS_OVERLAPPEDWINDOW, 150, 150, 300, 200, nullptr, bar,
+                              nullptr, nullptr);
+  if (hwnd != nullptr) ShowWindow(hwnd, SW_SHOW);
+}
 
 void Say(const char* format, long a = 0, long b = 0) {
   std::printf(format, a, b);
@@ -86,6 +108,10 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       return 0;
     }
     case WM_KEYDOWN:
+      if (wParam == VK_F2 && hwnd == g_main) {
+        OpenBarWindow();
+        return 0;
+      }
       if (GetKeyState(VK_CONTROL) < 0 && (wParam == 'C' || wParam == 'B' || wParam == 'V')) {
         Clipboard(hwnd, static_cast<char>(wParam));
         return 0;
@@ -99,7 +125,9 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       Say("close");
       DestroyWindow(hwnd);
       return 0;
-    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_DESTROY:
+      if (hwnd == g_main) PostQuitMessage(0);
+      return 0;
     default: return DefWindowProcA(hwnd, message, wParam, lParam);
   }
 }
@@ -116,6 +144,7 @@ int main() {
   HWND hwnd = CreateWindowExA(0, "LiveProbe", "Live Probe", WS_OVERLAPPEDWINDOW, 100, 100, 300, 200, nullptr, nullptr,
                               nullptr, nullptr);
   if (hwnd == nullptr) return 1;
+  g_main = hwnd;
   ShowWindow(hwnd, SW_SHOW);
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
