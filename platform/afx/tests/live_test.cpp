@@ -201,6 +201,43 @@ TEST_F(LiveWindow, AMenuBarDropsDownByTheMouseAndByAlt) {
   EXPECT_EQ(probe_->Wait(20s), 0) << probe_->Output();
 }
 
+// A tool tip is a window of the desktop of its own: shown by the pointer once it rests on the tool,
+// below it, with the tool's text, and gone when the pointer leaves the tool.
+TEST_F(LiveWindow, AToolTipShowsAsAWindowOfItsOwn) {
+  auto tips = [&] {
+    std::string out;
+    x_.Run("xdotool search --onlyvisible --class '^tooltips_class32$'", &out);
+    return std::strtoul(out.c_str(), nullptr, 10);
+  };
+  EXPECT_EQ(tips(), 0u);
+  x_.MoveTo(window_, 230, 150);
+  unsigned long tip = 0;
+  ASSERT_TRUE(afxtest::WaitUntil(10s, [&] { return (tip = tips()) != 0; })) << probe_->Output();
+  // The tip lies below the pointer, and shows its text: a screenshot has a few dark text pixels on
+  // the tip's light background.
+  std::string where;
+  x_.Run("xdotool getwindowgeometry --shell " + std::to_string(tip), &where);
+  std::string pointer;
+  x_.Run("xdotool getmouselocation --shell", &pointer);
+  auto value = [](const std::string& text, const std::string& key) {
+    const size_t at = text.find(key + "=");
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + key.size() + 1);
+  };
+  EXPECT_GT(value(where, "Y"), value(pointer, "Y")) << where << pointer;
+  EXPECT_GT(value(where, "WIDTH"), 40) << where;
+  const std::string png = (root_.path() / "tip.png").string();
+  ASSERT_TRUE(x_.Screenshot(tip, png));
+  const std::string dark = pelmo::test::RunCommand("convert " + ShellQuote(png) +
+                                                   " -colorspace gray -threshold 40% -format '%[fx:1-mean]' info:")
+                               .output;
+  EXPECT_GT(std::atof(dark.c_str()), 0.02) << dark;
+  EXPECT_LT(std::atof(dark.c_str()), 0.5) << dark;  // not a window left black
+  x_.MoveTo(window_, 60, 40);
+  EXPECT_TRUE(afxtest::WaitUntil(10s, [&] { return tips() == 0; }));
+  ASSERT_TRUE(x_.Close(window_));
+  EXPECT_EQ(probe_->Wait(20s), 0) << probe_->Output();
+}
+
 // The clipboard is the desktop's: another program (xclip) reads what the probe copied, text as
 // UTF-8 and a picture as a BMP file, and the probe pastes what xclip copied.
 TEST_F(LiveWindow, TheClipboardIsSharedWithTheDesktop) {

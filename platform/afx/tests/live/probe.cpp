@@ -1,10 +1,12 @@
 // A program for the live display's tests: one frame window that writes the messages a test looks
 // for to standard output, a line each, shows a popup menu (with a submenu) on a right click, and
-// copies and pastes with Ctrl+C, Ctrl+B and Ctrl+V; F2 opens a frame with a menu bar.
+// copies and pastes with Ctrl+C, Ctrl+B and Ctrl+V; F2 opens a frame with a menu bar; a tool tip
+// shows when the pointer rests on the client area's lower right corner.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "afx/commctrl.h"
 #include "afx/windows.h"
 #include "win32/memory.h"
 #include "win32/system.h"
@@ -145,6 +147,18 @@ int main() {
                               nullptr, nullptr);
   if (hwnd == nullptr) return 1;
   g_main = hwnd;
+  // A tool tip over the client area's lower right corner, away from where the tests click.
+  HWND tip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, hwnd, nullptr,
+                             nullptr, nullptr);
+  TOOLINFOA tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_SUBCLASS;
+  tool.hwnd = hwnd;
+  tool.uId = 1;
+  tool.rect = RECT{200, 110, 290, 165};
+  char text[] = "Probe tip";
+  tool.lpszText = text;
+  SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
   ShowWindow(hwnd, SW_SHOW);
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
