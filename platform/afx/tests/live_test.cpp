@@ -36,14 +36,7 @@ class LiveWindow : public afxtest::LiveTest {
     return afxtest::WaitUntil(10s, [&] { return probe_->Output().find(line + "\n") != std::string::npos; });
   }
   // The shown X windows of menus (a popup menu and its open submenus).
-  std::vector<unsigned long> Menus() {
-    std::vector<unsigned long> menus;
-    std::string out;
-    if (x_.Run("xdotool search --onlyvisible --class '^#32768$'", &out) != 0) return menus;
-    std::istringstream lines(out);
-    for (unsigned long id = 0; lines >> id;) menus.push_back(id);
-    return menus;
-  }
+  std::vector<unsigned long> Menus() { return x_.Menus(); }
   // The popup menu's X window, once it is shown.
   unsigned long Menu() {
     unsigned long menu = 0;
