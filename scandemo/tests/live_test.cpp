@@ -106,7 +106,8 @@ namespace {
 
 // The bar's Menu button drops the whole program menu down as an X window under the button; its
 // View item opens the view's submenu beside it, and a click on "2 Images Display" there runs the
-// command: the window then shows what the headless picture of that mode shows.
+// command: the window then shows what the headless picture of that mode shows. Until then no
+// window without area is on the screen.
 TEST_F(LiveZYXDemo, TheMenuButtonDropsItsMenuDownAndAClickedCommandRuns) {
   // The script takes the pictures of the start and of two images, then goes back to the start
   // (six images) and leaves the program to its user.
@@ -116,6 +117,11 @@ TEST_F(LiveZYXDemo, TheMenuButtonDropsItsMenuDownAndAClickedCommandRuns) {
   ASSERT_NE(window, 0u) << program->Output();
   ASSERT_TRUE(afxtest::WaitUntil(20s, [&] { return fs::exists(work_ / "two.png"); })) << program->Output();
   EXPECT_LT(ScreenMatches(window, work_ / "six.png", 20s), 0.001) << "see " << work_;
+  // The image windows' magnifiers wait at 0 x 0 until used: none of them is on the screen (an X
+  // window for them would be painted at every look, keeping the idle program busy).
+  std::string magnifiers;
+  x_.Run("xdotool search --onlyvisible --class '^Orvit Magnify$'", &magnifiers);
+  EXPECT_EQ(magnifiers, "");
   const std::map<int, afxtest::Place> layout = afxtest::ReadLayout(work_ / "layout.txt");
   ASSERT_EQ(layout.count(150), 1u) << program->Output();
   const afxtest::Place button = layout.at(150);
