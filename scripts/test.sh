@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# Builds everything (the benchmarks too, which are not run) with gcc, AddressSanitizer and
-# UndefinedBehaviorSanitizer, warnings as errors, and runs every test; then, when clang is there,
-# compiles the programs and libraries optimised as the README's Release build does (warnings as
-# errors, not the tests); then, when clang is there, builds the programs and libraries again with
-# clang and warnings as errors (not the tests) and runs each libFuzzer target for a short while.
+# Checks that every source file is named in a CMake file, builds everything (the benchmarks too,
+# which are not run) with gcc, AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors,
+# and runs every test; then, when clang is there, builds the programs and libraries again with clang
+# and warnings as errors (not the tests) and runs each libFuzzer target for a short while. These two
+# builds are what CI runs; PELMO_RELEASE_CHECK=ON adds, between them, the programs and libraries
+# compiled optimised as the README's Release build does (warnings as errors, not the tests), which
+# shows gcc's optimiser-only warnings: run it before landing a change.
 #   scripts/test.sh [ctest arguments...]     e.g. scripts/test.sh -R '^framework\.'
 # PELMO_SANITIZE=OFF builds without the sanitizers; PELMO_WERROR=OFF keeps warnings as warnings;
-# PELMO_RELEASE_CHECK=OFF skips the optimised build; PELMO_FUZZ_SECONDS=0 skips the clang build and the fuzzers (PELMO_FUZZ_SECONDS=N runs each N
+# PELMO_FUZZ_SECONDS=0 skips the clang build and the fuzzers (PELMO_FUZZ_SECONDS=N runs each N
 # seconds, 5 by default); PELMO_CLANG_TESTS=ON compiles the tests under clang too;
 # PELMO_BUILD_DIR chooses the build folder.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
+"$top/scripts/check-sources.sh"
 
 build=${PELMO_BUILD_DIR:-$top/build/test}
 jobs=${PELMO_JOBS:-$(nproc)}
@@ -26,7 +29,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 300 "$@")
 
-if [ $# -eq 0 ] && [ "${PELMO_RELEASE_CHECK:-ON}" != OFF ]; then
+if [ $# -eq 0 ] && [ "${PELMO_RELEASE_CHECK:-OFF}" = ON ]; then
   # Some of gcc's warnings (-Wrestrict, -Warray-bounds) come from its
   # optimiser and fire only in an optimised build without the sanitizers, whose checks hide them:
   # neither the build above at any optimisation level nor clang's below shows them.

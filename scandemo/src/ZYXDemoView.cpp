@@ -303,6 +303,9 @@ void CZYXDemoView::CreateMainBar(LPCSTR className) {
 
 void CZYXDemoView::SetDefaultTool() {
   m_nDefaultTool = ReadModulo("General", "DefaultTool", 4, 10);
+  // View-only mode keeps the images: a stored tool whose command it blocks (scroll, move, delete,
+  // the import tools) gives way to the default tool, as choosing it would have been refused.
+  if (m_bViewOnly && IsViewOnlyBlocked(kFirstTool + static_cast<UINT>(m_nDefaultTool))) m_nDefaultTool = 4;
   for (CWynImgWnd& window : m_ImgWnd) window.SetTool(m_nDefaultTool);
   if (m_pMainBar != nullptr) m_pMainBar->SelectTool(m_nDefaultTool);
 }

@@ -78,7 +78,7 @@ TEST_F(Languages, WithoutAnyFolderOnlyEnglishIsOfferedFromTheStringTable) {
   EXPECT_EQ(Text(504), "Do you really want to delete this image ?");
   EXPECT_NE(lng_.GetFlagBitmap(0), nullptr);
   EXPECT_EQ(lng_.GetFlagBitmap(4), nullptr);
-  // English's shortcuts come from its texts: "1&2 Images Display;T", "...;Ctrl+I|...", "(Alt+L)".
+  // English's shortcuts come from its texts: "12 Ima&ges Display;T", "...;Ctrl+I|...", "(Alt+L)".
   EXPECT_EQ(lng_.GetShortcutCommand(Key(kLetterAlone, 'T')), 204u);
   EXPECT_EQ(lng_.GetShortcutCommand(Key(kCtrl, 'I')), 331u);
   EXPECT_EQ(lng_.GetShortcutCommand(Key(kAlt, 'L')), 164u);

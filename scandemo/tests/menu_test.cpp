@@ -240,6 +240,23 @@ TEST_F(Menus, AMnemonicLetterTwiceOnOneLevelIsReported) {
   DestroyMenu(popup);
 }
 
+// The program's own menus, in English, give each mnemonic letter once per level: the check
+// would otherwise show its message boxes every time the user opens one of them.
+TEST_F(Menus, TheProgramsMenusUseEachLetterOncePerLevel) {
+  for (const char* name : {"BarMenu", "BarFile", "BarEdit", "BarView", "BarScanner", "BarDocument", "BarTools",
+                           "BarOptions", "BarHelp", "BarDisplay", "BarFit", "BarLng", "BarScan", "RClickTools",
+                           "RClickCaption", "RClickImage"}) {
+    SCOPED_TRACE(name);
+    HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), name);
+    ASSERT_NE(menu, nullptr);
+    lng_.PrepareMenu(window_, menu, 151);
+    lng_.CheckMenuShortcuts(menu);
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    afx::sim::ClearMessageBoxes();
+    DestroyMenu(menu);
+  }
+}
+
 TEST_F(Menus, TwoHundredAndOneEntriesAreTooMany) {
   HMENU popup = CreatePopupMenu();
   for (UINT id = 1000; id < 1201; ++id) AppendMenuA(popup, MF_STRING, id, "x");

@@ -209,6 +209,26 @@ TEST_F(ViewTest, StartsWithTheDefaultsOfAnEmptySettingsFile) {
   }
 }
 
+// View-only mode never starts with a tool whose command it blocks: a stored scroll, move or
+// delete tool (or an import tool) gives way to the default tool 4, so a click deletes nothing.
+TEST_F(ViewTest, ViewOnlyModeStartsWithAToolItAllows) {
+  struct Case {
+    int stored;
+    int tool;
+  };
+  for (const Case c : {Case{.stored = 0, .tool = 4}, Case{.stored = 3, .tool = 4}, Case{.stored = 5, .tool = 4},
+                       Case{.stored = 6, .tool = 4}, Case{.stored = 7, .tool = 4}, Case{.stored = 8, .tool = 8},
+                       Case{.stored = 9, .tool = 9}}) {
+    SCOPED_TRACE(c.stored);
+    MakeDocument(1);
+    WriteSettingInt("General", "DefaultTool", c.stored, kProgramSettings);
+    RunAndCheck("-v", "", [&](CZYXDemoView* view) {
+      EXPECT_EQ(view->GetDefaultTool(), c.tool);
+      EXPECT_EQ(view->GetImageWindow(0)->GetTool(), c.tool);
+    });
+  }
+}
+
 // View-only mode: six images and page fit whatever the file holds; the filtered commands are not
 // broadcast and do nothing; the menu shows them, and the document's deletion, disabled.
 TEST_F(ViewTest, ViewOnlyModeFiltersCommandsAndDisablesTheirMenuItems) {

@@ -437,8 +437,9 @@ TEST_F(SetupThenDorpelTest, TheRootEqualsTheOneBeforeTheInstallButForWhatThePart
   ASSERT_TRUE(WaitForBatch());
   EXPECT_FALSE(Exists(kBin));
 
-  // Left, as the Parts have it: the settings file's folder, the quick launch folder that Setup
-  // made for its shortcut, and the parent keys under which the demo's keys were deleted.
+  // Left behind on purpose (the remover deletes only what it made): the settings file's folder,
+  // the quick launch folder that Setup made for its shortcut, and the parent keys under which the
+  // demo's keys were deleted.
   const std::set<std::string> filesAfter = Tree(root_.path());
   EXPECT_EQ(Difference(filesBefore, filesAfter), std::vector<std::string>{"drives/c/Program Files/Orvit/Zyx/bin/"});
   std::vector<std::string> added = Difference(filesAfter, filesBefore);

@@ -22,7 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kBlanks = " \t";
+// A carriage return inside a line (a file with lone ones, or one before trailing blanks) is a blank
+// too: what is written back ends its lines with CR LF, so a CR kept in a name or value would not
+// read back the same.
+constexpr const char* kBlanks = " \t\r";
 
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(kBlanks);

@@ -798,9 +798,13 @@ void Idle() {
     auto w = GetQuiet(h);
     if (!w || w->thread != me || w->state != 0 || !w->cls) continue;
     HWND owner = w->owner != nullptr ? GetAncestor(w->owner, GA_ROOT) : nullptr;
-    shapes.push_back(Shape{h, WindowRectOnScreen(h), w->text, w->cls->name, w->style, w->exStyle, owner,
+    const RECT rect = WindowRectOnScreen(h);
+    // A visible window without area (a popup created at 0 x 0 until it is used) shows nothing:
+    // it gets no X window, which would otherwise be painted at every look for a picture that
+    // never comes.
+    shapes.push_back(Shape{h, rect, w->text, w->cls->name, w->style, w->exStyle, owner,
                            owner != nullptr && IsWindowEnabled(owner) != FALSE,
-                           (w->style & WS_VISIBLE) != 0 && !IsIconic(h)});
+                           (w->style & WS_VISIBLE) != 0 && !IsIconic(h) && !IsRectEmpty(&rect)});
   }
 
   struct Applied {

@@ -61,6 +61,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
         case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;
         case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+        case SC_MOUSEMENU: TrackMenuBarAt(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); break;
+        case SC_KEYMENU:
+          if (!TrackMenuBarKey(hwnd, static_cast<char>(lParam))) MessageBeep(0);
+          break;
         default: break;
       }
       return 0;
@@ -163,6 +167,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         ClickWindowScrollBar(hwnd, static_cast<int>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       else if (wParam == HTCLOSE)
         PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+      else if (wParam == HTMENU)
+        SendMessageA(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU | HTMENU, lParam);
       return 0;
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
@@ -182,9 +188,14 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4 && (lParam & (1 << 29)) && !child) PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
       return 0;
-    case WM_SYSCHAR:
-      if (wParam != VK_SPACE) MessageBeep(0);
+    case WM_SYSCHAR: {
+      if (wParam == VK_SPACE) return 0;
+      // Alt and a letter drops down the menu bar item of that mnemonic, of the window that has the bar.
+      HWND top = GetAncestor(hwnd, GA_ROOT);
+      if (top != nullptr && GetMenu(top) != nullptr) SendMessageA(top, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
+      else MessageBeep(0);
       return 0;
+    }
     default:
       return 0;
   }

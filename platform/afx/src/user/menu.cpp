@@ -261,6 +261,7 @@ class MenuWindow : public Control {
   int selected = -1;
   bool ended = false;  // a click outside ended the menu, or a typed letter closed it
   UINT executed = 0;   // the command a typed letter chose
+  int opens = -1;      // the popup item a typed letter named: its submenu opens
 };
 
 LRESULT MenuWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -336,83 +337,288 @@ bool Choosable(const MenuItem& it) {
   return !(it.type & MFT_SEPARATOR) && !(it.state & MFS_GRAYED) && it.submenu == nullptr;
 }
 
-// A menu shown on a live display waits for its user: the pointer highlights the item under it, a
-// click on an item chooses it, a click elsewhere, Escape or Alt closes the menu, Up and Down move
-// the highlight over the items that can be chosen and Enter chooses it, a letter chooses the item
-// of that mnemonic. The menu holds the mouse meanwhile. A message that ends the program ends the
-// menu and stays for the program's loop.
-void TrackOnDisplay(HWND popup) {
-  auto* mw = ControlOf<MenuWindow>(popup);
-  if (mw == nullptr) return;
+// The item whose text has the mnemonic letter (the letter after '&'), -1 when none has.
+int MnemonicIndex(HMENU menu, char ch) {
+  auto m = MenuOf(menu);
+  if (!m) return -1;
+  const int typed = std::toupper(static_cast<unsigned char>(ch));
+  for (size_t i = 0; i < m->items.size(); ++i) {
+    const MenuItem& it = m->items[i];
+    if (it.type & (MFT_SEPARATOR | MFT_OWNERDRAW | MFT_BITMAP)) continue;
+    const size_t amp = it.text.find('&');
+    if (amp != std::string::npos && amp + 1 < it.text.size() &&
+        std::toupper(static_cast<unsigned char>(it.text[amp + 1])) == typed)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// The items the keyboard's highlight stops at: not separators or greyed items.
+bool Selectable(const MenuItem& it) { return !(it.type & MFT_SEPARATOR) && !(it.state & MFS_GRAYED); }
+
+// The menu's size as its window shows it (with the window's border).
+SIZE MenuWindowSize(HMENU menu, HWND owner) {
   HDC measure = CreateCompatibleDC(nullptr);
   HGDIOBJ oldFont = SelectObject(measure, afx::DefaultGuiFont());
   SIZE size{0, 0};
-  const std::vector<ItemBox> boxes = LayoutPopup(mw->menu, mw->owner, measure, &size);
+  LayoutPopup(menu, owner, measure, &size);
   SelectObject(measure, oldFont);
   DeleteDC(measure);
-  auto select = [&](int index) {
-    if (index == mw->selected) return;
-    mw->selected = index;
-    InvalidateRect(popup, nullptr, FALSE);
+  return SIZE{size.cx + 2, size.cy + 2};
+}
+
+// A window of the menu class showing the menu at (x, y) of the screen, kept on the screen.
+HWND ShowMenuWindow(HMENU menu, HWND owner, int x, int y) {
+  const SIZE size = MenuWindowSize(menu, owner);
+  const SIZE screen = ScreenSize();
+  x = std::clamp(x, 0, std::max(0, static_cast<int>(screen.cx - size.cx)));
+  y = std::clamp(y, 0, std::max(0, static_cast<int>(screen.cy - size.cy)));
+  HWND popup = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, WC_MENUCLASS, "", WS_POPUP | WS_BORDER, x, y, size.cx,
+                               size.cy, owner, nullptr, nullptr, nullptr);
+  if (auto* mw = ControlOf<MenuWindow>(popup)) {
+    mw->menu = menu;
+    mw->owner = owner;
+  }
+  ShowWindow(popup, SW_SHOWNOACTIVATE);
+  return popup;
+}
+
+// The drop-down of a window's menu bar being tracked: which bar item is down, and where the user
+// moved to (another item of the bar by the arrow keys or the pointer), -1 when the menu just ends.
+struct BarTracking {
+  HWND frame = nullptr;
+  HMENU bar = nullptr;
+  int index = -1;
+  int switchTo = -1;
+};
+thread_local BarTracking* t_bar = nullptr;
+
+// The bar items of a window's menu bar on the screen (GetMenuItemRect's places); empty for a
+// separator.
+std::vector<RECT> BarItemRects(HWND frame, HMENU bar) {
+  std::vector<RECT> rects;
+  auto m = MenuOf(bar);
+  if (!m) return rects;
+  for (size_t i = 0; i < m->items.size(); ++i) {
+    RECT r{0, 0, 0, 0};
+    if (!(m->items[i].type & MFT_SEPARATOR)) GetMenuItemRect(frame, bar, static_cast<UINT>(i), &r);
+    rects.push_back(r);
+  }
+  return rects;
+}
+
+// One shown level of a menu being tracked: the root popup, then each open submenu.
+struct MenuLevel {
+  HWND window = nullptr;
+  MenuWindow* mw = nullptr;
+  std::vector<ItemBox> boxes;
+  int opener = -1;  // the parent level's item whose submenu this is
+};
+
+// A menu shown on a live display waits for its user: the pointer highlights the item under it and
+// opens the submenu of a popup item, a click on an item chooses it, a click elsewhere, Escape (on
+// the first level) or Alt closes the menu. Up and Down move the highlight, Right and Enter open
+// the highlighted submenu as its own window (its first item highlighted), Left and Escape close
+// the deepest one, Enter chooses an item, a letter chooses the item of that mnemonic or opens its
+// submenu. On a menu bar's drop-down, Left and Right at the first level and the pointer on another
+// bar item move to the neighbouring drop-down. The menu holds the mouse meanwhile. A message that
+// ends the program ends the menu and stays for the program's loop.
+void TrackOnDisplay(HWND popup) {
+  auto* root = ControlOf<MenuWindow>(popup);
+  if (root == nullptr) return;
+  const HWND owner = root->owner;
+  std::vector<MenuLevel> levels;
+  auto boxesOf = [&](HMENU menu) {
+    HDC measure = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldFont = SelectObject(measure, afx::DefaultGuiFont());
+    SIZE size{0, 0};
+    std::vector<ItemBox> boxes = LayoutPopup(menu, owner, measure, &size);
+    SelectObject(measure, oldFont);
+    DeleteDC(measure);
+    return boxes;
   };
-  auto choose = [&](int index) {
-    auto m = MenuOf(mw->menu);
-    if (!m || index < 0 || static_cast<size_t>(index) >= m->items.size() || !Choosable(m->items[index])) return;
-    mw->executed = m->items[static_cast<size_t>(index)].id;
-    mw->ended = true;
+  levels.push_back(MenuLevel{popup, root, boxesOf(root->menu), -1});
+  auto select = [&](MenuLevel& level, int index) {
+    if (index == level.mw->selected) return;
+    level.mw->selected = index;
+    InvalidateRect(level.window, nullptr, FALSE);
   };
-  auto itemAt = [&](POINT p) {
-    for (const ItemBox& b : boxes)
-      if (PtInRect(&b.r, p)) return static_cast<int>(b.index);
-    return -1;
+  auto itemOf = [&](const MenuLevel& level, int index) -> const MenuItem* {
+    auto m = MenuOf(level.mw->menu);
+    if (!m || index < 0 || static_cast<size_t>(index) >= m->items.size()) return nullptr;
+    return &m->items[static_cast<size_t>(index)];
   };
-  // The next item that can be chosen, from the highlight in the direction, round the menu.
-  auto step = [&](int direction) {
-    auto m = MenuOf(mw->menu);
+  // Closes the levels below `keep` (their windows destroyed, their owner told).
+  auto closeBelow = [&](size_t keep) {
+    while (levels.size() > keep + 1) {
+      const MenuLevel level = levels.back();
+      levels.pop_back();
+      SendMessageA(owner, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(level.mw->menu), 0);
+      DestroyWindow(level.window);
+    }
+  };
+  // Opens the submenu of the level's item beside it (left of it when the screen ends on the
+  // right), after its owner prepared it.
+  auto open = [&](size_t at, int index, bool highlightFirst) {
+    closeBelow(at);
+    const MenuItem* it = itemOf(levels[at], index);
+    if (it == nullptr || it->submenu == nullptr || (it->state & MFS_GRAYED)) return;
+    const HMENU sub = it->submenu;
+    SendMessageA(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), MAKELPARAM(static_cast<WORD>(index), 0));
+    RECT parent = WindowRectOnScreen(levels[at].window);
+    int top = parent.top;
+    for (const ItemBox& b : levels[at].boxes)
+      if (static_cast<int>(b.index) == index) top += b.r.top - 2;
+    const SIZE size = MenuWindowSize(sub, owner);
+    int x = parent.right - 3;
+    if (x + size.cx > ScreenSize().cx) x = parent.left - size.cx + 3;
+    HWND window = ShowMenuWindow(sub, owner, x, top);
+    auto* mw = ControlOf<MenuWindow>(window);
+    if (mw == nullptr) return;
+    levels.push_back(MenuLevel{window, mw, boxesOf(sub), index});
+    if (highlightFirst) {
+      auto m = MenuOf(sub);
+      for (size_t i = 0; m && i < m->items.size(); ++i)
+        if (Selectable(m->items[i])) {
+          select(levels.back(), static_cast<int>(i));
+          break;
+        }
+    }
+  };
+  auto choose = [&](size_t at, int index) {
+    const MenuItem* it = itemOf(levels[at], index);
+    if (it == nullptr) return;
+    if (it->submenu != nullptr) {
+      if (levels.size() <= at + 1 || levels[at + 1].opener != index) open(at, index, true);
+      return;
+    }
+    if (!Choosable(*it)) return;
+    root->executed = it->id;
+    root->ended = true;
+  };
+  // The next item the highlight stops at, from the highlight in the direction, round the menu.
+  auto step = [&](MenuLevel& level, int direction) {
+    auto m = MenuOf(level.mw->menu);
     if (!m || m->items.empty()) return;
     const int n = static_cast<int>(m->items.size());
-    int at = mw->selected;
+    int at = level.mw->selected;
     for (int i = 0; i < n; ++i) {
       at = at < 0 ? (direction > 0 ? 0 : n - 1) : (at + direction + n) % n;
-      if (Choosable(m->items[static_cast<size_t>(at)])) {
-        select(at);
+      if (Selectable(m->items[static_cast<size_t>(at)])) {
+        select(level, at);
         return;
       }
     }
   };
+  // Another drop-down of the menu bar: this one ends, the bar's tracking opens the other.
+  auto switchBar = [&](int index) {
+    if (t_bar == nullptr || index == t_bar->index) return;
+    t_bar->switchTo = index;
+    root->ended = true;
+  };
+  auto barItemAt = [&](POINT screen) {
+    if (t_bar == nullptr) return -1;
+    const std::vector<RECT> rects = BarItemRects(t_bar->frame, t_bar->bar);
+    for (size_t i = 0; i < rects.size(); ++i)
+      if (PtInRect(&rects[i], screen)) return static_cast<int>(i);
+    return -1;
+  };
   SetCapture(popup);
-  while (IsWindow(popup) && !mw->ended && !g_endMenu) {
+  while (IsWindow(popup) && !root->ended && !g_endMenu) {
     MSG m;
     if (!PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) WaitMessage();
     if (!PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) continue;
     if (m.message == WM_QUIT) break;
     PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);
     if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST && m.hwnd == popup) {
-      POINT p{static_cast<SHORT>(LOWORD(m.lParam)), static_cast<SHORT>(HIWORD(m.lParam))};
-      const int item = itemAt(p);
-      if (m.message == WM_MOUSEMOVE) select(item);
-      else if (m.message == WM_LBUTTONUP || m.message == WM_RBUTTONUP) choose(item);
-      else if (item < 0 && m.message != WM_MOUSEWHEEL) mw->ended = true;  // a press outside the menu
+      POINT screen{static_cast<SHORT>(LOWORD(m.lParam)), static_cast<SHORT>(HIWORD(m.lParam))};
+      ClientToScreen(popup, &screen);
+      // The deepest level under the pointer, and its item there.
+      int at = -1, item = -1;
+      for (int i = static_cast<int>(levels.size()) - 1; i >= 0 && at < 0; --i) {
+        RECT r = WindowRectOnScreen(levels[static_cast<size_t>(i)].window);
+        if (!PtInRect(&r, screen)) continue;
+        at = i;
+        POINT p = screen;
+        ScreenToClient(levels[static_cast<size_t>(i)].window, &p);
+        for (const ItemBox& b : levels[static_cast<size_t>(i)].boxes)
+          if (PtInRect(&b.r, p)) item = static_cast<int>(b.index);
+      }
+      if (at < 0) {
+        // Outside the menu: the pointer on another bar item drops that one down; a press ends
+        // the menu (a press on the open bar item too), unless it is on another bar item.
+        const int bar = barItemAt(screen);
+        const bool press = m.message != WM_MOUSEMOVE && m.message != WM_MOUSEWHEEL && m.message != WM_LBUTTONUP &&
+                           m.message != WM_RBUTTONUP && m.message != WM_MBUTTONUP;
+        if (bar >= 0 && (m.message == WM_MOUSEMOVE || press) && bar != t_bar->index) switchBar(bar);
+        else if (press) root->ended = true;
+        continue;
+      }
+      MenuLevel& level = levels[static_cast<size_t>(at)];
+      if (m.message == WM_MOUSEMOVE) {
+        if (item < 0) continue;
+        select(level, item);
+        const MenuItem* it = itemOf(level, item);
+        const bool opened = levels.size() > static_cast<size_t>(at) + 1 && levels[static_cast<size_t>(at) + 1].opener == item;
+        if (it != nullptr && it->submenu != nullptr) {
+          if (!opened) open(static_cast<size_t>(at), item, false);
+        } else {
+          closeBelow(static_cast<size_t>(at));
+        }
+      } else if (m.message == WM_LBUTTONUP || m.message == WM_RBUTTONUP) {
+        choose(static_cast<size_t>(at), item);
+      }
       continue;
     }
     if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
+      MenuLevel& active = levels.back();
+      const size_t depth = levels.size() - 1;
       switch (m.wParam) {
+        case VK_MENU: root->ended = true; break;
         case VK_ESCAPE:
-        case VK_MENU: mw->ended = true; break;
-        case VK_UP: step(-1); break;
-        case VK_DOWN: step(1); break;
-        case VK_RETURN: choose(mw->selected); break;
+          if (depth > 0) closeBelow(depth - 1);
+          else root->ended = true;
+          break;
+        case VK_UP: step(active, -1); break;
+        case VK_DOWN: step(active, 1); break;
+        case VK_RIGHT: {
+          const MenuItem* it = itemOf(active, active.mw->selected);
+          if (it != nullptr && it->submenu != nullptr) open(depth, active.mw->selected, true);
+          else if (t_bar != nullptr) switchBar((t_bar->index + 1) % std::max<int>(1, static_cast<int>(BarItemRects(t_bar->frame, t_bar->bar).size())));
+          break;
+        }
+        case VK_LEFT:
+          if (depth > 0) {
+            closeBelow(depth - 1);
+          } else if (t_bar != nullptr) {
+            const int n = std::max<int>(1, static_cast<int>(BarItemRects(t_bar->frame, t_bar->bar).size()));
+            switchBar((t_bar->index + n - 1) % n);
+          }
+          break;
+        case VK_RETURN: choose(depth, active.mw->selected); break;
         default: TranslateMessage(&m); break;
       }
       continue;
     }
     if (m.message == WM_CHAR || m.message == WM_SYSCHAR) {
-      afx::sim::TypeInMenu(popup, static_cast<char>(m.wParam));
+      MenuLevel& active = levels.back();
+      // A popup item's mnemonic opens its submenu; another item's is the menu's choice.
+      active.mw->opens = -1;
+      afx::sim::TypeInMenu(active.window, static_cast<char>(m.wParam));
+      if (const int index = active.mw->opens; index >= 0) {
+        active.mw->opens = -1;
+        select(active, index);
+        open(levels.size() - 1, index, true);
+      } else if (active.mw->ended) {
+        root->executed = active.mw->executed;
+        root->ended = true;
+      }
       continue;
     }
     if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP) continue;
     DispatchMessageA(&m);
   }
+  closeBelow(0);
   if (GetCapture() == popup) ReleaseCapture();
 }
 
@@ -918,27 +1124,17 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND hwnd, LPTPMPARA
     SendMessageA(hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
   }
   // The menu as a window, so that a picture of the screen shows it while the script decides.
-  HDC measure = CreateCompatibleDC(nullptr);
-  HGDIOBJ oldFont = SelectObject(measure, afx::DefaultGuiFont());
-  SIZE size{0, 0};
-  LayoutPopup(menu, hwnd, measure, &size);
-  SelectObject(measure, oldFont);
-  DeleteDC(measure);
-  int width = size.cx + 2, height = size.cy + 2;
-  if (flags & TPM_RIGHTALIGN) x -= width;
-  else if (flags & TPM_CENTERALIGN) x -= width / 2;
-  if (flags & TPM_BOTTOMALIGN) y -= height;
-  else if (flags & TPM_VCENTERALIGN) y -= height / 2;
-  SIZE screen = ScreenSize();
-  x = std::clamp(x, 0, std::max(0, static_cast<int>(screen.cx) - width));
-  y = std::clamp(y, 0, std::max(0, static_cast<int>(screen.cy) - height));
-  HWND popup = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, WC_MENUCLASS, "", WS_POPUP | WS_BORDER, x, y, width,
-                               height, hwnd, nullptr, nullptr, nullptr);
-  if (auto* mw = ControlOf<MenuWindow>(popup)) {
-    mw->menu = menu;
-    mw->owner = hwnd;
+  const SIZE size = MenuWindowSize(menu, hwnd);
+  if (flags & TPM_RIGHTALIGN) x -= size.cx;
+  else if (flags & TPM_CENTERALIGN) x -= size.cx / 2;
+  if (flags & TPM_BOTTOMALIGN) y -= size.cy;
+  else if (flags & TPM_VCENTERALIGN) y -= size.cy / 2;
+  HWND popup = ShowMenuWindow(menu, hwnd, x, y);
+  if (popup != nullptr) {
+    const RECT shown = WindowRectOnScreen(popup);
+    x = shown.left;
+    y = shown.top;
   }
-  ShowWindow(popup, SW_SHOWNOACTIVATE);
 
   afx::sim::MenuRecord record;
   record.owner = hwnd;
@@ -996,6 +1192,58 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND hwnd, LPTPMPARA
   PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
   return TRUE;
 }
+
+namespace afx::detail {
+namespace {
+
+// Drops down the bar item's menu under it, then the neighbour the user moved to, until a choice
+// or the end.
+bool TrackMenuBarFrom(HWND frame, int index) {
+  HMENU bar = GetMenu(frame);
+  auto m = MenuOf(bar);
+  if (!m || index < 0 || static_cast<size_t>(index) >= m->items.size()) return false;
+  const size_t count = m->items.size();
+  // Each move to another bar item drops down a new menu that waits for the user again; the moves
+  // are bounded all the same.
+  for (int moves = 0; moves < 1000; ++moves) {
+    m = MenuOf(bar);
+    if (!m || static_cast<size_t>(index) >= m->items.size() || m->items.size() != count) return true;
+    const MenuItem item = m->items[static_cast<size_t>(index)];
+    if (item.state & MFS_GRAYED) return true;
+    if (item.submenu == nullptr) {
+      if (!(item.type & MFT_SEPARATOR)) PostMessageA(frame, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(item.id), 0), 0);
+      return true;
+    }
+    RECT r{0, 0, 0, 0};
+    if (!GetMenuItemRect(frame, bar, static_cast<UINT>(index), &r)) return true;
+    BarTracking tracking{frame, bar, index, -1};
+    BarTracking* outer = t_bar;
+    t_bar = &tracking;
+    TrackPopupMenuEx(item.submenu, TPM_LEFTALIGN | TPM_TOPALIGN, r.left, r.bottom, frame, nullptr);
+    t_bar = outer;
+    if (tracking.switchTo < 0) return true;
+    index = tracking.switchTo;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TrackMenuBarAt(HWND hwnd, POINT screen) {
+  if (!DisplayLive()) return false;
+  const std::vector<RECT> rects = BarItemRects(hwnd, GetMenu(hwnd));
+  for (size_t i = 0; i < rects.size(); ++i)
+    if (PtInRect(&rects[i], screen)) return TrackMenuBarFrom(hwnd, static_cast<int>(i));
+  return false;
+}
+
+bool TrackMenuBarKey(HWND hwnd, char ch) {
+  if (!DisplayLive()) return false;
+  const int index = MnemonicIndex(GetMenu(hwnd), ch);
+  return index >= 0 && TrackMenuBarFrom(hwnd, index);
+}
+
+}  // namespace afx::detail
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND hwnd, const RECT*) {
   return TrackPopupMenuEx(menu, flags, x, y, hwnd, nullptr);
@@ -1150,17 +1398,8 @@ UINT TypeInMenu(HWND menuWindow, char ch) {
   if (mw == nullptr) return 0;
   auto m = MenuOf(mw->menu);
   if (!m) return 0;
-  const int typed = std::toupper(static_cast<unsigned char>(ch));
   // An item's own text with that mnemonic letter is chosen without asking the owner.
-  int index = -1;
-  for (size_t i = 0; i < m->items.size() && index < 0; ++i) {
-    const MenuItem& it = m->items[i];
-    if (it.type & (MFT_SEPARATOR | MFT_OWNERDRAW | MFT_BITMAP)) continue;
-    const size_t amp = it.text.find('&');
-    if (amp != std::string::npos && amp + 1 < it.text.size() &&
-        std::toupper(static_cast<unsigned char>(it.text[amp + 1])) == typed)
-      index = static_cast<int>(i);
-  }
+  int index = MnemonicIndex(mw->menu, ch);
   if (index < 0) {
     const LRESULT answer = SendMessageA(mw->owner, WM_MENUCHAR, MAKEWPARAM(static_cast<BYTE>(ch), MF_POPUP),
                                         reinterpret_cast<LPARAM>(mw->menu));
@@ -1175,6 +1414,7 @@ UINT TypeInMenu(HWND menuWindow, char ch) {
   if (!m || static_cast<size_t>(index) >= m->items.size()) return 0;
   const MenuItem& it = m->items[static_cast<size_t>(index)];
   // A popup item opens its submenu; a greyed or separator item is not chosen.
+  if (it.submenu != nullptr && !(it.state & MFS_GRAYED)) mw->opens = index;
   if (it.submenu != nullptr || (it.type & MFT_SEPARATOR) || (it.state & MFS_GRAYED)) return 0;
   mw->executed = it.id;
   mw->ended = true;

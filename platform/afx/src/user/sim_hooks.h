@@ -44,6 +44,12 @@ void ForgetWindowMenus(HWND hwnd);
 // As a user picks the command from the window's menu bar: the menu messages, then WM_COMMAND
 // posted; false when the command is not there or greyed.
 bool ChooseFromMenuBar(HWND hwnd, UINT command);
+// A window's menu bar worked on a live display: the drop-down of the bar item at the screen point
+// (a click on the bar), or of the item with the mnemonic letter (Alt and the letter), tracked until
+// the user chooses or leaves it; a bar item without a drop-down sends its command at once. False
+// when nothing was there to open, or the display is headless.
+bool TrackMenuBarAt(HWND hwnd, POINT screen);
+bool TrackMenuBarKey(HWND hwnd, char ch);
 // The scripted choice for a popup menu being shown (0 closes it); false when nothing is scripted.
 bool RunMenuScript(HWND menuWindow, UINT* command);
 

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+#include <vector>
 
 #include "testsupport/tools.h"
 
@@ -208,15 +210,41 @@ bool XServer::Close(unsigned long window) const {
   return ok;
 }
 
+std::vector<unsigned long> XServer::Menus() const {
+  std::vector<unsigned long> menus;
+  std::string out;
+  if (Run("xdotool search --onlyvisible --class '^#32768$'", &out) != 0) return menus;
+  std::istringstream lines(out);
+  for (unsigned long id = 0; lines >> id;) menus.push_back(id);
+  return menus;
+}
+
+int XServer::HeightOf(unsigned long window) const {
+  std::string out;
+  if (Run("xdotool getwindowgeometry --shell " + std::to_string(window), &out) != 0) return 0;
+  const size_t at = out.find("HEIGHT=");
+  return at == std::string::npos ? 0 : std::atoi(out.c_str() + at + 7);
+}
+
 std::map<int, Place> ReadLayout(const fs::path& file) {
   std::map<int, Place> places;
   std::ifstream in(file);
   for (std::string line; std::getline(in, line);) {
+    // The id first, the four numbers last: a class name may hold spaces ("Orvit Button").
     std::istringstream words(line);
-    int id = 0;
-    std::string cls;
+    std::vector<std::string> fields;
+    for (std::string word; words >> word;) fields.push_back(word);
+    if (fields.size() < 6) continue;
+    const size_t n = fields.size();
     Place p;
-    if (words >> id >> cls >> p.x >> p.y >> p.width >> p.height) places.emplace(id, p);
+    int id = 0;
+    try {
+      id = std::stoi(fields[0]);
+      p = Place{std::stoi(fields[n - 4]), std::stoi(fields[n - 3]), std::stoi(fields[n - 2]), std::stoi(fields[n - 1])};
+    } catch (const std::exception&) {
+      continue;
+    }
+    places.emplace(id, p);
   }
   return places;
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace afxtest {
 
@@ -60,6 +61,10 @@ class XServer {
   void Type(const std::string& text) const;
   // A picture of the window's content as the server has it (ImageMagick's import).
   bool Screenshot(unsigned long window, const std::filesystem::path& png) const;
+  // The shown X windows of menus (a popup or drop-down menu and its open submenus).
+  std::vector<unsigned long> Menus() const;
+  // The window's height on the screen (0 when unknown).
+  int HeightOf(unsigned long window) const;
   // WM_DELETE_WINDOW, as a window manager sends it when the user closes the window.
   bool Close(unsigned long window) const;
   // Stops the server at once, as a crash would.
