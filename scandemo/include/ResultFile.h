@@ -100,5 +100,9 @@ BOOL WriteImageName(LPCSTR file, LPCSTR name);
 
 // [Image] Name, at most 30 characters (`name` holds 31 bytes); empty when absent.
 void ReadImageName(LPCSTR file, LPSTR name);
+// The controls count bar codes and forms in 16 bits: a [BarCodes] or [Forms] Count outside
+// 0 .. kMaxResultCount is a damaged file's and reads as 0.
+constexpr int kMaxResultCount = 32767;
+int ReadResultCount(LPCSTR file, LPCSTR section);
 // [Image] Size; 0 when absent.
 DWORD ReadImageSize(LPCSTR file);

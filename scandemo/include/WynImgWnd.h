@@ -146,6 +146,8 @@ class CWynImgWnd : public CWynWnd {
   // The zoom set on the control: limited, then the fraction just below it.
   void SetZoom(double zoom);
   void ApplyFit(int fitMode);
+  // Before a scanned page of this size comes into the control: the zoom the fit mode gives it.
+  void PrepareForPage(int width, int height, int fitMode);
   void ApplyScroll(int x, int y);
   // The nearest fraction i / j (1..254) below the zoom.
   static void ZoomFraction(double zoom, int* numerator, int* denominator);
@@ -163,6 +165,9 @@ class CWynImgWnd : public CWynWnd {
 
  private:
   BOOL CreateParts(LPCSTR settingsFile);
+  // Sets the zoom that the fit mode gives an image of w x h pixels; a mode other than 1..3, or a
+  // size of 0 for it, keeps the zoom.
+  void FitTo(int fitMode, double w, double h);
   void ReadBytesText();
   SIZE ViewSize();
   void OnSize(int cx, int cy);

@@ -7,14 +7,17 @@
 // and the image windows (WM_WYN_SETTING). The image windows and the scan bar talk back with the
 // private messages of WynMessages.h.
 //
-// The scanner's half (the connection, the scans, the print tool, rotation and cut, bar code marks)
-// is not here yet: until it is, the start opens document 1 and draws the first screen, the scanner
-// is never ready, and those commands and messages do nothing.
+// The scanner's half (ZYXDemoViewScan.cpp) connects and selects the scanner, binds the controls to
+// their settings sections, runs scans and stores each page with its result file, rotates and cuts
+// stored images through the File Import control, marks bar codes, prints, and shows the About box.
+// The controls' events reach it through the event sink map, also while the view is inside a call
+// to the control that raises them.
 #pragma once
 
 #include <memory>
 
 #include "ImageStore.h"
+#include "ResultFile.h"
 #include "WynBar.h"
 #include "WynForm.h"
 #include "WynImgWnd.h"
@@ -79,6 +82,8 @@ class CZYXDemoView : public CView {
   BOOL IsViewOnly() const { return m_bViewOnly; }
   BOOL HasFileImport() const { return m_bFileImport; }
   BOOL IsScanning() const { return m_bScanning; }
+  BOOL IsScannerReady() const { return m_bScannerReady; }
+  BOOL HasPrintControl() const { return m_bPrint; }
   // The scan's running flag (set while a scan runs; it blocks the scan-blocked commands).
   void SetScanning(BOOL scanning) { m_bScanning = scanning; }
   BOOL IsWhatsThis() const { return m_bWhatsThis; }
@@ -106,6 +111,26 @@ class CZYXDemoView : public CView {
   double GetScale(int mode) const { return m_dScale[mode]; }
   POINT GetOffset(int mode) const { return m_Offset[mode]; }
   int GetFirstImage() const { return m_nFirst; }
+  CWynScan* GetScanControl() { return &m_Scan; }
+  CWynImgp* GetImgpControl() { return &m_Imgp; }
+  CWynForm* GetFormControl() { return &m_Form; }
+  CWynPrnt* GetPrintControl() { return &m_Print; }
+
+  // The scanner's half.
+  // Starts a scan of all pages or of one page; FALSE when the scanner is not ready, a scan runs
+  // or the start failed.
+  BOOL StartScan(BOOL allPages);
+  // After the scan: the stop state and the screen the scan started from.
+  void EndScan();
+  // Non-zero when the scan, image-processing and forms controls took their settings.
+  BOOL BindControls();
+  // The scanner's settings page `kind` (2 settings, 3 image file format, 4 advanced); confirmed,
+  // the scanner's settings are saved.
+  void ShowScannerDialog(LONG kind);
+  // The frame's title: the program's, with the scanner's name while it is ready.
+  void UpdateTitle();
+  // Text 800 with the code and text of a control's error event, unless the code is 20025.
+  void ShowControlError(short code, LPCSTR text);
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -125,6 +150,18 @@ class CZYXDemoView : public CView {
   afx_msg void OnSelectScanner();
   afx_msg void OnResetScanner();
   afx_msg void OnImageFileFormat();
+  afx_msg void OnPrintEvent();
+  afx_msg void OnPrintError(short* code, BSTR* text);
+  afx_msg void OnScanStarted();
+  afx_msg void OnScanEnded();
+  afx_msg void OnScanPageComing();
+  afx_msg void OnScanPageDone();
+  afx_msg void OnScanError(short* code, BSTR* text);
+  afx_msg void OnImportStarted();
+  afx_msg void OnImportEnded();
+  afx_msg void OnImportInputWanted();
+  afx_msg void OnImportOutputReady();
+  afx_msg void OnImportError(short* code, BSTR* text);
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
   afx_msg void OnSize(UINT type, int cx, int cy);
@@ -151,6 +188,7 @@ class CZYXDemoView : public CView {
   afx_msg LRESULT OnMarkPosition(WPARAM, LPARAM);
   afx_msg LRESULT OnImageClick(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
+  DECLARE_EVENTSINK_MAP()
 
  private:
   // Creation's steps.
@@ -194,6 +232,20 @@ class CZYXDemoView : public CView {
   void DropImage();
   void PageWhileDragging(UINT flags, CPoint point);
 
+  // The scanner's half.
+  void ConnectAtStartUp();
+  void ResetScanner();
+  void EnableScannerItems();
+  void Stop();
+  void OnPageDone();
+  void FillResultPage(ResultPage* page);
+  BOOL SelectImportFormat(LPCSTR extension);
+  void RunFileImportJob();
+  void RewriteBarCodePositions(LPCSTR resultFile, LONG rotation, LONG width, LONG height);
+  void MoveMark(CWynView& view, LONG rotation, LONG width, LONG height);
+  void ShowScanProperties();
+  void RestoreCursor();
+
   BOOL m_bViewOnly = FALSE;
   BOOL m_bScanning = FALSE;
   BOOL m_bScannerReady = FALSE;
@@ -218,6 +270,25 @@ class CZYXDemoView : public CView {
   POINT m_Offset[kModes] = {};
   int m_nFirst = -1;
   int m_nPropImage = 0;
+  // The scan in hand: pages stored so far - 1, the store-full text shown, back sides in window 1,
+  // the display mode it started in, the size of its last page.
+  int m_nPageCounter = -1;
+  BOOL m_bStoreFullShown = FALSE;
+  BOOL m_bTwoWindows = FALSE;
+  int m_nScanMode = 0;
+  LONG m_lPageWidth = 0;
+  LONG m_lPageHeight = 0;
+  // The File Import job: its window (-1 while none runs), image, files and size.
+  int m_nJobWindow = -1;
+  int m_nJobImage = 0;
+  LONG m_lJobSize = 0;
+  char m_szJobPath[MAX_PATH] = {};
+  char m_szJobName[32] = {};
+  char m_szJobResult[MAX_PATH] = {};
+  HCURSOR m_hJobCursor = nullptr;
+  BOOL m_bJobCursor = FALSE;
+  // The image the print control asks for.
+  int m_nPrintImage = 0;
   char m_szCurrentDir[MAX_PATH] = {};
   HFONT m_hFont = nullptr;
   HFONT m_hImageFont = nullptr;

@@ -29,6 +29,11 @@ HFONT CreateFontFromSettings(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LP
 // TRUE (and the length field set) only when all ten numbers were read.
 BOOL ReadSettingPlacement(LPCSTR section, LPCSTR key, WINDOWPLACEMENT* placement, LPCSTR file);
 
+// Whether the file holds the section, or the key in the section (with any value, an empty one
+// included).
+BOOL HasSettingSection(LPCSTR section, LPCSTR file);
+BOOL HasSettingKey(LPCSTR section, LPCSTR key, LPCSTR file);
+
 BOOL WriteSettingString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
 BOOL WriteSettingInt(LPCSTR section, LPCSTR key, int value, LPCSTR file);
 BOOL WriteSettingPair(LPCSTR section, LPCSTR key, int x, int y, LPCSTR file);

@@ -190,6 +190,11 @@ std::string EscapeLineBreaks(const std::string& text) {
   return out;
 }
 
+int ReadResultCount(LPCSTR file, LPCSTR section) {
+  const int count = ReadSettingInt(section, "Count", 0, file);
+  return count >= 0 && count <= kMaxResultCount ? count : 0;
+}
+
 BOOL WriteScanResults(LPCSTR file, const ResultPage& page) {
   // A file left from an earlier page at this number must not lend it keys or change the order.
   if (!DeleteFileA(file) && GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND)

@@ -198,8 +198,18 @@ void CWynImgWnd::SetZoom(double zoom) {
 
 void CWynImgWnd::ApplyFit(int fitMode) {
   m_nFit = fitMode;
+  FitTo(fitMode, m_View.GetImageWidth(), m_View.GetImageHeight());
+}
+
+void CWynImgWnd::PrepareForPage(int width, int height, int fitMode) {
+  TryControl([&] {
+    m_nFit = fitMode;
+    FitTo(fitMode, width, height);
+  });
+}
+
+void CWynImgWnd::FitTo(int fitMode, double w, double h) {
   const SIZE client = ViewSize();
-  const double w = m_View.GetImageWidth(), h = m_View.GetImageHeight();
   double zoom = m_dZoom;
   switch (fitMode) {
     case 0: break;

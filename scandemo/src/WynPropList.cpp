@@ -2,6 +2,8 @@
 // a hidden edit control, grouped by section, bar code and form.
 #include "WynPropList.h"
 
+#include "ResultFile.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +17,6 @@
 namespace {
 
 constexpr int kMaxLineChars = 259;  // an item takes at most this much of an edit line
-constexpr int kMaxCount = 32767;    // the controls count bar codes and forms in 16 bits
 
 struct LabelText {
   const char* name;
@@ -179,10 +180,7 @@ class CWynPropList::Builder {
   }
 
   // [section] Count within the controls' range; 0 outside it.
-  int Count(const char* section) const {
-    const int count = ReadSettingInt(section, "Count", 0, m_File.c_str());
-    return count >= 0 && count <= kMaxCount ? count : 0;
-  }
+  int Count(const char* section) const { return ReadResultCount(m_File.c_str(), section); }
 
   void Header(const char* section, const char* name, int group) {
     m_Section = section;

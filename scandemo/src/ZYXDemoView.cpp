@@ -400,8 +400,15 @@ void CZYXDemoView::Execute(UINT id, LPARAM) {
     Load(id);
   } else if (id >= kFirstLanguage && id <= kLastLanguage) {
     SelectLanguage(static_cast<int>(id - kFirstLanguage));
+  } else if (id == kScannerSettings || id == kAdvancedSettings) {
+    if (m_bScannerReady) ShowScannerDialog(id == kScannerSettings ? 2 : 4);
+  } else if (id == kScanAllPages || id == kScanOnePage) {
+    StartScan(id == kScanAllPages);
+  } else if (id == kStop) {
+    Stop();
+  } else if (id == kScanProperties) {
+    if (m_bScannerReady) ShowScanProperties();
   }
-  // 312, 314, 315, 316, 321 and 331 belong to the scanner, which is never ready yet.
 }
 
 void CZYXDemoView::ToggleFocus() {
@@ -438,26 +445,7 @@ void CZYXDemoView::OnExit() {
   if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_CLOSE);
 }
 
-// The scanner's commands: they wait for the scanner's half of the view.
-void CZYXDemoView::OnAbout() {}
-void CZYXDemoView::OnPrintSetup() {}
-void CZYXDemoView::OnSelectScanner() {}
-void CZYXDemoView::OnResetScanner() {}
-void CZYXDemoView::OnImageFileFormat() {}
-LRESULT CZYXDemoView::OnPrintImage(WPARAM, LPARAM) { return 0; }
-LRESULT CZYXDemoView::OnRotate(WPARAM, LPARAM) { return 0; }
-LRESULT CZYXDemoView::OnImageRect(WPARAM, LPARAM) { return 0; }
-LRESULT CZYXDemoView::OnMarkPosition(WPARAM, LPARAM) { return 0; }
-
 void CZYXDemoView::OnProgramOverview() { m_Lng.ShowHelpTopic(m_hWnd); }
-
-// Until the scanner's half connects a scanner here, the start opens document 1 and draws it.
-LRESULT CZYXDemoView::OnStartUp(WPARAM, LPARAM) {
-  m_Store.OpenDocument(m_hWnd, 0);
-  UpdateScanBarRange();
-  ShowScreen(0, TRUE, TRUE, 0, TRUE);
-  return 0;
-}
 
 LRESULT CZYXDemoView::OnImageClick(WPARAM, LPARAM) {
   m_bKeepOffsets = FALSE;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
+#include <vector>
 
 #include "WynUtil.h"
 
@@ -60,7 +62,26 @@ BOOL WriteFormatted(LPCSTR section, LPCSTR key, LPCSTR file, const char* format,
   return WritePrivateProfileStringA(section, key, text, file);
 }
 
+// Whether the list of the file's sections (section null) or of the section's keys names `name`.
+// The list is read into a buffer that grows until it holds it all, up to a bound no settings
+// file reaches.
+bool Lists(LPCSTR section, LPCSTR name, LPCSTR file) {
+  constexpr DWORD kMaxList = 1u << 22;
+  std::vector<char> list;
+  for (DWORD size = 4096; size <= kMaxList; size *= 4) {
+    list.assign(size, '\0');
+    if (GetPrivateProfileStringA(section, nullptr, "", list.data(), size, file) < size - 2) break;
+  }
+  for (const char* entry = list.data(); *entry != '\0' && entry < list.data() + list.size(); entry += std::strlen(entry) + 1)
+    if (strcasecmp(entry, name) == 0) return true;
+  return false;
+}
+
 }  // namespace
+
+BOOL HasSettingSection(LPCSTR section, LPCSTR file) { return Lists(nullptr, section, file); }
+
+BOOL HasSettingKey(LPCSTR section, LPCSTR key, LPCSTR file) { return Lists(section, key, file); }
 
 DWORD ReadSettingString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size, LPCSTR file) {
   if (buffer == nullptr || size == 0) return 0;

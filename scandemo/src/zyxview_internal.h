@@ -36,11 +36,16 @@ constexpr UINT kSmallIcons = 298;
 constexpr UINT kLargeIcons = 299;
 constexpr UINT kSelectScanner = 310;
 constexpr UINT kResetScanner = 311;
+constexpr UINT kScannerSettings = 312;
 constexpr UINT kImageFileFormat = 313;
+constexpr UINT kScanAllPages = 314;
+constexpr UINT kScanOnePage = 315;
 constexpr UINT kStop = 316;
 constexpr UINT kLoadDemoImages = 320;
+constexpr UINT kAdvancedSettings = 321;
 constexpr UINT kImportFiles = 322;
 constexpr UINT kImageProperties = 330;
+constexpr UINT kScanProperties = 331;
 constexpr UINT kFirstLanguage = 340;
 constexpr UINT kLastLanguage = 369;
 

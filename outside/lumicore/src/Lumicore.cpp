@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "afx/afxocc.h"
+#include "afx/hooks.h"
 #include "afx/render.h"
 #include "afx/winuser.h"
 #include "com/class_factory.h"
@@ -23,6 +24,7 @@
 #include "win32/memory.h"
 #include "win32/profile.h"
 #include "win32/root.h"
+#include "win32/time.h"
 
 namespace lumicore {
 
@@ -39,7 +41,7 @@ constexpr DISPID kAction = 3, kDialogPage = 5, kSourceKind = 8, kDialogResult = 
                  kImageFile = 96, kImageSize = 98, kWidth = 99, kHeight = 100, kIniFile = 79, kIniSection = 80,
                  kScannerName = 112, kScannerList = 114, kXResolution = 164, kYResolution = 165, kRegionEnable = 69,
                  kRegionTop = 71, kRegionLeft = 72, kRegionWidth = 73, kRegionHeight = 74, kRotation = 78,
-                 kFrontDisplay = 82;
+                 kFrontDisplay = 82, kBackDisplay = 83;
 // The choices of the settings page that have no member of their own: kept with the settings.
 constexpr DISPID kColourChoice = 1001, kHighResolutionChoice = 1002;
 constexpr DISPID kChoices[] = {kColourChoice, kHighResolutionChoice};
@@ -369,6 +371,7 @@ class Control : public com::RefCounted<Control, IDispatch, IControlWindow, IConn
   void OpenTwainSource();
   void RunTwainPages();
   void DeliverScanned(const ScannedPage& page);
+  void PumpBetweenPages();
   bool DeliverPage(const std::string& section, bool import);
   bool PreparePage(const std::string& section, const std::string& source, bool import);
   bool StorePage(const std::string& target);
@@ -400,6 +403,7 @@ class Control : public com::RefCounted<Control, IDispatch, IControlWindow, IConn
   bool inPageEvent_ = false;
   bool refused_ = false;
   bool stopped_ = false;
+  bool backSide_ = false;  // the page in hand is the back of a duplex sheet
   std::string page_;  // the script section of the page in hand
   PreparedPage prepared_;  // the page in hand, encoded
   std::unique_ptr<TwainSession> twain_;  // the scanner's source, when the scanner is a TWAIN one
@@ -973,7 +977,8 @@ void Control::OpenTwainSource() {
   TW_UINT16 condition = 0;
   open_ = false;
   if (!twain_->Open(name.empty() ? kDefaultSource : name, &opened, &condition)) throw Failure{kErrorOpen};
-  if (name.empty()) SetText(scan::kScannerName, opened);
+  // The default source is known by its own name from now on.
+  if (name.empty() || name == kDefaultSource) SetText(scan::kScannerName, opened);
   open_ = true;
 }
 
@@ -1005,24 +1010,38 @@ void Control::RunTwainPages() {
         FireError("", condition == TWCC_NOMEDIA ? kErrorPaper : ConditionError(condition));
         break;
       }
+      // A duplex job's sources give each sheet's front, then its back.
+      backSide_ = choices.duplex && i % 2 == 1;
       if (!refused_) DeliverScanned(page);
       more = twain_->EndPage();
-      MSG message{};
-      for (int n = 0; n < scan::kMaxPumped && !stopped_ && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++n) {
-        if (message.message == WM_QUIT) {
-          // The program is closing: the job ends here, and the quit stays for its own loop.
-          PostQuitMessage(static_cast<int>(message.wParam));
-          stopped_ = true;
-          break;
-        }
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-      }
+      PumpBetweenPages();
     }
   }
   twain_->Stop();
   running_ = false;
   Fire(kEventEnd);
+}
+
+// The thread's messages between two pages, each handled by the loop the thread runs now (the
+// host's, with its accelerators and dialog keys), so that the user can stop the job; a quit ends
+// the job and stays for the host's own loop. An empty queue lets the thread rest a moment, as a
+// loop waiting for the scanner does.
+void Control::PumpBetweenPages() {
+  MSG message{};
+  for (int n = 0; n < scan::kMaxPumped && !stopped_ && PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE); ++n) {
+    if (message.message == WM_QUIT) {
+      PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+      PostQuitMessage(static_cast<int>(message.wParam));
+      stopped_ = true;
+      return;
+    }
+    if (!afx::CurrentPump()()) {
+      PostQuitMessage(0);
+      stopped_ = true;
+      return;
+    }
+  }
+  if (!stopped_) ::Sleep(0);
 }
 
 // A page of the source encoded in the chosen output format, handed to event 4 and written where
@@ -1066,7 +1085,9 @@ void Control::RunPages(bool import) {
   const int pages = import || Number(scan::kAllPages) == 0
                         ? 1
                         : std::clamp(ScriptInt("Scan", "Pages", 1), 0, kLumicoreMaxPages);
+  const bool duplex = !import && Number(scan::kDuplex, ScriptInt("Scan", "Duplex", 0)) != 0;
   for (int i = 1; i <= pages && !stopped_; ++i) {
+    backSide_ = duplex && i % 2 == 0;
     if (!DeliverPage(import ? "Import" : "Page" + std::to_string(i), import)) continue;
   }
   LinkPage("");
@@ -1166,12 +1187,13 @@ bool Control::PreparePage(const std::string& section, const std::string& source,
 }
 
 // The encoded page written where the handler named it; the image window named as front display
-// then shows it.
+// then shows it, or the one named as back display for the back of a duplex sheet when there is one.
 bool Control::StorePage(const std::string& target) {
   std::string error;
   if (!prepared_.ready || !WriteEncodedFile(win32::MapPath(std::string_view(target)).string(), prepared_.bytes, &error))
     return false;
-  auto display = Links().find(Number(scan::kFrontDisplay));
+  const LONG back = Number(scan::kBackDisplay);
+  auto display = Links().find(backSide_ && back != 0 ? back : Number(scan::kFrontDisplay));
   if (display != Links().end() && display->second->kind_ == kView) display->second->SetText(view::kImageFile, target);
   return true;
 }

@@ -8,6 +8,7 @@
 #include "ZYXInfo.h"
 #include "afx/script.h"
 #include "devsetup.h"
+#include "lumicore_rig.h"
 #include "win32/registry.h"
 #include "win32/system.h"
 
@@ -72,6 +73,10 @@ void ProgramTest::SetUp() {
   script_ = root_.path() / "run.script";
   // The folder of the settings file, as the program's first start leaves it.
   fs::create_directories(Host("C:\\ProgramData\\Orvit\\ScanDemo"));
+  // A scripted scanner, selected at an earlier start, so that the program connects it without
+  // asking; tests of the selection and of scans through the data source manager set their own.
+  ASSERT_TRUE(lumicore::test::WriteScript(std::string("[Scanners]\n1=") + kScriptedScanner + "\n"));
+  WriteFile(kProgramSettings, std::string("[Scanner]\r\nDevice=") + kScriptedScanner + "\r\n");
 }
 
 void ProgramTest::TearDown() {

@@ -16,6 +16,8 @@
 namespace scandemo::test {
 
 constexpr const char* kProgramLine = "\"C:\\Orvit\\ZYX Demo\\ZYXDemo.exe\"";
+// The scanner of the toolkit's script that every program test starts with, connected at the start.
+constexpr const char* kScriptedScanner = "Plexaris 4700";
 // The settings file of a standard machine, where the toolkit made "\Orvit".
 constexpr const char* kProgramSettings = "C:\\ProgramData\\Orvit\\ScanDemo\\ZYXDemo.ini";
 
