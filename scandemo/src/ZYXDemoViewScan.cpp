@@ -121,6 +121,8 @@ LRESULT CZYXDemoView::OnStartUp(WPARAM, LPARAM) {
     ConnectAtStartUp();
   }
   EnableScannerItems();
+  // The title carries the name of the scanner just connected.
+  UpdateTitle();
   if (!m_bFileImport && m_pMainBar != nullptr)
     for (UINT item : {260u, 261u, 262u}) m_pMainBar->SetEnabled(item, FALSE);
   m_Store.OpenDocument(m_hWnd, 0);

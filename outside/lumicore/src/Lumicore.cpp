@@ -998,7 +998,9 @@ void Control::RunTwainPages() {
     FireError("", emptyFeeder || condition == TWCC_NOMEDIA ? kErrorPaper : ConditionError(condition));
   } else {
     bool more = true;
-    for (int i = 0; more && !stopped_ && i < kLumicoreMaxPages; ++i) {
+    // One page only: the first side the source gives; the rest of the job is dropped.
+    const int pages = Number(scan::kAllPages) == 0 ? 1 : kLumicoreMaxPages;
+    for (int i = 0; more && !stopped_ && i < pages; ++i) {
       refused_ = false;
       SetText(scan::kImageFile, "");
       inPageEvent_ = true;

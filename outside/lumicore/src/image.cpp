@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +62,12 @@ void PutLe(std::vector<uint8_t>* out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out->push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
+// A resolution in dots per inch as a BMP header states it; the default one for none.
+uint32_t PixelsPerMetre(int dotsPerInch) {
+  const int dpi = dotsPerInch > 0 ? dotsPerInch : kDefaultDpi;
+  return static_cast<uint32_t>((static_cast<int64_t>(dpi) * 10000 + 127) / 254);
+}
+
 // A bottom-up BMP of 1 bit (black and white pages) or 24 bits.
 void EncodeBmp(const Image& image, std::vector<uint8_t>* out) {
   const bool mono = image.depth == 1;
@@ -82,8 +89,8 @@ void EncodeBmp(const Image& image, std::vector<uint8_t>* out) {
   PutLe(out, bits, 2);
   PutLe(out, 0, 4);  // BI_RGB
   PutLe(out, imageSize, 4);
-  PutLe(out, 11811, 4);  // 300 dots per inch
-  PutLe(out, 11811, 4);
+  PutLe(out, PixelsPerMetre(image.xDpi), 4);
+  PutLe(out, PixelsPerMetre(image.yDpi), 4);
   PutLe(out, mono ? 2 : 0, 4);
   PutLe(out, 0, 4);
   if (mono) {
@@ -170,6 +177,18 @@ bool DecodeTiff(const uint8_t* data, size_t size, Image* image, std::string* err
   TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
   TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
   TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  // The resolution the file states, in dots per inch (a centimetre unit converted); a value out
+  // of reason is none.
+  float xResolution = 0, yResolution = 0;
+  uint16_t unit = RESUNIT_INCH;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+  const float perInch = unit == RESUNIT_CENTIMETER ? 2.54f : 1.0f;
+  auto dpi = [&](float value) {
+    const float inch = value * perInch;
+    return unit != RESUNIT_NONE && inch >= 1.0f && inch <= 65535.0f ? static_cast<int>(std::lround(inch)) : kDefaultDpi;
+  };
+  const int xDpi = TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &xResolution) ? dpi(xResolution) : kDefaultDpi;
+  const int yDpi = TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &yResolution) ? dpi(yResolution) : kDefaultDpi;
   char message[1024] = {};
   if (!SizeAllowed(width, height) || !TIFFRGBAImageOK(tiff, message)) {
     TIFFClose(tiff);
@@ -183,6 +202,8 @@ bool DecodeTiff(const uint8_t* data, size_t size, Image* image, std::string* err
   out.width = static_cast<int>(width);
   out.height = static_cast<int>(height);
   out.depth = bits * samples >= 24 ? 24 : bits * samples;
+  out.xDpi = xDpi;
+  out.yDpi = yDpi;
   out.rgb.resize(raster.size() * 3);
   for (size_t i = 0; i < raster.size(); ++i) {
     out.rgb[i * 3] = static_cast<uint8_t>(TIFFGetR(raster[i]));
@@ -208,8 +229,8 @@ bool EncodeTiff(const Image& image, bool g4, std::vector<uint8_t>* out, std::str
   TIFFSetField(tiff, TIFFTAG_COMPRESSION, g4 ? COMPRESSION_CCITTFAX4 : COMPRESSION_NONE);
   TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(image.height));
-  TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 300.0);
-  TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 300.0);
+  TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<double>(image.xDpi > 0 ? image.xDpi : kDefaultDpi));
+  TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<double>(image.yDpi > 0 ? image.yDpi : kDefaultDpi));
   TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
   const size_t stride = mono ? (static_cast<size_t>(image.width) + 7) / 8 : static_cast<size_t>(image.width) * 3;
   std::vector<uint8_t> row(stride);
@@ -309,7 +330,8 @@ bool EncodeJpeg(const Image& image, std::vector<uint8_t>* out, std::string* erro
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 90, TRUE);
   info.density_unit = 1;
-  info.X_density = info.Y_density = 300;
+  info.X_density = static_cast<UINT16>(std::clamp(image.xDpi > 0 ? image.xDpi : kDefaultDpi, 1, 65535));
+  info.Y_density = static_cast<UINT16>(std::clamp(image.yDpi > 0 ? image.yDpi : kDefaultDpi, 1, 65535));
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
     JSAMPROW row = const_cast<uint8_t*>(image.rgb.data()) + static_cast<size_t>(info.next_scanline) * info.image_width * 3;
@@ -338,6 +360,8 @@ Image Rotate(const Image& image, int quarterTurns) {
   if (turns == 0) return image;
   const bool across = turns % 2 == 1;
   Image out = BlankImage(across ? image.height : image.width, across ? image.width : image.height, image.depth);
+  out.xDpi = across ? image.yDpi : image.xDpi;
+  out.yDpi = across ? image.xDpi : image.yDpi;
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x) {
       int tx = x, ty = y;
@@ -363,6 +387,8 @@ bool Cut(const Image& image, int left, int top, int width, int height, Image* ou
   const int64_t y1 = std::min<int64_t>(int64_t{top} + height, image.height);
   if (x1 <= x0 || y1 <= y0) return false;
   Image part = BlankImage(static_cast<int>(x1 - x0), static_cast<int>(y1 - y0), image.depth);
+  part.xDpi = image.xDpi;
+  part.yDpi = image.yDpi;
   for (int64_t y = y0; y < y1; ++y)
     std::memcpy(part.rgb.data() + static_cast<size_t>(y - y0) * static_cast<size_t>(part.width) * 3,
                 image.rgb.data() + (static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x0)) * 3,

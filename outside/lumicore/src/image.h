@@ -15,6 +15,9 @@ inline constexpr int kCompressionNone = 16;  // TIFF, uncompressed
 inline constexpr int kCompressionJpeg = 8192;
 inline constexpr int kCompressionBmp = 16384;
 
+// The resolution of a picture that states none.
+inline constexpr int kDefaultDpi = 300;
+
 // The largest picture read, in pixels; a larger header is refused before anything is allocated.
 inline constexpr uint64_t kMaxImagePixels = uint64_t{1} << 26;
 
@@ -23,6 +26,10 @@ struct Image {
   int height = 0;
   int depth = 0;              // bits per pixel of the file read: 1, 4, 8 or 24
   std::vector<uint8_t> rgb;   // rows top-down, red, green and blue per pixel
+  // Dots per inch across and down, as the files written state them: a scanned page's own, a TIFF
+  // file's when it names them, else 300.
+  int xDpi = kDefaultDpi;
+  int yDpi = kDefaultDpi;
 };
 
 // An image of this size and depth, all white.

@@ -293,6 +293,9 @@ bool TwainSession::Transfer(ScannedPage* page, TW_UINT16* condition) {
   }
   page->xResolution = info.XResolution.Whole;
   page->yResolution = info.YResolution.Whole;
+  // The page's files state the resolution it was scanned at.
+  if (page->xResolution > 0) page->image.xDpi = page->xResolution;
+  if (page->yResolution > 0) page->image.yDpi = page->yResolution;
   return true;
 }
 
