@@ -20,6 +20,7 @@ class CMainFrame : public CFrameWnd {
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnClose();
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);

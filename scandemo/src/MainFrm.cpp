@@ -55,6 +55,17 @@ void CMainFrame::OnClose() {
   CFrameWnd::OnClose();
 }
 
+// A command reaches the view once, as the message posted to it, where it is filtered (a running
+// scan, view-only mode): routed to the view's handlers from here as well, it would run twice, the
+// second time unfiltered (a document deleted under a running scan). Questions whether a handler
+// exists still go the whole way.
+BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
+  if (code != CN_COMMAND || handlerInfo != nullptr) return CFrameWnd::OnCmdMsg(id, code, extra, handlerInfo);
+  if (CWnd::OnCmdMsg(id, code, extra, handlerInfo)) return TRUE;
+  CWinApp* app = AfxGetApp();
+  return app != nullptr && app->OnCmdMsg(id, code, extra, handlerInfo);
+}
+
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND) {
     if (CView* view = GetActiveView(); view != nullptr && ::IsWindow(view->m_hWnd))

@@ -2,10 +2,12 @@
 // the first start and connected at the next, the connection's faults, scans of the emulated
 // scanner through the data source manager stored as numbered images with their result files, the
 // display while a scan runs, Stop in the middle of a job, the scanner's errors and a full image
-// store. Lines of a script play at the program's waits; the scanner control waits between pages,
-// so a line after the one that starts a scan plays while it runs.
+// store. A scan runs inside the script's line that starts it; what the user does while it runs
+// comes as messages posted when a page is shown, which the scanner control's loop between pages
+// handles.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -95,6 +97,8 @@ class CaptionWatch {
   void Detach() { view_ = nullptr; }
 
   std::vector<PageShown> pages;
+  // Called with the number of pages shown so far (1 for the first), after each.
+  std::function<void(int)> onPage;
 
  private:
   static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -107,6 +111,7 @@ class CaptionWatch {
     if (message == WM_SETTEXT && w->view_ != nullptr && w->view_->IsScanning()) {
       const std::string text = afx::sim::Text(hwnd);
       w->pages.push_back({index, text.empty() ? -1 : std::atoi(text.c_str()), w->view_->GetDisplayMode()});
+      if (w->onPage) w->onPage(static_cast<int>(w->pages.size()));
     }
     return result;
   }
@@ -187,6 +192,7 @@ class ScanTest : public ProgramTest {
 // next start connects it without asking.
 TEST_F(ScanTest, TheFirstStartSelectsTheScannerAndTheNextConnectsIt) {
   ASSERT_TRUE(lumicore::test::WriteScript("[Scanners]\n1=Plexaris 4700\n2=Plexaris 9100\n"));
+  storedScanner_ = false;
   WriteFile(kProgramSettings, "");
   {
     WatchedApp app;
@@ -211,9 +217,20 @@ TEST_F(ScanTest, TheFirstStartSelectsTheScannerAndTheNextConnectsIt) {
   EXPECT_EQ(Messages(), std::vector<std::string>{});
 }
 
+// A command given to the frame (an accelerator, a menu of the frame) runs once, in the view:
+// deleting the document asks once.
+TEST_F(ScanTest, ACommandToTheFrameRunsOnce) {
+  MakeDocument(2);
+  WatchedApp app;
+  RunAndCheck(app, "answer cancel\ncommand 223\n", [&](CZYXDemoView* view) { EXPECT_EQ(view->GetStore().GetCount(), 2); });
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Orvit Scan Demo: All images from this document will be deleted.\n"
+                                                 "Do you really want to delete this document ?"});
+}
+
 // A cancelled selection leaves the scanner not ready: its scan bar items disabled, no name in the
 // title, nothing written; Enter then scans nothing.
 TEST_F(ScanTest, ACancelledSelectionLeavesTheScannerNotReady) {
+  storedScanner_ = false;
   WriteFile(kProgramSettings, "");
   WatchedApp app;
   std::vector<Handled> commands;
@@ -371,24 +388,25 @@ class TwainScanTest : public ScanTest {
   std::unique_ptr<emulator::ScopedEmulatorPort> port_;
 };
 
-// Enter scans the feeder's three sheets on both sides: six numbered TIFF files with their result
-// files, the pages shown in turn in image windows 0 and 1 of a two-window display. From the
-// twelve-image display the scan shows two windows and then twelve again, the last ones.
+// Enter scans the feeder's sheets on both sides: three sheets give six numbered TIFF files with
+// their result files, the pages shown in turn in image windows 0 and 1 of a two-window display.
+// From the twelve-image display the scan shows two windows and then twelve again, the last ones.
 TEST_F(TwainScanTest, EnterScansEverySideIntoNumberedImages) {
   struct Case {
     int display;
     int before;  // images in the document before the scan
+    int sheets;
     std::vector<int> shownAfter;
   } cases[] = {
-      {.display = 1, .before = 0, .shownAfter = {5, 6}},
-      {.display = 4, .before = 10, .shownAfter = Range(5, 16)},
+      {.display = 1, .before = 0, .sheets = 3, .shownAfter = {5, 6}},
+      {.display = 4, .before = 10, .sheets = 2, .shownAfter = Range(3, 14)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.display);
     fs::remove_all(Host(kDocument));
     MakeDocument(c.before);
     WriteSettingInt("Screen", "Display", c.display, kProgramSettings);
-    scanner().SetSheetsInFeeder(3);
+    scanner().SetSheetsInFeeder(static_cast<uint32_t>(c.sheets));
     afx::sim::ClearMessageBoxes();
     WatchedApp app;
     CaptionWatch watch;
@@ -396,14 +414,14 @@ TEST_F(TwainScanTest, EnterScansEverySideIntoNumberedImages) {
     RunAndCheck(app, "key enter\n", [&](CZYXDemoView* view) {
       watch.Detach();
       EXPECT_FALSE(view->IsScanning());
-      EXPECT_EQ(view->GetStore().GetCount(), c.before + 6);
+      EXPECT_EQ(view->GetStore().GetCount(), c.before + 2 * c.sheets);
       EXPECT_EQ(view->GetDisplayMode(), c.display);
       EXPECT_EQ(CaptionNumbers(view), c.shownAfter);
       EXPECT_TRUE(view->IsScannerReady());
       EXPECT_NE(Title(view).find(std::string(kTitle) + " ("), std::string::npos) << Title(view);
     });
     std::vector<PageShown> expected;
-    for (int page = 0; page < 6; ++page) expected.push_back({page % 2, c.before + page + 1, 1});
+    for (int page = 0; page < 2 * c.sheets; ++page) expected.push_back({page % 2, c.before + page + 1, 1});
     EXPECT_EQ(watch.pages, expected);
     EXPECT_EQ(scanner().SheetsInFeeder(), 0u);
     EXPECT_EQ(Messages(), std::vector<std::string>{});
@@ -424,31 +442,40 @@ TEST_F(TwainScanTest, SpaceScansOnePage) {
 }
 
 // While a scan runs its blocked commands run nothing (display, deletion, loading) and the menu
-// shows them disabled, Stop without its check mark; the scan goes on to its end.
+// shows them disabled, Stop without its check mark; the scan goes on to its end. The commands and
+// a click on the menu button come after the second page.
 TEST_F(TwainScanTest, ARunningScanBlocksItsCommands) {
   WriteSettingInt("Screen", "Display", 1, kProgramSettings);
+  scanner().SetSheetsInFeeder(2);
   WatchedApp app;
   std::vector<Handled> commands;
   RecordCommands(app, &commands);
-  std::vector<int> modes;
-  auto handled = app.handled;
-  app.handled = [&](CZYXDemoView* view, UINT message, WPARAM wParam, LPARAM lParam) {
-    handled(view, message, wParam, lParam);
-    if (message == WM_COMMAND && view->IsScanning()) modes.push_back(view->GetDisplayMode());
+  CaptionWatch watch;
+  app.started = [&](CMainFrame* frame, CZYXDemoView* view) {
+    watch.Attach(view);
+    watch.onPage = [frame, view](int page) {
+      if (page != 2) return;
+      for (UINT id : {204u, 223u, 320u}) PostMessageA(frame->m_hWnd, WM_COMMAND, id, 0);
+      HWND menuButton = view->GetMainBar()->FindButton(150)->m_hWnd;
+      PostMessageA(menuButton, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+      PostMessageA(menuButton, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    };
   };
-  RunAndCheck(app, "key enter\nclick 150\ncommand 204\ncommand 223\ncommand 320\n", [&](CZYXDemoView* view) {
-    EXPECT_EQ(view->GetStore().GetCount(), 6);
+  RunAndCheck(app, "key enter\n", [&](CZYXDemoView* view) {
+    watch.Detach();
+    EXPECT_EQ(view->GetStore().GetCount(), 4);
     EXPECT_EQ(view->GetDisplayMode(), 1);
   });
+  EXPECT_EQ(watch.pages.size(), 4u);
+  for (const PageShown& p : watch.pages) EXPECT_EQ(p.displayMode, 1);
   for (UINT id : {204u, 223u, 320u}) {
     SCOPED_TRACE(id);
     ASSERT_EQ(Count(commands, id), 1);
     for (const Handled& h : commands)
       if (h.command == id) {
-        EXPECT_TRUE(h.scanning) << "the line played while the scan ran";
+        EXPECT_TRUE(h.scanning) << "the command came while the scan ran";
       }
   }
-  EXPECT_EQ(modes, std::vector<int>(modes.size(), 1));
   EXPECT_EQ(Messages(), std::vector<std::string>{});
   ASSERT_EQ(afx::sim::Menus().size(), 1u);
   int blocked = 0;
@@ -467,28 +494,42 @@ TEST_F(TwainScanTest, ARunningScanBlocksItsCommands) {
     }
   }
   EXPECT_GE(blocked, 15);
-  ExpectImages(6);
+  ExpectImages(4);
 }
 
-// Esc during the second sheet stops the job after the page in hand: the pages before it stay,
-// and no file is left for a page not taken.
+// Esc during the second sheet (after its front, the third page) stops the job after the page in
+// hand: the pages before stay, and no file is left for a page not taken.
 TEST_F(TwainScanTest, EscStopsAfterThePageInHand) {
   WriteSettingInt("Screen", "Display", 1, kProgramSettings);
   WatchedApp app;
   std::vector<Handled> commands;
   RecordCommands(app, &commands);
-  // Each line plays at the next wait: the two blocked commands after the first and the second
-  // page, Esc after the third.
-  RunAndCheck(app, "key enter\ncommand 230\ncommand 230\nkey esc\n", [&](CZYXDemoView* view) {
+  CaptionWatch watch;
+  app.started = [&](CMainFrame*, CZYXDemoView* view) {
+    watch.Attach(view);
+    watch.onPage = [view](int page) {
+      if (page != 3) return;
+      PostMessageA(view->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 1);
+      PostMessageA(view->m_hWnd, WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0000001u));
+    };
+  };
+  RunAndCheck(app, "key enter\n", [&](CZYXDemoView* view) {
+    watch.Detach();
     EXPECT_FALSE(view->IsScanning());
     EXPECT_EQ(view->GetStore().GetCount(), 3);
     EXPECT_EQ(CaptionNumbers(view), (std::vector<int>{3, -1}));
     EXPECT_TRUE(view->GetScanBar()->FindButton(316)->GetPressed());
   });
-  ASSERT_GE(commands.size(), 4u);
-  EXPECT_EQ(Count(commands, 316), 2);  // Esc, then the end of the scan
+  EXPECT_EQ(watch.pages.size(), 3u);
+  ASSERT_EQ(Count(commands, 316), 2);  // Esc, then the end of the scan
+  for (const Handled& h : commands)
+    if (h.command == 316) {
+      EXPECT_TRUE(h.scanning || &h != &commands.front());
+    }
   ExpectImages(3);
   EXPECT_EQ(Messages(), std::vector<std::string>{});
+  // The sheet whose front was taken is out of the feeder; the last one is still in it.
+  EXPECT_EQ(scanner().SheetsInFeeder(), 1u);
 }
 
 // A paper jam in the middle of the job shows the source's text with its code and ends the job;

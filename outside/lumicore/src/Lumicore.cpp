@@ -997,8 +997,9 @@ void Control::RunTwainPages() {
     FireError("", emptyFeeder || condition == TWCC_NOMEDIA ? kErrorPaper : ConditionError(condition));
   } else {
     bool more = true;
-    // One page only: the first side the source gives; the rest of the job is dropped.
-    const int pages = Number(scan::kAllPages) == 0 ? 1 : kLumicoreMaxPages;
+    // One page only when asked for (dispid 12 written 0): the first side the source gives; the
+    // rest of the job is dropped.
+    const int pages = Number(scan::kAllPages, 1) == 0 ? 1 : kLumicoreMaxPages;
     for (int i = 0; more && !stopped_ && i < pages; ++i) {
       refused_ = false;
       SetText(scan::kImageFile, "");

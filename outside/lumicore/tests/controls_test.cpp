@@ -520,6 +520,25 @@ TEST_F(LumicoreTwainTest, ScansEverySideOfTheFeedersSheetsAsNumberedPages) {
   ASSERT_EQ(Put(scan_, 3, I4(2)), S_OK);
 }
 
+// A job of one page (dispid 12 is 0) takes the front of the first sheet only; its file states the
+// resolution it was scanned at.
+TEST_F(LumicoreTwainTest, OnePageTakesTheFirstSideOnly) {
+  ASSERT_EQ(Put(scan_, 3, I4(1)), S_OK);
+  Choose(true, false);
+  ASSERT_EQ(Put(scan_, 12, I4(0)), S_OK);
+  ASSERT_EQ(Put(scan_, 3, I4(5)), S_OK);
+  EXPECT_EQ(sink_->events, "1 3 4 2 ");
+  ASSERT_EQ(pages_, 1);
+  const lumicore::Image page = Page(1);
+  EXPECT_EQ(page.xDpi, 200);
+  EXPECT_EQ(page.yDpi, 200);
+  // All pages again: the sheets left in the feeder.
+  ASSERT_EQ(Put(scan_, 12, I4(1)), S_OK);
+  sink_->events.clear();
+  ASSERT_EQ(Put(scan_, 3, I4(5)), S_OK);
+  EXPECT_EQ(sink_->events, "1 3 4 3 4 3 4 3 4 2 ");
+}
+
 TEST_F(LumicoreTwainTest, ColourChoiceGivesColourPages) {
   ASSERT_EQ(Put(scan_, 112, Text(GetText(scan_, 114, 1).c_str())), S_OK);
   ASSERT_EQ(Put(scan_, 3, I4(1)), S_OK);

@@ -163,6 +163,48 @@ std::vector<uint8_t> PalettedBmp(int width, int height, int bits, const std::vec
   return out;
 }
 
+// Every file written states the picture's resolution, as another reader finds it; a TIFF file's
+// resolution is read back, a turn across swaps it, a cut keeps it; a picture with none is 300.
+TEST(LumicoreImage, FilesStateThePicturesResolution) {
+  struct Case {
+    const char* name;
+    int compression;
+    const char* identify;  // x and y dots per inch
+  } cases[] = {
+      {.name = "page.bmp", .compression = lumicore::kCompressionBmp, .identify = "200 150"},
+      {.name = "page.tif", .compression = lumicore::kCompressionNone, .identify = "200 150"},
+      {.name = "pageg4.tif", .compression = lumicore::kCompressionG4, .identify = "200 150"},
+      {.name = "page.jpg", .compression = lumicore::kCompressionJpeg, .identify = "200 150"},
+  };
+  const auto dir = TestDir();
+  Image picture = Picture(37, 23, false);
+  picture.xDpi = 200;
+  picture.yDpi = 150;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = dir / c.name;
+    std::string error;
+    ASSERT_TRUE(lumicore::WriteImageFile(path.string(), picture, c.compression, &error)) << error;
+    EXPECT_EQ(Output("identify -units PixelsPerInch -format '%[fx:round(resolution.x)] %[fx:round(resolution.y)]' '" +
+                     path.string() + "'"),
+              c.identify);
+  }
+  Image back;
+  std::string error;
+  ASSERT_TRUE(lumicore::ReadImageFile((dir / "pageg4.tif").string(), &back, &error)) << error;
+  EXPECT_EQ(back.xDpi, 200);
+  EXPECT_EQ(back.yDpi, 150);
+  const Image turned = lumicore::Rotate(back, 1);
+  EXPECT_EQ(turned.xDpi, 150);
+  EXPECT_EQ(turned.yDpi, 200);
+  Image part;
+  ASSERT_TRUE(lumicore::Cut(turned, 1, 1, 5, 5, &part));
+  EXPECT_EQ(part.xDpi, 150);
+  EXPECT_EQ(part.yDpi, 200);
+  EXPECT_EQ(lumicore::BlankImage(3, 3, 1).xDpi, lumicore::kDefaultDpi);
+  EXPECT_EQ(lumicore::kDefaultDpi, 300);
+}
+
 TEST(LumicoreImage, PalettedBmpFilesAreRead) {
   const std::vector<uint32_t> palette = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0x808080,
                                          0x123456, 0xABCDEF, 0x010203, 0xFEDCBA, 0x404040, 0xC0C0C0,
