@@ -14,8 +14,8 @@
 // the manager's sources, "(default)" (or no name) its default one; action 1 opens the source named
 // (the default one's own name then replaces "(default)"); the settings pages' choices (both
 // sides, colour, 300 dots per inch, else 200, black and white) become capabilities; action 5
-// enables the source without its dialogs on letter paper and takes native transfers page by page
-// (events 3 and 4; the resolutions as one-bit codes; the page written in the chosen output
+// enables the source without its dialogs on letter paper and takes native transfers page by page,
+// every page or, with dispid 12 at 0, the first (events 3 and 4; the resolutions as one-bit codes; the page written in the chosen output
 // format); the job ends with event 2 when the source has no more
 // pages; a failure is event 7 with 20000 + the source's condition code and the condition's text
 // (20025 for a feeder the source reports empty); the thread's messages are handled between pages

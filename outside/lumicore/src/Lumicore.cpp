@@ -998,7 +998,9 @@ void Control::RunTwainPages() {
     FireError("", emptyFeeder || condition == TWCC_NOMEDIA ? kErrorPaper : ConditionError(condition));
   } else {
     bool more = true;
-    for (int i = 0; more && !stopped_ && i < kLumicoreMaxPages; ++i) {
+    // One page (dispid 12 false): the job ends after the first page, the rest stays pending.
+    const int pages = Number(scan::kAllPages, 1) == 0 ? 1 : kLumicoreMaxPages;
+    for (int i = 0; more && !stopped_ && i < pages; ++i) {
       refused_ = false;
       SetText(scan::kImageFile, "");
       inPageEvent_ = true;
@@ -1080,7 +1082,7 @@ void Control::RunPages(bool import) {
   running_ = true;
   stopped_ = false;
   Fire(kEventStart);
-  const int pages = import || Number(scan::kAllPages) == 0
+  const int pages = import || Number(scan::kAllPages, 1) == 0
                         ? 1
                         : std::clamp(ScriptInt("Scan", "Pages", 1), 0, kLumicoreMaxPages);
   const bool duplex = !import && Number(scan::kDuplex, ScriptInt("Scan", "Duplex", 0)) != 0;
