@@ -41,12 +41,13 @@
 // The settings dialogs (scanner action 7, image processing action 1, forms action 5, print setup)
 // and the scanner selection are small modal dialogs of the controls' own, on the control's window:
 // check boxes, or a list, with OK and Cancel.
-// Pages are image files: read as BMP, TIFF, JPEG or PCX, written in the chosen output format (TIFF:
-// G4 for black and white, uncompressed otherwise; JPEG; BMP), encoded before event 4 so that its
-// handler reads the page's size and compression. A scanned page is the file named by File= in its
-// [Page<i>] section, else a page of its Width and Height (Depth=1 black and white, the default, or
-// 24). A printed page goes to the spool folder <root>/spool/Lumicore as job<n>.png, with
-// job<n>.ini naming its title and document.
+// A scripted scan, too, hands the thread's messages on between its pages. Pages are image files:
+// read as BMP, TIFF, JPEG or PCX, written in the chosen output format (TIFF: G4 for black and
+// white, uncompressed otherwise; JPEG; BMP), encoded before event 4 so that its handler reads the
+// page's size and compression. A scanned page is the file named by File= in its [Page<i>] section,
+// else a page of its Width and Height (Depth=1 black and white, the default, or 24). A printed page
+// goes to the spool folder <root>/spool/Lumicore as job<n>.png, with job<n>.ini naming its title
+// and document.
 #pragma once
 
 #include <cstddef>

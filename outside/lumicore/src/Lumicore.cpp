@@ -1088,7 +1088,9 @@ void Control::RunPages(bool import) {
   const bool duplex = !import && Number(scan::kDuplex, ScriptInt("Scan", "Duplex", 0)) != 0;
   for (int i = 1; i <= pages && !stopped_; ++i) {
     backSide_ = duplex && i % 2 == 0;
-    if (!DeliverPage(import ? "Import" : "Page" + std::to_string(i), import)) continue;
+    DeliverPage(import ? "Import" : "Page" + std::to_string(i), import);
+    // A scan hands the thread's messages on between its pages, as a scan through the manager does.
+    if (!import && i < pages) PumpBetweenPages();
   }
   LinkPage("");
   running_ = false;
