@@ -395,46 +395,28 @@ class TwainScanTest : public ScanTest {
   std::unique_ptr<emulator::ScopedEmulatorPort> port_;
 };
 
-// Enter scans the feeder's sheets on both sides: three sheets give six numbered TIFF files with
-// their result files, the pages shown in turn in image windows 0 and 1 of a two-window display.
-// From the twelve-image display the scan shows two windows and then twelve again, the last ones.
+// Enter scans the feeder's three sheets on both sides: six numbered TIFF files with their result
+// files, the pages shown in turn in image windows 0 and 1 of a two-window display.
 TEST_F(TwainScanTest, EnterScansEverySideIntoNumberedImages) {
-  struct Case {
-    int display;
-    int before;  // images in the document before the scan
-    int sheets;
-    std::vector<int> shownAfter;
-  } cases[] = {
-      {.display = 1, .before = 0, .sheets = 3, .shownAfter = {5, 6}},
-      {.display = 4, .before = 10, .sheets = 2, .shownAfter = Range(3, 14)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.display);
-    fs::remove_all(Host(kDocument));
-    MakeDocument(c.before);
-    WriteSettingInt("Screen", "Display", c.display, kProgramSettings);
-    scanner().SetSheetsInFeeder(static_cast<uint32_t>(c.sheets));
-    afx::sim::ClearMessageBoxes();
-    WatchedApp app;
-    CaptionWatch watch;
-    app.started = [&](CMainFrame*, CZYXDemoView* view) { watch.Attach(view); };
-    RunAndCheck(app, "key enter\n", [&](CZYXDemoView* view) {
-      watch.Detach();
-      EXPECT_FALSE(view->IsScanning());
-      EXPECT_EQ(view->GetStore().GetCount(), c.before + 2 * c.sheets);
-      EXPECT_EQ(view->GetDisplayMode(), c.display);
-      EXPECT_EQ(CaptionNumbers(view), c.shownAfter);
-      EXPECT_TRUE(view->IsScannerReady());
-      EXPECT_NE(Title(view).find(std::string(kTitle) + " ("), std::string::npos) << Title(view);
-    });
-    std::vector<PageShown> expected;
-    for (int page = 0; page < 2 * c.sheets; ++page) expected.push_back({page % 2, c.before + page + 1, 1});
-    EXPECT_EQ(watch.pages, expected);
-    EXPECT_EQ(scanner().SheetsInFeeder(), 0u);
-    EXPECT_EQ(Messages(), std::vector<std::string>{});
-    for (int n = 1; n <= c.before; ++n) EXPECT_TRUE(fs::exists(Host(ImagePath(n, "TIF"))));
-    if (c.before == 0) ExpectImages(6);
-  }
+  WriteSettingInt("Screen", "Display", 1, kProgramSettings);
+  WatchedApp app;
+  CaptionWatch watch;
+  app.started = [&](CMainFrame*, CZYXDemoView* view) { watch.Attach(view); };
+  RunAndCheck(app, "key enter\n", [&](CZYXDemoView* view) {
+    watch.Detach();
+    EXPECT_FALSE(view->IsScanning());
+    EXPECT_EQ(view->GetStore().GetCount(), 6);
+    EXPECT_EQ(view->GetDisplayMode(), 1);
+    EXPECT_EQ(CaptionNumbers(view), (std::vector<int>{5, 6}));
+    EXPECT_TRUE(view->IsScannerReady());
+    EXPECT_NE(Title(view).find(std::string(kTitle) + " ("), std::string::npos) << Title(view);
+  });
+  std::vector<PageShown> expected;
+  for (int page = 0; page < 6; ++page) expected.push_back({page % 2, page + 1, 1});
+  EXPECT_EQ(watch.pages, expected);
+  EXPECT_EQ(scanner().SheetsInFeeder(), 0u);
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+  ExpectImages(6);
 }
 
 // Space scans one page: the front of the first sheet.
@@ -448,11 +430,13 @@ TEST_F(TwainScanTest, SpaceScansOnePage) {
   EXPECT_EQ(Messages(), std::vector<std::string>{});
 }
 
-// While a scan runs its blocked commands run nothing (display, deletion, loading) and the menu
-// shows them disabled, Stop without its check mark; the scan goes on to its end. The commands and
-// a click on the menu button come after the second page.
+// A scan started in the twelve-image display shows two windows, the pages in turn in windows 0
+// and 1, and then twelve again, the last ones. While it runs its blocked commands run nothing
+// (display, deletion, loading) and the menu shows them disabled, Stop without its check mark; the
+// scan goes on to its end. The commands and a click on the menu button come after the second page.
 TEST_F(TwainScanTest, ARunningScanBlocksItsCommands) {
-  WriteSettingInt("Screen", "Display", 1, kProgramSettings);
+  MakeDocument(10);
+  WriteSettingInt("Screen", "Display", 4, kProgramSettings);
   scanner().SetSheetsInFeeder(2);
   WatchedApp app;
   std::vector<Handled> commands;
@@ -470,19 +454,22 @@ TEST_F(TwainScanTest, ARunningScanBlocksItsCommands) {
   };
   RunAndCheck(app, "key enter\n", [&](CZYXDemoView* view) {
     watch.Detach();
-    EXPECT_EQ(view->GetStore().GetCount(), 4);
-    EXPECT_EQ(view->GetDisplayMode(), 1);
+    EXPECT_EQ(view->GetStore().GetCount(), 14);
+    EXPECT_EQ(view->GetDisplayMode(), 4);
+    EXPECT_EQ(CaptionNumbers(view), Range(3, 14));
   });
-  EXPECT_EQ(watch.pages.size(), 4u);
-  for (const PageShown& p : watch.pages) EXPECT_EQ(p.displayMode, 1);
+  std::vector<PageShown> expected;
+  for (int page = 0; page < 4; ++page) expected.push_back({page % 2, 11 + page, 1});
+  EXPECT_EQ(watch.pages, expected);
+  // Each came while the scan ran; 204 once more from the scan's end, back to twelve images.
   for (UINT id : {204u, 223u, 320u}) {
-    SCOPED_TRACE(id);
-    ASSERT_EQ(Count(commands, id), 1);
-    for (const Handled& h : commands)
-      if (h.command == id) {
-        EXPECT_TRUE(h.scanning) << "the command came while the scan ran";
-      }
+    int whileScanning = 0;
+    for (const Handled& h : commands) whileScanning += h.command == id && h.scanning ? 1 : 0;
+    EXPECT_EQ(whileScanning, 1) << id;
   }
+  EXPECT_EQ(Count(commands, 204), 2);
+  EXPECT_EQ(Count(commands, 223), 1);
+  EXPECT_EQ(Count(commands, 320), 1);
   EXPECT_EQ(Messages(), std::vector<std::string>{});
   ASSERT_EQ(afx::sim::Menus().size(), 1u);
   int blocked = 0;
@@ -501,7 +488,8 @@ TEST_F(TwainScanTest, ARunningScanBlocksItsCommands) {
     }
   }
   EXPECT_GE(blocked, 15);
-  ExpectImages(4);
+  for (int n = 1; n <= 10; ++n) EXPECT_TRUE(fs::exists(Host(ImagePath(n, "TIF")))) << n;
+  for (int n = 11; n <= 14; ++n) EXPECT_TRUE(fs::exists(Host(ImagePath(n, "tif")))) << n;
 }
 
 // Esc during the second sheet (after its front, the third page) stops the job after the page in
