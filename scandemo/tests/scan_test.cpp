@@ -314,6 +314,31 @@ TEST_F(ScanTest, ErrorEventsShowTheirTextButNoPaper) {
   for (int n = 1; n <= 3; ++n) EXPECT_TRUE(fs::exists(Host(ImagePath(n, "tif")))) << n;
 }
 
+// A page whose file type the store does not take (not three letters or digits, so no path can
+// leave the document's folder) is refused without a word and leaves no file; the scan goes on.
+TEST_F(ScanTest, APageOfAFileTypeTheStoreRefusesIsDropped) {
+  for (const char* type : {"tiff", "..\\"}) {
+    SCOPED_TRACE(type);
+    afx::sim::ClearMessageBoxes();
+    ASSERT_TRUE(lumicore::test::WriteScript(std::string("[Scanners]\n1=") + kScriptedScanner +
+                                            "\n[Scan]\nPages=2\nFileType=" + type +
+                                            "\n[Page1]\nWidth=40\nHeight=30\n[Page2]\nWidth=40\nHeight=30\n"));
+    WatchedApp app;
+    RunAndCheck(app, "key enter\n", [&](CZYXDemoView* view) {
+      EXPECT_FALSE(view->IsScanning());
+      EXPECT_EQ(view->GetStore().GetCount(), 0);
+    });
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    const fs::path folder = Host(kDocument);
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_empty(folder));
+    std::vector<std::string> images;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder.parent_path()))
+      images.push_back(entry.path().filename().string());
+    EXPECT_EQ(images, std::vector<std::string>{"00000001"});
+  }
+}
+
 // A store of 9999 images takes one page of a scan; the pages after it are refused before they
 // are taken, with text 501 once, and leave no file.
 TEST_F(ScanTest, AFullStoreTakesNoMorePagesAndSaysSoOnce) {

@@ -27,7 +27,8 @@
 // forms results per page, faults) comes from a script: an ini file named by the REG_SZ value
 // "Script" under HKEY_LOCAL_MACHINE\kLumicoreKey.
 //   [Scanners]    1=name, 2=name ... (to the first missing number; none: one, "Plexaris 4700")
-//   [Scan]        Pages=n (at most kMaxPages), Duplex=0|1, Twain=1 (scan through the manager)
+//   [Scan]        Pages=n (at most kMaxPages), Duplex=0|1, Twain=1 (scan through the manager),
+//                 FileType=text: the scanner's file type (dispid 59) whatever the format
 //   [Page<i>]     File, Width, Height, Depth, XResolution, YResolution of scanned page i, and its results:
 //                 DeskewAngle, DespeckleRemoved, PatchCode, DeshadeCount, HorzLines, VertLines,
 //                 BarCodes=n with BarCode<j>Value, BarCode<j>X, BarCode<j>Y, BarCode<j>Type,

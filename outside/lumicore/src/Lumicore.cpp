@@ -647,6 +647,10 @@ void Control::Get(const Member& member, const VARIANT* index, VARIANT* result) {
           return PutText(result, i >= 1 && i <= static_cast<int>(sources.size()) ? sources[static_cast<size_t>(i - 1)] : "");
         }
         case scan::kFileType: {
+          // A script may give the scanner's format a file type of its own, as a control with other
+          // formats would.
+          const std::string scripted = ScannerIsTwain() || Number(scan::kSourceKind) == 1 ? "" : ScriptText("Scan", "FileType");
+          if (!scripted.empty()) return PutText(result, scripted);
           const std::string format = Text(scan::kFileFormat);
           for (const FileFormat& f : kFormats)
             if (format == f.name) return PutText(result, f.extension);
