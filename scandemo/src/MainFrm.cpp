@@ -4,7 +4,12 @@
 #include "MainFrm.h"
 
 #include "ZYXDemo.h"
+#include "ZYXDemoView.h"
 #include "ZYXSettings.h"
+
+namespace {
+constexpr UINT kStopCommand = 316;
+}  // namespace
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
@@ -38,6 +43,14 @@ void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info) {
 }
 
 void CMainFrame::OnClose() {
+  // The controls' scan runs below this message (its pages arrive while the scanner control hands
+  // the thread's messages on): closing now would destroy the controls under it. The scan stops
+  // after the page in hand, and the close comes again once the scan has ended.
+  if (auto* view = dynamic_cast<CZYXDemoView*>(GetActiveView()); view != nullptr && view->IsScanning()) {
+    view->SendMessage(WM_COMMAND, kStopCommand, 0);
+    PostMessage(WM_CLOSE);
+    return;
+  }
   SaveWindowPlacement(m_hWnd, g_szSettingsPath);
   CFrameWnd::OnClose();
 }

@@ -296,6 +296,8 @@ TEST_F(ProgramTest, FileImportFailuresAreToldAndThePogramGoesOn) {
 // The keyboard's commands go from the frame's accelerator table to the view, and so does a
 // command the active window gets; the title holds no document name.
 TEST_F(ProgramTest, AcceleratorCommandsReachTheView) {
+  // The stored scanner is gone: it does not connect, so Ctrl+I, Enter and Esc open nothing.
+  WriteFile(scandemo::test::kProgramSettings, "[Scanner]\r\nDevice=Gone\r\n");
   WatchedApp app;
   std::unique_ptr<afx::sim::Spy> spy;
   std::string title;
@@ -333,7 +335,8 @@ TEST_F(ProgramTest, AScriptClicksAButtonOfABar) {
   EXPECT_TRUE(told);
 }
 
-// The program itself in a fresh root that `devsetup --toolkit` prepared: its start window.
+// The program itself in a fresh root that `devsetup --toolkit` prepared: its start window, without
+// a scanner.
 TEST(ZYXDemoProgram, ShowsItsStartWindow) {
   win32::ScopedSystemRoot root;
   const std::string rootArg = "PELMO_SYSTEM_ROOT=" + pelmo::test::ShellQuote(root.path().string());
@@ -342,7 +345,8 @@ TEST(ZYXDemoProgram, ShowsItsStartWindow) {
   fs::create_directories(folder);
   const fs::path script = folder / "start.script";
   const fs::path picture = folder / "start.png";
-  std::ofstream(script) << "render " << picture.string() << "\n";
+  // The first start asks for a scanner (none is installed): the selection is cancelled.
+  std::ofstream(script) << "click 2\nrender " << picture.string() << "\n";
   const pelmo::test::ToolRun run = pelmo::test::RunCommand("cd " + pelmo::test::ShellQuote(folder.string()) + " && " +
                                                            rootArg + " PELMO_UI_SCRIPT=" +
                                                            pelmo::test::ShellQuote(script.string()) + " " +

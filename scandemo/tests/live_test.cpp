@@ -75,7 +75,7 @@ class LiveZYXDemo : public afxtest::LiveTest {
 
 TEST_F(LiveZYXDemo, ItsFrameIsAWindowOfTheDesktopThatTheWindowManagerCloses) {
   // The script takes the headless picture of the start, then leaves the program to its user.
-  std::ofstream(work_ / "start.txt") << "render " << (work_ / "headless.png").string() << "\nwait 60000\n";
+  std::ofstream(work_ / "start.txt") << "click 2\nrender " << (work_ / "headless.png").string() << "\nwait 60000\n";
   afxtest::Program program("cd " + ShellQuote(work_.string()) + " && exec env " + x_.Environment() +
                                "PELMO_SYSTEM_ROOT=" + ShellQuote(root_.path().string()) +
                                " PELMO_UI_SCRIPT=start.txt " + ShellQuote(ZYXDEMO_PATH),
@@ -111,7 +111,7 @@ namespace {
 TEST_F(LiveZYXDemo, TheMenuButtonDropsItsMenuDownAndAClickedCommandRuns) {
   // The script takes the pictures of the start and of two images, then goes back to the start
   // (six images) and leaves the program to its user.
-  auto program = Start("layout " + (work_ / "layout.txt").string() + "\nrender " + (work_ / "six.png").string() +
+  auto program = Start("click 2\nlayout " + (work_ / "layout.txt").string() + "\nrender " + (work_ / "six.png").string() +
                        "\ncommand 201\nrender " + (work_ / "two.png").string() + "\ncommand 203\nwait 60000\n");
   const unsigned long window = x_.WaitForWindow("Orvit Scan Demo", 30s);
   ASSERT_NE(window, 0u) << program->Output();

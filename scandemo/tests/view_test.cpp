@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -247,7 +248,11 @@ TEST_F(ViewTest, ViewOnlyModeFiltersCommandsAndDisablesTheirMenuItems) {
                                       262, 263, 265, 266, 267, 312, 314, 315, 320, 321, 322};
   std::string script;
   for (UINT id : filtered) script += "command " + std::to_string(id) + "\n";
-  script += "command 268\nclick 150\n";
+  script += "command 268\n";
+  // The menus' state as the view sets it when a menu opens; the bar's menu buttons but Help are
+  // disabled in view-only mode, so the whole program menu is asked for here.
+  std::set<UINT> grayed, enabled, checked;
+  std::vector<UINT> disabledButtons;
   RunAndCheck("-v", script, [&](CZYXDemoView* view) {
     EXPECT_TRUE(view->IsViewOnly());
     EXPECT_EQ(view->GetDisplayMode(), 3);
@@ -255,6 +260,26 @@ TEST_F(ViewTest, ViewOnlyModeFiltersCommandsAndDisablesTheirMenuItems) {
     EXPECT_EQ(view->GetStore().GetCount(), 3);  // 320 and 322 loaded nothing
     EXPECT_EQ(view->GetImageWindow(0)->GetTool(), 8);  // the print tool is not filtered
     EXPECT_EQ(Shown(view), (std::vector<int>{1, 2, 3, -1, -1, -1}));
+    for (UINT id = 150; id <= 163; ++id)
+      if (CWynButton* button = view->GetMainBar()->FindButton(id); button != nullptr && !button->IsEnabled())
+        disabledButtons.push_back(id);
+    HMENU menu = ::LoadMenuA(AfxGetResourceHandle(), "BarMenu");
+    ASSERT_NE(menu, nullptr);
+    view->SendMessage(WM_WYN_INITMENU, 0, reinterpret_cast<LPARAM>(menu));
+    std::function<void(HMENU)> walk = [&](HMENU m) {
+      for (int i = 0; i < ::GetMenuItemCount(m); ++i) {
+        if (HMENU sub = ::GetSubMenu(m, i)) {
+          walk(sub);
+          continue;
+        }
+        const UINT id = ::GetMenuItemID(m, i), state = ::GetMenuState(m, i, MF_BYPOSITION);
+        if (id == 0 || id == static_cast<UINT>(-1)) continue;
+        ((state & MF_GRAYED) != 0 ? grayed : enabled).insert(id);
+        if ((state & MF_CHECKED) != 0) checked.insert(id);
+      }
+    };
+    walk(menu);
+    ::DestroyMenu(menu);
   }, &app);
   for (afx::sim::Spy* spy : {mainBar.get(), scanBar.get(), window.get()}) {
     std::vector<UINT> broadcast;
@@ -263,9 +288,7 @@ TEST_F(ViewTest, ViewOnlyModeFiltersCommandsAndDisablesTheirMenuItems) {
     // A command that view-only mode lets through is broadcast.
     EXPECT_EQ(std::count(broadcast.begin(), broadcast.end(), 268u), 1);
   }
-  ASSERT_FALSE(afx::sim::Menus().empty());
-  std::set<UINT> grayed, enabled;
-  for (const auto& item : afx::sim::Menus().back().items) (item.grayed ? grayed : enabled).insert(item.id);
+  EXPECT_EQ(disabledButtons, (std::vector<UINT>{150, 151, 152, 153, 154, 155, 156, 157, 161, 162}));
   for (UINT id : {200u, 201u, 202u, 203u, 204u, 207u, 260u, 261u, 262u, 263u, 265u, 266u, 267u, 223u, 310u, 320u,
                   322u, 214u, 215u, 216u, 212u, 210u, 211u, 237u, 238u, 239u, 240u}) {
     EXPECT_EQ(grayed.count(id) + enabled.count(id), 1u) << id << " is in the menu";
@@ -273,15 +296,10 @@ TEST_F(ViewTest, ViewOnlyModeFiltersCommandsAndDisablesTheirMenuItems) {
   }
   EXPECT_EQ(enabled.count(264u), 1u);
   EXPECT_EQ(enabled.count(236u), 1u);
-  // No scan runs: Stop has its check mark; no scanner is ready: the scanner's items are disabled.
-  for (const auto& item : afx::sim::Menus().back().items) {
-    if (item.id == 316) {
-      EXPECT_TRUE(item.checked);
-    }
-    if (item.id == 331 || item.id == 311 || item.id == 312 || item.id == 321 || item.id == 313 || item.id == 314) {
-      EXPECT_TRUE(item.grayed) << item.id;
-    }
-  }
+  // No scan runs: Stop has its check mark; no scanner is connected in view-only mode: the
+  // scanner's items are disabled.
+  EXPECT_EQ(checked.count(316u), 1u);
+  for (UINT id : {331u, 311u, 312u, 321u, 313u, 314u}) EXPECT_EQ(grayed.count(id), 1u) << id;
 }
 
 // The display commands lay out their grids; mode 7 puts the property list into the second cell.

@@ -24,7 +24,6 @@
 #include "win32/memory.h"
 #include "win32/profile.h"
 #include "win32/root.h"
-#include "win32/time.h"
 
 namespace lumicore {
 
@@ -1024,8 +1023,7 @@ void Control::RunTwainPages() {
 
 // The thread's messages between two pages, each handled by the loop the thread runs now (the
 // host's, with its accelerators and dialog keys), so that the user can stop the job; a quit ends
-// the job and stays for the host's own loop. An empty queue lets the thread rest a moment, as a
-// loop waiting for the scanner does.
+// the job and stays for the host's own loop.
 void Control::PumpBetweenPages() {
   MSG message{};
   for (int n = 0; n < scan::kMaxPumped && !stopped_ && PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE); ++n) {
@@ -1041,7 +1039,6 @@ void Control::PumpBetweenPages() {
       return;
     }
   }
-  if (!stopped_) ::Sleep(0);
 }
 
 // A page of the source encoded in the chosen output format, handed to event 4 and written where

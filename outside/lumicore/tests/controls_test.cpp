@@ -542,7 +542,8 @@ TEST_F(LumicoreTwainTest, ColourChoiceGivesColourPages) {
 TEST_F(LumicoreTwainTest, StopTakesEffectAfterThePageInHand) {
   ASSERT_EQ(Put(scan_, 112, Text(u"(default)")), S_OK);
   ASSERT_EQ(Put(scan_, 3, I4(1)), S_OK);
-  EXPECT_EQ(GetText(scan_, 112), u"(default)");
+  // Opened, the default source goes by its own name.
+  EXPECT_EQ(GetText(scan_, 112), u"PELMO Scanner: Plexaris 4700");
   Choose(true, false);
   onPage_ = [this](int page) {
     if (page == 3) {

@@ -73,10 +73,8 @@ void ProgramTest::SetUp() {
   script_ = root_.path() / "run.script";
   // The folder of the settings file, as the program's first start leaves it.
   fs::create_directories(Host("C:\\ProgramData\\Orvit\\ScanDemo"));
-  // A scripted scanner, selected at an earlier start, so that the program connects it without
-  // asking; tests of the selection and of scans through the data source manager set their own.
+  // The toolkit plays a scripted scanner (see Run).
   ASSERT_TRUE(lumicore::test::WriteScript(std::string("[Scanners]\n1=") + kScriptedScanner + "\n"));
-  WriteFile(kProgramSettings, std::string("[Scanner]\r\nDevice=") + kScriptedScanner + "\r\n");
 }
 
 void ProgramTest::TearDown() {
@@ -88,6 +86,10 @@ void ProgramTest::TearDown() {
 
 int ProgramTest::Run(WatchedApp&, const std::string& arguments, const std::string& script) {
   std::ofstream(script_, std::ios::trunc) << script;
+  // A scanner selected at an earlier start, unless the test stored its own or none.
+  char device[MAX_PATH] = {};
+  if (storedScanner_ && GetPrivateProfileStringA("Scanner", "Device", "", device, sizeof device, kProgramSettings) == 0)
+    WritePrivateProfileStringA("Scanner", "Device", kScriptedScanner, kProgramSettings);
   EXPECT_EQ(setenv("PELMO_UI_SCRIPT", script_.c_str(), 1), 0);
   const std::string line = std::string(kProgramLine) + (arguments.empty() ? "" : " " + arguments);
   win32::SetCommandLine(line.c_str());

@@ -46,7 +46,7 @@ class ProgramTest : public ScanDemoTest {
   void TearDown() override;
 
   // Runs the program (whose application object is made already) with the arguments and the
-  // script; its exit code.
+  // script; its exit code. The toolkit plays the scanner kScriptedScanner of its script.
   int Run(WatchedApp& application, const std::string& arguments, const std::string& script);
   int Run(const std::string& arguments = "", const std::string& script = "");
 
@@ -54,6 +54,9 @@ class ProgramTest : public ScanDemoTest {
   static void SetInfoFault(const char* value, DWORD hr);
 
   std::filesystem::path script_;
+  // Whether each run starts with the scripted scanner stored as the selected one ([Scanner]
+  // Device), so that the program connects it without asking, when the settings name none.
+  bool storedScanner_ = true;
 };
 
 }  // namespace scandemo::test
