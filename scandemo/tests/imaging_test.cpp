@@ -174,6 +174,13 @@ class ImagingTest : public ProgramTest {
   }
   static IniFile Result() { return Ini(std::string(kDocument) + "\\00000001.INI"); }
 
+  // The script's line that chooses the command in the program's menu (the main bar's menu
+  // button), as the user does.
+  static std::string Menu(UINT command) {
+    afx::sim::ChooseMenuCommand(command);
+    return "click 150\n";
+  }
+
   // Runs the program with the script; `check` looks at the view when the frame is asked to close.
   // The run ends well and the check ran.
   void Play(const std::string& script, const std::function<void(CZYXDemoView*)>& check,
@@ -184,11 +191,14 @@ class ImagingTest : public ProgramTest {
     bool checked = false;
     app.closing = [&](CZYXDemoView* view) {
       checked = true;
+      // The scanner of the settings connected at the start, its name in the title.
       EXPECT_TRUE(view->IsScannerReady());
+      EXPECT_EQ(afx::sim::Text(view->GetParentFrame()->m_hWnd), std::string("Orvit Scan Demo (") + kScriptedScanner + ")");
       check(view);
     };
     EXPECT_EQ(Run(app, "", script), 0);
     EXPECT_EQ(afx::script::ExitCode(), 0) << ::testing::PrintToString(afx::script::Notes());
+    EXPECT_EQ(afx::sim::PendingMenuChoices(), 0u);
     EXPECT_TRUE(checked);
   }
 };
@@ -226,7 +236,7 @@ TEST_F(ImagingTest, ScannerSettingsPagesSaveWhenConfirmed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFile(kProgramSettings, std::string("[Scanner]\r\nDevice=") + kScriptedScanner + "\r\n");
-    Play("command " + std::to_string(c.command) + "\n" + c.page, [](CZYXDemoView*) {});
+    Play(Menu(c.command) + c.page, [](CZYXDemoView*) {});
     const IniFile ini = Ini(kProgramSettings);
     EXPECT_EQ(ini.count("WynScan"), c.saved ? 1u : 0u);
     if (!c.saved) continue;
@@ -270,7 +280,7 @@ TEST_F(ImagingTest, ImageScanningPropertiesSaveOrReload) {
       if (*n != ',') settings += std::string("[WynFormMaster") + *n + "]\r\nName=old\r\n";
     WriteFile(kProgramSettings, settings);
     bool detect = !c.barCodes;
-    Play("command 331\ncheck 2682 1\nclick " + std::string(c.button) + "\n",
+    Play(Menu(331) + "check 2682 1\nclick " + std::string(c.button) + "\n",
          [&](CZYXDemoView* view) { detect = view->GetImgpControl()->GetBarCodeDetect() != FALSE; });
     EXPECT_EQ(detect, c.barCodes);
     const IniFile ini = Ini(kProgramSettings);
@@ -462,7 +472,7 @@ TEST_F(ImagingTest, PrintingWithAndWithoutThePrintControl) {
         versions.push_back(afx::sim::Text(dialog, id));
       afx::sim::Click(GetDlgItem(dialog, IDOK));
     });
-    Play("command 181\n", [](CZYXDemoView*) {});
+    Play(Menu(181), [](CZYXDemoView*) {});
     EXPECT_EQ(afx::sim::PendingModalActions(), 0u);
     ASSERT_EQ(versions.size(), 5u);
     for (size_t i = 0; i < versions.size(); ++i) {
@@ -478,7 +488,7 @@ TEST_F(ImagingTest, PrintingWithAndWithoutThePrintControl) {
     app.started = [](CMainFrame*, CZYXDemoView*) { lumicore::test::ClearCalls(); };
     std::vector<DISPID> setup;
     std::string title;
-    Play(c.control ? "command 189\nclick 1\n" : "command 189\n", [&](CZYXDemoView* view) {
+    Play(Menu(189) + (c.control ? "click 1\n" : ""), [&](CZYXDemoView* view) {
       for (const lumicore::RecordedCall& call : lumicore::test::Calls())
         if (call.control == lumicore::kPrnt) setup.push_back(call.dispid);
       CString text;
@@ -503,7 +513,7 @@ TEST_F(ImagingTest, PrintingWithAndWithoutThePrintControl) {
 }
 
 // The main window after a scan of three pages in the two-image, twelve-image and property list
-// displays, chosen through the menu.
+// displays, chosen through the menu at the next start.
 TEST_F(ImagingTest, PicturesOfTheDisplaysAfterAScan) {
   Script("[Scan]\nPages=3\n[Page1]\nWidth=400\nHeight=500\n[Page2]\nWidth=500\nHeight=400\nDepth=24\n"
          "[Page3]\nWidth=300\nHeight=300\nBarCodes=1\nBarCode1Value=42\nBarCode1X=100\nBarCode1Y=120\n");
@@ -511,13 +521,15 @@ TEST_F(ImagingTest, PicturesOfTheDisplaysAfterAScan) {
     UINT command;
     const char* picture;
   } cases[] = {{201, "imaging_mode1.png"}, {204, "imaging_mode4.png"}, {207, "imaging_mode7.png"}};
+  // The scan's pages hand the thread's messages on: a later line of its script would play while
+  // it runs. The displays are chosen at the next start.
+  Play(Menu(314), [](CZYXDemoView* view) { EXPECT_EQ(view->GetStore().GetCount(), 3); });
   WatchedApp app;
   int pictures = 0;
   app.handled = [&](CZYXDemoView* view, UINT message, WPARAM wParam, LPARAM) {
     if (message != WM_COMMAND) return;
     for (const Case& c : cases) {
-      // The scan itself shows two images while it runs.
-      if (LOWORD(wParam) != c.command || view->IsScanning() || view->GetStore().GetCount() == 0) continue;
+      if (LOWORD(wParam) != c.command) continue;
       SCOPED_TRACE(c.picture);
       ++pictures;
       EXPECT_EQ(view->GetStore().GetCount(), 3);
@@ -526,7 +538,7 @@ TEST_F(ImagingTest, PicturesOfTheDisplaysAfterAScan) {
       afxtest::ExpectPicture(frame->m_hWnd, fs::path(SCANDEMO_PICTURES) / c.picture, c.picture);
     }
   };
-  Play("command 314\ncommand 201\ncommand 204\ncommand 207\n", [](CZYXDemoView*) {}, &app);
+  Play(Menu(201) + Menu(204) + Menu(207), [](CZYXDemoView*) {}, &app);
   EXPECT_EQ(pictures, 3);
 }
 
