@@ -346,15 +346,19 @@ TEST_F(ImagingTest, AQuarterTurnTurnsPixelsPositionsAndMark) {
 // A [BarCodes] Count outside 0 .. 32767 rewrites no position; the page still turns.
 TEST_F(ImagingTest, ACountOutOfBoundsRewritesNoPosition) {
   const fs::path letter = fs::path(SCANDEMO_DEMO) / "Default" / "00000001.TIF";
-  for (const char* count : {"40000", "32768", "-1", "4294967298"}) {
-    SCOPED_TRACE(count);
-    StoreImage(letter, "TIF", LetterResult(count));
-    Play("", [](CZYXDemoView* view) { view->SendMessage(WM_WYN_ROTATE, 1, kWindow0); });
-    const IniFile result = Result();
-    EXPECT_EQ(Value(result, "BarCodes", "position1"), "10,20");
-    EXPECT_EQ(Value(result, "BarCodes", "position2"), "300,400");
-    EXPECT_EQ(Value(result, "Image", "width"), std::to_string(kPageHeight));
-  }
+  StoreImage(letter, "TIF", LetterResult());
+  Play("", [&](CZYXDemoView* view) {
+    for (const char* count : {"40000", "32768", "-1", "4294967298"}) {
+      SCOPED_TRACE(count);
+      WriteFile(std::string(kDocument) + "\\00000001.INI", LetterResult(count));
+      const short height = view->GetImageWindow(0)->GetView().GetImageHeight();
+      view->SendMessage(WM_WYN_ROTATE, 1, kWindow0);
+      const IniFile result = Result();
+      EXPECT_EQ(Value(result, "BarCodes", "position1"), "10,20");
+      EXPECT_EQ(Value(result, "BarCodes", "position2"), "300,400");
+      EXPECT_EQ(Value(result, "Image", "width"), std::to_string(height));  // the page turned
+    }
+  });
 }
 
 // A cut through WM_WYN_IMAGERECT leaves the image of the rectangle, and [Image] its size.
@@ -428,24 +432,26 @@ TEST_F(ImagingTest, ABarCodeMarkSurroundsThePoint) {
       {.resolution = "200", .x = 5, .y = 5, .left = 0, .top = 0, .size = 40},
       {.resolution = "200", .x = 555, .y = 715, .left = 560 - 20 - 1 - 20, .top = 720 - 20 - 1 - 20, .size = 40},
   };
-  const fs::path letter = fs::path(SCANDEMO_DEMO) / "Default" / "00000001.TIF";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.resolution) + " " + std::to_string(c.x) + "," + std::to_string(c.y));
-    StoreImage(letter, "TIF", std::string("[Image]\r\nName=Letter\r\nVer. Res.=") + c.resolution + "\r\n");
-    Play("", [&](CZYXDemoView* view) {
-      CWynView& control = view->GetImageWindow(0)->GetView();
-      EXPECT_EQ(GreenPixels(control.m_hWnd), 0);
+  StoreImage(fs::path(SCANDEMO_DEMO) / "Default" / "00000001.TIF", "TIF", "[Image]\r\nName=Letter\r\n");
+  const std::string result = std::string(kDocument) + "\\00000001.INI";
+  Play("", [&](CZYXDemoView* view) {
+    CWynView& control = view->GetImageWindow(0)->GetView();
+    EXPECT_EQ(GreenPixels(control.m_hWnd), 0);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.resolution) + " " + std::to_string(c.x) + "," + std::to_string(c.y));
+      // The resolution is read from the result file at each mark.
+      WritePrivateProfileStringA("Image", "Ver. Res.", c.resolution, result.c_str());
       view->SendMessage(WM_WYN_MARKPOS, static_cast<WPARAM>(c.x), c.y);
       EXPECT_EQ(Mark(control), (std::vector<float>{c.left, c.top, c.size, c.size}));
       EXPECT_GT(GreenPixels(control.m_hWnd), 0);
       // A second mark replaces the first.
       view->SendMessage(WM_WYN_MARKPOS, static_cast<WPARAM>(c.x), c.y);
       EXPECT_EQ(control.GetObjectCount(), 1);
-      view->SendMessage(WM_WYN_MARKPOS, static_cast<WPARAM>(-1), 0);
-      EXPECT_EQ(control.GetObjectCount(), 0);
-      EXPECT_EQ(GreenPixels(control.m_hWnd), 0);
-    });
-  }
+    }
+    view->SendMessage(WM_WYN_MARKPOS, static_cast<WPARAM>(-1), 0);
+    EXPECT_EQ(control.GetObjectCount(), 0);
+    EXPECT_EQ(GreenPixels(control.m_hWnd), 0);
+  });
 }
 
 // The print tool prints the window's image under the program's title, and Print Setup runs the
