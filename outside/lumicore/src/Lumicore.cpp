@@ -993,7 +993,8 @@ void Control::RunTwainPages() {
                             Number(scan::kHighResolutionChoice) != 0 ? 300 : 200};
   TW_UINT16 condition = 0;
   bool emptyFeeder = false;
-  if (!twain_->Start(choices, &condition, &emptyFeeder)) {
+  // The source's windows belong to the application's window, to which the activation returns.
+  if (!twain_->Start(choices, GetAncestor(hwnd_, GA_ROOT), &condition, &emptyFeeder)) {
     FireError("", emptyFeeder || condition == TWCC_NOMEDIA ? kErrorPaper : ConditionError(condition));
   } else {
     bool more = true;

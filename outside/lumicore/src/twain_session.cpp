@@ -214,7 +214,7 @@ bool TwainSession::FeederLoaded() {
   return loaded;
 }
 
-bool TwainSession::Start(const ScanChoices& choices, TW_UINT16* condition, bool* emptyFeeder) {
+bool TwainSession::Start(const ScanChoices& choices, HWND parent, TW_UINT16* condition, bool* emptyFeeder) {
   *emptyFeeder = false;
   if (!sourceOpen_ || enabled_) {
     *condition = TWCC_SEQERROR;
@@ -237,7 +237,7 @@ bool TwainSession::Start(const ScanChoices& choices, TW_UINT16* condition, bool*
     *condition = Condition(&source_);
     return false;
   }
-  TW_USERINTERFACE ui{0, 0, nullptr};
+  TW_USERINTERFACE ui{0, 0, parent};
   if (Call(&source_, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) != TWRC_SUCCESS) {
     *condition = Condition(&source_);
     *emptyFeeder = !loaded;

@@ -54,9 +54,10 @@ class TwainSession {
   void Close();
   bool IsOpen() const { return sourceOpen_; }
 
-  // Sets the choices and enables the source without its user interface; true once its pages
-  // are ready. False with the condition, and `emptyFeeder` set when the feeder holds no paper.
-  bool Start(const ScanChoices& choices, TW_UINT16* condition, bool* emptyFeeder);
+  // Sets the choices and enables the source without its user interface, its windows owned by
+  // `parent` (the application's window); true once its pages are ready. False with the
+  // condition, and `emptyFeeder` set when the feeder holds no paper.
+  bool Start(const ScanChoices& choices, HWND parent, TW_UINT16* condition, bool* emptyFeeder);
   // The next page by native transfer; false with the condition when it is lost.
   bool Transfer(ScannedPage* page, TW_UINT16* condition);
   // Ends the page taken (or skipped); true while more pages are pending.
