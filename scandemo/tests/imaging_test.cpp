@@ -297,14 +297,28 @@ TEST_F(ImagingTest, ImageScanningPropertiesSaveOrReload) {
   }
 }
 
-// A quarter turn of a stored TIFF page, by the message and by the rotate tool: the pixels turn,
-// each bar code position (a, b) becomes (H - b, a), the mark follows the image, and [Image]
-// holds the new file's size, width, height and compression.
-TEST_F(ImagingTest, AQuarterTurnTurnsPixelsPositionsAndMark) {
+// Turns of a stored TIFF page by the message and by the rotate tools: the pixels turn, the bar
+// code positions (a, b) of the result file become (H - b, a), (W - a, H - b) or (b, W - a), the
+// mark follows the image with its size, and [Image] holds the new file's size, width, height and
+// compression.
+TEST_F(ImagingTest, TurnsTurnPixelsPositionsAndMark) {
   struct Case {
     const char* name;
-    bool tool;
-  } cases[] = {{.name = "message", .tool = false}, {.name = "rotate tool", .tool = true}};
+    int rotation;  // quarter turns clockwise
+    bool tool;     // the rotate tool 260 + rotation - 1 clicked, else the message
+    const char* position1;
+    const char* position2;
+    float left, top;  // of the mark 90, 190, 20 x 20 after the turn
+  } cases[] = {
+      {.name = "90 by message", .rotation = 1, .tool = false, .position1 = "700,10", .position2 = "320,300",
+       .left = 720 - 190 - 20, .top = 90},
+      {.name = "90 by tool", .rotation = 1, .tool = true, .position1 = "700,10", .position2 = "320,300",
+       .left = 720 - 190 - 20, .top = 90},
+      {.name = "180 by tool", .rotation = 2, .tool = true, .position1 = "550,700", .position2 = "260,320",
+       .left = 560 - 90 - 20, .top = 720 - 190 - 20},
+      {.name = "270 by message", .rotation = 3, .tool = false, .position1 = "20,550", .position2 = "400,260",
+       .left = 190, .top = 560 - 90 - 20},
+  };
   const fs::path letter = fs::path(SCANDEMO_DEMO) / "Default" / "00000001.TIF";
   const lumicore::Image original = Decode(letter);
   ASSERT_EQ(original.width, kPageWidth);
@@ -317,46 +331,63 @@ TEST_F(ImagingTest, AQuarterTurnTurnsPixelsPositionsAndMark) {
       ASSERT_TRUE(view->HasFileImport());
       view->SendMessage(WM_WYN_MARKPOS, 100, 200);  // d = 10: the mark 90, 190, 20 x 20
       if (c.tool) {
-        view->SendMessage(WM_COMMAND, 260);
+        view->SendMessage(WM_COMMAND, 260 + static_cast<UINT>(c.rotation) - 1);
         afx::sim::Click(view->GetImageWindow(0)->GetMouse().m_hWnd);
         afx::sim::Pump();
       } else {
-        view->SendMessage(WM_WYN_ROTATE, 1, kWindow0);
+        view->SendMessage(WM_WYN_ROTATE, static_cast<WPARAM>(c.rotation), kWindow0);
       }
       mark = Mark(view->GetImageWindow(0)->GetView());
-      EXPECT_EQ(view->GetImageWindow(0)->GetView().GetImageWidth(), kPageHeight);
     });
+    lumicore::Image reference = original;
+    for (int turn = 0; turn < c.rotation; ++turn) reference = TurnedClockwise(reference);
     const lumicore::Image turned = Decode(Host(ImagePath("TIF")));
-    EXPECT_EQ(turned.width, kPageHeight);
-    EXPECT_EQ(Differing(turned, TurnedClockwise(original)), 0u);
+    EXPECT_EQ(turned.width, reference.width);
+    EXPECT_EQ(Differing(turned, reference), 0u);
     const IniFile result = Result();
-    EXPECT_EQ(Value(result, "BarCodes", "position1"), "700,10");
-    EXPECT_EQ(Value(result, "BarCodes", "position2"), "320,300");
+    EXPECT_EQ(Value(result, "BarCodes", "position1"), c.position1);
+    EXPECT_EQ(Value(result, "BarCodes", "position2"), c.position2);
     EXPECT_EQ(Value(result, "BarCodes", "value2"), "TWO");
-    EXPECT_EQ(Value(result, "Image", "width"), std::to_string(kPageHeight));
-    EXPECT_EQ(Value(result, "Image", "height"), std::to_string(kPageWidth));
+    EXPECT_EQ(Value(result, "Image", "width"), std::to_string(reference.width));
+    EXPECT_EQ(Value(result, "Image", "height"), std::to_string(reference.height));
     EXPECT_EQ(Value(result, "Image", "size"), std::to_string(fs::file_size(Host(ImagePath("TIF")))));
     EXPECT_EQ(Value(result, "Image", "compression"), std::to_string(lumicore::kCompressionG4));
     EXPECT_EQ(Value(result, "Image", "name"), "Letter");
-    // left := H - top - height, top := left; the size stays.
-    EXPECT_EQ(mark, (std::vector<float>{720 - 190 - 20, 90, 20, 20}));
+    EXPECT_EQ(mark, (std::vector<float>{c.left, c.top, 20, 20}));
   }
 }
 
-// A [BarCodes] Count outside 0 .. 32767 rewrites no position; the page still turns.
-TEST_F(ImagingTest, ACountOutOfBoundsRewritesNoPosition) {
+// The [BarCodes] Count bounds the positions rewritten: a count of 0 .. 32767 rewrites that many,
+// a count past the bound none; the page turns in every case.
+TEST_F(ImagingTest, TheCountBoundsThePositionsRewritten) {
+  struct Case {
+    const char* count;
+    const char* position1;
+    const char* position2;
+  } cases[] = {
+      {.count = "1", .position1 = "700,10", .position2 = "300,400"},
+      {.count = "0", .position1 = "10,20", .position2 = "300,400"},
+      {.count = "2", .position1 = "700,10", .position2 = "320,300"},
+      {.count = "32768", .position1 = "10,20", .position2 = "300,400"},
+      {.count = "40000", .position1 = "10,20", .position2 = "300,400"},
+      {.count = "-1", .position1 = "10,20", .position2 = "300,400"},
+      {.count = "4294967298", .position1 = "10,20", .position2 = "300,400"},
+  };
   const fs::path letter = fs::path(SCANDEMO_DEMO) / "Default" / "00000001.TIF";
   StoreImage(letter, "TIF", LetterResult());
   Play("", [&](CZYXDemoView* view) {
-    for (const char* count : {"40000", "32768", "-1", "4294967298"}) {
-      SCOPED_TRACE(count);
-      WriteFile(std::string(kDocument) + "\\00000001.INI", LetterResult(count));
-      const short height = view->GetImageWindow(0)->GetView().GetImageHeight();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.count);
+      // A page of 560 x 720 each time: the positions turn as (720 - b, a).
+      WriteFile(ImagePath("TIF"), ReadFile(std::string(kDefaultImages) + "\\00000001.TIF"));
+      view->GetImageWindow(0)->ShowImage(0, ImagePath("TIF").c_str(), TRUE, "Letter", 1292, view->GetFitMode());
+      WriteFile(std::string(kDocument) + "\\00000001.INI", LetterResult(c.count));
+      ASSERT_EQ(view->GetImageWindow(0)->GetView().GetImageHeight(), kPageHeight);
       view->SendMessage(WM_WYN_ROTATE, 1, kWindow0);
       const IniFile result = Result();
-      EXPECT_EQ(Value(result, "BarCodes", "position1"), "10,20");
-      EXPECT_EQ(Value(result, "BarCodes", "position2"), "300,400");
-      EXPECT_EQ(Value(result, "Image", "width"), std::to_string(height));  // the page turned
+      EXPECT_EQ(Value(result, "BarCodes", "position1"), c.position1);
+      EXPECT_EQ(Value(result, "BarCodes", "position2"), c.position2);
+      EXPECT_EQ(Value(result, "Image", "width"), std::to_string(kPageHeight));
     }
   });
 }
