@@ -485,6 +485,31 @@ TEST_F(ImagingTest, ABarCodeMarkSurroundsThePoint) {
   });
 }
 
+// While the Image Properties dialog of a window is open, its marks go to that window, their size
+// from that image's result file; afterwards to window 0 again.
+TEST_F(ImagingTest, AMarkGoesToTheWindowWhosePropertiesAreOpen) {
+  const fs::path letter = fs::path(SCANDEMO_DEMO) / "Default" / "00000001.TIF";
+  StoreImage(letter, "TIF", "[Image]\r\nName=First\r\nVer. Res.=100\r\n");
+  fs::copy_file(letter, Host(std::string(kDocument) + "\\00000002.TIF"));
+  WriteFile(std::string(kDocument) + "\\00000002.INI", "[Image]\r\nName=Second\r\nVer. Res.=200\r\n");
+  std::vector<float> during[2], after[2];
+  Play("", [&](CZYXDemoView* view) {
+    afx::sim::OnModal([&](HWND dialog) {
+      view->SendMessage(WM_WYN_MARKPOS, 100, 200);
+      for (int w = 0; w < 2; ++w) during[w] = Mark(view->GetImageWindow(w)->GetView());
+      afx::sim::Click(GetDlgItem(dialog, IDCANCEL));
+    });
+    view->SendMessage(WM_WYN_IMAGEPROPS, 0, kWindow0 + 1);
+    view->SendMessage(WM_WYN_MARKPOS, 300, 300);
+    for (int w = 0; w < 2; ++w) after[w] = Mark(view->GetImageWindow(w)->GetView());
+  });
+  EXPECT_EQ(afx::sim::PendingModalActions(), 0u);
+  EXPECT_EQ(during[0], std::vector<float>{});
+  EXPECT_EQ(during[1], (std::vector<float>{80, 180, 40, 40}));
+  EXPECT_EQ(after[0], (std::vector<float>{290, 290, 20, 20}));
+  EXPECT_EQ(after[1], (std::vector<float>{80, 180, 40, 40}));
+}
+
 // The print tool prints the window's image under the program's title, and Print Setup runs the
 // control's setup; without the print control both do nothing and About shows no version for it.
 TEST_F(ImagingTest, PrintingWithAndWithoutThePrintControl) {
