@@ -193,7 +193,8 @@ class ImagingTest : public ProgramTest {
       checked = true;
       // The scanner of the settings connected at the start, its name in the title.
       EXPECT_TRUE(view->IsScannerReady());
-      EXPECT_EQ(afx::sim::Text(view->GetParentFrame()->m_hWnd), std::string("Orvit Scan Demo (") + kScriptedScanner + ")");
+      EXPECT_EQ(afx::sim::Text(view->GetParentFrame()->m_hWnd),
+                std::string("Orvit Scan Demo (") + kScriptedScanner + ")");
       check(view);
     };
     EXPECT_EQ(Run(app, "", script), 0);
@@ -229,9 +230,12 @@ TEST_F(ImagingTest, ScannerSettingsPagesSaveWhenConfirmed) {
        .key = "property55", .value = "BMP"},
       {.name = "advanced", .command = 321, .page = "check 100 1\nclick 1\n", .saved = true, .key = "property77",
        .value = "1"},
-      {.name = "settings cancelled", .command = 312, .page = "check 100 1\nclick 2\n", .saved = false, .key = "", .value = ""},
-      {.name = "file format cancelled", .command = 313, .page = "choose 200 2\nclick 2\n", .saved = false, .key = "", .value = ""},
-      {.name = "advanced cancelled", .command = 321, .page = "check 100 1\nclick 2\n", .saved = false, .key = "", .value = ""},
+      {.name = "settings cancelled", .command = 312, .page = "check 100 1\nclick 2\n", .saved = false, .key = "",
+       .value = ""},
+      {.name = "file format cancelled", .command = 313, .page = "choose 200 2\nclick 2\n", .saved = false,
+       .key = "", .value = ""},
+      {.name = "advanced cancelled", .command = 321, .page = "check 100 1\nclick 2\n", .saved = false, .key = "",
+       .value = ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -253,41 +257,39 @@ TEST_F(ImagingTest, ImageScanningPropertiesSaveOrReload) {
   struct Case {
     const char* name;
     const char* features;
-    const char* leftovers;  // master sections in the file before
-    const char* button;
+    std::vector<int> leftovers;  // the numbers of the master sections in the file before
+    bool ok;                     // OK, else Cancel
     std::vector<std::string> masters;  // "<number>=<name>" of the master sections after
     bool barCodes;                     // the control's bar code recognition after
   } cases[] = {
       {.name = "two masters, four left, a gap",
        .features = "[Features]\nMasters=2\nMaster1=Invoice\nMaster2=Order\n",
-       .leftovers = "1,2,3,4,6",
-       .button = "1",
+       .leftovers = {1, 2, 3, 4, 6},
+       .ok = true,
        .masters = {"1=Invoice", "2=Order", "6=old"},
        .barCodes = true},
-      {.name = "no masters", .features = "[Features]\nMasters=0\n", .leftovers = "1,2", .button = "1",
+      {.name = "no masters", .features = "[Features]\nMasters=0\n", .leftovers = {1, 2}, .ok = true,
        .masters = {}, .barCodes = true},
-      {.name = "no forms recognition", .features = "[Features]\nForms=0\nMasters=2\n", .leftovers = "1,2,4",
-       .button = "1", .masters = {"4=old"}, .barCodes = true},
+      {.name = "no forms recognition", .features = "[Features]\nForms=0\nMasters=2\n", .leftovers = {1, 2, 4},
+       .ok = true, .masters = {"4=old"}, .barCodes = true},
       {.name = "cancelled", .features = "[Features]\nMasters=2\nMaster1=Invoice\nMaster2=Order\n",
-       .leftovers = "1,2,3", .button = "2", .masters = {"1=old", "2=old", "3=old"}, .barCodes = false},
+       .leftovers = {1, 2, 3}, .ok = false, .masters = {"1=old", "2=old", "3=old"}, .barCodes = false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Script(c.features);
     std::string settings = std::string("[Scanner]\r\nDevice=") + kScriptedScanner +
                            "\r\n[WynImgp]\r\nIniFileName=x\r\nProperty9=0\r\n";
-    for (const char* n = c.leftovers; *n != '\0'; ++n)
-      if (*n != ',') settings += std::string("[WynFormMaster") + *n + "]\r\nName=old\r\n";
+    for (int n : c.leftovers) settings += "[WynFormMaster" + std::to_string(n) + "]\r\nName=old\r\n";
     WriteFile(kProgramSettings, settings);
     bool detect = !c.barCodes;
-    Play(Menu(331) + "check 2682 1\nclick " + std::string(c.button) + "\n",
+    Play(Menu(331) + "check 2682 1\n" + (c.ok ? "click 1\n" : "click 2\n"),
          [&](CZYXDemoView* view) { detect = view->GetImgpControl()->GetBarCodeDetect() != FALSE; });
     EXPECT_EQ(detect, c.barCodes);
     const IniFile ini = Ini(kProgramSettings);
-    const bool ok = std::string(c.button) == "1";
-    EXPECT_EQ(Value(ini, "WynImgp", "property9"), ok ? "1" : "0");
-    EXPECT_EQ(Value(ini, "WynImgp", "inifilename"), ok ? kProgramSettings : "x");
-    EXPECT_EQ(Value(ini, "WynForm", "inifilename"), ok ? kProgramSettings : "<none>");
+    EXPECT_EQ(Value(ini, "WynImgp", "property9"), c.ok ? "1" : "0");
+    EXPECT_EQ(Value(ini, "WynImgp", "inifilename"), c.ok ? kProgramSettings : "x");
+    EXPECT_EQ(Value(ini, "WynForm", "inifilename"), c.ok ? kProgramSettings : "<none>");
     std::vector<std::string> masters;
     for (const auto& [section, keys] : ini) {
       if (section.rfind("WynFormMaster", 0) != 0) continue;
