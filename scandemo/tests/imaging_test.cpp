@@ -219,34 +219,26 @@ TEST_F(ImagingTest, ScannerSettingsPagesSaveWhenConfirmed) {
   struct Case {
     const char* name;
     UINT command;
-    const char* page;  // the script's lines on the control's page
-    bool saved;
-    const char* key;
+    const char* choice;  // the script's line on the control's page before OK or Cancel
+    const char* key;     // the choice's key in [WynScan] and its value
     const char* value;
   } cases[] = {
-      {.name = "settings", .command = 312, .page = "check 100 1\nclick 1\n", .saved = true, .key = "property29",
-       .value = "1"},
-      {.name = "file format", .command = 313, .page = "choose 200 2\nclick 1\n", .saved = true,
-       .key = "property55", .value = "BMP"},
-      {.name = "advanced", .command = 321, .page = "check 100 1\nclick 1\n", .saved = true, .key = "property77",
-       .value = "1"},
-      {.name = "settings cancelled", .command = 312, .page = "check 100 1\nclick 2\n", .saved = false, .key = "",
-       .value = ""},
-      {.name = "file format cancelled", .command = 313, .page = "choose 200 2\nclick 2\n", .saved = false,
-       .key = "", .value = ""},
-      {.name = "advanced cancelled", .command = 321, .page = "check 100 1\nclick 2\n", .saved = false, .key = "",
-       .value = ""},
+      {.name = "settings", .command = 312, .choice = "check 100 1", .key = "property29", .value = "1"},
+      {.name = "file format", .command = 313, .choice = "choose 200 2", .key = "property55", .value = "BMP"},
+      {.name = "advanced", .command = 321, .choice = "check 100 1", .key = "property77", .value = "1"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    WriteFile(kProgramSettings, std::string("[Scanner]\r\nDevice=") + kScriptedScanner + "\r\n");
-    Play(Menu(c.command) + c.page, [](CZYXDemoView*) {});
-    const IniFile ini = Ini(kProgramSettings);
-    EXPECT_EQ(ini.count("WynScan"), c.saved ? 1u : 0u);
-    if (!c.saved) continue;
-    EXPECT_EQ(Value(ini, "WynScan", "inifilename"), kProgramSettings);
-    EXPECT_EQ(Value(ini, "WynScan", c.key), c.value);
-    EXPECT_EQ(Value(ini, "Scanner", "device"), kScriptedScanner);
+    for (const bool confirmed : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (confirmed ? " confirmed" : " cancelled"));
+      WriteFile(kProgramSettings, std::string("[Scanner]\r\nDevice=") + kScriptedScanner + "\r\n");
+      Play(Menu(c.command) + c.choice + (confirmed ? "\nclick 1\n" : "\nclick 2\n"), [](CZYXDemoView*) {});
+      const IniFile ini = Ini(kProgramSettings);
+      EXPECT_EQ(ini.count("WynScan"), confirmed ? 1u : 0u);
+      if (!confirmed) continue;
+      EXPECT_EQ(Value(ini, "WynScan", "inifilename"), kProgramSettings);
+      EXPECT_EQ(Value(ini, "WynScan", c.key), c.value);
+      EXPECT_EQ(Value(ini, "Scanner", "device"), kScriptedScanner);
+    }
   }
 }
 
