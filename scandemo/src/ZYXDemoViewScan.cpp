@@ -327,11 +327,11 @@ void CZYXDemoView::ShowScanProperties() {
     m_Form.SetAction(7);
     if (m_Form.GetFormsAvailable()) {
       m_Form.SetMasterFileName(g_szSettingsPath);
-      const short masters = m_Form.GetMasterCount();
-      for (short i = 1; i <= masters && i < kMaxMasterSections; ++i, ++next) {
+      const int masters = m_Form.GetMasterCount();
+      for (int i = 1; i <= masters; ++i, ++next) {
         char section[32];
         std::snprintf(section, sizeof section, "WynFormMaster%i", i);
-        m_Form.SetMasterIndex(i);
+        m_Form.SetMasterIndex(static_cast<short>(i));
         m_Form.SetMasterSection(section);
         m_Form.SetAction(11);
       }
@@ -580,11 +580,13 @@ LRESULT CZYXDemoView::OnRotate(WPARAM rotation, LPARAM id) {
   CWaitCursor wait;
   m_nJobWindow = window;
   CWynView& view = m_ImgWnd[window].GetView();
+  char resultFile[MAX_PATH] = {};
+  std::snprintf(resultFile, sizeof resultFile, "%s", m_Store.GetResultFile(image));
   try {
     const LONG w = view.GetImageWidth(), h = view.GetImageHeight();
-    RewriteBarCodePositions(m_Store.GetResultFile(image), r, w, h);
+    RewriteBarCodePositions(resultFile, r, w, h);
     if (m_pPropList != nullptr && m_pPropList->m_hWnd != nullptr) {
-      m_pPropList->Fill(m_Store.GetResultFile(m_nFirst));
+      m_pPropList->Fill(resultFile);
       m_pPropList->Show();
     }
     if (view.GetObjectCount() != 0) MoveMark(view, r, w, h);

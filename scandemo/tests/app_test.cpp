@@ -21,6 +21,7 @@
 #include "afx/render.h"
 #include "afx/script.h"
 #include "devsetup.h"
+#include "lumicore_rig.h"
 #include "python_reader.h"
 #include "program_fixture.h"
 #include "testsupport/tools.h"
@@ -333,6 +334,37 @@ TEST_F(ProgramTest, AScriptClicksAButtonOfABar) {
   bool told = false;
   for (const MSG& m : spy->Only({WM_COMMAND})) told = told || LOWORD(m.wParam) == 263;
   EXPECT_TRUE(told);
+}
+
+// Closing the frame while a scan hands its messages on (here the close comes between the first
+// and the second of three pages) stops the scan after the page in hand; the program closes once
+// the scan has ended, with that page stored.
+TEST_F(ProgramTest, ClosingDuringAScanStopsItFirst) {
+  ASSERT_TRUE(lumicore::test::WriteScript(std::string("[Scanners]\n1=") + scandemo::test::kScriptedScanner +
+                                          "\n[Scan]\nPages=3\n"));
+  WatchedApp app;
+  bool posted = false, scanningAtClose = false;
+  int storedAtClose = -1;
+  app.handled = [&](CZYXDemoView* view, UINT message, WPARAM wParam, LPARAM) {
+    // The scan's start shows the two-image display first (command 201), before the pages come.
+    if (message == WM_COMMAND && LOWORD(wParam) == 201 && view->IsScanning() == FALSE && !posted) {
+      posted = true;
+      view->GetParentFrame()->PostMessage(WM_CLOSE);
+    }
+  };
+  // The close reaches the frame between the pages: the scan runs, one page is stored.
+  app.closing = [&](CZYXDemoView* view) {
+    scanningAtClose = view->IsScanning() != FALSE;
+    storedAtClose = view->GetStore().GetCount();
+  };
+  EXPECT_EQ(Run(app, "", "key enter\n"), 0);
+  EXPECT_TRUE(posted);
+  EXPECT_TRUE(scanningAtClose);
+  EXPECT_EQ(storedAtClose, 1);
+  // The scan stopped after that page, and the program closed once it had ended.
+  const fs::path document = Host("C:\\Orvit\\ZYX Demo\\Images\\00000001");
+  EXPECT_TRUE(fs::exists(document / "00000001.INI"));
+  EXPECT_FALSE(fs::exists(document / "00000002.INI"));
 }
 
 // The program itself in a fresh root that `devsetup --toolkit` prepared: its start window, without

@@ -114,8 +114,10 @@ const std::vector<Example>& AllExamples() {
        .prints = {"00000001.INI\n00000001.TIF\n00000002.INI\n00000002.JPG\n00000003.BMP\n00000003.INI\n"},
        .leaves = {"try/imagestore/root/drives/c/Orvit/ZYX Demo/Images/Default/00000001.TIF"}},
       {.name = "zyxdemo",
-       .prints = {"Plexaris 4700 (USB path) and the imaging toolkit registered in "},
-       .leaves = {"try/zyxdemo/start.png", "try/zyxdemo/root/drives/c/ProgramData/Orvit/ScanDemo/ZYXDemo.ini"}},
+       .prints = {"Plexaris 4700 (USB path) and the imaging toolkit registered in ",
+                  "00000001.INI\n00000001.tif\n00000002.INI\n00000002.tif\n00000003.INI\n00000003.tif\n"
+                  "00000004.INI\n00000004.tif\n00000005.INI\n00000005.tif\n00000006.INI\n00000006.tif\n"},
+       .leaves = {"try/zyxdemo/scanned.png", "try/zyxdemo/root/drives/c/ProgramData/Orvit/ScanDemo/ZYXDemo.ini"}},
   };
   return examples;
 }

@@ -9,19 +9,19 @@
 // bits, with the error's text as description. Events are raised synchronously, also inside the
 // member call that causes them.
 //
-// The scanner control is a TWAIN application over the platform's data source manager when no
-// script is named, or when the script's [Scan] section says Twain=1: the installed scanners are
-// the manager's sources, "(default)" (or no name) its default one; action 1 opens the source named
-// (the default one's own name then replaces "(default)"); the settings pages' choices (both
-// sides, colour, 300 dots per inch, else 200, black and white) become capabilities; action 5
-// enables the source without its dialogs on letter paper and takes native transfers page by page
-// (events 3 and 4; the resolutions as one-bit codes; the page written in the chosen output
-// format); the job ends with event 2 when the source has no more
+// The scanner control is a TWAIN application over the platform's data source manager when no script
+// is named, or when the script's [Scan] section says Twain=1: the installed scanners are the
+// manager's sources, "(default)" (or no name) its default one; action 1 opens the source named (the
+// default one's own name then replaces "(default)"); the settings pages' choices (both sides,
+// colour, 300 dots per inch, else 200, black and white) become capabilities; action 5 enables the
+// source without its dialogs on letter paper and takes native transfers page by page, every page
+// or, with dispid 12 at 0, the first (events 3 and 4; the resolutions as one-bit codes; the page
+// written in the chosen output format); the job ends with event 2 when the source has no more
 // pages; a failure is event 7 with 20000 + the source's condition code and the condition's text
-// (20025 for a feeder the source reports empty); the thread's messages are handled between pages
-// by the loop the thread runs (the host's, its accelerators included), and action 13 stops the
-// job after the page in hand. The back of a duplex sheet shows in the back display when one is
-// named, the rest in the front display.
+// (20025 for a feeder the source reports empty); the thread's messages are handled between pages by
+// the loop the thread runs (the host's, its accelerators included), and action 13 stops the job
+// after the page in hand. The back of a duplex sheet shows in the back display when one is named,
+// the rest in the front display.
 // Otherwise what the controls find (installed scanners, pages with their values, processing and
 // forms results per page, faults) comes from a script: an ini file named by the REG_SZ value
 // "Script" under HKEY_LOCAL_MACHINE\kLumicoreKey.
@@ -41,12 +41,13 @@
 // The settings dialogs (scanner action 7, image processing action 1, forms action 5, print setup)
 // and the scanner selection are small modal dialogs of the controls' own, on the control's window:
 // check boxes, or a list, with OK and Cancel.
-// Pages are image files: read as BMP, TIFF, JPEG or PCX, written in the chosen output format (TIFF:
-// G4 for black and white, uncompressed otherwise; JPEG; BMP), encoded before event 4 so that its
-// handler reads the page's size and compression. A scanned page is the file named by File= in its
-// [Page<i>] section, else a page of its Width and Height (Depth=1 black and white, the default, or
-// 24). A printed page goes to the spool folder <root>/spool/Lumicore as job<n>.png, with
-// job<n>.ini naming its title and document.
+// A scripted scan, too, hands the thread's messages on between its pages. Pages are image files:
+// read as BMP, TIFF, JPEG or PCX, written in the chosen output format (TIFF: G4 for black and
+// white, uncompressed otherwise; JPEG; BMP), encoded before event 4 so that its handler reads the
+// page's size and compression. A scanned page is the file named by File= in its [Page<i>] section,
+// else a page of its Width and Height (Depth=1 black and white, the default, or 24). A printed page
+// goes to the spool folder <root>/spool/Lumicore as job<n>.png, with job<n>.ini naming its title
+// and document.
 #pragma once
 
 #include <cstddef>

@@ -998,7 +998,9 @@ void Control::RunTwainPages() {
     FireError("", emptyFeeder || condition == TWCC_NOMEDIA ? kErrorPaper : ConditionError(condition));
   } else {
     bool more = true;
-    for (int i = 0; more && !stopped_ && i < kLumicoreMaxPages; ++i) {
+    // One page (dispid 12 false): the job ends after the first page, the rest stays pending.
+    const int pages = Number(scan::kAllPages, 1) == 0 ? 1 : kLumicoreMaxPages;
+    for (int i = 0; more && !stopped_ && i < pages; ++i) {
       refused_ = false;
       SetText(scan::kImageFile, "");
       inPageEvent_ = true;
@@ -1080,13 +1082,15 @@ void Control::RunPages(bool import) {
   running_ = true;
   stopped_ = false;
   Fire(kEventStart);
-  const int pages = import || Number(scan::kAllPages) == 0
+  const int pages = import || Number(scan::kAllPages, 1) == 0
                         ? 1
                         : std::clamp(ScriptInt("Scan", "Pages", 1), 0, kLumicoreMaxPages);
   const bool duplex = !import && Number(scan::kDuplex, ScriptInt("Scan", "Duplex", 0)) != 0;
   for (int i = 1; i <= pages && !stopped_; ++i) {
     backSide_ = duplex && i % 2 == 0;
-    if (!DeliverPage(import ? "Import" : "Page" + std::to_string(i), import)) continue;
+    DeliverPage(import ? "Import" : "Page" + std::to_string(i), import);
+    // A scan hands the thread's messages on between its pages, as a scan through the manager does.
+    if (!import && i < pages) PumpBetweenPages();
   }
   LinkPage("");
   running_ = false;

@@ -617,6 +617,29 @@ TEST_F(LumicoreTwainTest, AnEmptyFeederEndsTheJobWithAnErrorEvent) {
   EXPECT_EQ(sink_->events, "1 3 4 2 ");
 }
 
+// One page (dispid 12 false) ends the job after the first page; the next job, of all pages (the
+// default), goes on with the sheets left in the feeder.
+TEST_F(LumicoreTwainTest, OnePageEndsTheJobAfterItsFirstPage) {
+  ASSERT_EQ(Put(scan_, 3, I4(1)), S_OK);
+  Choose(false, false);
+  scanner().SetSheetsInFeeder(3);
+  ASSERT_EQ(Put(scan_, 12, I4(0)), S_OK);
+  ASSERT_EQ(Put(scan_, 3, I4(5)), S_OK);
+  EXPECT_EQ(sink_->events, "1 3 4 2 ");
+  EXPECT_EQ(pages_, 1);
+  // The scanner may have drawn the next sheet in already: the job's reset leaves what is left.
+  const uint32_t left = scanner().SheetsInFeeder();
+  ASSERT_GE(left, 1u);
+  ASSERT_LE(left, 2u);
+  sink_->events.clear();
+  ASSERT_EQ(Put(scan_, 12, I4(1)), S_OK);
+  ASSERT_EQ(Put(scan_, 3, I4(5)), S_OK);
+  std::string expected = "1 ";
+  for (uint32_t i = 0; i < left; ++i) expected += "3 4 ";
+  EXPECT_EQ(sink_->events, expected + "2 ");
+  EXPECT_EQ(pages_, 1 + static_cast<int>(left));
+}
+
 TEST_F(LumicoreTwainTest, AnUnknownScannerDoesNotOpen) {
   ASSERT_EQ(Put(scan_, 112, Text(u"No Such Scanner")), S_OK);
   EXCEPINFO info{};
