@@ -9,7 +9,6 @@
 // the scan-running flag keeps a second scan from starting.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -600,13 +599,7 @@ LRESULT CZYXDemoView::OnRotate(WPARAM rotation, LPARAM id) {
 // Every bar code position "a,b" of the result file turned with the image of w x h pixels.
 void CZYXDemoView::RewriteBarCodePositions(LPCSTR resultFile, LONG rotation, LONG width, LONG height) {
   if (rotation < 1 || rotation > 3) return;
-  // The count read as the number it says: one past the bound (4294967298 would wrap to 2 as an
-  // int) rewrites nothing.
-  char text[32] = {};
-  ReadSettingString("BarCodes", "Count", "0", text, sizeof text, resultFile);
-  const long long stated = std::strtoll(text, nullptr, 10);
-  if (stated < 0 || stated > kMaxResultCount) return;
-  const int count = static_cast<int>(stated);
+  const int count = ReadResultCount(resultFile, "BarCodes");
   for (int i = 1; i <= count; ++i) {
     char key[32], value[64] = {};
     std::snprintf(key, sizeof key, "Position%i", i);
