@@ -516,6 +516,7 @@ TEST_F(ImagingTest, PrintingWithAndWithoutThePrintControl) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(spool);
+    afx::sim::ClearMessageBoxes();
     StoreImage(letter, "TIF", LetterResult());
     if (!c.control) {
       ASSERT_EQ(com::UnregisterInprocServer(CLSID_LumicorePrnt), S_OK);
@@ -532,12 +533,15 @@ TEST_F(ImagingTest, PrintingWithAndWithoutThePrintControl) {
     EXPECT_EQ(afx::sim::PendingModalActions(), 0u);
     ASSERT_EQ(versions.size(), 5u);
     for (size_t i = 0; i < versions.size(); ++i) {
-      if (i == 2) {
-        EXPECT_EQ(versions[i].empty(), !c.control) << versions[i];
+      if (i == 2 && !c.control) {
+        EXPECT_EQ(versions[i], "");
       } else {
-        EXPECT_NE(versions[i].find("Lumicore"), std::string::npos) << versions[i];
+        EXPECT_NE(versions[i].find("Lumicore"), std::string::npos) << i << ": " << versions[i];
       }
     }
+    // The creation's failure was reported, once a start.
+    const std::vector<std::string> failed(c.control ? 0 : 1, "Scan Demo Error: WynPrnt.Create failed");
+    EXPECT_EQ(Messages(), failed);
 
     // Print Setup, then the print tool on window 0; the calls to the print control from the start.
     WatchedApp app;
@@ -545,6 +549,7 @@ TEST_F(ImagingTest, PrintingWithAndWithoutThePrintControl) {
     std::vector<DISPID> setup;
     std::string title;
     Play(Menu(189) + (c.control ? "click 1\n" : ""), [&](CZYXDemoView* view) {
+      EXPECT_EQ(view->HasPrintControl(), c.control ? TRUE : FALSE);
       for (const lumicore::RecordedCall& call : lumicore::test::Calls())
         if (call.control == lumicore::kPrnt) setup.push_back(call.dispid);
       CString text;
