@@ -3,12 +3,13 @@
 // to the settings file or taken back, rotation and cut of stored images through the File Import
 // control with their result files and marks, bar code marks, printing, print setup and About
 // with and without the print control, and the main window after a scan in three display modes.
+// Commands are chosen in the program's menu; images are compared pixel by pixel with references
+// computed here from the originals.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -465,7 +466,7 @@ TEST_F(ImagingTest, ABarCodeMarkSurroundsThePoint) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.resolution) + " " + std::to_string(c.x) + "," + std::to_string(c.y));
       // The resolution is read from the result file at each mark.
-      WritePrivateProfileStringA("Image", "Ver. Res.", c.resolution, result.c_str());
+      WriteSettingString("Image", "Ver. Res.", c.resolution, result.c_str());
       view->SendMessage(WM_WYN_MARKPOS, static_cast<WPARAM>(c.x), c.y);
       EXPECT_EQ(Mark(control), (std::vector<float>{c.left, c.top, c.size, c.size}));
       EXPECT_GT(GreenPixels(control.m_hWnd), 0);
