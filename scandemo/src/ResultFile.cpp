@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 #include "ZYXSettings.h"
 
@@ -191,8 +192,11 @@ std::string EscapeLineBreaks(const std::string& text) {
 }
 
 int ReadResultCount(LPCSTR file, LPCSTR section) {
-  const int count = ReadSettingInt(section, "Count", 0, file);
-  return count >= 0 && count <= kMaxResultCount ? count : 0;
+  // Read as the number the text says: as an int, 4294967298 would wrap to 2 and pass the bound.
+  char text[32] = {};
+  ReadSettingString(section, "Count", "0", text, sizeof text, file);
+  const long long count = std::strtoll(text, nullptr, 10);
+  return count >= 0 && count <= kMaxResultCount ? static_cast<int>(count) : 0;
 }
 
 BOOL WriteScanResults(LPCSTR file, const ResultPage& page) {

@@ -119,6 +119,8 @@ LRESULT CZYXDemoView::OnStartUp(WPARAM, LPARAM) {
       for (UINT item : {160u, 163u, 223u}) m_pScanBar->SetEnabled(item, FALSE);
   } else {
     ConnectAtStartUp();
+    // The title names the scanner while one is ready, also the one connected at the start.
+    UpdateTitle();
   }
   EnableScannerItems();
   // The title carries the name of the scanner just connected.

@@ -228,7 +228,8 @@ TEST_F(PropList, CountsOutsideTheControlsRangeReadAsNone) {
   struct Case {
     const char* count;
     size_t codes;
-  } const cases[] = {{"2147483647", 0}, {"-1", 0}, {"32768", 0}, {"0", 0}, {"2", 2}};
+  } const cases[] = {{"2147483647", 0}, {"4294967298", 0}, {"-1", 0}, {"32768", 0},
+                          {"0", 0},          {"2", 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
     WriteFile(kResult, TwoCodesTwoForms(c.count));
