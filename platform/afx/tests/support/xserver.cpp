@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -84,12 +85,40 @@ std::string Program::Output() const {
   return text.str();
 }
 
+// The display numbers the live tests' servers take. Each number is claimed with a lock of our own,
+// held until the server on it has ended: Xvfb's own choice of a free number could give a new server
+// the number of one still going down in another test process, whose exit then removes the new
+// server's socket, and the program under test finds no display.
+constexpr int kFirstDisplay = 40;
+constexpr int kLastDisplay = 199;
+
 XServer::XServer() {
-  // Xvfb picks a free display number itself and writes it to the pipe once it serves.
+  for (int n = kFirstDisplay; n <= kLastDisplay; ++n) {
+    const std::string lockPath = "/tmp/pelmo-xserver-" + std::to_string(n) + ".lock";
+    const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (lock < 0) continue;
+    if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+      close(lock);
+      continue;
+    }
+    const Start started = StartOn(n);
+    if (started == Start::Serving) {
+      lock_ = lock;
+      return;
+    }
+    close(lock);
+    if (started == Start::Missing) return;
+  }
+  if (why_.empty()) why_ = "no display number is free";
+}
+
+// Xvfb on display n; it writes the number to the pipe once it serves, and ends at once when the
+// display is taken by a server that is not ours.
+XServer::Start XServer::StartOn(int n) {
   int fds[2];
   if (pipe(fds) != 0) {
     why_ = "no pipe";
-    return;
+    return Start::Missing;
   }
   const pid_t pid = fork();
   if (pid == 0) {
@@ -100,16 +129,16 @@ XServer::XServer() {
       dup2(null, 1);
       dup2(null, 2);
     }
-    const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
+    const std::string display = ":" + std::to_string(n), fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+           "tcp", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
   if (pid < 0) {
     close(fds[0]);
     why_ = "cannot start a process";
-    return;
+    return Start::Missing;
   }
   std::string number;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -123,12 +152,18 @@ XServer::XServer() {
   }
   close(fds[0]);
   if (number.find('\n') == std::string::npos) {
-    why_ = "Xvfb (Debian's xvfb) did not start";
-    Stop(pid, false);
-    return;
+    int raw = 0;
+    const bool ended = Reap(pid, std::chrono::milliseconds(500), &raw);
+    if (!ended) Stop(pid, false);
+    if (ended && ExitStatus(raw) == 127) {
+      why_ = "Xvfb (Debian's xvfb) did not start";
+      return Start::Missing;
+    }
+    return Start::Taken;
   }
   pid_ = pid;
   number_ = std::atoi(number.c_str());
+  return Start::Serving;
 }
 
 XServer::~XServer() { Kill(); }
@@ -136,6 +171,9 @@ XServer::~XServer() { Kill(); }
 void XServer::Kill() {
   if (pid_ > 0) Stop(pid_, false);
   pid_ = -1;
+  // The number is free again only now that its server has ended.
+  if (lock_ >= 0) close(lock_);
+  lock_ = -1;
 }
 
 std::string XServer::Environment() const { return "DISPLAY=:" + std::to_string(number_) + " PELMO_DISPLAY=x11 "; }

@@ -71,8 +71,12 @@ class XServer {
   void Kill();
 
  private:
+  enum class Start { Serving, Taken, Missing };
+  Start StartOn(int number);
+
   pid_t pid_ = -1;
   int number_ = -1;
+  int lock_ = -1;  // the claim on the display number, held while the server runs
   std::string why_;
 };
 
