@@ -367,25 +367,22 @@ TEST_F(ProgramTest, ClosingDuringAScanStopsItFirst) {
   EXPECT_FALSE(fs::exists(document / "00000002.INI"));
 }
 
-// The program itself in a fresh root that `devsetup --toolkit` prepared: its start window, without
-// a scanner.
-TEST(ZYXDemoProgram, ShowsItsStartWindow) {
-  win32::ScopedSystemRoot root;
+// The program's binary in a fresh root that `devsetup --toolkit` prepared (the emulated scanner and
+// the imaging toolkit), run in the root's folder "run" with the script; what it wrote.
+pelmo::test::ToolRun RunProgram(const win32::ScopedSystemRoot& root, const std::string& script) {
   const std::string rootArg = "PELMO_SYSTEM_ROOT=" + pelmo::test::ShellQuote(root.path().string());
-  ASSERT_EQ(pelmo::test::RunCommand(rootArg + " " + DEVSETUP_PATH + " --toolkit >/dev/null").status, 0);
+  if (pelmo::test::RunCommand(rootArg + " " + DEVSETUP_PATH + " --toolkit >/dev/null").status != 0)
+    return {.status = -1, .output = "devsetup --toolkit failed"};
   const fs::path folder = root.path() / "run";
   fs::create_directories(folder);
-  const fs::path script = folder / "start.script";
-  const fs::path picture = folder / "start.png";
-  // The first start asks for a scanner (none is installed): the selection is cancelled.
-  std::ofstream(script) << "click 2\nrender " << picture.string() << "\n";
-  const pelmo::test::ToolRun run = pelmo::test::RunCommand("cd " + pelmo::test::ShellQuote(folder.string()) + " && " +
-                                                           rootArg + " PELMO_UI_SCRIPT=" +
-                                                           pelmo::test::ShellQuote(script.string()) + " " +
-                                                           ZYXDEMO_PATH + " 2>&1");
-  EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(run.output, "") << run.output;
-  const fs::path stored = fs::path(SCANDEMO_PICTURES) / "start_window.png";
+  std::ofstream(folder / "run.script") << script;
+  return pelmo::test::RunCommand("cd " + pelmo::test::ShellQuote(folder.string()) + " && " + rootArg +
+                                 " PELMO_UI_SCRIPT=run.script " + ZYXDEMO_PATH + " 2>&1");
+}
+
+// The picture against the stored one of that name (which a run with PELMO_UPDATE_PICTURES writes).
+void ExpectPicture(const fs::path& picture, const char* name) {
+  const fs::path stored = fs::path(SCANDEMO_PICTURES) / name;
   if (afxtest::UpdatingPictures()) {
     fs::copy_file(picture, stored, fs::copy_options::overwrite_existing);
     return;
@@ -397,11 +394,54 @@ TEST(ZYXDemoProgram, ShowsItsStartWindow) {
   EXPECT_LT(afx::PictureDifference(want, got, 48), 0.01) << "see " << picture;
   DeleteObject(want);
   DeleteObject(got);
+}
+
+// The program itself: its start window, without a scanner.
+TEST(ZYXDemoProgram, ShowsItsStartWindow) {
+  win32::ScopedSystemRoot root;
+  const fs::path picture = root.path() / "start.png";
+  // The first start asks for a scanner: the selection is cancelled.
+  const pelmo::test::ToolRun run = RunProgram(root, "click 2\nrender " + picture.string() + "\n");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "") << run.output;
+  ExpectPicture(picture, "start_window.png");
   // The settings file below the toolkit's "Orvit" folder holds the placement saved on close.
   const auto ini = utilities::test::ReadIniWithPython(root.path() / "drives" / "c" / "ProgramData" / "Orvit" /
                                                       "ScanDemo" / "ZYXDemo.ini");
   ASSERT_TRUE(ini.has_value());
   EXPECT_EQ(ini->at("WindowPos").at("main"), "0,1,-1,-1,-1,-1,0,0,1280,984");
+}
+
+// The demo's main job, as a user's script runs it: at the first start the emulated scanner is
+// selected (the list's first source), Scanner Settings turns both sides on, and Enter scans the
+// feeder's three sheets into six numbered black-and-white TIFF files of document 1 beside their
+// result files; the main window's picture shows the six pages, fronts and backs in turn.
+TEST(ZYXDemoProgram, ScansTheFeedersSheetsOnBothSides) {
+  win32::ScopedSystemRoot root;
+  const fs::path picture = root.path() / "scanned.png";
+  const pelmo::test::ToolRun run =
+      RunProgram(root, "choose 200 0\nclick 1\ncommand 312\ncheck 100 1\nclick 1\nkey enter\nrender " +
+                           picture.string() + "\n");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "") << run.output;
+  const fs::path document = root.path() / "run" / "Images" / "00000001";
+  for (int n = 1; n <= 7; ++n) {
+    SCOPED_TRACE(n);
+    char name[16];
+    std::snprintf(name, sizeof name, "%08d", n);
+    const fs::path image = document / (std::string(name) + ".tif");
+    EXPECT_EQ(fs::exists(image), n <= 6);
+    EXPECT_EQ(fs::exists(document / (std::string(name) + ".INI")), n <= 6);
+    if (n > 6) continue;
+    const pelmo::test::ToolRun identify =
+        pelmo::test::RunCommand("identify -format '%w x %h, %z bits' " + pelmo::test::ShellQuote(image.string()));
+    EXPECT_EQ(identify.output, "1728 x 2200, 1 bits");
+  }
+  const auto ini = utilities::test::ReadIniWithPython(root.path() / "drives" / "c" / "ProgramData" / "Orvit" /
+                                                      "ScanDemo" / "ZYXDemo.ini");
+  ASSERT_TRUE(ini.has_value());
+  EXPECT_EQ(ini->at("Scanner").at("device"), "PELMO Scanner: Plexaris 4700");
+  ExpectPicture(picture, "scanned_window.png");
 }
 
 }  // namespace
