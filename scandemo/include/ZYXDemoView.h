@@ -151,17 +151,15 @@ class CZYXDemoView : public CView {
   afx_msg void OnResetScanner();
   afx_msg void OnImageFileFormat();
   afx_msg void OnPrintEvent();
-  afx_msg void OnPrintError(short* code, BSTR* text);
+  afx_msg void OnControlError(short* code, BSTR* text);
   afx_msg void OnScanStarted();
   afx_msg void OnScanEnded();
   afx_msg void OnScanPageComing();
   afx_msg void OnScanPageDone();
-  afx_msg void OnScanError(short* code, BSTR* text);
   afx_msg void OnImportStarted();
   afx_msg void OnImportEnded();
   afx_msg void OnImportInputWanted();
   afx_msg void OnImportOutputReady();
-  afx_msg void OnImportError(short* code, BSTR* text);
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
   afx_msg void OnSize(UINT type, int cx, int cy);
@@ -237,9 +235,12 @@ class CZYXDemoView : public CView {
   void ResetScanner();
   void EnableScannerItems();
   void Stop();
+  void EnableOutsideScans(BOOL enabled);
+  void TellStoreFull();
   void OnPageDone();
   void FillResultPage(ResultPage* page);
-  BOOL SelectImportFormat(LPCSTR extension);
+  BOOL SelectImportFormat(int image);
+  BOOL HasImportFormat(LPCSTR extension);
   void RunFileImportJob();
   void RewriteBarCodePositions(LPCSTR resultFile, LONG rotation, LONG width, LONG height);
   void MoveMark(CWynView& view, LONG rotation, LONG width, LONG height);
@@ -271,17 +272,14 @@ class CZYXDemoView : public CView {
   int m_nFirst = -1;
   int m_nPropImage = 0;
   // The scan in hand: pages stored so far - 1, the store-full text shown, back sides in window 1,
-  // the display mode it started in, the size of its last page.
+  // the display mode it started in.
   int m_nPageCounter = -1;
   BOOL m_bStoreFullShown = FALSE;
   BOOL m_bTwoWindows = FALSE;
   int m_nScanMode = 0;
-  LONG m_lPageWidth = 0;
-  LONG m_lPageHeight = 0;
-  // The File Import job: its window (-1 while none runs), image, files and size.
+  // The File Import job: its window (-1 while none runs), image and files.
   int m_nJobWindow = -1;
   int m_nJobImage = 0;
-  LONG m_lJobSize = 0;
   char m_szJobPath[MAX_PATH] = {};
   char m_szJobName[32] = {};
   char m_szJobResult[MAX_PATH] = {};

@@ -54,17 +54,17 @@ CString EventText(BSTR* text) { return text != nullptr && *text != nullptr ? CSt
 
 BEGIN_EVENTSINK_MAP(CZYXDemoView, CView)
   ON_EVENT(CZYXDemoView, CZYXDemoView::kPrintControlId, 2, OnPrintEvent, VTS_NONE)
-  ON_EVENT(CZYXDemoView, CZYXDemoView::kPrintControlId, 7, OnPrintError, VTS_PI2 VTS_PBSTR)
+  ON_EVENT(CZYXDemoView, CZYXDemoView::kPrintControlId, 7, OnControlError, VTS_PI2 VTS_PBSTR)
   ON_EVENT(CZYXDemoView, CZYXDemoView::kScanControlId, 1, OnScanStarted, VTS_NONE)
   ON_EVENT(CZYXDemoView, CZYXDemoView::kScanControlId, 2, OnScanEnded, VTS_NONE)
   ON_EVENT(CZYXDemoView, CZYXDemoView::kScanControlId, 3, OnScanPageComing, VTS_NONE)
   ON_EVENT(CZYXDemoView, CZYXDemoView::kScanControlId, 4, OnScanPageDone, VTS_NONE)
-  ON_EVENT(CZYXDemoView, CZYXDemoView::kScanControlId, 7, OnScanError, VTS_PI2 VTS_PBSTR)
+  ON_EVENT(CZYXDemoView, CZYXDemoView::kScanControlId, 7, OnControlError, VTS_PI2 VTS_PBSTR)
   ON_EVENT(CZYXDemoView, CZYXDemoView::kFileImportId, 1, OnImportStarted, VTS_NONE)
   ON_EVENT(CZYXDemoView, CZYXDemoView::kFileImportId, 2, OnImportEnded, VTS_NONE)
   ON_EVENT(CZYXDemoView, CZYXDemoView::kFileImportId, 3, OnImportInputWanted, VTS_NONE)
   ON_EVENT(CZYXDemoView, CZYXDemoView::kFileImportId, 4, OnImportOutputReady, VTS_NONE)
-  ON_EVENT(CZYXDemoView, CZYXDemoView::kFileImportId, 7, OnImportError, VTS_PI2 VTS_PBSTR)
+  ON_EVENT(CZYXDemoView, CZYXDemoView::kFileImportId, 7, OnControlError, VTS_PI2 VTS_PBSTR)
 END_EVENTSINK_MAP()
 
 // ---------------------------------------------------------------------------------------------
@@ -73,6 +73,11 @@ END_EVENTSINK_MAP()
 void CZYXDemoView::ShowControlError(short code, LPCSTR text) {
   if (code == kErrorPaper) return;
   m_Lng.MessageBox(m_hWnd, kTextControlError, MB_OK, static_cast<int>(code), text != nullptr ? text : "");
+}
+
+// The error event of the print, scan and File Import controls.
+void CZYXDemoView::OnControlError(short* code, BSTR* text) {
+  ShowControlError(code != nullptr ? *code : 0, EventText(text));
 }
 
 void CZYXDemoView::UpdateTitle() {
@@ -119,8 +124,6 @@ LRESULT CZYXDemoView::OnStartUp(WPARAM, LPARAM) {
       for (UINT item : {160u, 163u, 223u}) m_pScanBar->SetEnabled(item, FALSE);
   } else {
     ConnectAtStartUp();
-    // The title names the scanner while one is ready, also the one connected at the start.
-    UpdateTitle();
   }
   EnableScannerItems();
   // The title carries the name of the scanner just connected.
@@ -356,12 +359,7 @@ BOOL CZYXDemoView::StartScan(BOOL allPages) {
   if (!m_bScannerReady || m_bScanning) return FALSE;
   m_nScanMode = m_nDisplayMode;
   if (m_pScanBar != nullptr) m_pScanBar->SelectScanState(allPages ? kScanAll : kScanOne);
-  if (m_pMainBar != nullptr) {
-    m_pMainBar->SetEnabled(kProgramOverview, FALSE);
-    m_pMainBar->SetEnabled(kAbout, FALSE);
-  }
-  if (m_pScanBar != nullptr)
-    for (UINT item : {160u, 331u, kDeleteDocument}) m_pScanBar->SetEnabled(item, FALSE);
+  EnableOutsideScans(FALSE);
   BOOL started = FALSE;
   try {
     m_bTwoWindows = m_nDisplayMode != 0 ? m_Scan.GetDuplex() : FALSE;
@@ -405,14 +403,20 @@ void CZYXDemoView::Stop() {
     e->Delete();
   }
   m_bScanning = FALSE;
+  EnableOutsideScans(TRUE);
+}
+
+// The bar items a scan disables: Program Overview and About, the scan bar's menu, Image Scanning
+// Properties (only with a ready scanner) and Delete.
+void CZYXDemoView::EnableOutsideScans(BOOL enabled) {
   if (m_pMainBar != nullptr) {
-    m_pMainBar->SetEnabled(kProgramOverview, TRUE);
-    m_pMainBar->SetEnabled(kAbout, TRUE);
+    m_pMainBar->SetEnabled(kProgramOverview, enabled);
+    m_pMainBar->SetEnabled(kAbout, enabled);
   }
   if (m_pScanBar != nullptr) {
-    m_pScanBar->SetEnabled(160, TRUE);
-    m_pScanBar->SetEnabled(331, m_bScannerReady);
-    m_pScanBar->SetEnabled(kDeleteDocument, TRUE);
+    m_pScanBar->SetEnabled(160, enabled);
+    m_pScanBar->SetEnabled(kScanProperties, enabled && m_bScannerReady);
+    m_pScanBar->SetEnabled(kDeleteDocument, enabled);
   }
 }
 
@@ -431,10 +435,14 @@ void CZYXDemoView::OnScanPageComing() {
   } catch (CException* e) {
     e->Delete();
   }
-  if (!m_bStoreFullShown) {
-    m_bStoreFullShown = TRUE;
-    m_Lng.MessageBox(m_hWnd, kTextStoreFull, MB_OK | MB_ICONEXCLAMATION);
-  }
+  TellStoreFull();
+}
+
+// Text 501, once a scan.
+void CZYXDemoView::TellStoreFull() {
+  if (m_bStoreFullShown) return;
+  m_bStoreFullShown = TRUE;
+  m_Lng.MessageBox(m_hWnd, kTextStoreFull, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CZYXDemoView::OnScanPageDone() {
@@ -453,10 +461,7 @@ void CZYXDemoView::OnPageDone() {
     // The page is dropped: a full store says so once per scan, a type the store refuses silently.
     m_Scan.SetImageFileName("");
     m_Scan.SetAction(6);
-    if (full && !m_bStoreFullShown) {
-      m_bStoreFullShown = TRUE;
-      m_Lng.MessageBox(m_hWnd, kTextStoreFull, MB_OK | MB_ICONEXCLAMATION);
-    }
+    if (full) TellStoreFull();
   } else {
     char resultFile[MAX_PATH + 8], imageFile[MAX_PATH + 8];
     std::snprintf(resultFile, sizeof resultFile, "%s.INI", path);
@@ -471,9 +476,7 @@ void CZYXDemoView::OnPageDone() {
       m_pScanBar->SetScrollRange(0, n);
       m_pScanBar->SetScrollPos(m_nFirst);
     }
-    m_lPageWidth = m_Scan.GetImageWidth();
-    m_lPageHeight = m_Scan.GetImageHeight();
-    m_ImgWnd[slot].PrepareForPage(m_lPageWidth, m_lPageHeight, m_nFitMode);
+    m_ImgWnd[slot].PrepareForPage(m_Scan.GetImageWidth(), m_Scan.GetImageHeight(), m_nFitMode);
     ResultPage page;
     FillResultPage(&page);
     WriteScanResults(resultFile, page);
@@ -551,10 +554,6 @@ void CZYXDemoView::FillResultPage(ResultPage* page) {
   }
 }
 
-void CZYXDemoView::OnScanError(short* code, BSTR* text) {
-  ShowControlError(code != nullptr ? *code : 0, EventText(text));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Rotation and cut through the File Import control
 
@@ -563,15 +562,7 @@ LRESULT CZYXDemoView::OnRotate(WPARAM rotation, LPARAM id) {
   if (window < 0 || !m_bFileImport || m_nJobWindow != -1) return 0;
   const LONG r = static_cast<LONG>(rotation);
   const int image = m_nFirst + window;
-  char path[MAX_PATH] = {};
-  char extension[4] = {};
-  // An image no output format of the File Import control can write is refused before anything
-  // changes: the job would write another format under the image's name.
-  if (!m_Store.GetImage(image, path, nullptr, nullptr) || !m_Store.GetExtension(image, extension) ||
-      !SelectImportFormat(extension)) {
-    ::MessageBeep(MB_ICONEXCLAMATION);
-    return 0;
-  }
+  if (!SelectImportFormat(image)) return 0;
   try {
     m_FileImport.SetRotation(r);
   } catch (CException* e) {
@@ -643,12 +634,7 @@ void CZYXDemoView::MoveMark(CWynView& view, LONG rotation, LONG width, LONG heig
 LRESULT CZYXDemoView::OnImageRect(WPARAM rectangle, LPARAM index) {
   const RECT* rect = reinterpret_cast<const RECT*>(rectangle);
   if (rect == nullptr || index < 0 || index >= kWindows || !m_bFileImport || m_nJobWindow != -1) return 0;
-  const int image = m_nFirst + static_cast<int>(index);
-  char extension[4] = {};
-  if (!m_Store.GetExtension(image, extension) || !SelectImportFormat(extension)) {
-    ::MessageBeep(MB_ICONEXCLAMATION);
-    return 0;
-  }
+  if (!SelectImportFormat(m_nFirst + static_cast<int>(index))) return 0;
   try {
     m_FileImport.SetRegionEnable(TRUE);
     m_FileImport.SetOption70(TRUE);
@@ -665,9 +651,17 @@ LRESULT CZYXDemoView::OnImageRect(WPARAM rectangle, LPARAM index) {
   return 0;
 }
 
-// Chooses the File Import control's output format whose file type is the extension; FALSE when
-// none has it.
-BOOL CZYXDemoView::SelectImportFormat(LPCSTR extension) {
+// Chooses the File Import control's output format whose file type is the stored image's
+// extension. An image that no format can write is refused with a beep before anything changes: a
+// job would write another format under the image's name.
+BOOL CZYXDemoView::SelectImportFormat(int image) {
+  char extension[4] = {};
+  if (m_Store.GetExtension(image, extension) && HasImportFormat(extension)) return TRUE;
+  ::MessageBeep(MB_ICONEXCLAMATION);
+  return FALSE;
+}
+
+BOOL CZYXDemoView::HasImportFormat(LPCSTR extension) {
   try {
     for (short i = 1; i < kMaxFileFormats; ++i) {
       const CString name = m_FileImport.GetFileFormatName(i);
@@ -683,10 +677,8 @@ BOOL CZYXDemoView::SelectImportFormat(LPCSTR extension) {
 
 void CZYXDemoView::RunFileImportJob() {
   m_nJobImage = m_nFirst + m_nJobWindow;
-  m_lJobSize = 0;
-  DWORD size = 0;
   m_szJobName[0] = '\0';
-  if (!m_Store.GetImage(m_nJobImage, m_szJobPath, m_szJobName, &size)) {
+  if (!m_Store.GetImage(m_nJobImage, m_szJobPath, m_szJobName, nullptr)) {
     m_nJobWindow = -1;
     return;
   }
@@ -715,8 +707,9 @@ void CZYXDemoView::OnImportStarted() {
 
 void CZYXDemoView::OnImportEnded() {
   if (m_nJobWindow >= 0 && m_nJobWindow < kWindows) {
-    const DWORD size = m_lJobSize > 0 ? static_cast<DWORD>(m_lJobSize) : ReadImageSize(m_szJobResult);
-    m_ImgWnd[m_nJobWindow].ShowImage(m_nJobImage, m_szJobPath, TRUE, m_szJobName, size, m_nFitMode);
+    // The size the job's output wrote into the result file, or the one it held.
+    m_ImgWnd[m_nJobWindow].ShowImage(m_nJobImage, m_szJobPath, TRUE, m_szJobName, ReadImageSize(m_szJobResult),
+                                     m_nFitMode);
   }
   m_nJobWindow = -1;
   try {
@@ -740,16 +733,11 @@ void CZYXDemoView::OnImportInputWanted() {
 void CZYXDemoView::OnImportOutputReady() {
   try {
     m_FileImport.SetImageFileName(m_szJobPath);
-    m_lJobSize = m_FileImport.GetImageSize();
-    WriteImageGeometry(m_szJobResult, m_lJobSize, m_FileImport.GetImageWidth(), m_FileImport.GetImageHeight(),
+    WriteImageGeometry(m_szJobResult, m_FileImport.GetImageSize(), m_FileImport.GetImageWidth(), m_FileImport.GetImageHeight(),
                        m_FileImport.GetCompression());
   } catch (CException* e) {
     e->Delete();
   }
-}
-
-void CZYXDemoView::OnImportError(short* code, BSTR* text) {
-  ShowControlError(code != nullptr ? *code : 0, EventText(text));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -823,10 +811,6 @@ void CZYXDemoView::OnPrintEvent() {
   } catch (CException* e) {
     e->Delete();
   }
-}
-
-void CZYXDemoView::OnPrintError(short* code, BSTR* text) {
-  ShowControlError(code != nullptr ? *code : 0, EventText(text));
 }
 
 void CZYXDemoView::OnPrintSetup() {

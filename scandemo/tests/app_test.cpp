@@ -18,8 +18,8 @@
 #include "ZYXDemoView.h"
 #include "ZYXInfo.h"
 #include "ZYXSettings.h"
-#include "afx/render.h"
 #include "afx/script.h"
+#include "afxtest/fixture.h"
 #include "devsetup.h"
 #include "lumicore_rig.h"
 #include "python_reader.h"
@@ -380,22 +380,6 @@ pelmo::test::ToolRun RunProgram(const win32::ScopedSystemRoot& root, const std::
                                  " PELMO_UI_SCRIPT=run.script " + ZYXDEMO_PATH + " 2>&1");
 }
 
-// The picture against the stored one of that name (which a run with PELMO_UPDATE_PICTURES writes).
-void ExpectPicture(const fs::path& picture, const char* name) {
-  const fs::path stored = fs::path(SCANDEMO_PICTURES) / name;
-  if (afxtest::UpdatingPictures()) {
-    fs::copy_file(picture, stored, fs::copy_options::overwrite_existing);
-    return;
-  }
-  HBITMAP want = afx::LoadPng(stored.string());
-  HBITMAP got = afx::LoadPng(picture.string());
-  ASSERT_NE(want, nullptr);
-  ASSERT_NE(got, nullptr);
-  EXPECT_LT(afx::PictureDifference(want, got, 48), 0.01) << "see " << picture;
-  DeleteObject(want);
-  DeleteObject(got);
-}
-
 // The program itself: its start window, without a scanner.
 TEST(ZYXDemoProgram, ShowsItsStartWindow) {
   win32::ScopedSystemRoot root;
@@ -404,7 +388,7 @@ TEST(ZYXDemoProgram, ShowsItsStartWindow) {
   const pelmo::test::ToolRun run = RunProgram(root, "click 2\nrender " + picture.string() + "\n");
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output, "") << run.output;
-  ExpectPicture(picture, "start_window.png");
+  afxtest::ExpectPictureFile(picture, fs::path(SCANDEMO_PICTURES) / "start_window.png");
   // The settings file below the toolkit's "Orvit" folder holds the placement saved on close.
   const auto ini = utilities::test::ReadIniWithPython(root.path() / "drives" / "c" / "ProgramData" / "Orvit" /
                                                       "ScanDemo" / "ZYXDemo.ini");
@@ -441,7 +425,7 @@ TEST(ZYXDemoProgram, ScansTheFeedersSheetsOnBothSides) {
                                                       "ScanDemo" / "ZYXDemo.ini");
   ASSERT_TRUE(ini.has_value());
   EXPECT_EQ(ini->at("Scanner").at("device"), "PELMO Scanner: Plexaris 4700");
-  ExpectPicture(picture, "scanned_window.png");
+  afxtest::ExpectPictureFile(picture, fs::path(SCANDEMO_PICTURES) / "scanned_window.png");
 }
 
 }  // namespace

@@ -371,7 +371,7 @@ class Control : public com::RefCounted<Control, IDispatch, IControlWindow, IConn
   void RunTwainPages();
   void DeliverScanned(const ScannedPage& page);
   void PumpBetweenPages();
-  bool DeliverPage(const std::string& section, bool import);
+  void DeliverPage(const std::string& section, bool import);
   bool PreparePage(const std::string& section, const std::string& source, bool import);
   bool StorePage(const std::string& target);
   void LinkPage(const std::string& section);
@@ -1101,8 +1101,8 @@ void Control::RunPages(bool import) {
   Fire(kEventEnd);
 }
 
-// Events 3 and 4 for one page; false when it was refused.
-bool Control::DeliverPage(const std::string& section, bool import) {
+// Events 3 and 4 for one page, unless refused in event 3.
+void Control::DeliverPage(const std::string& section, bool import) {
   refused_ = false;
   SetText(scan::kPageSource, "");
   SetNumber(scan::kPageSourceReady, VT_I2, 0);
@@ -1111,7 +1111,7 @@ bool Control::DeliverPage(const std::string& section, bool import) {
   Fire(kEventPageStart);
   inPageEvent_ = false;
   const std::string source = Text(scan::kPageSource);
-  if (refused_ || stopped_ || (import && (source.empty() || Number(scan::kPageSourceReady) != 1))) return false;
+  if (refused_ || stopped_ || (import && (source.empty() || Number(scan::kPageSourceReady) != 1))) return;
   LinkPage(section);
   int errorCode = PageInt("Event7Code");
   if (!PreparePage(section, source, import)) {
@@ -1119,7 +1119,7 @@ bool Control::DeliverPage(const std::string& section, bool import) {
     prepared_ = PreparedPage{};
     SetNumber(scan::kRegionEnable, VT_BOOL, 0);
     FireError(section, errorCode != 0 ? errorCode : kErrorFile);
-    return false;
+    return;
   }
   inPageEvent_ = true;
   Fire(kEventPageReady);
@@ -1130,7 +1130,6 @@ bool Control::DeliverPage(const std::string& section, bool import) {
   }
   prepared_ = PreparedPage{};
   if (errorCode != 0) FireError(section, errorCode);
-  return !refused_;
 }
 
 void Control::FireError(const std::string& section, int errorCode) {

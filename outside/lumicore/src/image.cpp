@@ -62,10 +62,12 @@ void PutLe(std::vector<uint8_t>* out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out->push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-// A resolution in dots per inch as a BMP header states it; the default one for none.
+// The resolution a file written states: the picture's own, the default one for none.
+int StatedDpi(int dotsPerInch) { return dotsPerInch > 0 ? dotsPerInch : kDefaultDpi; }
+
+// A resolution in dots per inch as a BMP header states it.
 uint32_t PixelsPerMetre(int dotsPerInch) {
-  const int dpi = dotsPerInch > 0 ? dotsPerInch : kDefaultDpi;
-  return static_cast<uint32_t>((static_cast<int64_t>(dpi) * 10000 + 127) / 254);
+  return static_cast<uint32_t>((static_cast<int64_t>(StatedDpi(dotsPerInch)) * 10000 + 127) / 254);
 }
 
 // A bottom-up BMP of 1 bit (black and white pages) or 24 bits.
@@ -229,8 +231,8 @@ bool EncodeTiff(const Image& image, bool g4, std::vector<uint8_t>* out, std::str
   TIFFSetField(tiff, TIFFTAG_COMPRESSION, g4 ? COMPRESSION_CCITTFAX4 : COMPRESSION_NONE);
   TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(image.height));
-  TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<double>(image.xDpi > 0 ? image.xDpi : kDefaultDpi));
-  TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<double>(image.yDpi > 0 ? image.yDpi : kDefaultDpi));
+  TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<double>(StatedDpi(image.xDpi)));
+  TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<double>(StatedDpi(image.yDpi)));
   TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
   const size_t stride = mono ? (static_cast<size_t>(image.width) + 7) / 8 : static_cast<size_t>(image.width) * 3;
   std::vector<uint8_t> row(stride);
@@ -330,8 +332,8 @@ bool EncodeJpeg(const Image& image, std::vector<uint8_t>* out, std::string* erro
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 90, TRUE);
   info.density_unit = 1;
-  info.X_density = static_cast<UINT16>(std::clamp(image.xDpi > 0 ? image.xDpi : kDefaultDpi, 1, 65535));
-  info.Y_density = static_cast<UINT16>(std::clamp(image.yDpi > 0 ? image.yDpi : kDefaultDpi, 1, 65535));
+  info.X_density = static_cast<UINT16>(std::min(StatedDpi(image.xDpi), 65535));
+  info.Y_density = static_cast<UINT16>(std::min(StatedDpi(image.yDpi), 65535));
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
     JSAMPROW row = const_cast<uint8_t*>(image.rgb.data()) + static_cast<size_t>(info.next_scanline) * info.image_width * 3;

@@ -109,6 +109,10 @@ bool UpdatingPictures() {
 void ExpectPicture(HWND hwnd, const std::filesystem::path& stored, const std::string& takenName) {
   const std::filesystem::path taken = std::filesystem::temp_directory_path() / takenName;
   ASSERT_TRUE(afx::RenderWindowToPng(hwnd, taken.string()));
+  ExpectPictureFile(taken, stored);
+}
+
+void ExpectPictureFile(const std::filesystem::path& taken, const std::filesystem::path& stored) {
   if (UpdatingPictures()) {
     std::filesystem::create_directories(stored.parent_path());
     std::filesystem::copy_file(taken, stored, std::filesystem::copy_options::overwrite_existing);

@@ -76,5 +76,7 @@ bool UpdatingPictures();
 // Compares the window's picture with the stored PNG (or stores it when pictures are updated),
 // and leaves the picture taken in the temporary folder under the name given.
 void ExpectPicture(HWND hwnd, const std::filesystem::path& stored, const std::string& takenName);
+// The same for a picture already taken (by a program of its own, say).
+void ExpectPictureFile(const std::filesystem::path& taken, const std::filesystem::path& stored);
 
 }  // namespace afxtest
