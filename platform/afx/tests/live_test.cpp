@@ -157,14 +157,8 @@ TEST_F(LiveWindow, AMenuBarDropsDownByTheMouseAndByAlt) {
   const unsigned long frame = x_.WaitForWindow("Probe Bar", 10s);
   ASSERT_NE(frame, 0u) << probe_->Output();
   // The bar lies under the 27 pixels of frame and caption, its first item from the frame's edge.
-  // The frame is still being placed when it first shows: a click that came before it settled is
-  // given again.
-  unsigned long menu = 0;
-  for (int attempt = 0; attempt < 3 && menu == 0; ++attempt) {
-    x_.Click(frame, 14, 32);
-    afxtest::WaitUntil(3s, [&] { return !Menus().empty(); });
-    menu = Menus().empty() ? 0 : Menus().front();
-  }
+  x_.Click(frame, 14, 32);
+  unsigned long menu = Menu();
   ASSERT_NE(menu, 0u) << probe_->Output();
   x_.Click(menu, 30, 2 + 9);
   EXPECT_TRUE(Said("command 101")) << probe_->Output();
