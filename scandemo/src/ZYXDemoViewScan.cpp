@@ -525,8 +525,10 @@ void CZYXDemoView::FillResultPage(ResultPage* page) {
   }
   if ((page->barCodes.available = m_Imgp.GetBarCodeAvailable() != FALSE)) {
     page->barCodes.detect = m_Imgp.GetBarCodeDetect();
-    const short count = std::clamp<short>(m_Imgp.GetBarCodeCount(), 0, kMaxResultCount);
-    for (short i = 1; i <= count; ++i) {
+    // Counted in an int: a short index would wrap after 32767 and never end the loop.
+    const int count = std::clamp<int>(m_Imgp.GetBarCodeCount(), 0, kMaxResultCount);
+    for (int n = 1; n <= count; ++n) {
+      const auto i = static_cast<short>(n);
       ResultPage::BarCode code;
       code.type = m_Imgp.GetBarCodeType(i);
       code.value = static_cast<LPCSTR>(m_Imgp.GetBarCodeValue(i));
@@ -542,8 +544,9 @@ void CZYXDemoView::FillResultPage(ResultPage* page) {
   if ((page->forms.available = m_Form.GetFormsAvailable() != FALSE)) {
     page->forms.detectFront = m_Form.GetDetectFront();
     page->forms.detectBack = m_Form.GetDetectBack();
-    const short count = std::clamp<short>(m_Form.GetFormCount(), 0, kMaxResultCount);
-    for (short i = 1; i <= count; ++i) {
+    const int count = std::clamp<int>(m_Form.GetFormCount(), 0, kMaxResultCount);
+    for (int n = 1; n <= count; ++n) {
+      const auto i = static_cast<short>(n);
       ResultPage::Form form;
       form.confidence = m_Form.GetFormConfidence(i);
       form.name = static_cast<LPCSTR>(m_Form.GetFormName(i));
